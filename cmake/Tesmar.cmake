@@ -7,6 +7,13 @@ set(TESMAR_QT_PCH <QString> <QStringList> <QVariant> <QVariantList> <QDateTime> 
 # tesmar_library(NAME SOURCES ... [LIBS ...] [SHARED]): a library rooted at src/ for includes.
 function(tesmar_library name)
   cmake_parse_arguments(ARG "SHARED" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    # Header-only so far.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${TESMAR_SRC})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+    return()
+  endif()
   if(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
   else()
