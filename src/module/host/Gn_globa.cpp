@@ -1,0 +1,98 @@
+#include "module/host/Gn_globa.h"
+
+#include <QStringList>
+
+QString gStProtocolo;
+QString gStSesion;
+QString gStServidor;
+QString gStUsuarioHost;
+QString gStClaveHost;
+QString gStEmpresaHost;
+QString gStCriterio;
+QString gStVersionCliente;
+QString gStFechaCliente;
+
+const QString gStServerGUID = QStringLiteral("{46881203-A1C0-4461-A0D4-9ACBF1446950}");
+const QString gStServerName = QStringLiteral("ZPelmar.ZPelmarDmr");
+const QString gStServerGUIDNet = QStringLiteral("{2C112C9A-E741-4559-A6C6-6398F24C4979}");
+const QString gStServerNameNet = QStringLiteral("ZPelmarBD.ZPelmar");
+const QString gStPublicKeyToken = QStringLiteral("5b07d19e84c6a0f3");
+
+QString gStUsuarioWindows;
+QString gStUsuario;
+QString gStClave;
+QString gStEmpresa;
+QString gStEmpresaInicial;
+QString gStTipoUsuario;
+qint16 gSmPosTipo = 0;
+bool gBoCriterioCampo = false;
+
+QString gStPrograma;
+
+namespace {
+
+bool IsBlank(QChar c) { return c <= QLatin1Char(' '); }
+
+QString TrimBlanks(const QString& s) {
+    int first = 0, last = int(s.size()) - 1;
+    while (first <= last && IsBlank(s[first])) ++first;
+    while (last >= first && IsBlank(s[last])) --last;
+    return s.mid(first, last - first + 1);
+}
+
+}  // namespace
+
+void ParseCriteria(QString& S) {
+    const QChar quote(u'"');
+    QStringList tokens;
+    while (!TrimBlanks(S).isEmpty()) {
+        if (S.startsWith(quote)) {
+            const qsizetype close = S.indexOf(quote, 1);
+            // An unclosed quote takes the rest of the text as its token.
+            tokens.append(TrimBlanks(close < 0 ? S.mid(1) : S.mid(1, close - 1)));
+            S = close < 0 ? QString() : TrimBlanks(S.mid(close + 1));
+            continue;
+        }
+        const QString whole = TrimBlanks(S);
+        QString token;
+        bool ended = false;
+        for (const QChar c : std::as_const(S)) {
+            if (!IsBlank(c) && c != quote) token += c;
+            if (IsBlank(c) || TrimBlanks(token) == whole) {
+                ended = true;
+                break;
+            }
+        }
+        token = TrimBlanks(token);
+        if (!ended) {
+            // A quote inside an unquoted word keeps the token from ever matching the rest of the
+            // text; take what remains as the last token instead of looping for ever.
+            tokens.append(token);
+            S.clear();
+            continue;
+        }
+        tokens.append(token);
+        if (!token.isEmpty()) {
+            const qsizetype at = S.indexOf(token);
+            if (at >= 0) S.remove(at, token.size());
+        }
+        S = TrimBlanks(S);
+    }
+    S.clear();
+    for (qsizetype i = tokens.size() - 1; i >= 0; --i) {
+        if (tokens[i].toUpper().startsWith(QLatin1String("AND"))) {
+            S = tokens[i];
+            tokens.removeAt(i);
+        }
+    }
+}
+
+void ClearSessionContext() {
+    for (QString* value : {&gStProtocolo, &gStSesion, &gStServidor, &gStUsuarioHost, &gStClaveHost,
+                           &gStEmpresaHost, &gStCriterio, &gStVersionCliente, &gStFechaCliente,
+                           &gStUsuarioWindows, &gStUsuario, &gStClave, &gStEmpresa, &gStEmpresaInicial,
+                           &gStTipoUsuario, &gStPrograma})
+        value->clear();
+    gSmPosTipo = 0;
+    gBoCriterioCampo = false;
+}
