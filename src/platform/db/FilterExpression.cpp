@@ -1,0 +1,986 @@
+#include "platform/db/FilterExpression.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variants.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTime>
+#include <QVarLengthArray>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void Fail(const QString& message) { throw EDatabaseError(message); }
+
+QString TypeMismatch() { return QStringLiteral("Type mismatch in expression"); }
+
+// ---------------------------------------------------------------------------------------------
+// Reading text as numbers, dates and times
+
+std::optional<double> TextToNumber(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    bool ok = false;
+    double d = t.toDouble(&ok);
+    if (!ok) {
+        // A decimal comma, as users of the short date format "dd/mm/yyyy" tend to type it.
+        QString c = t;
+        if (c.count(QLatin1Char(',')) == 1 && !c.contains(QLatin1Char('.'))) {
+            c.replace(QLatin1Char(','), QLatin1Char('.'));
+            d = c.toDouble(&ok);
+        }
+    }
+    if (!ok || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+std::optional<QTime> TextToTime(const QString& text) {
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:[.,](\\d{1,3}))?)?$"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    int ms = 0;
+    if (m.capturedLength(4) > 0) ms = m.captured(4).leftJustified(3, QLatin1Char('0')).toInt();
+    const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), ms);
+    if (!t.isValid()) return std::nullopt;
+    return t;
+}
+
+struct TDateText {
+    QDate Date;
+    QTime Time;  // invalid when the text carries no time
+    QDateTime DateTime() const { return QDateTime(Date, Time.isValid() ? Time : QTime(0, 0)); }
+};
+
+int WindowYear(int year, int digits) {
+    if (digits > 2) return year;
+    return year < 50 ? 2000 + year : 1900 + year;
+}
+
+std::optional<TDateText> TextToDate(const QString& text) {
+    static const QRegularExpression iso(
+        QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[T ](.+))?$"));
+    static const QRegularExpression shortFmt(
+        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})(?: +(.+))?$"));
+    const QString t = text.trimmed();
+    TDateText r;
+    QString timePart;
+    if (const auto m = iso.match(t); m.hasMatch()) {
+        r.Date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        timePart = m.captured(4);
+    } else if (const auto s = shortFmt.match(t); s.hasMatch()) {
+        r.Date = QDate(WindowYear(s.captured(3).toInt(), int(s.capturedLength(3))), s.captured(2).toInt(),
+                       s.captured(1).toInt());
+        timePart = s.captured(4);
+    } else {
+        return std::nullopt;
+    }
+    if (!r.Date.isValid()) return std::nullopt;
+    if (!timePart.isEmpty()) {
+        const auto time = TextToTime(timePart);
+        if (!time) return std::nullopt;
+        r.Time = *time;
+    }
+    return r;
+}
+
+std::optional<bool> TextToBool(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0) return true;
+    if (t.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) return false;
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Value kinds
+
+enum class VK { Null, Int, Float, Str, Date, Time, DateTime, Bool, Bytes };
+
+VK KindOf(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return VK::Null;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return VK::Int;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return VK::Float;
+    case QMetaType::QDate:
+        return VK::Date;
+    case QMetaType::QTime:
+        return VK::Time;
+    case QMetaType::QDateTime:
+        return VK::DateTime;
+    case QMetaType::Bool:
+        return VK::Bool;
+    case QMetaType::QByteArray:
+        return VK::Bytes;
+    default:
+        return VK::Str;
+    }
+}
+
+bool IsNumeric(VK k) { return k == VK::Int || k == VK::Float; }
+bool IsTemporal(VK k) { return k == VK::Date || k == VK::Time || k == VK::DateTime; }
+
+QString AsText(const QVariant& v, VK k) {
+    if (k == VK::Bytes) return QString::fromUtf8(v.toByteArray());
+    if (k == VK::Float) return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return v.toString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tree
+
+enum class NK { Const, Field, And, Or, Not, Compare, IsNull, Like, In, Arith, Negate, Func };
+enum class Op { Eq, Ne, Lt, Gt, Le, Ge, Add, Sub, Mul, Div };
+enum class Fn { Upper, Lower, Trim, TrimLeft, TrimRight, Substring, Year, Month, Day };
+
+/// A constant with its readings as other kinds, worked out once at parse time.
+struct TConstant {
+    QVariant Value;
+    std::optional<double> Number;
+    std::optional<TDateText> Date;
+    std::optional<QTime> Time;
+    std::optional<bool> Bool;
+    bool Partial = false;  // text ending in '*' under partial compare
+    QString Prefix;        // the text before the '*'
+};
+
+struct Node {
+    NK Kind;
+    Op Oper = Op::Eq;
+    Fn Func = Fn::Upper;
+    bool Negated = false;  // IS NOT NULL, NOT LIKE, NOT IN
+    int Field = -1;
+    TConstant Const;
+    std::vector<std::unique_ptr<Node>> Args;
+
+    explicit Node(NK kind) : Kind(kind) {}
+    bool IsConst() const { return Kind == NK::Const; }
+};
+
+using PNode = std::unique_ptr<Node>;
+
+}  // namespace
+
+struct TFilterExpression::Impl {
+    QString Text;
+    bool CaseInsensitive = false;
+    bool PartialCompare = true;
+    QStringList Fields;
+    PNode Root;  // null for blank text
+};
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Lexer
+
+enum class Tk {
+    End, Number, String, Name, QuotedName, LParen, RParen, Comma, Eq, Ne, Lt, Gt, Le, Ge, Plus, Minus,
+    Star, Slash
+};
+
+struct Token {
+    Tk Kind = Tk::End;
+    QString Text;  // as written (for messages); for strings and names the unquoted value
+    QString Source;
+};
+
+class Lexer {
+public:
+    explicit Lexer(const QString& text) : FText(text) {}
+
+    Token Next() {
+        while (FPos < FText.size() && FText[FPos].isSpace()) ++FPos;
+        Token t;
+        if (FPos >= FText.size()) return t;
+        const qsizetype start = FPos;
+        const QChar c = FText[FPos];
+        auto single = [&](Tk kind) {
+            ++FPos;
+            t.Kind = kind;
+        };
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            t.Kind = Tk::String;
+            t.Text = Quoted(c);
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype close = FText.indexOf(QLatin1Char(']'), FPos + 1);
+            if (close < 0) Fail(QStringLiteral("Unterminated field name"));
+            t.Kind = Tk::QuotedName;
+            t.Text = FText.mid(FPos + 1, close - FPos - 1);
+            FPos = close + 1;
+        } else if (c.isDigit() || (c == QLatin1Char('.') && FPos + 1 < FText.size() && FText[FPos + 1].isDigit())) {
+            t.Kind = Tk::Number;
+            while (FPos < FText.size() && FText[FPos].isDigit()) ++FPos;
+            if (FPos < FText.size() && FText[FPos] == QLatin1Char('.')) {
+                ++FPos;
+                while (FPos < FText.size() && FText[FPos].isDigit()) ++FPos;
+            }
+            if (FPos < FText.size() && (FText[FPos] == QLatin1Char('e') || FText[FPos] == QLatin1Char('E'))) {
+                qsizetype p = FPos + 1;
+                if (p < FText.size() && (FText[p] == QLatin1Char('+') || FText[p] == QLatin1Char('-'))) ++p;
+                if (p < FText.size() && FText[p].isDigit()) {
+                    FPos = p;
+                    while (FPos < FText.size() && FText[FPos].isDigit()) ++FPos;
+                }
+            }
+            t.Text = FText.mid(start, FPos - start);
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            t.Kind = Tk::Name;
+            while (FPos < FText.size() && (FText[FPos].isLetterOrNumber() || FText[FPos] == QLatin1Char('_')))
+                ++FPos;
+            t.Text = FText.mid(start, FPos - start);
+        } else if (c == QLatin1Char('(')) {
+            single(Tk::LParen);
+        } else if (c == QLatin1Char(')')) {
+            single(Tk::RParen);
+        } else if (c == QLatin1Char(',')) {
+            single(Tk::Comma);
+        } else if (c == QLatin1Char('=')) {
+            single(Tk::Eq);
+        } else if (c == QLatin1Char('+')) {
+            single(Tk::Plus);
+        } else if (c == QLatin1Char('-')) {
+            single(Tk::Minus);
+        } else if (c == QLatin1Char('*')) {
+            single(Tk::Star);
+        } else if (c == QLatin1Char('/')) {
+            single(Tk::Slash);
+        } else if (c == QLatin1Char('<')) {
+            ++FPos;
+            t.Kind = Tk::Lt;
+            if (FPos < FText.size() && FText[FPos] == QLatin1Char('>')) {
+                ++FPos;
+                t.Kind = Tk::Ne;
+            } else if (FPos < FText.size() && FText[FPos] == QLatin1Char('=')) {
+                ++FPos;
+                t.Kind = Tk::Le;
+            }
+        } else if (c == QLatin1Char('>')) {
+            ++FPos;
+            t.Kind = Tk::Gt;
+            if (FPos < FText.size() && FText[FPos] == QLatin1Char('=')) {
+                ++FPos;
+                t.Kind = Tk::Ge;
+            }
+        } else {
+            Fail(QStringLiteral("Invalid filter expression character: '%1'").arg(c));
+        }
+        t.Source = FText.mid(start, FPos - start);
+        if (t.Kind != Tk::String && t.Kind != Tk::QuotedName && t.Kind != Tk::Number && t.Kind != Tk::Name)
+            t.Text = t.Source;
+        return t;
+    }
+
+private:
+    QString Quoted(QChar quote) {
+        QString value;
+        ++FPos;
+        for (;;) {
+            if (FPos >= FText.size()) Fail(QStringLiteral("Unterminated string constant"));
+            const QChar ch = FText[FPos++];
+            if (ch == quote) {
+                if (FPos < FText.size() && FText[FPos] == quote) {
+                    value += quote;
+                    ++FPos;
+                    continue;
+                }
+                return value;
+            }
+            value += ch;
+        }
+    }
+
+    QString FText;
+    qsizetype FPos = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Parser
+
+class Parser {
+public:
+    Parser(const QString& text, bool partialCompare, QStringList& fields)
+        : FLexer(text), FPartial(partialCompare), FFields(fields) {
+        Advance();
+    }
+
+    PNode Parse() {
+        PNode root = ParseOr();
+        if (FTok.Kind != Tk::End) Fail(QStringLiteral("Filter expression incorrectly terminated"));
+        RequireCondition(*root);
+        return root;
+    }
+
+private:
+    void Advance() { FTok = FLexer.Next(); }
+
+    QString Found() const {
+        if (FTok.Kind == Tk::End) return QStringLiteral("nothing");
+        return QLatin1Char('\'') + FTok.Source + QLatin1Char('\'');
+    }
+
+    bool IsKeyword(const char* word) const {
+        return FTok.Kind == Tk::Name && FTok.Text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+
+    void Expect(Tk kind, const char* what) {
+        if (FTok.Kind != kind) Fail(QStringLiteral("%1 expected but %2 found").arg(QLatin1String(what), Found()));
+        Advance();
+    }
+
+    // Nodes that can never yield a Boolean are refused where a condition is needed, so that
+    // "COD_PAIS AND 1" fails when it is set, not on the first record.
+    static void RequireCondition(const Node& n) {
+        const bool never = n.Kind == NK::Arith || n.Kind == NK::Negate || n.Kind == NK::Func ||
+                           (n.Kind == NK::Const && n.Const.Value.typeId() != QMetaType::Bool &&
+                            !VarIsNull(n.Const.Value));
+        if (never) Fail(TypeMismatch());
+    }
+
+    static PNode Binary(NK kind, PNode l, PNode r) {
+        auto n = std::make_unique<Node>(kind);
+        n->Args.push_back(std::move(l));
+        n->Args.push_back(std::move(r));
+        return n;
+    }
+
+    PNode ParseOr() {
+        PNode left = ParseAnd();
+        while (IsKeyword("OR")) {
+            Advance();
+            PNode right = ParseAnd();
+            RequireCondition(*left);
+            RequireCondition(*right);
+            left = Binary(NK::Or, std::move(left), std::move(right));
+        }
+        return left;
+    }
+
+    PNode ParseAnd() {
+        PNode left = ParseNot();
+        while (IsKeyword("AND")) {
+            Advance();
+            PNode right = ParseNot();
+            RequireCondition(*left);
+            RequireCondition(*right);
+            left = Binary(NK::And, std::move(left), std::move(right));
+        }
+        return left;
+    }
+
+    PNode ParseNot() {
+        if (IsKeyword("NOT")) {
+            Advance();
+            PNode operand = ParseNot();
+            RequireCondition(*operand);
+            auto n = std::make_unique<Node>(NK::Not);
+            n->Args.push_back(std::move(operand));
+            return n;
+        }
+        return ParsePredicate();
+    }
+
+    static bool IsNullConst(const Node& n) { return n.Kind == NK::Const && VarIsNull(n.Const.Value); }
+
+    PNode ParsePredicate() {
+        PNode left = ParseSum();
+        if (IsKeyword("IS")) {
+            Advance();
+            bool negated = false;
+            if (IsKeyword("NOT")) {
+                negated = true;
+                Advance();
+            }
+            if (!IsKeyword("NULL")) Fail(QStringLiteral("NULL expected but %1 found").arg(Found()));
+            Advance();
+            auto n = std::make_unique<Node>(NK::IsNull);
+            n->Negated = negated;
+            n->Args.push_back(std::move(left));
+            return n;
+        }
+        bool negated = false;
+        if (IsKeyword("NOT")) {
+            Advance();
+            negated = true;
+            if (!IsKeyword("LIKE") && !IsKeyword("IN"))
+                Fail(QStringLiteral("LIKE or IN expected but %1 found").arg(Found()));
+        }
+        if (IsKeyword("LIKE")) {
+            Advance();
+            auto n = Binary(NK::Like, std::move(left), ParseSum());
+            n->Negated = negated;
+            return n;
+        }
+        if (IsKeyword("IN")) {
+            Advance();
+            auto n = std::make_unique<Node>(NK::In);
+            n->Negated = negated;
+            n->Args.push_back(std::move(left));
+            Expect(Tk::LParen, "'('");
+            if (FTok.Kind == Tk::RParen) Fail(QStringLiteral("IN predicate list may not be empty"));
+            for (;;) {
+                n->Args.push_back(ParseSum());
+                if (FTok.Kind == Tk::Comma) {
+                    Advance();
+                    continue;
+                }
+                if (FTok.Kind != Tk::RParen)
+                    Fail(QStringLiteral("')' or ',' expected but %1 found").arg(Found()));
+                Advance();
+                break;
+            }
+            return n;
+        }
+        Op op;
+        switch (FTok.Kind) {
+        case Tk::Eq: op = Op::Eq; break;
+        case Tk::Ne: op = Op::Ne; break;
+        case Tk::Lt: op = Op::Lt; break;
+        case Tk::Gt: op = Op::Gt; break;
+        case Tk::Le: op = Op::Le; break;
+        case Tk::Ge: op = Op::Ge; break;
+        default: return left;
+        }
+        Advance();
+        PNode right = ParseSum();
+        if (IsNullConst(*left) || IsNullConst(*right)) {
+            // "X = NULL" and "X <> NULL" are the host's spelling of IS [NOT] NULL.
+            if (op != Op::Eq && op != Op::Ne) Fail(QStringLiteral("NULL only allowed with '=' and '<>'"));
+            auto n = std::make_unique<Node>(NK::IsNull);
+            n->Negated = op == Op::Ne;
+            n->Args.push_back(IsNullConst(*left) ? std::move(right) : std::move(left));
+            return n;
+        }
+        auto n = Binary(NK::Compare, std::move(left), std::move(right));
+        n->Oper = op;
+        return n;
+    }
+
+    PNode ParseSum() {
+        PNode left = ParseTerm();
+        while (FTok.Kind == Tk::Plus || FTok.Kind == Tk::Minus) {
+            const Op op = FTok.Kind == Tk::Plus ? Op::Add : Op::Sub;
+            Advance();
+            auto n = Binary(NK::Arith, std::move(left), ParseTerm());
+            n->Oper = op;
+            left = std::move(n);
+        }
+        return left;
+    }
+
+    PNode ParseTerm() {
+        PNode left = ParseUnary();
+        while (FTok.Kind == Tk::Star || FTok.Kind == Tk::Slash) {
+            const Op op = FTok.Kind == Tk::Star ? Op::Mul : Op::Div;
+            Advance();
+            auto n = Binary(NK::Arith, std::move(left), ParseUnary());
+            n->Oper = op;
+            left = std::move(n);
+        }
+        return left;
+    }
+
+    PNode ParseUnary() {
+        if (FTok.Kind == Tk::Minus || FTok.Kind == Tk::Plus) {
+            const bool minus = FTok.Kind == Tk::Minus;
+            Advance();
+            PNode operand = ParseUnary();
+            if (!minus) return operand;
+            auto n = std::make_unique<Node>(NK::Negate);
+            n->Args.push_back(std::move(operand));
+            return n;
+        }
+        return ParsePrimary();
+    }
+
+    PNode Constant(const QVariant& value) {
+        auto n = std::make_unique<Node>(NK::Const);
+        n->Const.Value = value;
+        if (value.typeId() == QMetaType::QString) {
+            const QString s = value.toString();
+            n->Const.Number = TextToNumber(s);
+            n->Const.Date = TextToDate(s);
+            n->Const.Time = TextToTime(s);
+            n->Const.Bool = TextToBool(s);
+            if (FPartial && s.endsWith(QLatin1Char('*'))) {
+                n->Const.Partial = true;
+                n->Const.Prefix = s.left(s.size() - 1);
+            }
+        }
+        return n;
+    }
+
+    PNode FieldRef(const QString& name) {
+        int index = -1;
+        for (int i = 0; i < FFields.size(); ++i)
+            if (FFields[i].compare(name, Qt::CaseInsensitive) == 0) {
+                index = i;
+                break;
+            }
+        if (index < 0) {
+            FFields.append(name);
+            index = int(FFields.size()) - 1;
+        }
+        auto n = std::make_unique<Node>(NK::Field);
+        n->Field = index;
+        return n;
+    }
+
+    static std::optional<Fn> FunctionNamed(const QString& name) {
+        static const struct {
+            const char* Name;
+            Fn Func;
+        } table[] = {{"UPPER", Fn::Upper}, {"LOWER", Fn::Lower},         {"TRIM", Fn::Trim},
+                     {"TRIMLEFT", Fn::TrimLeft}, {"TRIMRIGHT", Fn::TrimRight}, {"SUBSTRING", Fn::Substring},
+                     {"YEAR", Fn::Year},   {"MONTH", Fn::Month},         {"DAY", Fn::Day}};
+        for (const auto& e : table)
+            if (name.compare(QLatin1String(e.Name), Qt::CaseInsensitive) == 0) return e.Func;
+        return std::nullopt;
+    }
+
+    PNode ParsePrimary() {
+        switch (FTok.Kind) {
+        case Tk::Number: {
+            const QString text = FTok.Text;
+            Advance();
+            bool ok = false;
+            const qlonglong i = text.toLongLong(&ok);
+            if (ok) return Constant(i);
+            const double d = text.toDouble(&ok);
+            if (!ok || !std::isfinite(d)) Fail(QStringLiteral("Constant out of range"));
+            return Constant(d);
+        }
+        case Tk::String: {
+            const QString text = FTok.Text;
+            Advance();
+            return Constant(text);
+        }
+        case Tk::QuotedName: {
+            const QString name = FTok.Text;
+            if (name.trimmed().isEmpty()) Fail(QStringLiteral("Expression expected but %1 found").arg(Found()));
+            Advance();
+            return FieldRef(name);
+        }
+        case Tk::LParen: {
+            Advance();
+            PNode inner = ParseOr();
+            Expect(Tk::RParen, "')'");
+            return inner;
+        }
+        case Tk::Name: {
+            if (IsKeyword("NULL")) {
+                Advance();
+                return Constant(Null());
+            }
+            if (IsKeyword("TRUE") || IsKeyword("FALSE")) {
+                const bool value = IsKeyword("TRUE");
+                Advance();
+                return Constant(value);
+            }
+            for (const char* word : {"AND", "OR", "NOT", "IS", "LIKE", "IN"})
+                if (IsKeyword(word)) Fail(QStringLiteral("Expression expected but %1 found").arg(Found()));
+            const QString name = FTok.Text;
+            Advance();
+            if (FTok.Kind != Tk::LParen) return FieldRef(name);
+            const auto fn = FunctionNamed(name);
+            if (!fn) Fail(QStringLiteral("Function '%1' is not supported in a filter expression").arg(name));
+            Advance();
+            auto n = std::make_unique<Node>(NK::Func);
+            n->Func = *fn;
+            if (FTok.Kind != Tk::RParen) {
+                for (;;) {
+                    n->Args.push_back(ParseSum());
+                    if (FTok.Kind != Tk::Comma) break;
+                    Advance();
+                }
+            }
+            Expect(Tk::RParen, "')'");
+            const qsizetype argc = n->Args.size();
+            const bool ok = *fn == Fn::Substring ? (argc == 2 || argc == 3) : argc == 1;
+            if (!ok) Fail(QStringLiteral("Wrong number of arguments to '%1'").arg(name.toUpper()));
+            return n;
+        }
+        default:
+            Fail(QStringLiteral("Expression expected but %1 found").arg(Found()));
+        }
+    }
+
+    Lexer FLexer;
+    Token FTok;
+    bool FPartial;
+    QStringList& FFields;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Evaluation
+
+struct Context {
+    const TFilterExpression::Impl& E;
+    const std::function<QVariant(const QString&)>* ByName = nullptr;
+    const std::function<QVariant(int)>* ByIndex = nullptr;
+    QVarLengthArray<QVariant, 8> Values;
+    QVarLengthArray<bool, 8> Loaded;
+
+    explicit Context(const TFilterExpression::Impl& e)
+        : E(e), Values(e.Fields.size()), Loaded(e.Fields.size(), false) {}
+
+    const QVariant& Field(int i) {
+        if (!Loaded[i]) {
+            Values[i] = ByIndex ? (*ByIndex)(i) : (*ByName)(E.Fields[i]);
+            Loaded[i] = true;
+        }
+        return Values[i];
+    }
+};
+
+Qt::CaseSensitivity Sensitivity(const Context& ctx) {
+    return ctx.E.CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+}
+
+QVariant EvalValue(const Node& n, Context& ctx);
+bool EvalBool(const Node& n, Context& ctx);
+
+/// An evaluated operand: its value, and its constant readings when it is a literal.
+struct Operand {
+    QVariant Value;
+    const TConstant* Const = nullptr;
+};
+
+Operand EvalOperand(const Node& n, Context& ctx) {
+    if (n.Kind == NK::Const) return {n.Const.Value, &n.Const};
+    if (n.Kind == NK::Field) return {ctx.Field(n.Field), nullptr};
+    return {EvalValue(n, ctx), nullptr};
+}
+
+std::optional<double> NumberOf(const Operand& o, VK k) {
+    if (IsNumeric(k)) return o.Value.toDouble();
+    if (k == VK::Str) return o.Const ? o.Const->Number : TextToNumber(o.Value.toString());
+    return std::nullopt;
+}
+
+std::optional<TDateText> DateOf(const Operand& o) {
+    return o.Const ? o.Const->Date : TextToDate(o.Value.toString());
+}
+
+std::optional<QTime> TimeOf(const Operand& o) {
+    return o.Const ? o.Const->Time : TextToTime(o.Value.toString());
+}
+
+template <typename T> int Order(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+QDateTime AsDateTime(const QVariant& v, VK k) {
+    return k == VK::Date ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+}
+
+/// Orders two non-null values; raises when they cannot be compared at all.
+int CompareTemporal(const Operand& t, VK kt, const Operand& other, VK ko) {
+    if (kt == VK::Time) {
+        if (ko == VK::Time) return Order(t.Value.toTime(), other.Value.toTime());
+        if (ko == VK::Str) {
+            const auto time = TimeOf(other);
+            if (!time) Fail(QStringLiteral("'%1' is not a valid time").arg(other.Value.toString()));
+            return Order(t.Value.toTime(), *time);
+        }
+        Fail(TypeMismatch());
+    }
+    if (ko == VK::Date || ko == VK::DateTime) {
+        if (kt == VK::Date && ko == VK::Date) return Order(t.Value.toDate(), other.Value.toDate());
+        return Order(AsDateTime(t.Value, kt), AsDateTime(other.Value, ko));
+    }
+    if (ko == VK::Str) {
+        const auto date = DateOf(other);
+        if (!date) Fail(QStringLiteral("'%1' is not a valid date").arg(other.Value.toString()));
+        if (kt == VK::Date && !date->Time.isValid()) return Order(t.Value.toDate(), date->Date);
+        return Order(AsDateTime(t.Value, kt), date->DateTime());
+    }
+    Fail(TypeMismatch());
+}
+
+int CompareValues(const Operand& a, VK ka, const Operand& b, VK kb, Context& ctx) {
+    if (IsNumeric(ka) && IsNumeric(kb)) {
+        if (ka == VK::Int && kb == VK::Int) return Order(a.Value.toLongLong(), b.Value.toLongLong());
+        return Order(a.Value.toDouble(), b.Value.toDouble());
+    }
+    if ((IsNumeric(ka) && kb == VK::Str) || (ka == VK::Str && IsNumeric(kb))) {
+        const auto x = NumberOf(a, ka);
+        const auto y = NumberOf(b, kb);
+        if (x && y) return Order(*x, *y);
+        // Text that is no number is ordered as text against the number's digits.
+        return Order(QString::compare(AsText(a.Value, ka), AsText(b.Value, kb), Sensitivity(ctx)), 0);
+    }
+    if (IsTemporal(ka)) return CompareTemporal(a, ka, b, kb);
+    if (IsTemporal(kb)) return -CompareTemporal(b, kb, a, ka);
+    if (ka == VK::Bool || kb == VK::Bool) {
+        auto truth = [](const Operand& o, VK k) -> std::optional<bool> {
+            if (k == VK::Bool) return o.Value.toBool();
+            if (IsNumeric(k)) return o.Value.toDouble() != 0;
+            if (k == VK::Str) return o.Const ? o.Const->Bool : TextToBool(o.Value.toString());
+            return std::nullopt;
+        };
+        const auto x = truth(a, ka);
+        const auto y = truth(b, kb);
+        if (!x || !y) Fail(TypeMismatch());
+        return Order(int(*x), int(*y));
+    }
+    // Text, and binary values read as UTF-8 text.
+    return Order(QString::compare(AsText(a.Value, ka), AsText(b.Value, kb), Sensitivity(ctx)), 0);
+}
+
+bool EvalCompare(const Node& n, Context& ctx) {
+    const Operand a = EvalOperand(*n.Args[0], ctx);
+    const Operand b = EvalOperand(*n.Args[1], ctx);
+    const VK ka = KindOf(a.Value);
+    const VK kb = KindOf(b.Value);
+    if (ka == VK::Null || kb == VK::Null) return false;
+    if (n.Oper == Op::Eq || n.Oper == Op::Ne) {
+        const Operand* pattern = a.Const && a.Const->Partial ? &a : (b.Const && b.Const->Partial ? &b : nullptr);
+        if (pattern) {
+            const Operand& other = pattern == &a ? b : a;
+            const bool match =
+                AsText(other.Value, pattern == &a ? kb : ka).startsWith(pattern->Const->Prefix, Sensitivity(ctx));
+            return n.Oper == Op::Eq ? match : !match;
+        }
+    }
+    const int c = CompareValues(a, ka, b, kb, ctx);
+    switch (n.Oper) {
+    case Op::Eq: return c == 0;
+    case Op::Ne: return c != 0;
+    case Op::Lt: return c < 0;
+    case Op::Gt: return c > 0;
+    case Op::Le: return c <= 0;
+    case Op::Ge: return c >= 0;
+    default: return false;
+    }
+}
+
+/// SQL LIKE with % and _, backtracking only to the last %.
+bool LikeMatch(QStringView s, QStringView p, Qt::CaseSensitivity cs) {
+    auto same = [cs](QChar x, QChar y) {
+        return x == y || (cs == Qt::CaseInsensitive && x.toCaseFolded() == y.toCaseFolded());
+    };
+    qsizetype si = 0, pi = 0, starP = -1, starS = 0;
+    while (si < s.size()) {
+        if (pi < p.size() && p[pi] == QLatin1Char('%')) {
+            starP = pi++;
+            starS = si;
+        } else if (pi < p.size() && (p[pi] == QLatin1Char('_') || same(p[pi], s[si]))) {
+            ++si;
+            ++pi;
+        } else if (starP >= 0) {
+            pi = starP + 1;
+            si = ++starS;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == QLatin1Char('%')) ++pi;
+    return pi == p.size();
+}
+
+bool EvalLike(const Node& n, Context& ctx) {
+    const QVariant value = EvalValue(*n.Args[0], ctx);
+    const QVariant pattern = EvalValue(*n.Args[1], ctx);
+    const VK kv = KindOf(value);
+    const VK kp = KindOf(pattern);
+    if (kv == VK::Null || kp == VK::Null) return false;
+    const bool match = LikeMatch(AsText(value, kv), AsText(pattern, kp), Sensitivity(ctx));
+    return n.Negated ? !match : match;
+}
+
+bool EvalIn(const Node& n, Context& ctx) {
+    const Operand a = EvalOperand(*n.Args[0], ctx);
+    const VK ka = KindOf(a.Value);
+    if (ka == VK::Null) return false;
+    bool found = false;
+    for (size_t i = 1; i < n.Args.size() && !found; ++i) {
+        const Operand b = EvalOperand(*n.Args[i], ctx);
+        const VK kb = KindOf(b.Value);
+        if (kb != VK::Null && CompareValues(a, ka, b, kb, ctx) == 0) found = true;
+    }
+    return n.Negated ? !found : found;
+}
+
+QVariant NumericResult(double d, bool integral) {
+    if (integral && d >= double(std::numeric_limits<qint64>::min()) &&
+        d <= double(std::numeric_limits<qint64>::max()))
+        return QVariant(qint64(d));
+    return QVariant(d);
+}
+
+QVariant EvalArith(const Node& n, Context& ctx) {
+    const Operand a = EvalOperand(*n.Args[0], ctx);
+    const Operand b = EvalOperand(*n.Args[1], ctx);
+    const VK ka = KindOf(a.Value);
+    const VK kb = KindOf(b.Value);
+    if (ka == VK::Null || kb == VK::Null) return Null();
+    if (n.Oper == Op::Add && (ka == VK::Str || kb == VK::Str) && !(IsNumeric(ka) || IsNumeric(kb)))
+        return AsText(a.Value, ka) + AsText(b.Value, kb);
+    // Dates move by whole days.
+    if ((n.Oper == Op::Add || n.Oper == Op::Sub) && (ka == VK::Date || ka == VK::DateTime) && IsNumeric(kb)) {
+        const double days = n.Oper == Op::Add ? b.Value.toDouble() : -b.Value.toDouble();
+        if (ka == VK::Date && kb == VK::Int) return a.Value.toDate().addDays(qint64(days));
+        return AsDateTime(a.Value, ka).addMSecs(qint64(std::llround(days * 86400000.0)));
+    }
+    if (n.Oper == Op::Sub && (ka == VK::Date || ka == VK::DateTime) && (kb == VK::Date || kb == VK::DateTime))
+        return AsDateTime(b.Value, kb).msecsTo(AsDateTime(a.Value, ka)) / 86400000.0;
+    const auto x = NumberOf(a, ka);
+    const auto y = NumberOf(b, kb);
+    if (!x || !y) Fail(TypeMismatch());
+    const bool integral = ka == VK::Int && kb == VK::Int;
+    switch (n.Oper) {
+    case Op::Add: return NumericResult(*x + *y, integral);
+    case Op::Sub: return NumericResult(*x - *y, integral);
+    case Op::Mul: return NumericResult(*x * *y, integral);
+    default:
+        // A record whose divisor is zero has no value, so it compares false like Null.
+        if (*y == 0) return Null();
+        return *x / *y;
+    }
+}
+
+QVariant EvalFunc(const Node& n, Context& ctx) {
+    const QVariant v = EvalValue(*n.Args[0], ctx);
+    const VK k = KindOf(v);
+    if (k == VK::Null) return Null();
+    switch (n.Func) {
+    case Fn::Upper: return AsText(v, k).toUpper();
+    case Fn::Lower: return AsText(v, k).toLower();
+    case Fn::Trim: return AsText(v, k).trimmed();
+    case Fn::TrimLeft: {
+        const QString s = AsText(v, k);
+        qsizetype i = 0;
+        while (i < s.size() && s[i].isSpace()) ++i;
+        return s.mid(i);
+    }
+    case Fn::TrimRight: {
+        const QString s = AsText(v, k);
+        qsizetype i = s.size();
+        while (i > 0 && s[i - 1].isSpace()) --i;
+        return s.left(i);
+    }
+    case Fn::Substring: {
+        const QVariant from = EvalValue(*n.Args[1], ctx);
+        if (KindOf(from) == VK::Null) return Null();
+        const qsizetype start = qMax<qsizetype>(1, from.toLongLong());  // 1-based
+        qsizetype count = -1;
+        if (n.Args.size() == 3) {
+            const QVariant c = EvalValue(*n.Args[2], ctx);
+            if (KindOf(c) == VK::Null) return Null();
+            count = qMax<qsizetype>(0, c.toLongLong());
+        }
+        return AsText(v, k).mid(start - 1, count);
+    }
+    case Fn::Year:
+    case Fn::Month:
+    case Fn::Day: {
+        QDate d;
+        if (k == VK::Date || k == VK::DateTime) d = AsDateTime(v, k).date();
+        else if (k == VK::Str) {
+            const auto parsed = TextToDate(v.toString());
+            if (!parsed) Fail(QStringLiteral("'%1' is not a valid date").arg(v.toString()));
+            d = parsed->Date;
+        } else Fail(TypeMismatch());
+        return n.Func == Fn::Year ? d.year() : (n.Func == Fn::Month ? d.month() : d.day());
+    }
+    }
+    return Null();
+}
+
+QVariant EvalValue(const Node& n, Context& ctx) {
+    switch (n.Kind) {
+    case NK::Const: return n.Const.Value;
+    case NK::Field: return ctx.Field(n.Field);
+    case NK::Arith: return EvalArith(n, ctx);
+    case NK::Negate: {
+        const Operand o = EvalOperand(*n.Args[0], ctx);
+        const VK k = KindOf(o.Value);
+        if (k == VK::Null) return Null();
+        if (k == VK::Int) return QVariant(-o.Value.toLongLong());
+        const auto x = NumberOf(o, k);
+        if (!x) Fail(TypeMismatch());
+        return -*x;
+    }
+    case NK::Func: return EvalFunc(n, ctx);
+    default: return EvalBool(n, ctx);
+    }
+}
+
+bool EvalBool(const Node& n, Context& ctx) {
+    switch (n.Kind) {
+    case NK::And: return EvalBool(*n.Args[0], ctx) && EvalBool(*n.Args[1], ctx);
+    case NK::Or: return EvalBool(*n.Args[0], ctx) || EvalBool(*n.Args[1], ctx);
+    case NK::Not: return !EvalBool(*n.Args[0], ctx);
+    case NK::Compare: return EvalCompare(n, ctx);
+    case NK::IsNull: {
+        const bool isNull = VarIsClear(EvalValue(*n.Args[0], ctx));
+        return n.Negated ? !isNull : isNull;
+    }
+    case NK::Like: return EvalLike(n, ctx);
+    case NK::In: return EvalIn(n, ctx);
+    default: {
+        const QVariant v = EvalValue(n, ctx);
+        const VK k = KindOf(v);
+        if (k == VK::Null) return false;
+        if (k == VK::Bool) return v.toBool();
+        if (n.Kind == NK::Field)
+            Fail(QStringLiteral("Field '%1' is not of type Boolean").arg(ctx.E.Fields[n.Field]));
+        Fail(TypeMismatch());
+    }
+    }
+}
+
+}  // namespace
+
+TFilterExpression::TFilterExpression(const QString& text, bool caseInsensitive, bool partialCompare) {
+    auto impl = std::make_shared<Impl>();
+    impl->Text = text;
+    impl->CaseInsensitive = caseInsensitive;
+    impl->PartialCompare = partialCompare;
+    if (!text.trimmed().isEmpty()) impl->Root = Parser(text, partialCompare, impl->Fields).Parse();
+    FImpl = std::move(impl);
+}
+
+TFilterExpression::~TFilterExpression() = default;
+TFilterExpression::TFilterExpression(const TFilterExpression&) = default;
+TFilterExpression& TFilterExpression::operator=(const TFilterExpression&) = default;
+TFilterExpression::TFilterExpression(TFilterExpression&&) noexcept = default;
+TFilterExpression& TFilterExpression::operator=(TFilterExpression&&) noexcept = default;
+
+bool TFilterExpression::Evaluate(const std::function<QVariant(const QString& fieldName)>& fieldValue) const {
+    if (!FImpl->Root) return true;
+    Context ctx(*FImpl);
+    ctx.ByName = &fieldValue;
+    return EvalBool(*FImpl->Root, ctx);
+}
+
+bool TFilterExpression::EvaluateByIndex(const std::function<QVariant(int fieldIndex)>& fieldValue) const {
+    if (!FImpl->Root) return true;
+    Context ctx(*FImpl);
+    ctx.ByIndex = &fieldValue;
+    return EvalBool(*FImpl->Root, ctx);
+}
+
+QStringList TFilterExpression::FieldNames() const { return FImpl->Fields; }
+const QString& TFilterExpression::Text() const { return FImpl->Text; }
+bool TFilterExpression::CaseInsensitive() const { return FImpl->CaseInsensitive; }
+bool TFilterExpression::PartialCompare() const { return FImpl->PartialCompare; }

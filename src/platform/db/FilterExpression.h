@@ -1,0 +1,65 @@
+#pragma once
+// Dataset filter expressions: parsed once into a tree, then evaluated record by record.
+//
+// Grammar (keywords in any case):
+//   expr      := andExpr { OR andExpr }
+//   andExpr   := notExpr { AND notExpr }
+//   notExpr   := NOT notExpr | predicate
+//   predicate := sum [ (= | <> | < | > | <= | >=) sum | IS [NOT] NULL
+//                    | [NOT] LIKE sum | [NOT] IN ( sum { , sum } ) ]
+//   sum       := term { (+ | -) term },   term := unary { (* | /) unary }
+//   unary     := (- | +) unary | primary
+//   primary   := number | 'text' | "text" | NULL | TRUE | FALSE | field | [field name]
+//                | function ( args ) | ( expr )
+// Functions: UPPER, LOWER, TRIM, TRIMLEFT, TRIMRIGHT, SUBSTRING(s, from[, count]), YEAR, MONTH, DAY.
+//
+// Comparing:
+//  - Null (or an unassigned value) makes every comparison, LIKE and IN false; only IS NULL,
+//    "= NULL" and their negations test it. Logic is two-valued, so NOT (A = 1) holds when A is Null.
+//  - A number against text compares numerically when the text reads as a number.
+//  - A date, time or date-time against text reads the text as one (ISO "yyyy-mm-dd[ hh:nn[:ss]]" or
+//    the short date format "dd/mm/yyyy[ hh:nn[:ss]]").
+//  - Text against text honours the case option. With partial compare on, a text constant ending in
+//    '*' matches every value that starts with what precedes the '*' (for = and <> only).
+//  - LIKE takes % (any run) and _ (one character).
+//  - A Boolean field (or any Boolean value) stands alone as a condition.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class TFilterExpression {
+public:
+    /// Parses; raises EDatabaseError with the host's wording on bad syntax. Blank text accepts
+    /// every record.
+    TFilterExpression(const QString& text, bool caseInsensitive, bool partialCompare);
+    ~TFilterExpression();
+    TFilterExpression(const TFilterExpression&);
+    TFilterExpression& operator=(const TFilterExpression&);
+    TFilterExpression(TFilterExpression&&) noexcept;
+    TFilterExpression& operator=(TFilterExpression&&) noexcept;
+
+    /// Evaluates against one record; fieldValue(name) returns the value of a field (raises for
+    /// unknown). Each field is asked for at most once per call, and only when it is needed.
+    bool Evaluate(const std::function<QVariant(const QString& fieldName)>& fieldValue) const;
+
+    /// The same, with fields identified by their position in FieldNames(): lets a dataset resolve
+    /// names to columns once and then evaluate without any lookup by name.
+    bool EvaluateByIndex(const std::function<QVariant(int fieldIndex)>& fieldValue) const;
+
+    /// The distinct fields the expression reads, in order of first appearance (names compared
+    /// case-insensitively, first spelling kept).
+    QStringList FieldNames() const;
+
+    const QString& Text() const;
+    bool CaseInsensitive() const;
+    bool PartialCompare() const;
+
+    struct Impl;
+
+private:
+    std::shared_ptr<const Impl> FImpl;
+};

@@ -1,0 +1,304 @@
+#include "platform/db/FilterExpression.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variants.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One record of a location-like table, with values of every kind the dataset hands out.
+QVariantMap Record() {
+    return {
+        {"COD_PAIS", 1},
+        {"COD_MPIO", 0},
+        {"COD_LOCA", 0},
+        {"A", 1},
+        {"B", 3},
+        {"ZERO", 0},
+        {"NOM_UBIF", QString("Sede")},
+        {"NOM MUNI", QString("Bogotá")},
+        {"APELLIDO", QString("O'Brien")},
+        {"TXT_CODI", QString("10")},
+        {"TXT_ALFA", QString("abc")},
+        {"SAL_BASE", 1500.5},
+        {"BIG", qlonglong(5000000000LL)},
+        {"FEC_INGR", QDate(2024, 1, 31)},
+        {"ACT_HORA", QDateTime(QDate(2024, 1, 31), QTime(12, 30))},
+        {"HOR_ENTR", QTime(8, 15)},
+        {"IND_ACTI", true},
+        {"IND_BAJA", false},
+        {"NULO", Null()},
+        {"VACIO", Unassigned()},
+        {"FOTO", QByteArray("Sede")},
+    };
+}
+
+std::function<QVariant(const QString&)> Lookup(const QVariantMap& record) {
+    return [&record](const QString& name) -> QVariant {
+        for (auto it = record.begin(); it != record.end(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.value();
+        throw EDatabaseError(QString("Field '%1' not found").arg(name));
+    };
+}
+
+struct FilterCase {
+    const char* Text;
+    bool Expected;
+    bool CaseInsensitive = false;
+    bool Partial = true;
+};
+
+class FilterEvaluation : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(FilterEvaluation, MatchesRecordByNameAndByIndex) {
+    const FilterCase& c = GetParam();
+    const QVariantMap record = Record();
+    const TFilterExpression filter(QString::fromUtf8(c.Text), c.CaseInsensitive, c.Partial);
+    EXPECT_EQ(filter.Evaluate(Lookup(record)), c.Expected) << c.Text;
+
+    const QStringList names = filter.FieldNames();
+    auto byName = Lookup(record);
+    EXPECT_EQ(filter.EvaluateByIndex([&](int i) { return byName(names.at(i)); }), c.Expected) << c.Text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FilterEvaluation,
+    ::testing::Values(
+        // The political-division filters the pickers set.
+        FilterCase{"(COD_PAIS=1) AND (COD_MPIO=0) AND (COD_LOCA=0)", true},
+        FilterCase{"(COD_PAIS=1) AND (COD_MPIO=5) AND (COD_LOCA=0)", false},
+        FilterCase{"(COD_PAIS=2) OR (COD_MPIO=0)", true},
+        // AND binds tighter than OR; parentheses override; keywords in any case.
+        FilterCase{"A = 1 OR B = 1 AND ZERO = 1", true},
+        FilterCase{"(A = 1 OR B = 1) AND ZERO = 1", false},
+        FilterCase{"a = 2 or b = 3 and zero = 0", true},
+        FilterCase{"NOT A = 2", true},
+        FilterCase{"not (A = 1 or B = 1)", false},
+        FilterCase{"NOT NOT A = 1 AND B = 3", true},
+        // Every relational operator, numbers integral and decimal, large integers.
+        FilterCase{"B > A", true},
+        FilterCase{"B < A", false},
+        FilterCase{"B >= 3", true},
+        FilterCase{"B <= 2", false},
+        FilterCase{"B <> 3", false},
+        FilterCase{"SAL_BASE = 1500.5", true},
+        FilterCase{"SAL_BASE > 1500", true},
+        FilterCase{"SAL_BASE < 1.6e3", true},
+        FilterCase{"BIG > 4999999999", true},
+        // Numbers against text compare numerically ("10" > 9 though "10" < "9" as text).
+        FilterCase{"TXT_CODI > 9", true},
+        FilterCase{"TXT_CODI = 10.0", true},
+        FilterCase{"A = '1'", true},
+        FilterCase{"A < '0.5'", false},
+        FilterCase{"TXT_ALFA = 1", false},
+        // Null and unassigned: false in every comparison, true for IS NULL and "= NULL".
+        FilterCase{"NULO = 1", false},
+        FilterCase{"NULO <> 1", false},
+        FilterCase{"NOT (NULO = 1)", true},
+        FilterCase{"NULO IS NULL", true},
+        FilterCase{"NULO is not null", false},
+        FilterCase{"VACIO IS NULL", true},
+        FilterCase{"NULO = NULL", true},
+        FilterCase{"A <> NULL", true},
+        FilterCase{"A IS NULL", false},
+        FilterCase{"NULO LIKE '%'", false},
+        FilterCase{"NULO IN (1, 2)", false},
+        FilterCase{"NULO + 1 = 1", false},
+        // Text: quotes, doubled quotes, double-quoted constants, bracketed names, case option.
+        FilterCase{"NOM_UBIF = 'Sede'", true},
+        FilterCase{"NOM_UBIF = \"Sede\"", true},
+        FilterCase{"APELLIDO = 'O''Brien'", true},
+        FilterCase{"APELLIDO = \"O'Brien\"", true},
+        FilterCase{"NOM_UBIF = 'sede'", false},
+        FilterCase{"NOM_UBIF = 'sede'", true, true},
+        FilterCase{"NOM_UBIF < 'T'", true},
+        FilterCase{"[NOM MUNI] = 'Bogotá'", true},
+        FilterCase{"[NOM MUNI] = 'BOGOTÁ'", true, true},
+        FilterCase{"[NOM MUNI] = 'BOGOTA'", false, true},
+        // Partial compare: a trailing '*' matches by prefix unless switched off.
+        FilterCase{"NOM_UBIF = 'Se*'", true},
+        FilterCase{"NOM_UBIF = 'Se*'", false, false, false},
+        FilterCase{"NOM_UBIF = 'se*'", false},
+        FilterCase{"NOM_UBIF = 'se*'", true, true},
+        FilterCase{"NOM_UBIF <> 'Se*'", false},
+        FilterCase{"NOM_UBIF = 'Sx*'", false},
+        FilterCase{"NOM_UBIF = '*'", true},
+        FilterCase{"TXT_CODI = '1*'", true},
+        FilterCase{"APELLIDO = 'O''*'", true},
+        // Dates, date-times and times against text, ISO or the short format.
+        FilterCase{"FEC_INGR = '2024-01-31'", true},
+        FilterCase{"FEC_INGR = '31/01/2024'", true},
+        FilterCase{"FEC_INGR > '30/01/2024'", true},
+        FilterCase{"FEC_INGR < '1/2/2024'", true},
+        FilterCase{"FEC_INGR < '31/01/24'", false},
+        FilterCase{"FEC_INGR >= '2024-02-01'", false},
+        FilterCase{"ACT_HORA >= '31/01/2024'", true},
+        FilterCase{"ACT_HORA = '31/01/2024'", false},
+        FilterCase{"ACT_HORA = '2024-01-31 12:30'", true},
+        FilterCase{"ACT_HORA < '31/01/2024 12:30:01'", true},
+        FilterCase{"FEC_INGR < '2024-01-31 00:00:01'", true},
+        FilterCase{"HOR_ENTR > '08:00'", true},
+        FilterCase{"HOR_ENTR = '8:15:00'", true},
+        // Booleans stand alone and compare with TRUE/FALSE.
+        FilterCase{"IND_ACTI", true},
+        FilterCase{"NOT IND_BAJA AND IND_ACTI", true},
+        FilterCase{"IND_BAJA", false},
+        FilterCase{"IND_ACTI = TRUE", true},
+        FilterCase{"IND_BAJA = 'False'", true},
+        FilterCase{"(A = 1) = IND_ACTI", true},
+        // LIKE and IN.
+        FilterCase{"NOM_UBIF LIKE 'S%e'", true},
+        FilterCase{"NOM_UBIF LIKE '_ede'", true},
+        FilterCase{"NOM_UBIF LIKE '%d'", false},
+        FilterCase{"NOM_UBIF LIKE '%%e%'", true},
+        FilterCase{"NOM_UBIF like 's%'", false},
+        FilterCase{"NOM_UBIF LIKE 's%'", true, true},
+        FilterCase{"NOM_UBIF NOT LIKE 'X%'", true},
+        FilterCase{"B IN (1, 2, 3)", true},
+        FilterCase{"B NOT IN (1, 2)", true},
+        FilterCase{"NOM_UBIF IN ('Casa', 'Sede')", true},
+        FilterCase{"TXT_CODI IN (9, 10)", true},
+        // Arithmetic: precedence, unary minus, concatenation, division by zero.
+        FilterCase{"A + B * 2 = 7", true},
+        FilterCase{"(A + B) * 2 = 8", true},
+        FilterCase{"B - A - 1 = 1", true},
+        FilterCase{"B / 2 = 1.5", true},
+        FilterCase{"-A = -1", true},
+        FilterCase{"SAL_BASE * 2 > 3000", true},
+        FilterCase{"NOM_UBIF + ' Norte' = 'Sede Norte'", true},
+        FilterCase{"A / ZERO = 1", false},
+        FilterCase{"FEC_INGR + 1 = '2024-02-01'", true},
+        // Functions.
+        FilterCase{"UPPER(NOM_UBIF) = 'SEDE'", true},
+        FilterCase{"LOWER(NOM_UBIF) = 'sede'", true},
+        FilterCase{"TRIM('  Sede ') = NOM_UBIF", true},
+        FilterCase{"SUBSTRING(NOM_UBIF, 2, 2) = 'ed'", true},
+        FilterCase{"YEAR(FEC_INGR) = 2024 AND MONTH(FEC_INGR) = 1 AND DAY(ACT_HORA) = 31", true},
+        // Binary values compare as text.
+        FilterCase{"FOTO = 'Sede'", true},
+        // Blank text accepts every record.
+        FilterCase{"   ", true}));
+
+struct ErrorCase {
+    const char* Text;
+    const char* Message;
+};
+
+class FilterSyntaxError : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(FilterSyntaxError, RaisesDatabaseErrorWhenParsed) {
+    const ErrorCase& c = GetParam();
+    try {
+        TFilterExpression filter(QString::fromUtf8(c.Text), false, true);
+        FAIL() << "no error for " << c.Text;
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message)) << c.Text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FilterSyntaxError,
+    ::testing::Values(
+        ErrorCase{"COD_PAIS =", "Expression expected but nothing found"},
+        ErrorCase{"COD_PAIS = 1 AND", "Expression expected but nothing found"},
+        ErrorCase{"COD_PAIS = 1 COD_MPIO = 0", "Filter expression incorrectly terminated"},
+        ErrorCase{"(COD_PAIS = 1))", "Filter expression incorrectly terminated"},
+        ErrorCase{"(COD_PAIS = 1", "')' expected but nothing found"},
+        ErrorCase{"NOM_UBIF = 'Sede", "Unterminated string constant"},
+        ErrorCase{"NOM_UBIF = \"Sede", "Unterminated string constant"},
+        ErrorCase{"[NOM UBIF = 1", "Unterminated field name"},
+        ErrorCase{"[] = 1", "Expression expected but '[]' found"},
+        ErrorCase{"A # 1", "Invalid filter expression character: '#'"},
+        ErrorCase{"A = 1 AND AND B = 2", "Expression expected but 'AND' found"},
+        ErrorCase{"A < NULL", "NULL only allowed with '=' and '<>'"},
+        ErrorCase{"A IS 1", "NULL expected but '1' found"},
+        ErrorCase{"A NOT 1", "LIKE or IN expected but '1' found"},
+        ErrorCase{"A IN ()", "IN predicate list may not be empty"},
+        ErrorCase{"A IN 1", "'(' expected but '1' found"},
+        ErrorCase{"A IN (1 2)", "')' or ',' expected but '2' found"},
+        ErrorCase{"A = 1 AND 5", "Type mismatch in expression"},
+        ErrorCase{"'Sede'", "Type mismatch in expression"},
+        ErrorCase{"A + 1", "Type mismatch in expression"},
+        ErrorCase{"NOT UPPER(A)", "Type mismatch in expression"},
+        ErrorCase{"FOO(A) = 1", "Function 'FOO' is not supported in a filter expression"},
+        ErrorCase{"SUBSTRING(A) = 1", "Wrong number of arguments to 'SUBSTRING'"}));
+
+// Failures that depend on the record's values surface when the record is evaluated.
+TEST(FilterRecordError, RaisesForValuesThatCannotBeCompared) {
+    const QVariantMap record = Record();
+    const struct {
+        const char* Text;
+        const char* Message;
+    } cases[] = {
+        {"FEC_INGR = 'mañana'", "'mañana' is not a valid date"},
+        {"FEC_INGR = '31/02/2024'", "'31/02/2024' is not a valid date"},
+        {"HOR_ENTR = 'tarde'", "'tarde' is not a valid time"},
+        {"NOM_UBIF", "Field 'NOM_UBIF' is not of type Boolean"},
+        {"FEC_INGR > 5", "Type mismatch in expression"},
+        {"IND_ACTI = 'quizá'", "Type mismatch in expression"},
+        {"NOM_UBIF * 2 = 1", "Type mismatch in expression"},
+        {"NO_EXISTE = 1", "Field 'NO_EXISTE' not found"},
+    };
+    for (const auto& c : cases) {
+        const TFilterExpression filter(QString::fromUtf8(c.Text), false, true);
+        try {
+            filter.Evaluate(Lookup(record));
+            ADD_FAILURE() << "no error for " << c.Text;
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message)) << c.Text;
+        }
+    }
+}
+
+TEST(FilterFields, ListsDistinctNamesInOrderOfFirstUse) {
+    const TFilterExpression filter("(B = 1) AND ([NOM MUNI] LIKE 'x%' OR a IN (b, 2)) AND NOT b IS NULL", false,
+                                   true);
+    EXPECT_EQ(filter.FieldNames(), QStringList({"B", "NOM MUNI", "a"}));
+    EXPECT_TRUE(TFilterExpression("", false, true).FieldNames().isEmpty());
+    // Keywords that read as constants are no fields.
+    EXPECT_EQ(TFilterExpression("X = NULL OR Y = TRUE", false, true).FieldNames(), QStringList({"X", "Y"}));
+}
+
+TEST(FilterFields, AsksEachFieldOnceAndOnlyWhenNeeded) {
+    const QVariantMap record = Record();
+    QStringList asked;
+    auto counting = [&](const QString& name) {
+        asked << name;
+        return Lookup(record)(name);
+    };
+    const TFilterExpression repeated("A = 1 AND (A > 0 OR A < 0) AND A IN (1, A)", false, true);
+    EXPECT_TRUE(repeated.Evaluate(counting));
+    EXPECT_EQ(asked, QStringList({"A"}));
+
+    // Short-circuit: the unknown field on the right is never asked for.
+    asked.clear();
+    const TFilterExpression shortCircuit("A = 2 AND NO_EXISTE = 1 OR B = 3", false, true);
+    EXPECT_TRUE(shortCircuit.Evaluate(counting));
+    EXPECT_EQ(asked, QStringList({"A", "B"}));
+
+    // A new evaluation asks again: values belong to one record.
+    asked.clear();
+    EXPECT_TRUE(repeated.Evaluate(counting));
+    EXPECT_EQ(asked, QStringList({"A"}));
+}
+
+TEST(FilterFields, ParsedOnceEvaluatesManyRecords) {
+    const TFilterExpression filter("(COD_PAIS=1) AND (COD_MPIO=0) AND (COD_LOCA=0)", false, true);
+    const TFilterExpression copy = filter;  // copies share the parsed tree
+    int matches = 0;
+    for (int pais = 0; pais < 3; ++pais)
+        for (int mpio = 0; mpio < 3; ++mpio) {
+            const QVariantMap row{{"COD_PAIS", pais}, {"COD_MPIO", mpio}, {"COD_LOCA", 0}};
+            if (copy.Evaluate(Lookup(row))) ++matches;
+        }
+    EXPECT_EQ(matches, 1);
+    EXPECT_EQ(copy.Text(), filter.Text());
+}
+
+}  // namespace
