@@ -9,9 +9,21 @@
 #include <QStringList>
 #include <memory>
 
+/// Where a result column comes from; empty for an expression.
+struct SqlColumnOrigin {
+    QString Table;   // upper case
+    QString Column;  // upper case
+};
+
 /// The rows and metadata of one statement.
+///
+/// Values: Null() for SQL NULL; SMALLINT and INTEGER as qint32, BIGINT as qint64; NUMERIC and
+/// floating columns as double; DATE as QDate, TIMESTAMP as QDateTime (local, no zone); TEXT and
+/// strings as QString; blobs as QByteArray. CHAR(n) values come padded with blanks to n characters
+/// on every engine, as the server databases keep them.
 struct SqlResult {
     QList<TFieldDesc> Fields;   // names in upper case, types from the declared column types
+    QList<SqlColumnOrigin> Origins;  // one per field
     QList<QVariantList> Rows;   // Null for SQL NULL
     qint64 RowsAffected = 0;    // INSERT/UPDATE/DELETE
 };
@@ -36,7 +48,20 @@ public:
 
     /// Column names of the table's primary key, upper case, in key order.
     virtual QStringList PrimaryKey(const QString& table) = 0;
+
+    /// The table's columns in table order (names upper case, declared types, Required for NOT
+    /// NULL, InKey for primary-key columns); empty when there is no such table.
+    virtual QList<TFieldDesc> TableColumns(const QString& table) = 0;
 };
 
 /// Opens "sqlite:PATH" or "postgresql://..." (any libpq connection URI). Throws EDatabaseError.
 std::unique_ptr<SqlBackend> OpenSqlBackend(const QString& url);
+
+/// Dates as the backends write them: "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss", with ".zzz" when the
+/// time has milliseconds.
+QString SqlDateText(const QDate& date);
+QString SqlDateTimeText(const QDateTime& dateTime);
+/// Reads "yyyy-MM-dd[( |T)HH:mm[:ss[.f...]]]"; fractions finer than milliseconds are cut.
+QDateTime SqlParseDateTime(QStringView text);
+/// The text padded with blanks to size characters (CHAR(n) values).
+QString SqlPadFixed(QString text, int size);

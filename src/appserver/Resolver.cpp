@@ -1,0 +1,215 @@
+#include "appserver/Resolver.h"
+
+#include "appserver/SqlText.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variants.h"
+
+namespace {
+
+const QString kChangedMessage = QStringLiteral("Record not found or changed by another user");
+
+bool IsBlobType(TFieldType t) {
+    using enum TFieldType;
+    return t == ftBlob || t == ftGraphic || t == ftBytes || t == ftVarBytes || t == ftMemo || t == ftFmtMemo ||
+           t == ftWideMemo;
+}
+
+bool IsFixedType(TFieldType t) { return t == TFieldType::ftFixedChar || t == TFieldType::ftFixedWideChar; }
+
+/// One statement under construction: its text and its bound values (never spliced).
+struct Statement {
+    QString Sql;
+    QList<TParamValue> Params;
+
+    QString Bind(const TFieldDesc& column, const QVariant& value) {
+        const QString name = QStringLiteral("P%1").arg(Params.size() + 1);
+        Params << TParamValue{name, column.DataType, VarIsEmpty(value) ? Null() : value};
+        return u':' + name;
+    }
+};
+
+class TableResolver {
+public:
+    TableResolver(SqlBackend& db, const QString& table, const QList<TFieldDesc>& deltaFields) : FDb(db), FTable(table) {
+        FColumns = db.TableColumns(table);
+        if (FColumns.isEmpty()) throw EDatabaseError(QStringLiteral("Table not found: %1").arg(table));
+        FKey = db.PrimaryKey(table);
+        FSqlite = db.EngineName() == u"SQLite";
+        for (const TFieldDesc& f : deltaFields) {
+            const QString name = f.Name.toUpper();
+            qsizetype found = -1;
+            for (qsizetype c = 0; c < FColumns.size(); ++c)
+                if (FColumns[c].Name == name) found = c;
+            FColumnOf << found;
+        }
+    }
+
+    /// Runs one record; returns the rows it touched.
+    qint64 Apply(const TDeltaRecord& r) {
+        switch (r.Status) {
+        case TUpdateStatus::usModified: return Update(r);
+        case TUpdateStatus::usDeleted: return Delete(r);
+        case TUpdateStatus::usInserted: return Insert(r);
+        case TUpdateStatus::usUnmodified: break;
+        }
+        return 1;
+    }
+
+    /// The row the record names as it is now, in delta field order; empty when there is none.
+    QVariantList CurrentValues(const TDeltaRecord& r) {
+        const QVariantList& keyValues = r.Status == TUpdateStatus::usInserted ? r.NewValues : r.OldValues;
+        Statement st;
+        QStringList where;
+        if (FKey.isEmpty()) return {};
+        for (const QString& k : FKey) {
+            const qsizetype field = FColumnOf.indexOf(ColumnIndex(k));
+            if (field < 0) return {};
+            where << Match(st, FColumns[ColumnIndex(k)], At(keyValues, field));
+        }
+        QStringList names;
+        for (const TFieldDesc& c : FColumns) names << c.Name;
+        st.Sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(u", "), FTable, where.join(u" AND "));
+        const SqlResult found = FDb.Execute(st.Sql, st.Params);
+        if (found.Rows.isEmpty()) return {};
+        QVariantList values;
+        for (qsizetype field = 0; field < FColumnOf.size(); ++field)
+            values << (FColumnOf[field] < 0 ? Unassigned() : found.Rows[0][FColumnOf[field]]);
+        return values;
+    }
+
+private:
+    static QVariant At(const QVariantList& values, qsizetype i) { return i >= 0 && i < values.size() ? values[i] : QVariant(); }
+
+    qsizetype ColumnIndex(const QString& name) const {
+        for (qsizetype c = 0; c < FColumns.size(); ++c)
+            if (FColumns[c].Name == name) return c;
+        return -1;
+    }
+
+    /// "column = :Pn", NULL-safe; fixed strings compare without their padding on SQLite, as the
+    /// server databases compare CHAR values.
+    QString Match(Statement& st, const TFieldDesc& column, const QVariant& oldValue) const {
+        if (VarIsClear(oldValue)) return column.Name + QStringLiteral(" IS NULL");
+        QString condition = column.Name + QStringLiteral(" = ") + st.Bind(column, oldValue);
+        if (FSqlite && IsFixedType(column.DataType)) condition += QStringLiteral(" COLLATE RTRIM");
+        return condition;
+    }
+
+    /// The key part of a WHERE clause: the key columns, or every comparable column without a key.
+    QStringList KeyConditions(Statement& st, const TDeltaRecord& r, QList<qsizetype>& used) const {
+        for (const QString& k : FKey)
+            if (FColumnOf.indexOf(ColumnIndex(k)) < 0)
+                throw EDatabaseError(QStringLiteral("Key column %1 of %2 is missing from the data").arg(k, FTable));
+        QStringList where;
+        for (qsizetype field = 0; field < FColumnOf.size(); ++field) {
+            const qsizetype c = FColumnOf[field];
+            if (c < 0) continue;
+            const bool inKey = FKey.isEmpty() ? !IsBlobType(FColumns[c].DataType) : FKey.contains(FColumns[c].Name);
+            if (!inKey) continue;
+            where << Match(st, FColumns[c], At(r.OldValues, field));
+            used << c;
+        }
+        return where;
+    }
+
+    qint64 Update(const TDeltaRecord& r) {
+        Statement st;
+        QStringList sets;
+        QList<qsizetype> changed;
+        for (qsizetype field = 0; field < FColumnOf.size(); ++field) {
+            const qsizetype c = FColumnOf[field];
+            if (c < 0 || VarIsEmpty(At(r.NewValues, field))) continue;
+            sets << FColumns[c].Name + QStringLiteral(" = ") + st.Bind(FColumns[c], r.NewValues[field]);
+            changed << field;
+        }
+        if (sets.isEmpty()) return 1;  // only calculated or joined fields changed
+        QList<qsizetype> used;
+        QStringList where = KeyConditions(st, r, used);
+        for (qsizetype field : changed) {
+            const qsizetype c = FColumnOf[field];
+            if (!used.contains(c)) where << Match(st, FColumns[c], At(r.OldValues, field));
+        }
+        st.Sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(FTable, sets.join(u", "), where.join(u" AND "));
+        return FDb.Execute(st.Sql, st.Params).RowsAffected;
+    }
+
+    qint64 Delete(const TDeltaRecord& r) {
+        Statement st;
+        QList<qsizetype> used;
+        QStringList where = KeyConditions(st, r, used);
+        for (qsizetype field = 0; field < FColumnOf.size(); ++field) {
+            const qsizetype c = FColumnOf[field];
+            if (c < 0 || used.contains(c) || IsBlobType(FColumns[c].DataType) || field >= r.OldValues.size()) continue;
+            where << Match(st, FColumns[c], r.OldValues[field]);
+        }
+        st.Sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(FTable, where.join(u" AND "));
+        return FDb.Execute(st.Sql, st.Params).RowsAffected;
+    }
+
+    qint64 Insert(const TDeltaRecord& r) {
+        Statement st;
+        QStringList names, values;
+        for (qsizetype field = 0; field < FColumnOf.size(); ++field) {
+            const qsizetype c = FColumnOf[field];
+            if (c < 0 || VarIsEmpty(At(r.NewValues, field))) continue;
+            names << FColumns[c].Name;
+            values << st.Bind(FColumns[c], r.NewValues[field]);
+        }
+        if (names.isEmpty()) throw EDatabaseError(QStringLiteral("The record has no values to insert"));
+        st.Sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(FTable, names.join(u", "), values.join(u", "));
+        return FDb.Execute(st.Sql, st.Params).RowsAffected;
+    }
+
+    SqlBackend& FDb;
+    QString FTable;
+    QList<TFieldDesc> FColumns;
+    QStringList FKey;
+    QList<qsizetype> FColumnOf;  // per delta field: index into FColumns, -1 when not a column
+    bool FSqlite = false;
+};
+
+}  // namespace
+
+QList<TRecordError> ResolveDelta(SqlBackend& db, const QString& table, const TDeltaPacket& delta, int maxErrors,
+                                 int& errorCount) {
+    errorCount = 0;
+    if (!IsSqlIdentifier(table)) throw EDatabaseError(QStringLiteral("Unable to resolve the table of the statement"));
+    TableResolver resolver(db, table.toUpper(), delta.Fields);
+    QList<TRecordError> errors;
+    const QString savepoint = QStringLiteral("SAVEPOINT APPLY_RECORD");
+    const QString release = QStringLiteral("RELEASE SAVEPOINT APPLY_RECORD");
+    const QString undo = QStringLiteral("ROLLBACK TO SAVEPOINT APPLY_RECORD");
+    db.Begin();
+    try {
+        for (qsizetype i = 0; i < delta.Records.size(); ++i) {
+            const TDeltaRecord& record = delta.Records[i];
+            TRecordError error;
+            error.RecordIndex = int(i);
+            db.Execute(savepoint);
+            try {
+                if (resolver.Apply(record) == 0) error.Message = kChangedMessage;
+            } catch (const EDatabaseError& e) {
+                error.Message = e.Message();
+                error.ErrorCode = 1;
+            }
+            if (error.Message.isEmpty()) {
+                db.Execute(release);
+                continue;
+            }
+            db.Execute(undo);
+            db.Execute(release);
+            error.CurrentValues = resolver.CurrentValues(record);
+            errors << error;
+            ++errorCount;
+            if (maxErrors >= 0 && errorCount > maxErrors) {
+                db.Rollback();
+                return errors;
+            }
+        }
+        db.Commit();
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+    return errors;
+}

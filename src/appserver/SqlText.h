@@ -1,0 +1,40 @@
+#pragma once
+// Reading SQL text the way both engines do: string literals, quoted identifiers, comments and
+// "::" casts are skipped, so only real ":NAME" placeholders and real ";" separators count.
+
+#include "platform/remote/ProviderTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+/// A statement with its named placeholders replaced by numbered ones.
+struct SqlTranslation {
+    QString Sql;              // placeholders as "?1".. (SQLite) or "$1".. (PostgreSQL)
+    QStringList ParamNames;   // upper case; ParamNames[n - 1] is placeholder n
+    bool MultipleStatements = false;  // a statement follows a ";"
+};
+
+enum class SqlPlaceholderStyle { QuestionNumber, DollarNumber };
+
+/// Numbers the named placeholders of one statement; a name used twice gets one number. A trailing
+/// ";" is dropped.
+SqlTranslation TranslateSqlParams(const QString& sql, SqlPlaceholderStyle style);
+
+/// The statements of a script, split at ";" outside literals and comments, blank ones dropped.
+QStringList SplitSqlScript(const QString& script);
+
+/// The table a statement reads or writes, upper case: the first table after the outer FROM of a
+/// SELECT (joins and table lists resolve to their first table), the target of INSERT INTO,
+/// UPDATE or DELETE FROM. Empty when there is none (a sub-select in FROM, no FROM at all).
+QString ResolveSqlTable(const QString& sql);
+
+/// Applies map to the parts of the text outside literals, quoted identifiers and comments.
+QString MapSqlCode(const QString& sql, const std::function<QString(const QString&)>& map);
+
+/// True for a plain identifier (letter or "_", then letters, digits, "_").
+bool IsSqlIdentifier(const QString& name);
+
+/// The field type a declared column type stands for ("CHAR(8)" is a fixed string of 8).
+/// Size and precision are set for strings and numerics; an unknown name gives ftUnknown.
+TFieldDesc FieldFromDeclaredType(const QString& declaredType);

@@ -1,0 +1,53 @@
+#pragma once
+// The SQLite backend on the native library. It is set up to behave like the server databases:
+// WAL journal, a busy timeout, Unicode UPPER/LOWER, case-sensitive LIKE, dates as ISO text.
+
+#include "appserver/SqlBackend.h"
+#include "appserver/SqlText.h"
+
+#include <QHash>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqliteBackend final : public SqlBackend {
+public:
+    /// Opens (and creates when missing) the database file. Throws EDatabaseError.
+    explicit SqliteBackend(const QString& path);
+    ~SqliteBackend() override;
+
+    QString EngineName() const override { return QStringLiteral("SQLite"); }
+    SqlResult Execute(const QString& sql, const QList<TParamValue>& params = {}) override;
+    void ExecuteScript(const QString& script) override;
+    void Begin() override;
+    void Commit() override;
+    void Rollback() override;
+    QStringList PrimaryKey(const QString& table) override;
+    QList<TFieldDesc> TableColumns(const QString& table) override;
+
+private:
+    struct DbCloser { void operator()(sqlite3* db) const; };
+    struct StmtFinalizer { void operator()(sqlite3_stmt* stmt) const; };
+    using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+    /// How a result column's values are read.
+    enum class ColumnKind { Dynamic, Int32, Int64, Double, Bool, Date, DateTime, Time, Text, Fixed, Blob };
+
+    struct Statement {
+        StmtPtr Stmt;
+        QStringList ParamNames;
+        QList<TFieldDesc> Fields;
+        QList<SqlColumnOrigin> Origins;
+        std::vector<ColumnKind> Kinds;
+        bool ReadOnly = true;
+    };
+
+    Statement& Prepare(const QString& sql);
+    void Bind(Statement& st, const QList<TParamValue>& params);
+    [[noreturn]] void Fail(const QString& context = QString()) const;
+
+    std::unique_ptr<sqlite3, DbCloser> FDb;
+    QHash<QString, std::shared_ptr<Statement>> FStatements;
+};

@@ -1,0 +1,101 @@
+#include "appserver/support/PgTestInstance.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <stdexcept>
+
+namespace {
+
+QString ScriptPath() {
+    const QString root = qEnvironmentVariable("TESMAR_SOURCE_DIR");
+    if (!root.isEmpty()) return root + QStringLiteral("/scripts/pg-test.sh");
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../../scripts/pg-test.sh");
+}
+
+QString RunScript(const QStringList& args, bool& ok) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("bash"), QStringList{ScriptPath()} + args);
+    ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return QString::fromUtf8(p.readAll()).trimmed();
+}
+
+int FreePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) throw std::runtime_error("no free local port");
+    return probe.serverPort();
+}
+
+std::unique_ptr<PgTestInstance>& Slot() {
+    static std::unique_ptr<PgTestInstance> instance;
+    return instance;
+}
+
+// Stops the server once the program's tests are done.
+class PgStopper : public ::testing::Environment {
+public:
+    void TearDown() override {
+        if (Slot()) Slot()->Stop();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const kStopper = ::testing::AddGlobalTestEnvironment(new PgStopper);
+
+}  // namespace
+
+PgTestInstance& PgTestInstance::Shared() {
+    static QString failure;
+    if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
+    if (!Slot()) {
+        try {
+            Slot().reset(new PgTestInstance());
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+            throw;
+        }
+    }
+    return *Slot();
+}
+
+PgTestInstance::PgTestInstance() : FDir(std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tesmar-pg-XXXXXX"))) {
+    if (!FDir->isValid()) throw std::runtime_error("cannot create a folder for PostgreSQL");
+    // A port taken between the probe and the start is retried with another one.
+    QString output;
+    for (int attempt = 0; attempt < 3 && !FRunning; ++attempt) {
+        FPort = FreePort();
+        bool ok = false;
+        output = RunScript({QStringLiteral("start"), FDir->path(), QString::number(FPort)}, ok);
+        FRunning = ok;
+    }
+    if (!FRunning) throw std::runtime_error(("PostgreSQL did not start: " + output).toStdString());
+}
+
+PgTestInstance::~PgTestInstance() { Stop(); }
+
+void PgTestInstance::Stop() {
+    if (!FRunning) return;
+    FRunning = false;
+    bool ok = false;
+    RunScript({QStringLiteral("stop"), FDir->path()}, ok);
+}
+
+QString PgTestInstance::Url(const QString& database) const {
+    return QStringLiteral("postgresql://postgres@127.0.0.1:%1/%2").arg(FPort).arg(database);
+}
+
+QString PgTestInstance::CreateDatabase() {
+    const QString name = QStringLiteral("test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++FDatabases);
+    std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(Url().toUtf8().constData()), &PQfinish);
+    if (PQstatus(conn.get()) != CONNECTION_OK)
+        throw std::runtime_error(std::string("cannot connect to the test server: ") + PQerrorMessage(conn.get()));
+    std::unique_ptr<PGresult, decltype(&PQclear)> res(
+        PQexec(conn.get(), ("CREATE DATABASE " + name + " TEMPLATE template0 ENCODING 'UTF8'").toUtf8().constData()),
+        &PQclear);
+    if (PQresultStatus(res.get()) != PGRES_COMMAND_OK)
+        throw std::runtime_error(std::string("cannot create a test database: ") + PQresultErrorMessage(res.get()));
+    return Url(name);
+}
