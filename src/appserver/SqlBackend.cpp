@@ -1,5 +1,6 @@
 #include "appserver/SqlBackend.h"
 
+#include "appserver/PostgresBackend.h"
 #include "appserver/SqliteBackend.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -10,7 +11,7 @@ std::unique_ptr<SqlBackend> OpenSqlBackend(const QString& url) {
         return std::make_unique<SqliteBackend>(url.mid(7));
     if (url.startsWith(QStringLiteral("postgresql:"), Qt::CaseInsensitive) ||
         url.startsWith(QStringLiteral("postgres:"), Qt::CaseInsensitive))
-        throw EDatabaseError(QStringLiteral("PostgreSQL is not available in this build"));
+        return std::make_unique<PostgresBackend>(url);
     throw EDatabaseError(QStringLiteral("Unknown database address: %1").arg(url.section(u':', 0, 0)));
 }
 

@@ -23,7 +23,7 @@ struct PostgresEngine {
     static std::unique_ptr<SqlBackend> Open() { return OpenSqlBackend(NewUrl()); }
 };
 
-using SqlEngines = ::testing::Types<SqliteEngine>;
+using SqlEngines = ::testing::Types<SqliteEngine, PostgresEngine>;
 
 struct SqlEngineNames {
     template <class T>

@@ -1,0 +1,326 @@
+#include "appserver/PostgresBackend.h"
+
+#include "appserver/SqlText.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variants.h"
+
+#include <QDateTime>
+#include <libpq-fe.h>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Type oids of the built-in types (pg_type.h).
+enum : Oid {
+    kBool = 16, kBytea = 17, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
+    kFloat4 = 700, kFloat8 = 701, kUnknown = 705, kBpchar = 1042, kVarchar = 1043, kDate = 1082,
+    kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700
+};
+
+constexpr qsizetype kStatementCacheLimit = 256;
+
+/// The parameter type sent for a value. Strings go untyped so that the server takes the type of
+/// the column they meet (a CHAR column compares blank-padded, as it should).
+Oid ParamType(const TParamValue& p) {
+    using enum TFieldType;
+    switch (p.DataType) {
+    case ftSmallint: return kInt2;
+    case ftInteger: case ftWord: case ftAutoInc: return kInt4;
+    case ftLargeint: return kInt8;
+    case ftFloat: case ftCurrency: return kFloat8;
+    case ftBCD: case ftFMTBcd: return kNumeric;
+    case ftBoolean: return kBool;
+    case ftDate: return kDate;
+    case ftTime: return kTime;
+    case ftDateTime: case ftTimeStamp: return kTimestamp;
+    case ftBlob: case ftBytes: case ftVarBytes: case ftGraphic: return kBytea;
+    case ftUnknown: break;
+    default: return 0;
+    }
+    switch (p.Value.typeId()) {
+    case QMetaType::Bool: return kBool;
+    case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: return kInt4;
+    case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long:
+    case QMetaType::ULong: return kInt8;
+    case QMetaType::Double: case QMetaType::Float: return kFloat8;
+    case QMetaType::QDate: return kDate;
+    case QMetaType::QTime: return kTime;
+    case QMetaType::QDateTime: return kTimestamp;
+    case QMetaType::QByteArray: return kBytea;
+    default: return 0;
+    }
+}
+
+/// The text (or, for bytea, binary) form of a parameter value for its type.
+QByteArray ParamText(Oid type, const QVariant& v) {
+    switch (type) {
+    case kBool: return v.toBool() ? "t" : "f";
+    case kInt2: case kInt4: case kInt8: return QByteArray::number(v.toLongLong());
+    case kFloat8: case kNumeric: return QByteArray::number(v.toDouble(), 'g', 17);
+    case kDate:
+        return SqlDateText(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate()).toLatin1();
+    case kTimestamp:
+        return SqlDateTimeText(v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime())
+            .toLatin1();
+    case kTime: return v.toTime().toString(Qt::ISODateWithMs).toLatin1();
+    case kBytea: return v.toByteArray();
+    default: return v.toString().toUtf8();
+    }
+}
+
+QByteArray DecodeBytea(const char* text, int length) {
+    if (length >= 2 && text[0] == '\\' && text[1] == 'x') return QByteArray::fromHex(QByteArray::fromRawData(text + 2, length - 2));
+    size_t size = 0;
+    unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+    QByteArray bytes(reinterpret_cast<const char*>(raw), qsizetype(size));
+    PQfreemem(raw);
+    return bytes;
+}
+
+/// Field type, size and precision from the result column's type and modifier.
+TFieldDesc FieldFromType(Oid type, int modifier, bool fromTable) {
+    TFieldDesc f;
+    using enum TFieldType;
+    switch (type) {
+    case kBpchar: f.DataType = ftFixedChar; f.Size = modifier > 4 ? modifier - 4 : 0; break;
+    case kVarchar: f.DataType = ftString; f.Size = modifier > 4 ? modifier - 4 : 0; break;
+    case kText: f.DataType = fromTable ? ftMemo : ftString; break;
+    case kInt2: f.DataType = ftSmallint; break;
+    case kInt4: f.DataType = ftInteger; break;
+    case kInt8: case kOid: f.DataType = ftLargeint; break;
+    case kFloat4: case kFloat8: f.DataType = ftFloat; break;
+    case kNumeric:
+        f.DataType = ftFMTBcd;
+        f.Size = modifier > 4 ? ((modifier - 4) >> 16) & 0xffff : 32;
+        f.Precision = modifier > 4 ? (modifier - 4) & 0xffff : 0;
+        break;
+    case kDate: f.DataType = ftDate; break;
+    case kTime: f.DataType = ftTime; break;
+    case kTimestamp: case kTimestampTz: f.DataType = ftDateTime; break;
+    case kBytea: f.DataType = ftBlob; break;
+    case kBool: f.DataType = ftBoolean; break;
+    default: f.DataType = ftString; break;
+    }
+    return f;
+}
+
+}  // namespace
+
+void PostgresBackend::ConnCloser::operator()(pg_conn* c) const { PQfinish(c); }
+void PostgresBackend::ResultClearer::operator()(pg_result* r) const { PQclear(r); }
+
+PostgresBackend::PostgresBackend(const QString& url) {
+    FConn.reset(PQconnectdb(url.toUtf8().constData()));
+    if (!FConn) throw EDatabaseError(QStringLiteral("out of memory"));
+    if (PQstatus(FConn.get()) != CONNECTION_OK)
+        throw EDatabaseError(QString::fromUtf8(PQerrorMessage(FConn.get())).trimmed());
+    PQsetClientEncoding(FConn.get(), "UTF8");
+    SimpleCommand("SET DateStyle TO ISO, YMD");
+    SimpleCommand("SET standard_conforming_strings TO on");
+}
+
+PostgresBackend::~PostgresBackend() = default;
+
+PostgresBackend::ResultPtr PostgresBackend::Check(ResultPtr result, const QString& context) const {
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
+    QString message;
+    if (result) {
+        message = QString::fromUtf8(PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY));
+        if (const char* detail = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_DETAIL))
+            message += u'\n' + QString::fromUtf8(detail);
+    }
+    if (message.isEmpty()) message = QString::fromUtf8(PQerrorMessage(FConn.get())).trimmed();
+    if (!context.isEmpty()) message = context + QStringLiteral(": ") + message;
+    throw EDatabaseError(message);
+}
+
+void PostgresBackend::SimpleCommand(const char* command) { Check(ResultPtr(PQexec(FConn.get(), command))); }
+
+PostgresBackend::ResultPtr PostgresBackend::Run(const QString& sql, const QList<TParamValue>& params) {
+    // A connection lost meanwhile (server restart) is re-established once; its prepared
+    // statements are gone with it.
+    if (PQstatus(FConn.get()) != CONNECTION_OK) {
+        PQreset(FConn.get());
+        FPrepared.clear();
+        if (PQstatus(FConn.get()) != CONNECTION_OK)
+            throw EDatabaseError(QString::fromUtf8(PQerrorMessage(FConn.get())).trimmed());
+    }
+
+    // The parameter names in placeholder order, and each one's value.
+    static thread_local QHash<QString, SqlTranslation> translations;
+    auto t = translations.find(sql);
+    if (t == translations.end()) {
+        if (translations.size() >= kStatementCacheLimit) translations.clear();
+        t = translations.insert(sql, TranslateSqlParams(sql, SqlPlaceholderStyle::DollarNumber));
+    }
+    const SqlTranslation& tr = *t;
+    if (tr.MultipleStatements) throw EDatabaseError(QStringLiteral("Only one SQL statement is allowed"));
+
+    const int count = int(tr.ParamNames.size());
+    std::vector<Oid> types(size_t(count), 0);
+    std::vector<QByteArray> texts(static_cast<size_t>(count));
+    std::vector<const char*> values(size_t(count), nullptr);
+    std::vector<int> lengths(size_t(count), 0), formats(size_t(count), 0);
+    QString key = tr.Sql;
+    key += u'\x1f';
+    for (int n = 0; n < count; ++n) {
+        const TParamValue* p = nullptr;
+        for (const TParamValue& candidate : params)
+            if (candidate.Name.compare(tr.ParamNames[n], Qt::CaseInsensitive) == 0) { p = &candidate; break; }
+        if (!p) throw EDatabaseError(QStringLiteral("No value for parameter '%1'").arg(tr.ParamNames[n]));
+        types[size_t(n)] = ParamType(*p);
+        key += QString::number(types[size_t(n)]) + u',';
+        if (VarIsClear(p->Value)) continue;
+        texts[size_t(n)] = ParamText(types[size_t(n)], p->Value);
+        values[size_t(n)] = texts[size_t(n)].constData();
+        lengths[size_t(n)] = int(texts[size_t(n)].size());
+        formats[size_t(n)] = types[size_t(n)] == kBytea ? 1 : 0;
+    }
+
+    auto prepared = FPrepared.find(key);
+    if (prepared == FPrepared.end()) {
+        if (FPrepared.size() >= kStatementCacheLimit) {
+            SimpleCommand("DEALLOCATE ALL");
+            FPrepared.clear();
+        }
+        Prepared p{"tesmar_" + QByteArray::number(++FNextStatement), tr.ParamNames};
+        Check(ResultPtr(PQprepare(FConn.get(), p.Name.constData(), tr.Sql.toUtf8().constData(), count, types.data())));
+        prepared = FPrepared.insert(key, p);
+    }
+    return Check(ResultPtr(PQexecPrepared(FConn.get(), prepared->Name.constData(), count, values.data(), lengths.data(),
+                                          formats.data(), 0)));
+}
+
+const PostgresBackend::CatalogTable& PostgresBackend::Table(unsigned int oid) {
+    if (auto it = FTables.find(oid); it != FTables.end()) return *it;
+    const QByteArray oidText = QByteArray::number(oid);
+    const char* values[] = {oidText.constData()};
+    ResultPtr r = Check(ResultPtr(PQexecParams(
+        FConn.get(),
+        "SELECT c.relname, a.attnum, a.attname, a.attnotnull, COALESCE(a.attnum = ANY(i.indkey), false) "
+        "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+        "LEFT JOIN pg_index i ON i.indrelid = c.oid AND i.indisprimary WHERE c.oid = $1::oid",
+        1, nullptr, values, nullptr, nullptr, 0)));
+    CatalogTable table;
+    for (int row = 0; row < PQntuples(r.get()); ++row) {
+        table.Name = QString::fromUtf8(PQgetvalue(r.get(), row, 0)).toUpper();
+        CatalogColumn column{QString::fromUtf8(PQgetvalue(r.get(), row, 2)).toUpper(),
+                             PQgetvalue(r.get(), row, 3)[0] == 't', PQgetvalue(r.get(), row, 4)[0] == 't'};
+        table.Columns.insert(atoi(PQgetvalue(r.get(), row, 1)), column);
+    }
+    return *FTables.insert(oid, table);
+}
+
+SqlResult PostgresBackend::Execute(const QString& sql, const QList<TParamValue>& params) {
+    ResultPtr r = Run(sql, params);
+    pg_result* res = r.get();
+    SqlResult result;
+    const int columns = PQnfields(res);
+    std::vector<Oid> types(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i) {
+        types[size_t(i)] = PQftype(res, i);
+        SqlColumnOrigin origin;
+        std::optional<CatalogColumn> column;
+        if (const Oid table = PQftable(res, i); table != InvalidOid) {
+            const CatalogTable& t = Table(table);
+            if (auto it = t.Columns.find(PQftablecol(res, i)); it != t.Columns.end()) {
+                column = *it;
+                origin = SqlColumnOrigin{t.Name, it->Name};
+            }
+        }
+        TFieldDesc f = FieldFromType(types[size_t(i)], PQfmod(res, i), column.has_value());
+        f.Name = QString::fromUtf8(PQfname(res, i)).toUpper();
+        if (column) {
+            f.Required = column->NotNull;
+            f.InKey = column->InKey;
+        }
+        result.Fields << f;
+        result.Origins << origin;
+    }
+
+    const int rows = PQntuples(res);
+    result.Rows.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        QVariantList values;
+        values.reserve(columns);
+        for (int i = 0; i < columns; ++i) {
+            if (PQgetisnull(res, row, i)) {
+                values << Null();
+                continue;
+            }
+            const char* text = PQgetvalue(res, row, i);
+            const int length = PQgetlength(res, row, i);
+            switch (types[size_t(i)]) {
+            case kBool: values << QVariant(text[0] == 't'); break;
+            case kInt2: case kInt4: values << QVariant(qint32(strtol(text, nullptr, 10))); break;
+            case kInt8: case kOid: values << QVariant(qint64(strtoll(text, nullptr, 10))); break;
+            case kFloat4: case kFloat8: case kNumeric: values << QVariant(QByteArray::fromRawData(text, length).toDouble()); break;
+            case kDate: values << QVariant(SqlParseDateTime(QString::fromLatin1(text, length)).date()); break;
+            case kTimestamp: case kTimestampTz:
+                values << QVariant(SqlParseDateTime(QString::fromLatin1(text, length)));
+                break;
+            case kTime: values << QVariant(QTime::fromString(QString::fromLatin1(text, length).left(12), Qt::ISODateWithMs)); break;
+            case kBytea: values << QVariant(DecodeBytea(text, length)); break;
+            default: values << QVariant(QString::fromUtf8(text, length)); break;
+            }
+        }
+        result.Rows << std::move(values);
+    }
+    // Unsized strings of expressions take the length of their longest value.
+    for (int i = 0; i < columns; ++i) {
+        TFieldDesc& f = result.Fields[i];
+        if (f.DataType != TFieldType::ftString || f.Size > 0) continue;
+        int longest = 1;
+        for (const QVariantList& values : result.Rows)
+            if (!VarIsNull(values[i])) longest = qMax(longest, int(values[i].toString().size()));
+        f.Size = longest;
+    }
+    if (columns == 0) result.RowsAffected = QByteArray(PQcmdTuples(res)).toLongLong();
+    return result;
+}
+
+void PostgresBackend::ExecuteScript(const QString& script) {
+    for (const QString& statement : SplitSqlScript(script))
+        Check(ResultPtr(PQexec(FConn.get(), statement.toUtf8().constData())), statement.left(80));
+    FTables.clear();
+}
+
+void PostgresBackend::Begin() { SimpleCommand("BEGIN"); }
+void PostgresBackend::Commit() { SimpleCommand("COMMIT"); }
+void PostgresBackend::Rollback() {
+    if (PQtransactionStatus(FConn.get()) != PQTRANS_IDLE) SimpleCommand("ROLLBACK");
+}
+
+QList<TFieldDesc> PostgresBackend::TableColumns(const QString& table) {
+    const SqlResult r = Execute(
+        QStringLiteral("SELECT a.attname::text, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+                       "COALESCE(a.attnum = ANY(i.indkey), false) "
+                       "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+                       "LEFT JOIN pg_index i ON i.indrelid = c.oid AND i.indisprimary "
+                       "WHERE c.relname = lower(:T) AND c.relkind IN ('r', 'v', 'p', 'm') AND pg_table_is_visible(c.oid) "
+                       "ORDER BY a.attnum"),
+        {TParamValue{QStringLiteral("T"), TFieldType::ftString, table}});
+    QList<TFieldDesc> columns;
+    for (const QVariantList& row : r.Rows) {
+        TFieldDesc f = FieldFromDeclaredType(row[1].toString());
+        f.Name = row[0].toString().toUpper();
+        f.Required = row[2].toBool();
+        f.InKey = row[3].toBool();
+        columns << f;
+    }
+    return columns;
+}
+
+QStringList PostgresBackend::PrimaryKey(const QString& table) {
+    const SqlResult r = Execute(
+        QStringLiteral("SELECT a.attname::text FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
+                       "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = ANY(i.indkey) "
+                       "WHERE i.indisprimary AND c.relname = lower(:T) AND pg_table_is_visible(c.oid) "
+                       "ORDER BY array_position(i.indkey::int2[], a.attnum)"),
+        {TParamValue{QStringLiteral("T"), TFieldType::ftString, table}});
+    QStringList key;
+    for (const QVariantList& row : r.Rows) key << row[0].toString().toUpper();
+    return key;
+}

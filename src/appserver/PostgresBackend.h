@@ -1,0 +1,57 @@
+#pragma once
+// The PostgreSQL backend on native libpq. Named ":PARAM" placeholders become "$n" parameters with
+// types from the client's values; column names come back in upper case, as the suite writes them.
+
+#include "appserver/SqlBackend.h"
+
+#include <QHash>
+#include <memory>
+
+struct pg_conn;
+struct pg_result;
+
+class PostgresBackend final : public SqlBackend {
+public:
+    /// Connects with a libpq connection URI ("postgresql://user@host:port/database").
+    explicit PostgresBackend(const QString& url);
+    ~PostgresBackend() override;
+
+    QString EngineName() const override { return QStringLiteral("PostgreSQL"); }
+    SqlResult Execute(const QString& sql, const QList<TParamValue>& params = {}) override;
+    void ExecuteScript(const QString& script) override;
+    void Begin() override;
+    void Commit() override;
+    void Rollback() override;
+    QStringList PrimaryKey(const QString& table) override;
+    QList<TFieldDesc> TableColumns(const QString& table) override;
+
+private:
+    struct ConnCloser { void operator()(pg_conn* c) const; };
+    struct ResultClearer { void operator()(pg_result* r) const; };
+    using ResultPtr = std::unique_ptr<pg_result, ResultClearer>;
+
+    /// A column of a table, as the catalogs declare it.
+    struct CatalogColumn {
+        QString Name;
+        bool NotNull = false;
+        bool InKey = false;
+    };
+    struct CatalogTable {
+        QString Name;
+        QHash<int, CatalogColumn> Columns;  // by attribute number
+    };
+
+    ResultPtr Run(const QString& sql, const QList<TParamValue>& params);
+    ResultPtr Check(ResultPtr result, const QString& context = QString()) const;
+    void SimpleCommand(const char* command);
+    const CatalogTable& Table(unsigned int oid);
+
+    std::unique_ptr<pg_conn, ConnCloser> FConn;
+    struct Prepared {
+        QByteArray Name;
+        QStringList ParamNames;
+    };
+    QHash<QString, Prepared> FPrepared;  // by SQL text and parameter types
+    QHash<unsigned int, CatalogTable> FTables;
+    int FNextStatement = 0;
+};
