@@ -48,6 +48,12 @@ TESMAR_DECLARE_EXCEPTION(EStringListError, Exception)
 TESMAR_DECLARE_EXCEPTION(EInvalidOperation, Exception)
 TESMAR_DECLARE_EXCEPTION(EInvalidArgument, Exception)
 TESMAR_DECLARE_EXCEPTION(EIniFileException, Exception)
+TESMAR_DECLARE_EXCEPTION(EVariantTypeCastError, EVariantError)
+TESMAR_DECLARE_EXCEPTION(ERegistryException, Exception)
+TESMAR_DECLARE_EXCEPTION(EStreamError, Exception)
+TESMAR_DECLARE_EXCEPTION(EFileStreamError, EStreamError)
+TESMAR_DECLARE_EXCEPTION(EFOpenError, EFileStreamError)
+TESMAR_DECLARE_EXCEPTION(EFCreateError, EFileStreamError)
 
 /// Input/output failure with the system's error code.
 class EInOutError : public Exception {
