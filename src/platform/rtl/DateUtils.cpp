@@ -319,16 +319,23 @@ bool TryStrToDate(const QString& s, QDate& date, const TFormatSettings& settings
 
 bool TryStrToDate(const QString& s, QDate& date) { return TryStrToDate(s, date, FormatSettings); }
 
-QDate StrToDate(const QString& s, const TFormatSettings& settings) {
+bool TryStrToDate(const QString& s, QDateTime& date) {
     QDate d;
-    if (!TryStrToDate(s, d, settings)) throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(s));
-    return d;
+    if (!TryStrToDate(s, d)) return false;
+    date = QDateTime(d, QTime(0, 0));
+    return true;
 }
 
-QDate StrToDate(const QString& s) { return StrToDate(s, FormatSettings); }
-
-QDate StrToDateDef(const QString& s, const QDate& defaultValue) {
+QDateTime StrToDate(const QString& s, const TFormatSettings& settings) {
     QDate d;
+    if (!TryStrToDate(s, d, settings)) throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(s));
+    return QDateTime(d, QTime(0, 0));
+}
+
+QDateTime StrToDate(const QString& s) { return StrToDate(s, FormatSettings); }
+
+QDateTime StrToDateDef(const QString& s, const QDateTime& defaultValue) {
+    QDateTime d;
     return TryStrToDate(s, d) ? d : defaultValue;
 }
 
@@ -342,10 +349,10 @@ bool TryStrToTime(const QString& s, QTime& time, const TFormatSettings& settings
 
 bool TryStrToTime(const QString& s, QTime& time) { return TryStrToTime(s, time, FormatSettings); }
 
-QTime StrToTime(const QString& s) {
+QDateTime StrToTime(const QString& s) {
     QTime t;
     if (!TryStrToTime(s, t)) throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(s));
-    return t;
+    return QDateTime(kZeroDate, t);
 }
 
 bool TryStrToDateTime(const QString& s, QDateTime& dt, const TFormatSettings& settings) {

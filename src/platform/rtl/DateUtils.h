@@ -26,15 +26,17 @@ QString TimeToStr(const QDateTime& dt);
 QString DateTimeToStr(const QDateTime& dt);
 
 /// Reads day, month and year in the order of the short date format, separated by the date
-/// separator; a missing year is the current one. Raises EConvertError "'x' is not a valid date".
-QDate StrToDate(const QString& s);
-QDate StrToDate(const QString& s, const TFormatSettings& settings);
+/// separator; a missing year is the current one. The result is at midnight.
+/// Raises EConvertError "'x' is not a valid date".
+QDateTime StrToDate(const QString& s);
+QDateTime StrToDate(const QString& s, const TFormatSettings& settings);
 bool TryStrToDate(const QString& s, QDate& date);
 bool TryStrToDate(const QString& s, QDate& date, const TFormatSettings& settings);
-QDate StrToDateDef(const QString& s, const QDate& defaultValue);
+bool TryStrToDate(const QString& s, QDateTime& date);
+QDateTime StrToDateDef(const QString& s, const QDateTime& defaultValue);
 /// Hours[:minutes[:seconds[.milliseconds]]] with an optional AM/PM; a bare hour needs AM/PM.
-/// Raises EConvertError "'x' is not a valid time".
-QTime StrToTime(const QString& s);
+/// The result is on the zero date. Raises EConvertError "'x' is not a valid time".
+QDateTime StrToTime(const QString& s);
 bool TryStrToTime(const QString& s, QTime& time);
 bool TryStrToTime(const QString& s, QTime& time, const TFormatSettings& settings);
 /// A date, optionally followed by blanks and a time; or a time alone (on the zero date).

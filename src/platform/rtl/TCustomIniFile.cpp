@@ -32,7 +32,8 @@ void TCustomIniFile::WriteFloat(const QString& section, const QString& ident, do
 }
 
 QDate TCustomIniFile::ReadDate(const QString& section, const QString& ident, const QDate& defaultValue) {
-    return StrToDateDef(ReadString(section, ident, QString()), defaultValue);
+    QDate date;
+    return TryStrToDate(ReadString(section, ident, QString()), date) ? date : defaultValue;
 }
 
 void TCustomIniFile::WriteDate(const QString& section, const QString& ident, const QDate& value) {

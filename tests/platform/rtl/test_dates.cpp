@@ -125,7 +125,8 @@ TEST_F(DatesTest, InvalidTextsRaiseWithTheirMessages) {
         EXPECT_EQ(e.Message(), "'x 10:00' is not a valid date and time");
     }
     EXPECT_THROW(StrToTime("25:00"), EConvertError);
-    EXPECT_EQ(StrToDateDef("nada", QDate(2000, 1, 1)), QDate(2000, 1, 1));
+    EXPECT_EQ(StrToDateDef("nada", QDateTime(QDate(2000, 1, 1), QTime(0, 0))).date(), QDate(2000, 1, 1));
+    EXPECT_EQ(StrToDate("01/02/2003"), QDateTime(QDate(2003, 2, 1), QTime(0, 0)));
     EXPECT_THROW(EncodeDate(2026, 2, 30), EConvertError);
     EXPECT_THROW(EncodeTime(24, 0, 0, 0), EConvertError);
 }
@@ -134,8 +135,8 @@ TEST_F(DatesTest, DateTimeAndTimeTexts) {
     EXPECT_EQ(StrToDateTime("07/03/2026 14:05:09"), QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)));
     EXPECT_EQ(StrToDateTime("07/03/2026"), QDateTime(QDate(2026, 3, 7), QTime(0, 0)));
     EXPECT_EQ(StrToDateTime("2:30 PM"), QDateTime(QDate(1899, 12, 30), QTime(14, 30)));
-    EXPECT_EQ(StrToTime("12:15 am"), QTime(0, 15));
-    EXPECT_EQ(StrToTime("10:20:30.5"), QTime(10, 20, 30, 500));
+    EXPECT_EQ(StrToTime("12:15 am"), QDateTime(QDate(1899, 12, 30), QTime(0, 15)));
+    EXPECT_EQ(StrToTime("10:20:30.5").time(), QTime(10, 20, 30, 500));
     EXPECT_THROW(StrToTime("10"), EConvertError);
 }
 
