@@ -54,7 +54,8 @@ struct Fixture {
         CreateSchema(*Db, QString::fromUtf8(kSchema));
         QList<QVariantList> rows;
         rows.reserve(kFetchRows);
-        for (int i = 0; i < kFetchRows; ++i) rows << RowValues(i);
+        for (int i = 0; i < kFetchRows; ++i)
+            rows << RowValues(i);
         LoadTableRows(*Db, QStringLiteral("BN_DATOS"), kColumns, rows);
         sqlite3_open_v2(Path.toUtf8().constData(), &Raw, SQLITE_OPEN_READWRITE, nullptr);
     }
@@ -77,9 +78,15 @@ void RawFetch(benchmark::State& state) {
         while (sqlite3_step(s) == SQLITE_ROW) {
             for (int c = 0; c < 10; ++c) {
                 switch (sqlite3_column_type(s, c)) {
-                case SQLITE_INTEGER: sum += sqlite3_column_int64(s, c); break;
-                case SQLITE_FLOAT: sum += qint64(sqlite3_column_double(s, c)); break;
-                default: sum += sqlite3_column_bytes(s, c) + (sqlite3_column_text(s, c) ? 1 : 0); break;
+                case SQLITE_INTEGER:
+                    sum += sqlite3_column_int64(s, c);
+                    break;
+                case SQLITE_FLOAT:
+                    sum += qint64(sqlite3_column_double(s, c));
+                    break;
+                default:
+                    sum += sqlite3_column_bytes(s, c) + (sqlite3_column_text(s, c) ? 1 : 0);
+                    break;
                 }
             }
         }
@@ -91,7 +98,8 @@ void RawFetch(benchmark::State& state) {
 void ProviderFetchRows(benchmark::State& state) {
     SqlBackend& db = *Shared().Db;
     for (auto _ : state) {
-        TDataPacketData data = ProviderFetch(db, QStringLiteral("DtsPTemporal"), QString::fromLatin1(kFetchSql), {});
+        TDataPacketData data =
+            ProviderFetch(db, QStringLiteral("DtsPTemporal"), QString::fromLatin1(kFetchSql), {});
         if (data.Rows.size() != kFetchRows) state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(data);
     }
@@ -104,18 +112,21 @@ void ClearLoadTable() {
 void RawInserts(benchmark::State& state) {
     sqlite3* db = Shared().Raw;
     QList<QVariantList> rows;
-    for (int i = 0; i < kApplyRows; ++i) rows << RowValues(i);
+    for (int i = 0; i < kApplyRows; ++i)
+        rows << RowValues(i);
     for (auto _ : state) {
         state.PauseTiming();
         ClearLoadTable();
         state.ResumeTiming();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO BN_CARGA VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", -1, &s, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO BN_CARGA VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", -1,
+                           &s, nullptr);
         for (const QVariantList& r : rows) {
             sqlite3_bind_int(s, 1, r[0].toInt());
             const QByteArray nom = r[1].toString().toUtf8(), fij = r[2].toString().toUtf8(),
-                             fec = SqlDateText(r[6].toDate()).toUtf8(), hor = SqlDateTimeText(r[7].toDateTime()).toUtf8(),
+                             fec = SqlDateText(r[6].toDate()).toUtf8(),
+                             hor = SqlDateTimeText(r[7].toDateTime()).toUtf8(),
                              txt = r[8].toString().toUtf8();
             sqlite3_bind_text(s, 2, nom.constData(), int(nom.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(s, 3, fij.constData(), int(fij.size()), SQLITE_TRANSIENT);
@@ -149,8 +160,8 @@ void ProviderApplyInserts(benchmark::State& state) {
         ClearLoadTable();
         state.ResumeTiming();
         int errors = 0;
-        const QList<TRecordError> failed =
-            ProviderApply(db, QStringLiteral("DtsPTemporal"), QStringLiteral("SELECT * FROM BN_CARGA"), delta, 0, errors);
+        const QList<TRecordError> failed = ProviderApply(
+            db, QStringLiteral("DtsPTemporal"), QStringLiteral("SELECT * FROM BN_CARGA"), delta, 0, errors);
         if (!failed.isEmpty()) state.SkipWithError(failed[0].Message.toUtf8().constData());
     }
 }
@@ -165,12 +176,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) Times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        for (const Run& r : runs)
+            Times[r.run_name.function_name] = r.GetAdjustedRealTime();
     }
     std::map<std::string, double> Times;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -12,12 +12,13 @@
 void CreateSchema(SqlBackend& db, const QString& schemaSql);
 
 /// Inserts rows into table (columns by name, checked against the table) in one transaction.
-void LoadTableRows(SqlBackend& db, const QString& table, const QStringList& columns, const QList<QVariantList>& rows);
+void LoadTableRows(SqlBackend& db, const QString& table, const QStringList& columns,
+                   const QList<QVariantList>& rows);
 
 /// Loads every table of the demo data (anything with Name, Columns and Rows), one transaction each.
-template <class Table>
-void LoadDemoTables(SqlBackend& db, const QList<Table>& tables) {
-    for (const Table& t : tables) LoadTableRows(db, t.Name, t.Columns, t.Rows);
+template <class Table> void LoadDemoTables(SqlBackend& db, const QList<Table>& tables) {
+    for (const Table& t : tables)
+        LoadTableRows(db, t.Name, t.Columns, t.Rows);
 }
 
 /// The text of db/schema.sql, from the "db" folder next to the programs, or from the source tree

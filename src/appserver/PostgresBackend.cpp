@@ -13,9 +13,24 @@ namespace {
 
 // Type oids of the built-in types (pg_type.h).
 enum : Oid {
-    kBool = 16, kBytea = 17, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
-    kFloat4 = 700, kFloat8 = 701, kUnknown = 705, kBpchar = 1042, kVarchar = 1043, kDate = 1082,
-    kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700
+    kBool = 16,
+    kBytea = 17,
+    kName = 19,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kText = 25,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kUnknown = 705,
+    kBpchar = 1042,
+    kVarchar = 1043,
+    kDate = 1082,
+    kTime = 1083,
+    kTimestamp = 1114,
+    kTimestampTz = 1184,
+    kNumeric = 1700
 };
 
 constexpr qsizetype kStatementCacheLimit = 256;
@@ -25,52 +40,99 @@ constexpr qsizetype kStatementCacheLimit = 256;
 Oid ParamType(const TParamValue& p) {
     using enum TFieldType;
     switch (p.DataType) {
-    case ftSmallint: return kInt2;
-    case ftInteger: case ftWord: case ftAutoInc: return kInt4;
-    case ftLargeint: return kInt8;
-    case ftFloat: case ftCurrency: return kFloat8;
-    case ftBCD: case ftFMTBcd: return kNumeric;
-    case ftBoolean: return kBool;
-    case ftDate: return kDate;
-    case ftTime: return kTime;
-    case ftDateTime: case ftTimeStamp: return kTimestamp;
-    case ftBlob: case ftBytes: case ftVarBytes: case ftGraphic: return kBytea;
-    case ftUnknown: break;
-    default: return 0;
+    case ftSmallint:
+        return kInt2;
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+        return kInt4;
+    case ftLargeint:
+        return kInt8;
+    case ftFloat:
+    case ftCurrency:
+        return kFloat8;
+    case ftBCD:
+    case ftFMTBcd:
+        return kNumeric;
+    case ftBoolean:
+        return kBool;
+    case ftDate:
+        return kDate;
+    case ftTime:
+        return kTime;
+    case ftDateTime:
+    case ftTimeStamp:
+        return kTimestamp;
+    case ftBlob:
+    case ftBytes:
+    case ftVarBytes:
+    case ftGraphic:
+        return kBytea;
+    case ftUnknown:
+        break;
+    default:
+        return 0;
     }
     switch (p.Value.typeId()) {
-    case QMetaType::Bool: return kBool;
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: return kInt4;
-    case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long:
-    case QMetaType::ULong: return kInt8;
-    case QMetaType::Double: case QMetaType::Float: return kFloat8;
-    case QMetaType::QDate: return kDate;
-    case QMetaType::QTime: return kTime;
-    case QMetaType::QDateTime: return kTimestamp;
-    case QMetaType::QByteArray: return kBytea;
-    default: return 0;
+    case QMetaType::Bool:
+        return kBool;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return kInt4;
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return kInt8;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return kFloat8;
+    case QMetaType::QDate:
+        return kDate;
+    case QMetaType::QTime:
+        return kTime;
+    case QMetaType::QDateTime:
+        return kTimestamp;
+    case QMetaType::QByteArray:
+        return kBytea;
+    default:
+        return 0;
     }
 }
 
 /// The text (or, for bytea, binary) form of a parameter value for its type.
 QByteArray ParamText(Oid type, const QVariant& v) {
     switch (type) {
-    case kBool: return v.toBool() ? "t" : "f";
-    case kInt2: case kInt4: case kInt8: return QByteArray::number(v.toLongLong());
-    case kFloat8: case kNumeric: return QByteArray::number(v.toDouble(), 'g', 17);
+    case kBool:
+        return v.toBool() ? "t" : "f";
+    case kInt2:
+    case kInt4:
+    case kInt8:
+        return QByteArray::number(v.toLongLong());
+    case kFloat8:
+    case kNumeric:
+        return QByteArray::number(v.toDouble(), 'g', 17);
     case kDate:
-        return SqlDateText(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate()).toLatin1();
-    case kTimestamp:
-        return SqlDateTimeText(v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime())
+        return SqlDateText(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate())
             .toLatin1();
-    case kTime: return v.toTime().toString(Qt::ISODateWithMs).toLatin1();
-    case kBytea: return v.toByteArray();
-    default: return v.toString().toUtf8();
+    case kTimestamp:
+        return SqlDateTimeText(v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
+                                                              : v.toDateTime())
+            .toLatin1();
+    case kTime:
+        return v.toTime().toString(Qt::ISODateWithMs).toLatin1();
+    case kBytea:
+        return v.toByteArray();
+    default:
+        return v.toString().toUtf8();
     }
 }
 
 QByteArray DecodeBytea(const char* text, int length) {
-    if (length >= 2 && text[0] == '\\' && text[1] == 'x') return QByteArray::fromHex(QByteArray::fromRawData(text + 2, length - 2));
+    if (length >= 2 && text[0] == '\\' && text[1] == 'x')
+        return QByteArray::fromHex(QByteArray::fromRawData(text + 2, length - 2));
     size_t size = 0;
     unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
     QByteArray bytes(reinterpret_cast<const char*>(raw), qsizetype(size));
@@ -83,32 +145,67 @@ TFieldDesc FieldFromType(Oid type, int modifier, bool fromTable) {
     TFieldDesc f;
     using enum TFieldType;
     switch (type) {
-    case kBpchar: f.DataType = ftFixedChar; f.Size = modifier > 4 ? modifier - 4 : 0; break;
-    case kVarchar: f.DataType = ftString; f.Size = modifier > 4 ? modifier - 4 : 0; break;
-    case kText: f.DataType = fromTable ? ftMemo : ftString; break;
-    case kInt2: f.DataType = ftSmallint; break;
-    case kInt4: f.DataType = ftInteger; break;
-    case kInt8: case kOid: f.DataType = ftLargeint; break;
-    case kFloat4: case kFloat8: f.DataType = ftFloat; break;
+    case kBpchar:
+        f.DataType = ftFixedChar;
+        f.Size = modifier > 4 ? modifier - 4 : 0;
+        break;
+    case kVarchar:
+        f.DataType = ftString;
+        f.Size = modifier > 4 ? modifier - 4 : 0;
+        break;
+    case kText:
+        f.DataType = fromTable ? ftMemo : ftString;
+        break;
+    case kInt2:
+        f.DataType = ftSmallint;
+        break;
+    case kInt4:
+        f.DataType = ftInteger;
+        break;
+    case kInt8:
+    case kOid:
+        f.DataType = ftLargeint;
+        break;
+    case kFloat4:
+    case kFloat8:
+        f.DataType = ftFloat;
+        break;
     case kNumeric:
         f.DataType = ftFMTBcd;
         f.Size = modifier > 4 ? ((modifier - 4) >> 16) & 0xffff : 32;
         f.Precision = modifier > 4 ? (modifier - 4) & 0xffff : 0;
         break;
-    case kDate: f.DataType = ftDate; break;
-    case kTime: f.DataType = ftTime; break;
-    case kTimestamp: case kTimestampTz: f.DataType = ftDateTime; break;
-    case kBytea: f.DataType = ftBlob; break;
-    case kBool: f.DataType = ftBoolean; break;
-    default: f.DataType = ftString; break;
+    case kDate:
+        f.DataType = ftDate;
+        break;
+    case kTime:
+        f.DataType = ftTime;
+        break;
+    case kTimestamp:
+    case kTimestampTz:
+        f.DataType = ftDateTime;
+        break;
+    case kBytea:
+        f.DataType = ftBlob;
+        break;
+    case kBool:
+        f.DataType = ftBoolean;
+        break;
+    default:
+        f.DataType = ftString;
+        break;
     }
     return f;
 }
 
-}  // namespace
+} // namespace
 
-void PostgresBackend::ConnCloser::operator()(pg_conn* c) const { PQfinish(c); }
-void PostgresBackend::ResultClearer::operator()(pg_result* r) const { PQclear(r); }
+void PostgresBackend::ConnCloser::operator()(pg_conn* c) const {
+    PQfinish(c);
+}
+void PostgresBackend::ResultClearer::operator()(pg_result* r) const {
+    PQclear(r);
+}
 
 PostgresBackend::PostgresBackend(const QString& url) {
     FConn.reset(PQconnectdb(url.toUtf8().constData()));
@@ -136,7 +233,9 @@ PostgresBackend::ResultPtr PostgresBackend::Check(ResultPtr result, const QStrin
     throw EDatabaseError(message);
 }
 
-void PostgresBackend::SimpleCommand(const char* command) { Check(ResultPtr(PQexec(FConn.get(), command))); }
+void PostgresBackend::SimpleCommand(const char* command) {
+    Check(ResultPtr(PQexec(FConn.get(), command)));
+}
 
 PostgresBackend::ResultPtr PostgresBackend::Run(const QString& sql, const QList<TParamValue>& params) {
     // A connection lost meanwhile (server restart) is re-established once; its prepared
@@ -168,7 +267,10 @@ PostgresBackend::ResultPtr PostgresBackend::Run(const QString& sql, const QList<
     for (int n = 0; n < count; ++n) {
         const TParamValue* p = nullptr;
         for (const TParamValue& candidate : params)
-            if (candidate.Name.compare(tr.ParamNames[n], Qt::CaseInsensitive) == 0) { p = &candidate; break; }
+            if (candidate.Name.compare(tr.ParamNames[n], Qt::CaseInsensitive) == 0) {
+                p = &candidate;
+                break;
+            }
         if (!p) throw EDatabaseError(QStringLiteral("No value for parameter '%1'").arg(tr.ParamNames[n]));
         types[size_t(n)] = ParamType(*p);
         key += QString::number(types[size_t(n)]) + u',';
@@ -186,11 +288,12 @@ PostgresBackend::ResultPtr PostgresBackend::Run(const QString& sql, const QList<
             FPrepared.clear();
         }
         Prepared p{"tesmar_" + QByteArray::number(++FNextStatement), tr.ParamNames};
-        Check(ResultPtr(PQprepare(FConn.get(), p.Name.constData(), tr.Sql.toUtf8().constData(), count, types.data())));
+        Check(ResultPtr(
+            PQprepare(FConn.get(), p.Name.constData(), tr.Sql.toUtf8().constData(), count, types.data())));
         prepared = FPrepared.insert(key, p);
     }
-    return Check(ResultPtr(PQexecPrepared(FConn.get(), prepared->Name.constData(), count, values.data(), lengths.data(),
-                                          formats.data(), 0)));
+    return Check(ResultPtr(PQexecPrepared(FConn.get(), prepared->Name.constData(), count, values.data(),
+                                          lengths.data(), formats.data(), 0)));
 }
 
 const PostgresBackend::CatalogTable& PostgresBackend::Table(unsigned int oid) {
@@ -253,17 +356,39 @@ SqlResult PostgresBackend::Execute(const QString& sql, const QList<TParamValue>&
             const char* text = PQgetvalue(res, row, i);
             const int length = PQgetlength(res, row, i);
             switch (types[size_t(i)]) {
-            case kBool: values << QVariant(text[0] == 't'); break;
-            case kInt2: case kInt4: values << QVariant(qint32(strtol(text, nullptr, 10))); break;
-            case kInt8: case kOid: values << QVariant(qint64(strtoll(text, nullptr, 10))); break;
-            case kFloat4: case kFloat8: case kNumeric: values << QVariant(QByteArray::fromRawData(text, length).toDouble()); break;
-            case kDate: values << QVariant(SqlParseDateTime(QString::fromLatin1(text, length)).date()); break;
-            case kTimestamp: case kTimestampTz:
+            case kBool:
+                values << QVariant(text[0] == 't');
+                break;
+            case kInt2:
+            case kInt4:
+                values << QVariant(qint32(strtol(text, nullptr, 10)));
+                break;
+            case kInt8:
+            case kOid:
+                values << QVariant(qint64(strtoll(text, nullptr, 10)));
+                break;
+            case kFloat4:
+            case kFloat8:
+            case kNumeric:
+                values << QVariant(QByteArray::fromRawData(text, length).toDouble());
+                break;
+            case kDate:
+                values << QVariant(SqlParseDateTime(QString::fromLatin1(text, length)).date());
+                break;
+            case kTimestamp:
+            case kTimestampTz:
                 values << QVariant(SqlParseDateTime(QString::fromLatin1(text, length)));
                 break;
-            case kTime: values << QVariant(QTime::fromString(QString::fromLatin1(text, length).left(12), Qt::ISODateWithMs)); break;
-            case kBytea: values << QVariant(DecodeBytea(text, length)); break;
-            default: values << QVariant(QString::fromUtf8(text, length)); break;
+            case kTime:
+                values << QVariant(
+                    QTime::fromString(QString::fromLatin1(text, length).left(12), Qt::ISODateWithMs));
+                break;
+            case kBytea:
+                values << QVariant(DecodeBytea(text, length));
+                break;
+            default:
+                values << QVariant(QString::fromUtf8(text, length));
+                break;
             }
         }
         result.Rows << std::move(values);
@@ -287,21 +412,27 @@ void PostgresBackend::ExecuteScript(const QString& script) {
     FTables.clear();
 }
 
-void PostgresBackend::Begin() { SimpleCommand("BEGIN"); }
-void PostgresBackend::Commit() { SimpleCommand("COMMIT"); }
+void PostgresBackend::Begin() {
+    SimpleCommand("BEGIN");
+}
+void PostgresBackend::Commit() {
+    SimpleCommand("COMMIT");
+}
 void PostgresBackend::Rollback() {
     if (PQtransactionStatus(FConn.get()) != PQTRANS_IDLE) SimpleCommand("ROLLBACK");
 }
 
 QList<TFieldDesc> PostgresBackend::TableColumns(const QString& table) {
-    const SqlResult r = Execute(
-        QStringLiteral("SELECT a.attname::text, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
-                       "COALESCE(a.attnum = ANY(i.indkey), false) "
-                       "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
-                       "LEFT JOIN pg_index i ON i.indrelid = c.oid AND i.indisprimary "
-                       "WHERE c.relname = lower(:T) AND c.relkind IN ('r', 'v', 'p', 'm') AND pg_table_is_visible(c.oid) "
-                       "ORDER BY a.attnum"),
-        {TParamValue{QStringLiteral("T"), TFieldType::ftString, table}});
+    const SqlResult r =
+        Execute(QStringLiteral("SELECT a.attname::text, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+                               "COALESCE(a.attnum = ANY(i.indkey), false) "
+                               "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 "
+                               "AND NOT a.attisdropped "
+                               "LEFT JOIN pg_index i ON i.indrelid = c.oid AND i.indisprimary "
+                               "WHERE c.relname = lower(:T) AND c.relkind IN ('r', 'v', 'p', 'm') AND "
+                               "pg_table_is_visible(c.oid) "
+                               "ORDER BY a.attnum"),
+                {TParamValue{QStringLiteral("T"), TFieldType::ftString, table}});
     QList<TFieldDesc> columns;
     for (const QVariantList& row : r.Rows) {
         TFieldDesc f = FieldFromDeclaredType(row[1].toString());
@@ -321,6 +452,7 @@ QStringList PostgresBackend::PrimaryKey(const QString& table) {
                        "ORDER BY array_position(i.indkey::int2[], a.attnum)"),
         {TParamValue{QStringLiteral("T"), TFieldType::ftString, table}});
     QStringList key;
-    for (const QVariantList& row : r.Rows) key << row[0].toString().toUpper();
+    for (const QVariantList& row : r.Rows)
+        key << row[0].toString().toUpper();
     return key;
 }

@@ -26,8 +26,12 @@ public:
     QList<TFieldDesc> TableColumns(const QString& table) override;
 
 private:
-    struct ConnCloser { void operator()(pg_conn* c) const; };
-    struct ResultClearer { void operator()(pg_result* r) const; };
+    struct ConnCloser {
+        void operator()(pg_conn* c) const;
+    };
+    struct ResultClearer {
+        void operator()(pg_result* r) const;
+    };
     using ResultPtr = std::unique_ptr<pg_result, ResultClearer>;
 
     /// A column of a table, as the catalogs declare it.
@@ -38,7 +42,7 @@ private:
     };
     struct CatalogTable {
         QString Name;
-        QHash<int, CatalogColumn> Columns;  // by attribute number
+        QHash<int, CatalogColumn> Columns; // by attribute number
     };
 
     ResultPtr Run(const QString& sql, const QList<TParamValue>& params);
@@ -51,7 +55,7 @@ private:
         QByteArray Name;
         QStringList ParamNames;
     };
-    QHash<QString, Prepared> FPrepared;  // by SQL text and parameter types
+    QHash<QString, Prepared> FPrepared; // by SQL text and parameter types
     QHash<unsigned int, CatalogTable> FTables;
     int FNextStatement = 0;
 };

@@ -8,17 +8,27 @@ namespace {
 
 struct ProviderInfo {
     const char16_t* Name;
-    const char16_t* DefaultCommandText;  // run when the client sends no command text
+    const char16_t* DefaultCommandText; // run when the client sends no command text
 };
 
 // Every provider runs its client's command text; the company header dataset is the one client
 // that opens its provider with parameters only.
 const ProviderInfo kProviders[] = {
-    {u"DtsPTemporal", nullptr},  {u"DtsPPelmar", nullptr},  {u"DtsPSoUbiem", nullptr},
-    {u"DtsPInsSoUbiem", nullptr}, {u"DtsPCargo", nullptr},  {u"DtsPEmpresa", nullptr},
-    {u"DtsPExiste", nullptr},    {u"DtsPExpExcel", nullptr}, {u"DtsPGnConot", nullptr},
-    {u"DtsPGnNfile", nullptr},   {u"DtsPGnNotas", nullptr}, {u"DtsPGnUempr", nullptr},
-    {u"DtsPGnUsuar", nullptr},   {u"DtsPDRepo", nullptr},   {u"DtsPCWord", nullptr},
+    {u"DtsPTemporal", nullptr},
+    {u"DtsPPelmar", nullptr},
+    {u"DtsPSoUbiem", nullptr},
+    {u"DtsPInsSoUbiem", nullptr},
+    {u"DtsPCargo", nullptr},
+    {u"DtsPEmpresa", nullptr},
+    {u"DtsPExiste", nullptr},
+    {u"DtsPExpExcel", nullptr},
+    {u"DtsPGnConot", nullptr},
+    {u"DtsPGnNfile", nullptr},
+    {u"DtsPGnNotas", nullptr},
+    {u"DtsPGnUempr", nullptr},
+    {u"DtsPGnUsuar", nullptr},
+    {u"DtsPDRepo", nullptr},
+    {u"DtsPCWord", nullptr},
     {u"DtsGnEmpre", u"SELECT COD_EMPR, INI_EMPR, NOM_EMPR, BMP_REPO, NIT_EMPR, PAI_EMPR FROM GN_EMPRE "
                     u"WHERE COD_EMPR = :PSM_COD_EMPR"},
 };
@@ -38,9 +48,11 @@ QString CommandFor(const QString& providerName, const QString& commandText) {
     throw EDatabaseError(QStringLiteral("No SQL statement available"));
 }
 
-}  // namespace
+} // namespace
 
-bool ProviderExists(const QString& providerName) { return FindProvider(providerName) != nullptr; }
+bool ProviderExists(const QString& providerName) {
+    return FindProvider(providerName) != nullptr;
+}
 
 TDataPacketData ProviderFetch(SqlBackend& db, const QString& providerName, const QString& commandText,
                               const QList<TParamValue>& params) {

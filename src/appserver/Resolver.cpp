@@ -10,11 +10,13 @@ const QString kChangedMessage = QStringLiteral("Record not found or changed by a
 
 bool IsBlobType(TFieldType t) {
     using enum TFieldType;
-    return t == ftBlob || t == ftGraphic || t == ftBytes || t == ftVarBytes || t == ftMemo || t == ftFmtMemo ||
-           t == ftWideMemo;
+    return t == ftBlob || t == ftGraphic || t == ftBytes || t == ftVarBytes || t == ftMemo ||
+           t == ftFmtMemo || t == ftWideMemo;
 }
 
-bool IsFixedType(TFieldType t) { return t == TFieldType::ftFixedChar || t == TFieldType::ftFixedWideChar; }
+bool IsFixedType(TFieldType t) {
+    return t == TFieldType::ftFixedChar || t == TFieldType::ftFixedWideChar;
+}
 
 /// One statement under construction: its text and its bound values (never spliced).
 struct Statement {
@@ -30,7 +32,8 @@ struct Statement {
 
 class TableResolver {
 public:
-    TableResolver(SqlBackend& db, const QString& table, const QList<TFieldDesc>& deltaFields) : FDb(db), FTable(table) {
+    TableResolver(SqlBackend& db, const QString& table, const QList<TFieldDesc>& deltaFields)
+        : FDb(db), FTable(table) {
         FColumns = db.TableColumns(table);
         if (FColumns.isEmpty()) throw EDatabaseError(QStringLiteral("Table not found: %1").arg(table));
         FKey = db.PrimaryKey(table);
@@ -47,10 +50,14 @@ public:
     /// Runs one record; returns the rows it touched.
     qint64 Apply(const TDeltaRecord& r) {
         switch (r.Status) {
-        case TUpdateStatus::usModified: return Update(r);
-        case TUpdateStatus::usDeleted: return Delete(r);
-        case TUpdateStatus::usInserted: return Insert(r);
-        case TUpdateStatus::usUnmodified: break;
+        case TUpdateStatus::usModified:
+            return Update(r);
+        case TUpdateStatus::usDeleted:
+            return Delete(r);
+        case TUpdateStatus::usInserted:
+            return Insert(r);
+        case TUpdateStatus::usUnmodified:
+            break;
         }
         return 1;
     }
@@ -67,8 +74,10 @@ public:
             where << Match(st, FColumns[ColumnIndex(k)], At(keyValues, field));
         }
         QStringList names;
-        for (const TFieldDesc& c : FColumns) names << c.Name;
-        st.Sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(u", "), FTable, where.join(u" AND "));
+        for (const TFieldDesc& c : FColumns)
+            names << c.Name;
+        st.Sql =
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(u", "), FTable, where.join(u" AND "));
         const SqlResult found = FDb.Execute(st.Sql, st.Params);
         if (found.Rows.isEmpty()) return {};
         QVariantList values;
@@ -78,7 +87,9 @@ public:
     }
 
 private:
-    static QVariant At(const QVariantList& values, qsizetype i) { return i >= 0 && i < values.size() ? values[i] : QVariant(); }
+    static QVariant At(const QVariantList& values, qsizetype i) {
+        return i >= 0 && i < values.size() ? values[i] : QVariant();
+    }
 
     qsizetype ColumnIndex(const QString& name) const {
         for (qsizetype c = 0; c < FColumns.size(); ++c)
@@ -99,12 +110,14 @@ private:
     QStringList KeyConditions(Statement& st, const TDeltaRecord& r, QList<qsizetype>& used) const {
         for (const QString& k : FKey)
             if (FColumnOf.indexOf(ColumnIndex(k)) < 0)
-                throw EDatabaseError(QStringLiteral("Key column %1 of %2 is missing from the data").arg(k, FTable));
+                throw EDatabaseError(
+                    QStringLiteral("Key column %1 of %2 is missing from the data").arg(k, FTable));
         QStringList where;
         for (qsizetype field = 0; field < FColumnOf.size(); ++field) {
             const qsizetype c = FColumnOf[field];
             if (c < 0) continue;
-            const bool inKey = FKey.isEmpty() ? !IsBlobType(FColumns[c].DataType) : FKey.contains(FColumns[c].Name);
+            const bool inKey =
+                FKey.isEmpty() ? !IsBlobType(FColumns[c].DataType) : FKey.contains(FColumns[c].Name);
             if (!inKey) continue;
             where << Match(st, FColumns[c], At(r.OldValues, field));
             used << c;
@@ -122,14 +135,15 @@ private:
             sets << FColumns[c].Name + QStringLiteral(" = ") + st.Bind(FColumns[c], r.NewValues[field]);
             changed << field;
         }
-        if (sets.isEmpty()) return 1;  // only calculated or joined fields changed
+        if (sets.isEmpty()) return 1; // only calculated or joined fields changed
         QList<qsizetype> used;
         QStringList where = KeyConditions(st, r, used);
         for (qsizetype field : changed) {
             const qsizetype c = FColumnOf[field];
             if (!used.contains(c)) where << Match(st, FColumns[c], At(r.OldValues, field));
         }
-        st.Sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(FTable, sets.join(u", "), where.join(u" AND "));
+        st.Sql =
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(FTable, sets.join(u", "), where.join(u" AND "));
         return FDb.Execute(st.Sql, st.Params).RowsAffected;
     }
 
@@ -139,7 +153,8 @@ private:
         QStringList where = KeyConditions(st, r, used);
         for (qsizetype field = 0; field < FColumnOf.size(); ++field) {
             const qsizetype c = FColumnOf[field];
-            if (c < 0 || used.contains(c) || IsBlobType(FColumns[c].DataType) || field >= r.OldValues.size()) continue;
+            if (c < 0 || used.contains(c) || IsBlobType(FColumns[c].DataType) || field >= r.OldValues.size())
+                continue;
             where << Match(st, FColumns[c], r.OldValues[field]);
         }
         st.Sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(FTable, where.join(u" AND "));
@@ -156,7 +171,8 @@ private:
             values << st.Bind(FColumns[c], r.NewValues[field]);
         }
         if (names.isEmpty()) throw EDatabaseError(QStringLiteral("The record has no values to insert"));
-        st.Sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(FTable, names.join(u", "), values.join(u", "));
+        st.Sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(FTable, names.join(u", "), values.join(u", "));
         return FDb.Execute(st.Sql, st.Params).RowsAffected;
     }
 
@@ -164,16 +180,17 @@ private:
     QString FTable;
     QList<TFieldDesc> FColumns;
     QStringList FKey;
-    QList<qsizetype> FColumnOf;  // per delta field: index into FColumns, -1 when not a column
+    QList<qsizetype> FColumnOf; // per delta field: index into FColumns, -1 when not a column
     bool FSqlite = false;
 };
 
-}  // namespace
+} // namespace
 
-QList<TRecordError> ResolveDelta(SqlBackend& db, const QString& table, const TDeltaPacket& delta, int maxErrors,
-                                 int& errorCount) {
+QList<TRecordError> ResolveDelta(SqlBackend& db, const QString& table, const TDeltaPacket& delta,
+                                 int maxErrors, int& errorCount) {
     errorCount = 0;
-    if (!IsSqlIdentifier(table)) throw EDatabaseError(QStringLiteral("Unable to resolve the table of the statement"));
+    if (!IsSqlIdentifier(table))
+        throw EDatabaseError(QStringLiteral("Unable to resolve the table of the statement"));
     TableResolver resolver(db, table.toUpper(), delta.Fields);
     QList<TRecordError> errors;
     const QString savepoint = QStringLiteral("SAVEPOINT APPLY_RECORD");

@@ -10,5 +10,5 @@
 /// (calculated or joined) are ignored. A record that matches no row or breaks a constraint becomes
 /// a TRecordError carrying the row as it now is. All records run in one transaction; when more
 /// than maxErrors fail (-1: no limit) everything is rolled back, otherwise the rest is committed.
-QList<TRecordError> ResolveDelta(SqlBackend& db, const QString& table, const TDeltaPacket& delta, int maxErrors,
-                                 int& errorCount);
+QList<TRecordError> ResolveDelta(SqlBackend& db, const QString& table, const TDeltaPacket& delta,
+                                 int maxErrors, int& errorCount);

@@ -15,20 +15,29 @@ std::unique_ptr<SqlBackend> OpenSqlBackend(const QString& url) {
     throw EDatabaseError(QStringLiteral("Unknown database address: %1").arg(url.section(u':', 0, 0)));
 }
 
-QString SqlDateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+QString SqlDateText(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 QString SqlDateTimeText(const QDateTime& dateTime) {
     const QTime t = dateTime.time();
-    return dateTime.toString(t.msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return dateTime.toString(t.msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                      : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QDateTime SqlParseDateTime(QStringView text) {
     auto digits = [&](qsizetype from, qsizetype count, bool& ok) {
         int v = 0;
-        if (from + count > text.size()) { ok = false; return 0; }
+        if (from + count > text.size()) {
+            ok = false;
+            return 0;
+        }
         for (qsizetype i = from; i < from + count; ++i) {
             const QChar c = text[i];
-            if (!c.isDigit()) { ok = false; return 0; }
+            if (!c.isDigit()) {
+                ok = false;
+                return 0;
+            }
             v = v * 10 + c.digitValue();
         }
         return v;

@@ -11,8 +11,8 @@
 
 /// Where a result column comes from; empty for an expression.
 struct SqlColumnOrigin {
-    QString Table;   // upper case
-    QString Column;  // upper case
+    QString Table;  // upper case
+    QString Column; // upper case
 };
 
 /// The rows and metadata of one statement.
@@ -22,10 +22,10 @@ struct SqlColumnOrigin {
 /// strings as QString; blobs as QByteArray. CHAR(n) values come padded with blanks to n characters
 /// on every engine, as the server databases keep them.
 struct SqlResult {
-    QList<TFieldDesc> Fields;   // names in upper case, types from the declared column types
-    QList<SqlColumnOrigin> Origins;  // one per field
-    QList<QVariantList> Rows;   // Null for SQL NULL
-    qint64 RowsAffected = 0;    // INSERT/UPDATE/DELETE
+    QList<TFieldDesc> Fields;       // names in upper case, types from the declared column types
+    QList<SqlColumnOrigin> Origins; // one per field
+    QList<QVariantList> Rows;       // Null for SQL NULL
+    qint64 RowsAffected = 0;        // INSERT/UPDATE/DELETE
 };
 
 class SqlBackend {

@@ -4,8 +4,12 @@
 
 namespace {
 
-bool IsIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool IsIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool IsIdentStart(QChar c) {
+    return c.isLetter() || c == u'_';
+}
+bool IsIdentChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 /// Calls segment(isCode, from, length) for consecutive parts of the text: code, or a literal,
 /// quoted identifier or comment (passed whole, delimiters included).
@@ -23,7 +27,10 @@ void ForEachSegment(const QString& sql, const std::function<void(bool, qsizetype
             qsizetype j = i + 1;
             while (j < n) {
                 if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }  // doubled quote
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    } // doubled quote
                     break;
                 }
                 ++j;
@@ -36,7 +43,10 @@ void ForEachSegment(const QString& sql, const std::function<void(bool, qsizetype
             qsizetype j = sql.indexOf(QStringLiteral("*/"), i + 2);
             end = j < 0 ? n : j + 2;
         }
-        if (end < 0) { ++i; continue; }
+        if (end < 0) {
+            ++i;
+            continue;
+        }
         flushCode(i);
         segment(false, i, end - i);
         i = end;
@@ -50,18 +60,24 @@ QStringList Tokens(const QString& sql) {
     QStringList tokens;
     ForEachSegment(sql, [&](bool code, qsizetype from, qsizetype len) {
         if (!code) {
-            if (sql[from] == u'\'') tokens << QStringLiteral("'");
-            else if (sql[from] == u'"') tokens << sql.mid(from + 1, len - 2).toUpper();
+            if (sql[from] == u'\'')
+                tokens << QStringLiteral("'");
+            else if (sql[from] == u'"')
+                tokens << sql.mid(from + 1, len - 2).toUpper();
             return;
         }
         qsizetype i = from;
         const qsizetype end = from + len;
         while (i < end) {
             const QChar c = sql[i];
-            if (c.isSpace()) { ++i; continue; }
+            if (c.isSpace()) {
+                ++i;
+                continue;
+            }
             if (IsIdentChar(c)) {
                 qsizetype j = i;
-                while (j < end && IsIdentChar(sql[j])) ++j;
+                while (j < end && IsIdentChar(sql[j]))
+                    ++j;
                 tokens << sql.mid(i, j - i).toUpper();
                 i = j;
             } else {
@@ -76,11 +92,12 @@ QStringList Tokens(const QString& sql) {
 /// The table name at tokens[i] (a "schema.table" name resolves to its table), or empty.
 QString TableAt(const QStringList& tokens, qsizetype i) {
     if (i >= tokens.size() || !IsSqlIdentifier(tokens[i])) return QString();
-    if (i + 2 < tokens.size() && tokens[i + 1] == u'.' && IsSqlIdentifier(tokens[i + 2])) return tokens[i + 2];
+    if (i + 2 < tokens.size() && tokens[i + 1] == u'.' && IsSqlIdentifier(tokens[i + 2]))
+        return tokens[i + 2];
     return tokens[i];
 }
 
-}  // namespace
+} // namespace
 
 bool IsSqlIdentifier(const QString& name) {
     if (name.isEmpty() || !IsIdentStart(name[0])) return false;
@@ -93,7 +110,7 @@ SqlTranslation TranslateSqlParams(const QString& sql, SqlPlaceholderStyle style)
     SqlTranslation result;
     QString& out = result.Sql;
     out.reserve(sql.size() + 16);
-    bool ended = false;  // a ";" was seen
+    bool ended = false; // a ";" was seen
     ForEachSegment(sql, [&](bool code, qsizetype from, qsizetype len) {
         if (!code) {
             const bool comment = sql[from] == u'-' || sql[from] == u'/';
@@ -113,15 +130,20 @@ SqlTranslation TranslateSqlParams(const QString& sql, SqlPlaceholderStyle style)
                 ++i;
                 continue;
             }
-            if (c == u';') { ended = true; ++i; continue; }
-            if (c == u':' && i + 1 < end && sql[i + 1] == u':') {  // a cast, not a placeholder
+            if (c == u';') {
+                ended = true;
+                ++i;
+                continue;
+            }
+            if (c == u':' && i + 1 < end && sql[i + 1] == u':') { // a cast, not a placeholder
                 out += QStringLiteral("::");
                 i += 2;
                 continue;
             }
             if (c == u':' && i + 1 < end && IsIdentStart(sql[i + 1])) {
                 qsizetype j = i + 1;
-                while (j < end && IsIdentChar(sql[j])) ++j;
+                while (j < end && IsIdentChar(sql[j]))
+                    ++j;
                 const QString name = sql.mid(i + 1, j - i - 1).toUpper();
                 qsizetype index = result.ParamNames.indexOf(name);
                 if (index < 0) {
@@ -146,8 +168,10 @@ QStringList SplitSqlScript(const QString& script) {
     ForEachSegment(script, [&](bool code, qsizetype from, qsizetype len) {
         if (!code) {
             // Comments are dropped so that a commented-out statement is not run.
-            if (script[from] == u'\'' || script[from] == u'"') current += QStringView(script).mid(from, len);
-            else current += u' ';
+            if (script[from] == u'\'' || script[from] == u'"')
+                current += QStringView(script).mid(from, len);
+            else
+                current += u' ';
             return;
         }
         for (qsizetype i = from; i < from + len; ++i) {
@@ -177,9 +201,12 @@ QString ResolveSqlTable(const QString& sql) {
     // The outer FROM: the first FROM at parenthesis depth 0.
     int depth = 0;
     for (qsizetype i = 0; i < t.size(); ++i) {
-        if (t[i] == u'(') ++depth;
-        else if (t[i] == u')') --depth;
-        else if (depth == 0 && t[i] == u"FROM") return TableAt(t, i + 1);
+        if (t[i] == u'(')
+            ++depth;
+        else if (t[i] == u')')
+            --depth;
+        else if (depth == 0 && t[i] == u"FROM")
+            return TableAt(t, i + 1);
     }
     return QString();
 }
@@ -195,8 +222,8 @@ QString MapSqlCode(const QString& sql, const std::function<QString(const QString
 }
 
 TFieldDesc FieldFromDeclaredType(const QString& declaredType) {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*([A-Z][A-Z0-9_]*(?:\s+[A-Z][A-Z0-9_]*)*)\s*(?:\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))?)"));
+    static const QRegularExpression re(QStringLiteral(
+        R"(^\s*([A-Z][A-Z0-9_]*(?:\s+[A-Z][A-Z0-9_]*)*)\s*(?:\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))?)"));
     TFieldDesc f;
     const auto m = re.match(declaredType.toUpper());
     if (!m.hasMatch()) return f;
@@ -207,7 +234,8 @@ TFieldDesc FieldFromDeclaredType(const QString& declaredType) {
     if (name == u"CHAR" || name == u"CHARACTER" || name == u"NCHAR" || name == u"BPCHAR") {
         f.DataType = ftFixedChar;
         f.Size = m.captured(2).isEmpty() ? 1 : size;
-    } else if (name == u"VARCHAR" || name == u"CHARACTER VARYING" || name == u"NVARCHAR" || name == u"VARCHAR2") {
+    } else if (name == u"VARCHAR" || name == u"CHARACTER VARYING" || name == u"NVARCHAR" ||
+               name == u"VARCHAR2") {
         f.DataType = ftString;
         f.Size = size;
     } else if (name == u"SMALLINT" || name == u"INT2") {

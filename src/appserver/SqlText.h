@@ -10,9 +10,9 @@
 
 /// A statement with its named placeholders replaced by numbered ones.
 struct SqlTranslation {
-    QString Sql;              // placeholders as "?1".. (SQLite) or "$1".. (PostgreSQL)
-    QStringList ParamNames;   // upper case; ParamNames[n - 1] is placeholder n
-    bool MultipleStatements = false;  // a statement follows a ";"
+    QString Sql;                     // placeholders as "?1".. (SQLite) or "$1".. (PostgreSQL)
+    QStringList ParamNames;          // upper case; ParamNames[n - 1] is placeholder n
+    bool MultipleStatements = false; // a statement follows a ";"
 };
 
 enum class SqlPlaceholderStyle { QuestionNumber, DollarNumber };

@@ -26,19 +26,24 @@ void UnicodeCase(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 QString ColumnText(sqlite3_stmt* s, int i) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                             sqlite3_column_bytes(s, i));
 }
 
-}  // namespace
+} // namespace
 
-void SqliteBackend::DbCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-void SqliteBackend::StmtFinalizer::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+void SqliteBackend::DbCloser::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+void SqliteBackend::StmtFinalizer::operator()(sqlite3_stmt* stmt) const {
+    sqlite3_finalize(stmt);
+}
 
 SqliteBackend::SqliteBackend(const QString& path) {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    FDb.reset(raw);  // a handle comes back even on failure and must be closed
+    FDb.reset(raw); // a handle comes back even on failure and must be closed
     if (rc != SQLITE_OK)
         throw EDatabaseError(raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("out of memory"));
     sqlite3_extended_result_codes(raw, 1);
@@ -46,18 +51,19 @@ SqliteBackend::SqliteBackend(const QString& path) {
     static int upperTag = 1;
     for (const char* name : {"UPPER", "LOWER"}) {
         const bool upper = qstrcmp(name, "UPPER") == 0;
-        if (sqlite3_create_function_v2(raw, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, upper ? &upperTag : nullptr,
-                                       UnicodeCase, nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (sqlite3_create_function_v2(raw, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                       upper ? &upperTag : nullptr, UnicodeCase, nullptr, nullptr,
+                                       nullptr) != SQLITE_OK)
             Fail();
     }
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF",
-                               "PRAGMA case_sensitive_like=ON"}) {
+    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+                               "PRAGMA foreign_keys=OFF", "PRAGMA case_sensitive_like=ON"}) {
         if (sqlite3_exec(raw, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) Fail();
     }
 }
 
 SqliteBackend::~SqliteBackend() {
-    FStatements.clear();  // statements before the connection
+    FStatements.clear(); // statements before the connection
 }
 
 void SqliteBackend::Fail(const QString& context) const {
@@ -74,8 +80,8 @@ SqliteBackend::Statement& SqliteBackend::Prepare(const QString& sql) {
     const QByteArray utf8 = tr.Sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v3(FDb.get(), utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &raw, &tail) !=
-        SQLITE_OK)
+    if (sqlite3_prepare_v3(FDb.get(), utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &raw,
+                           &tail) != SQLITE_OK)
         Fail();
     auto st = std::make_shared<Statement>();
     st->Stmt.reset(raw);
@@ -94,8 +100,9 @@ SqliteBackend::Statement& SqliteBackend::Prepare(const QString& sql) {
             origin.Table = QString::fromUtf8(table).toUpper();
             origin.Column = QString::fromUtf8(column).toUpper();
             int notNull = 0, primaryKey = 0;
-            if (sqlite3_table_column_metadata(FDb.get(), sqlite3_column_database_name(raw, i), table, column, nullptr,
-                                              nullptr, &notNull, &primaryKey, nullptr) == SQLITE_OK) {
+            if (sqlite3_table_column_metadata(FDb.get(), sqlite3_column_database_name(raw, i), table, column,
+                                              nullptr, nullptr, &notNull, &primaryKey,
+                                              nullptr) == SQLITE_OK) {
                 f.Required = notNull != 0;
                 f.InKey = primaryKey != 0;
             }
@@ -103,17 +110,50 @@ SqliteBackend::Statement& SqliteBackend::Prepare(const QString& sql) {
         using enum TFieldType;
         ColumnKind kind = ColumnKind::Dynamic;
         switch (f.DataType) {
-        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: kind = ColumnKind::Int32; break;
-        case ftLargeint: kind = ColumnKind::Int64; break;
-        case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: kind = ColumnKind::Double; break;
-        case ftBoolean: kind = ColumnKind::Bool; break;
-        case ftDate: kind = ColumnKind::Date; break;
-        case ftDateTime: case ftTimeStamp: kind = ColumnKind::DateTime; break;
-        case ftTime: kind = ColumnKind::Time; break;
-        case ftFixedChar: case ftFixedWideChar: kind = ColumnKind::Fixed; break;
-        case ftBlob: case ftBytes: case ftVarBytes: case ftGraphic: kind = ColumnKind::Blob; break;
-        case ftUnknown: kind = ColumnKind::Dynamic; break;
-        default: kind = ColumnKind::Text; break;
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+            kind = ColumnKind::Int32;
+            break;
+        case ftLargeint:
+            kind = ColumnKind::Int64;
+            break;
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd:
+            kind = ColumnKind::Double;
+            break;
+        case ftBoolean:
+            kind = ColumnKind::Bool;
+            break;
+        case ftDate:
+            kind = ColumnKind::Date;
+            break;
+        case ftDateTime:
+        case ftTimeStamp:
+            kind = ColumnKind::DateTime;
+            break;
+        case ftTime:
+            kind = ColumnKind::Time;
+            break;
+        case ftFixedChar:
+        case ftFixedWideChar:
+            kind = ColumnKind::Fixed;
+            break;
+        case ftBlob:
+        case ftBytes:
+        case ftVarBytes:
+        case ftGraphic:
+            kind = ColumnKind::Blob;
+            break;
+        case ftUnknown:
+            kind = ColumnKind::Dynamic;
+            break;
+        default:
+            kind = ColumnKind::Text;
+            break;
         }
         st->Fields << f;
         st->Origins << origin;
@@ -129,7 +169,10 @@ void SqliteBackend::Bind(Statement& st, const QList<TParamValue>& params) {
         const QString& name = st.ParamNames[n];
         const TParamValue* p = nullptr;
         for (const TParamValue& candidate : params)
-            if (candidate.Name.compare(name, Qt::CaseInsensitive) == 0) { p = &candidate; break; }
+            if (candidate.Name.compare(name, Qt::CaseInsensitive) == 0) {
+                p = &candidate;
+                break;
+            }
         if (!p) throw EDatabaseError(QStringLiteral("No value for parameter '%1'").arg(name));
 
         const int index = int(n + 1);
@@ -142,26 +185,49 @@ void SqliteBackend::Bind(Statement& st, const QList<TParamValue>& params) {
         TFieldType type = p->DataType;
         if (type == TFieldType::ftUnknown) {
             switch (v.typeId()) {
-            case QMetaType::Bool: type = TFieldType::ftBoolean; break;
-            case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
-            case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long: case QMetaType::ULong:
-                type = TFieldType::ftLargeint; break;
-            case QMetaType::Double: case QMetaType::Float: type = TFieldType::ftFloat; break;
-            case QMetaType::QDate: type = TFieldType::ftDate; break;
-            case QMetaType::QDateTime: type = TFieldType::ftDateTime; break;
-            case QMetaType::QTime: type = TFieldType::ftTime; break;
-            case QMetaType::QByteArray: type = TFieldType::ftBlob; break;
-            default: type = TFieldType::ftString; break;
+            case QMetaType::Bool:
+                type = TFieldType::ftBoolean;
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+                type = TFieldType::ftLargeint;
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                type = TFieldType::ftFloat;
+                break;
+            case QMetaType::QDate:
+                type = TFieldType::ftDate;
+                break;
+            case QMetaType::QDateTime:
+                type = TFieldType::ftDateTime;
+                break;
+            case QMetaType::QTime:
+                type = TFieldType::ftTime;
+                break;
+            case QMetaType::QByteArray:
+                type = TFieldType::ftBlob;
+                break;
+            default:
+                type = TFieldType::ftString;
+                break;
             }
         }
         using enum TFieldType;
         if (VarIsClear(v)) {
             rc = sqlite3_bind_null(s, index);
         } else if (type == ftDate) {
-            rc = bindText(SqlDateText(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate()));
+            rc = bindText(
+                SqlDateText(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate()));
         } else if (type == ftDateTime || type == ftTimeStamp) {
             rc = bindText(SqlDateTimeText(v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
-                                                                          : v.toDateTime()));
+                                                                         : v.toDateTime()));
         } else if (type == ftTime) {
             const QTime t = v.toTime();
             rc = bindText(t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss")));
@@ -174,7 +240,8 @@ void SqliteBackend::Bind(Statement& st, const QList<TParamValue>& params) {
             rc = sqlite3_bind_double(s, index, v.toDouble());
         } else if (type == ftBlob || type == ftBytes || type == ftVarBytes || type == ftGraphic) {
             const QByteArray bytes = v.toByteArray();
-            rc = sqlite3_bind_blob64(s, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(s, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
         } else {
             rc = bindText(v.toString());
         }
@@ -209,15 +276,33 @@ SqlResult SqliteBackend::Execute(const QString& sql, const QList<TParamValue>& p
                 continue;
             }
             switch (st.Kinds[size_t(i)]) {
-            case ColumnKind::Int32: row << QVariant(qint32(sqlite3_column_int64(s, i))); break;
-            case ColumnKind::Int64: row << QVariant(qint64(sqlite3_column_int64(s, i))); break;
-            case ColumnKind::Double: row << QVariant(sqlite3_column_double(s, i)); break;
-            case ColumnKind::Bool: row << QVariant(sqlite3_column_int(s, i) != 0); break;
-            case ColumnKind::Date: row << QVariant(SqlParseDateTime(ColumnText(s, i)).date()); break;
-            case ColumnKind::DateTime: row << QVariant(SqlParseDateTime(ColumnText(s, i))); break;
-            case ColumnKind::Time: row << QVariant(QTime::fromString(ColumnText(s, i), Qt::ISODateWithMs)); break;
-            case ColumnKind::Text: row << QVariant(ColumnText(s, i)); break;
-            case ColumnKind::Fixed: row << QVariant(SqlPadFixed(ColumnText(s, i), st.Fields[i].Size)); break;
+            case ColumnKind::Int32:
+                row << QVariant(qint32(sqlite3_column_int64(s, i)));
+                break;
+            case ColumnKind::Int64:
+                row << QVariant(qint64(sqlite3_column_int64(s, i)));
+                break;
+            case ColumnKind::Double:
+                row << QVariant(sqlite3_column_double(s, i));
+                break;
+            case ColumnKind::Bool:
+                row << QVariant(sqlite3_column_int(s, i) != 0);
+                break;
+            case ColumnKind::Date:
+                row << QVariant(SqlParseDateTime(ColumnText(s, i)).date());
+                break;
+            case ColumnKind::DateTime:
+                row << QVariant(SqlParseDateTime(ColumnText(s, i)));
+                break;
+            case ColumnKind::Time:
+                row << QVariant(QTime::fromString(ColumnText(s, i), Qt::ISODateWithMs));
+                break;
+            case ColumnKind::Text:
+                row << QVariant(ColumnText(s, i));
+                break;
+            case ColumnKind::Fixed:
+                row << QVariant(SqlPadFixed(ColumnText(s, i), st.Fields[i].Size));
+                break;
             case ColumnKind::Blob: {
                 const auto* data = static_cast<const char*>(sqlite3_column_blob(s, i));
                 row << QVariant(QByteArray(data, sqlite3_column_bytes(s, i)));
@@ -225,14 +310,20 @@ SqlResult SqliteBackend::Execute(const QString& sql, const QList<TParamValue>& p
             }
             case ColumnKind::Dynamic:
                 switch (storage) {
-                case SQLITE_INTEGER: row << QVariant(qint64(sqlite3_column_int64(s, i))); break;
-                case SQLITE_FLOAT: row << QVariant(sqlite3_column_double(s, i)); break;
+                case SQLITE_INTEGER:
+                    row << QVariant(qint64(sqlite3_column_int64(s, i)));
+                    break;
+                case SQLITE_FLOAT:
+                    row << QVariant(sqlite3_column_double(s, i));
+                    break;
                 case SQLITE_BLOB: {
                     const auto* data = static_cast<const char*>(sqlite3_column_blob(s, i));
                     row << QVariant(QByteArray(data, sqlite3_column_bytes(s, i)));
                     break;
                 }
-                default: row << QVariant(ColumnText(s, i)); break;
+                default:
+                    row << QVariant(ColumnText(s, i));
+                    break;
                 }
                 break;
             }
@@ -251,10 +342,14 @@ SqlResult SqliteBackend::Execute(const QString& sql, const QList<TParamValue>& p
         for (const QVariantList& row : result.Rows) {
             const QVariant& v = row[i];
             if (VarIsNull(v)) continue;
-            if (v.typeId() == QMetaType::LongLong) f.DataType = TFieldType::ftLargeint;
-            else if (v.typeId() == QMetaType::Double) f.DataType = TFieldType::ftFloat;
-            else if (v.typeId() == QMetaType::QByteArray) f.DataType = TFieldType::ftBlob;
-            else longest = qMax(longest, int(v.toString().size()));
+            if (v.typeId() == QMetaType::LongLong)
+                f.DataType = TFieldType::ftLargeint;
+            else if (v.typeId() == QMetaType::Double)
+                f.DataType = TFieldType::ftFloat;
+            else if (v.typeId() == QMetaType::QByteArray)
+                f.DataType = TFieldType::ftBlob;
+            else
+                longest = qMax(longest, int(v.toString().size()));
             if (f.DataType != TFieldType::ftString) break;
         }
         if (f.DataType == TFieldType::ftString) f.Size = longest;
@@ -270,16 +365,21 @@ void SqliteBackend::ExecuteScript(const QString& script) {
     }
 }
 
-void SqliteBackend::Begin() { Execute(QStringLiteral("BEGIN IMMEDIATE")); }
-void SqliteBackend::Commit() { Execute(QStringLiteral("COMMIT")); }
+void SqliteBackend::Begin() {
+    Execute(QStringLiteral("BEGIN IMMEDIATE"));
+}
+void SqliteBackend::Commit() {
+    Execute(QStringLiteral("COMMIT"));
+}
 void SqliteBackend::Rollback() {
     // A failed statement may already have ended the transaction; rolling back then is no error.
     if (!sqlite3_get_autocommit(FDb.get())) Execute(QStringLiteral("ROLLBACK"));
 }
 
 QList<TFieldDesc> SqliteBackend::TableColumns(const QString& table) {
-    const SqlResult r = Execute(QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(:T)"),
-                                {TParamValue{QStringLiteral("T"), TFieldType::ftString, table}});
+    const SqlResult r =
+        Execute(QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(:T)"),
+                {TParamValue{QStringLiteral("T"), TFieldType::ftString, table}});
     QList<TFieldDesc> columns;
     for (const QVariantList& row : r.Rows) {
         TFieldDesc f = FieldFromDeclaredType(row[1].toString());
@@ -292,10 +392,11 @@ QList<TFieldDesc> SqliteBackend::TableColumns(const QString& table) {
 }
 
 QStringList SqliteBackend::PrimaryKey(const QString& table) {
-    const SqlResult r = Execute(
-        QStringLiteral("SELECT name FROM pragma_table_info(:T) WHERE pk > 0 ORDER BY pk"),
-        {TParamValue{QStringLiteral("T"), TFieldType::ftString, table}});
+    const SqlResult r =
+        Execute(QStringLiteral("SELECT name FROM pragma_table_info(:T) WHERE pk > 0 ORDER BY pk"),
+                {TParamValue{QStringLiteral("T"), TFieldType::ftString, table}});
     QStringList key;
-    for (const QVariantList& row : r.Rows) key << row[0].toString().toUpper();
+    for (const QVariantList& row : r.Rows)
+        key << row[0].toString().toUpper();
     return key;
 }

@@ -28,8 +28,12 @@ public:
     QList<TFieldDesc> TableColumns(const QString& table) override;
 
 private:
-    struct DbCloser { void operator()(sqlite3* db) const; };
-    struct StmtFinalizer { void operator()(sqlite3_stmt* stmt) const; };
+    struct DbCloser {
+        void operator()(sqlite3* db) const;
+    };
+    struct StmtFinalizer {
+        void operator()(sqlite3_stmt* stmt) const;
+    };
     using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
     /// How a result column's values are read.

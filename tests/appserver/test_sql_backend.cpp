@@ -31,23 +31,26 @@ CREATE TABLE GN_TIPOS (
 CREATE TABLE GN_CIUDA (COD_CIUD INTEGER NOT NULL, NOM_CIUD VARCHAR(40), PRIMARY KEY (COD_CIUD));
 )";
 
-template <class Engine>
-class SqlBackendTest : public ::testing::Test {
+template <class Engine> class SqlBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
         db = Engine::Open();
         CreateSchema(*db, QString::fromUtf8(kTypesSchema));
     }
 
-    SqlResult Run(const QString& sql, const QList<TParamValue>& params = {}) { return db->Execute(sql, params); }
+    SqlResult Run(const QString& sql, const QList<TParamValue>& params = {}) {
+        return db->Execute(sql, params);
+    }
 
     void InsertTypesRow(const QVariantList& v) {
         using enum TFieldType;
-        const TFieldType types[] = {ftInteger, ftFixedChar, ftString, ftSmallint, ftLargeint, ftFMTBcd,
-                                    ftFloat,   ftDate,      ftDateTime, ftMemo,   ftBlob};
+        const TFieldType types[] = {ftInteger, ftFixedChar, ftString,   ftSmallint, ftLargeint, ftFMTBcd,
+                                    ftFloat,   ftDate,      ftDateTime, ftMemo,     ftBlob};
         QList<TParamValue> params;
-        for (int i = 0; i < 11; ++i) params << TParamValue{QStringLiteral("P%1").arg(i), types[i], v[i]};
-        Run(QStringLiteral("INSERT INTO GN_TIPOS VALUES (:P0, :P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8, :P9, :P10)"),
+        for (int i = 0; i < 11; ++i)
+            params << TParamValue{QStringLiteral("P%1").arg(i), types[i], v[i]};
+        Run(QStringLiteral(
+                "INSERT INTO GN_TIPOS VALUES (:P0, :P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8, :P9, :P10)"),
             params);
     }
 
@@ -66,10 +69,10 @@ TYPED_TEST(SqlBackendTest, FieldMetadataComesFromTheDeclarations) {
         bool Required, InKey;
     };
     const Expected expected[] = {
-        {"COD_TIPO", ftInteger, 0, 0, true, true},   {"FIJ_TIPO", ftFixedChar, 8, 0, false, false},
-        {"VAR_TIPO", ftString, 60, 0, true, false},  {"SMA_TIPO", ftSmallint, 0, 0, false, false},
+        {"COD_TIPO", ftInteger, 0, 0, true, true},    {"FIJ_TIPO", ftFixedChar, 8, 0, false, false},
+        {"VAR_TIPO", ftString, 60, 0, true, false},   {"SMA_TIPO", ftSmallint, 0, 0, false, false},
         {"BIG_TIPO", ftLargeint, 0, 0, false, false}, {"NUM_TIPO", ftFMTBcd, 12, 2, false, false},
-        {"DBL_TIPO", ftFloat, 0, 0, false, false},   {"FEC_TIPO", ftDate, 0, 0, false, false},
+        {"DBL_TIPO", ftFloat, 0, 0, false, false},    {"FEC_TIPO", ftDate, 0, 0, false, false},
         {"HOR_TIPO", ftDateTime, 0, 0, false, false}, {"MEM_TIPO", ftMemo, 0, 0, false, false},
         {"BIN_TIPO", ftBlob, 0, 0, false, false},
     };
@@ -100,14 +103,15 @@ TYPED_TEST(SqlBackendTest, ValuesOfEveryTypeRoundTrip) {
     const QString spanish = QStringLiteral("Añoranza en la Península, señor Muñoz");
     this->InsertTypesRow({1, QStringLiteral("AB"), spanish, 7, Q_INT64_C(9000000000), 1234.5, 0.25,
                           QDate(1999, 12, 31), stamp, QStringLiteral("línea 1\nlínea 2"), bytes});
-    this->InsertTypesRow({2, Null(), QStringLiteral("x"), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null()});
+    this->InsertTypesRow(
+        {2, Null(), QStringLiteral("x"), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null()});
 
     const SqlResult r = this->Run(QStringLiteral("SELECT * FROM GN_TIPOS ORDER BY COD_TIPO"));
     ASSERT_EQ(r.Rows.size(), 2);
     const QVariantList& v = r.Rows[0];
     EXPECT_EQ(v[0].typeId(), QMetaType::Int);
     EXPECT_EQ(v[0].toInt(), 1);
-    EXPECT_EQ(v[1].toString(), QStringLiteral("AB      "));  // padded to CHAR(8) on every engine
+    EXPECT_EQ(v[1].toString(), QStringLiteral("AB      ")); // padded to CHAR(8) on every engine
     EXPECT_EQ(v[2].toString(), spanish);
     EXPECT_EQ(v[3].typeId(), QMetaType::Int);
     EXPECT_EQ(v[3].toInt(), 7);
@@ -131,10 +135,12 @@ TYPED_TEST(SqlBackendTest, ValuesOfEveryTypeRoundTrip) {
 
 TYPED_TEST(SqlBackendTest, DatesCompareAsDates) {
     for (int day = 1; day <= 3; ++day)
-        this->InsertTypesRow({day, Null(), QStringLiteral("d"), Null(), Null(), Null(), Null(), QDate(2023, 12, 30 + day % 2),
-                              QDateTime(QDate(2024, 1, day), QTime(8, 0)), Null(), Null()});
+        this->InsertTypesRow({day, Null(), QStringLiteral("d"), Null(), Null(), Null(), Null(),
+                              QDate(2023, 12, 30 + day % 2), QDateTime(QDate(2024, 1, day), QTime(8, 0)),
+                              Null(), Null()});
     const SqlResult r = this->Run(
-        QStringLiteral("SELECT COD_TIPO FROM GN_TIPOS WHERE HOR_TIPO >= :PDT_DESDE AND FEC_TIPO < :PDT_FECHA ORDER BY 1"),
+        QStringLiteral("SELECT COD_TIPO FROM GN_TIPOS WHERE HOR_TIPO >= :PDT_DESDE AND FEC_TIPO < :PDT_FECHA "
+                       "ORDER BY 1"),
         {{QStringLiteral("PDT_DESDE"), TFieldType::ftDateTime, QDateTime(QDate(2024, 1, 2), QTime(0, 0))},
          {QStringLiteral("PDT_FECHA"), TFieldType::ftDate, QDate(2023, 12, 31)}});
     ASSERT_EQ(r.Rows.size(), 1);
@@ -147,17 +153,19 @@ TYPED_TEST(SqlBackendTest, NamedParametersAreMatchedByNameOnly) {
     using enum TFieldType;
     // Repeated and differently cased names are one parameter; ':' inside literals, quoted
     // identifiers and comments is text.
-    const SqlResult r = this->Run(QStringLiteral("SELECT COD_CIUD AS \"A:B\", NOM_CIUD FROM GN_CIUDA -- :NADA\n"
-                                                 "WHERE (COD_CIUD = :P_COD or COD_CIUD = :p_cod + 1) /* :OTRO */\n"
-                                                 "  AND NOM_CIUD <> ':P_COD' ORDER BY COD_CIUD"),
-                                  {{QStringLiteral("P_Cod"), ftInteger, 1}, {QStringLiteral("SOBRA"), ftString, QStringLiteral("x")}});
+    const SqlResult r = this->Run(
+        QStringLiteral("SELECT COD_CIUD AS \"A:B\", NOM_CIUD FROM GN_CIUDA -- :NADA\n"
+                       "WHERE (COD_CIUD = :P_COD or COD_CIUD = :p_cod + 1) /* :OTRO */\n"
+                       "  AND NOM_CIUD <> ':P_COD' ORDER BY COD_CIUD"),
+        {{QStringLiteral("P_Cod"), ftInteger, 1}, {QStringLiteral("SOBRA"), ftString, QStringLiteral("x")}});
     ASSERT_EQ(r.Rows.size(), 2);
     EXPECT_EQ(r.Fields[0].Name, QStringLiteral("A:B"));
     EXPECT_EQ(r.Rows[0][1].toString(), QStringLiteral("Cali:Centro"));
 
     // No space before the colon, as the location queries write it.
-    const SqlResult tight = this->Run(QStringLiteral("SELECT NOM_CIUD FROM GN_CIUDA WHERE COD_CIUD =:COD_CIUD"),
-                                      {{QStringLiteral("COD_CIUD"), ftSmallint, 2}});
+    const SqlResult tight =
+        this->Run(QStringLiteral("SELECT NOM_CIUD FROM GN_CIUDA WHERE COD_CIUD =:COD_CIUD"),
+                  {{QStringLiteral("COD_CIUD"), ftSmallint, 2}});
     ASSERT_EQ(tight.Rows.size(), 1);
     EXPECT_EQ(tight.Rows[0][0].toString(), QStringLiteral("Pasto"));
 
@@ -168,8 +176,9 @@ TYPED_TEST(SqlBackendTest, NamedParametersAreMatchedByNameOnly) {
     EXPECT_EQ(none.Rows[0][0].toInt(), 0);
 
     if constexpr (TypeParam::kPostgres) {
-        const SqlResult cast = this->Run(QStringLiteral("SELECT '41'::integer + :N, NOW()::date = CURRENT_DATE"),
-                                         {{QStringLiteral("N"), ftInteger, 1}});
+        const SqlResult cast =
+            this->Run(QStringLiteral("SELECT '41'::integer + :N, NOW()::date = CURRENT_DATE"),
+                      {{QStringLiteral("N"), ftInteger, 1}});
         EXPECT_EQ(cast.Rows[0][0].toInt(), 42);
         EXPECT_EQ(cast.Rows[0][1].toBool(), true);
     }
@@ -188,7 +197,8 @@ TYPED_TEST(SqlBackendTest, ParametersInTheSelectListTakeTheirTypes) {
          {QStringLiteral("RMT_UBIF"), ftInteger, 12},
          {QStringLiteral("COD"), ftInteger, 5}});
     EXPECT_EQ(r.RowsAffected, 1);
-    const SqlResult back = this->Run(QStringLiteral("SELECT VAR_TIPO, HOR_TIPO, SMA_TIPO FROM GN_TIPOS WHERE COD_TIPO = 5"));
+    const SqlResult back =
+        this->Run(QStringLiteral("SELECT VAR_TIPO, HOR_TIPO, SMA_TIPO FROM GN_TIPOS WHERE COD_TIPO = 5"));
     ASSERT_EQ(back.Rows.size(), 1);
     EXPECT_EQ(back.Rows[0][0].toString(), QStringLiteral("ADMIN"));
     EXPECT_EQ(back.Rows[0][1].toDateTime(), now);
@@ -197,14 +207,16 @@ TYPED_TEST(SqlBackendTest, ParametersInTheSelectListTakeTheirTypes) {
 
 TYPED_TEST(SqlBackendTest, UpperAndLowerFoldAllLetters) {
     this->Run(QStringLiteral("INSERT INTO GN_CIUDA VALUES (1, 'Ñandú de Bogotá')"));
-    const SqlResult r = this->Run(QStringLiteral("SELECT UPPER(:S), LOWER(:S), UPPER(NULL) FROM GN_CIUDA"),
-                                  {{QStringLiteral("S"), TFieldType::ftString, QStringLiteral("ñandú Ñandú")}});
+    const SqlResult r =
+        this->Run(QStringLiteral("SELECT UPPER(:S), LOWER(:S), UPPER(NULL) FROM GN_CIUDA"),
+                  {{QStringLiteral("S"), TFieldType::ftString, QStringLiteral("ñandú Ñandú")}});
     EXPECT_EQ(r.Rows[0][0].toString(), QStringLiteral("ÑANDÚ ÑANDÚ"));
     EXPECT_EQ(r.Rows[0][1].toString(), QStringLiteral("ñandú ñandú"));
     EXPECT_TRUE(VarIsNull(r.Rows[0][2]));
     // The picker's search: UPPER on both sides of LIKE finds accented names.
-    const SqlResult found = this->Run(QStringLiteral("SELECT COD_CIUD FROM GN_CIUDA WHERE UPPER (NOM_CIUD) LIKE UPPER (:PST_NOM_MPIO)"),
-                                      {{QStringLiteral("PST_NOM_MPIO"), TFieldType::ftString, QStringLiteral("%ñandú%bogotá%")}});
+    const SqlResult found = this->Run(
+        QStringLiteral("SELECT COD_CIUD FROM GN_CIUDA WHERE UPPER (NOM_CIUD) LIKE UPPER (:PST_NOM_MPIO)"),
+        {{QStringLiteral("PST_NOM_MPIO"), TFieldType::ftString, QStringLiteral("%ñandú%bogotá%")}});
     EXPECT_EQ(found.Rows.size(), 1);
 }
 
@@ -214,7 +226,8 @@ TYPED_TEST(SqlBackendTest, LikeIsCaseSensitive) {
         const char16_t* Pattern;
         int Rows;
     };
-    for (const Case& c : {Case{u"Bog%", 1}, Case{u"bog%", 0}, Case{u"BOG%", 0}, Case{u"B_got_", 1}, Case{u"%TÁ", 0}}) {
+    for (const Case& c :
+         {Case{u"Bog%", 1}, Case{u"bog%", 0}, Case{u"BOG%", 0}, Case{u"B_got_", 1}, Case{u"%TÁ", 0}}) {
         const QString pattern = QString::fromUtf16(c.Pattern);
         const SqlResult r = this->Run(QStringLiteral("SELECT COD_CIUD FROM GN_CIUDA WHERE NOM_CIUD LIKE :P"),
                                       {{QStringLiteral("P"), TFieldType::ftString, pattern}});
@@ -223,12 +236,14 @@ TYPED_TEST(SqlBackendTest, LikeIsCaseSensitive) {
 }
 
 TYPED_TEST(SqlBackendTest, OneStatementPerCall) {
-    EXPECT_THROW(this->Run(QStringLiteral("INSERT INTO GN_CIUDA VALUES (1, 'a'); DELETE FROM GN_TIPOS")), EDatabaseError);
+    EXPECT_THROW(this->Run(QStringLiteral("INSERT INTO GN_CIUDA VALUES (1, 'a'); DELETE FROM GN_TIPOS")),
+                 EDatabaseError);
     EXPECT_THROW(this->Run(QStringLiteral("SELECT 1; SELECT 2")), EDatabaseError);
     EXPECT_THROW(this->Run(QStringLiteral("SELECT 1;'x'")), EDatabaseError);
     EXPECT_EQ(this->Run(QStringLiteral("SELECT COUNT(*) FROM GN_CIUDA")).Rows[0][0].toInt(), 0);
     // A trailing ";", and ";" inside literals or comments, are one statement.
-    EXPECT_EQ(this->Run(QStringLiteral("INSERT INTO GN_CIUDA VALUES (1, 'a;b');  -- fin;\n")).RowsAffected, 1);
+    EXPECT_EQ(this->Run(QStringLiteral("INSERT INTO GN_CIUDA VALUES (1, 'a;b');  -- fin;\n")).RowsAffected,
+              1);
     EXPECT_EQ(this->Run(QStringLiteral("SELECT NOM_CIUD FROM GN_CIUDA /* ; */ ;")).Rows[0][0].toString(),
               QStringLiteral("a;b"));
 }
@@ -243,7 +258,8 @@ TYPED_TEST(SqlBackendTest, EngineErrorsAreDatabaseErrors) {
     this->Run(QStringLiteral("INSERT INTO GN_CIUDA VALUES (1, 'a')"));
     EXPECT_THROW(this->Run(QStringLiteral("INSERT INTO GN_CIUDA VALUES (1, 'b')")), EDatabaseError);
     // The connection is still usable after a failure.
-    EXPECT_EQ(this->Run(QStringLiteral("SELECT NOM_CIUD FROM GN_CIUDA")).Rows[0][0].toString(), QStringLiteral("a"));
+    EXPECT_EQ(this->Run(QStringLiteral("SELECT NOM_CIUD FROM GN_CIUDA")).Rows[0][0].toString(),
+              QStringLiteral("a"));
 }
 
 TYPED_TEST(SqlBackendTest, TransactionsCommitAndRollBack) {
@@ -260,7 +276,8 @@ TYPED_TEST(SqlBackendTest, TransactionsCommitAndRollBack) {
 
 TYPED_TEST(SqlBackendTest, ExpressionsTakeTheTypeOfTheirValues) {
     this->Run(QStringLiteral("INSERT INTO GN_CIUDA VALUES (4, 'Tunja')"));
-    const SqlResult r = this->Run(QStringLiteral("SELECT COUNT(COD_CIUD) AS EXISTE, 'abc' || NOM_CIUD AS TEXTO FROM GN_CIUDA GROUP BY NOM_CIUD"));
+    const SqlResult r = this->Run(QStringLiteral(
+        "SELECT COUNT(COD_CIUD) AS EXISTE, 'abc' || NOM_CIUD AS TEXTO FROM GN_CIUDA GROUP BY NOM_CIUD"));
     EXPECT_EQ(r.Fields[0].Name, QStringLiteral("EXISTE"));
     EXPECT_EQ(r.Fields[0].DataType, TFieldType::ftLargeint);
     EXPECT_EQ(r.Rows[0][0].toLongLong(), 1);
@@ -270,17 +287,23 @@ TYPED_TEST(SqlBackendTest, ExpressionsTakeTheTypeOfTheirValues) {
 }
 
 TYPED_TEST(SqlBackendTest, LoadsTableRowsByColumnName) {
-    LoadTableRows(*this->db, QStringLiteral("gn_tipos"), {QStringLiteral("var_tipo"), QStringLiteral("COD_TIPO"), QStringLiteral("FEC_TIPO")},
+    LoadTableRows(*this->db, QStringLiteral("gn_tipos"),
+                  {QStringLiteral("var_tipo"), QStringLiteral("COD_TIPO"), QStringLiteral("FEC_TIPO")},
                   {{QStringLiteral("uno"), 1, QDate(2020, 1, 1)}, {QStringLiteral("dos"), 2, Null()}});
-    const SqlResult r = this->Run(QStringLiteral("SELECT COD_TIPO, VAR_TIPO, FEC_TIPO FROM GN_TIPOS ORDER BY 1"));
+    const SqlResult r =
+        this->Run(QStringLiteral("SELECT COD_TIPO, VAR_TIPO, FEC_TIPO FROM GN_TIPOS ORDER BY 1"));
     ASSERT_EQ(r.Rows.size(), 2);
     EXPECT_EQ(r.Rows[0][1].toString(), QStringLiteral("uno"));
     EXPECT_EQ(r.Rows[0][2].toDate(), QDate(2020, 1, 1));
     EXPECT_TRUE(VarIsNull(r.Rows[1][2]));
     // A column that is not in the table, or a bad row, loads nothing.
-    EXPECT_THROW(LoadTableRows(*this->db, QStringLiteral("GN_CIUDA"), {QStringLiteral("COD_CIUD"), QStringLiteral("X) --")}, {}), EDatabaseError);
-    EXPECT_THROW(LoadTableRows(*this->db, QStringLiteral("GN_CIUDA"), {QStringLiteral("COD_CIUD")}, {{7}, {7}}), EDatabaseError);
+    EXPECT_THROW(LoadTableRows(*this->db, QStringLiteral("GN_CIUDA"),
+                               {QStringLiteral("COD_CIUD"), QStringLiteral("X) --")}, {}),
+                 EDatabaseError);
+    EXPECT_THROW(
+        LoadTableRows(*this->db, QStringLiteral("GN_CIUDA"), {QStringLiteral("COD_CIUD")}, {{7}, {7}}),
+        EDatabaseError);
     EXPECT_EQ(this->Run(QStringLiteral("SELECT COUNT(*) FROM GN_CIUDA")).Rows[0][0].toInt(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -30,16 +30,17 @@ CREATE TABLE GN_LOGBO (LOG_TIPO CHAR(1), LOG_USUA CHAR(8), LOG_FECH TIMESTAMP, L
 const QString kNotes = QStringLiteral("SELECT * FROM GN_NOTAS");
 const QString kTemporal = QStringLiteral("DtsPTemporal");
 
-template <class Engine>
-class ProviderTest : public ::testing::Test {
+template <class Engine> class ProviderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         db = Engine::Open();
         CreateSchema(*db, QString::fromUtf8(kNotesSchema));
-        LoadTableRows(*db, QStringLiteral("GN_NOTAS"),
-                      {QStringLiteral("FOR_NOTA"), QStringLiteral("RMT_NOTA"), QStringLiteral("TEM_NOTA"), QStringLiteral("FEC_NOTA")},
-                      {{QStringLiteral("ZPELMAR"), 1, QStringLiteral("Revisión de la oficina"), QDate(2024, 3, 1)},
-                       {QStringLiteral("ZPELMAR"), 2, QStringLiteral("Extintor"), Null()}});
+        LoadTableRows(
+            *db, QStringLiteral("GN_NOTAS"),
+            {QStringLiteral("FOR_NOTA"), QStringLiteral("RMT_NOTA"), QStringLiteral("TEM_NOTA"),
+             QStringLiteral("FEC_NOTA")},
+            {{QStringLiteral("ZPELMAR"), 1, QStringLiteral("Revisión de la oficina"), QDate(2024, 3, 1)},
+             {QStringLiteral("ZPELMAR"), 2, QStringLiteral("Extintor"), Null()}});
     }
 
     TDataPacketData Fetch(const QString& sql = kNotes) { return ProviderFetch(*db, kTemporal, sql, {}); }
@@ -47,13 +48,17 @@ protected:
     /// Rows of GN_NOTAS as "number:theme", in number order.
     QStringList Notes() {
         QStringList out;
-        for (const QVariantList& r : db->Execute(QStringLiteral("SELECT RMT_NOTA, TEM_NOTA FROM GN_NOTAS ORDER BY RMT_NOTA")).Rows)
-            out << QStringLiteral("%1:%2").arg(r[0].toInt()).arg(VarIsNull(r[1]) ? QStringLiteral("<null>") : r[1].toString());
+        for (const QVariantList& r :
+             db->Execute(QStringLiteral("SELECT RMT_NOTA, TEM_NOTA FROM GN_NOTAS ORDER BY RMT_NOTA")).Rows)
+            out << QStringLiteral("%1:%2")
+                       .arg(r[0].toInt())
+                       .arg(VarIsNull(r[1]) ? QStringLiteral("<null>") : r[1].toString());
         return out;
     }
 
     /// A modification of the fetched row number index: field name -> new value.
-    static TDeltaRecord Modify(const TDataPacketData& data, int index, const QMap<QString, QVariant>& changes) {
+    static TDeltaRecord Modify(const TDataPacketData& data, int index,
+                               const QMap<QString, QVariant>& changes) {
         TDeltaRecord r;
         r.Status = TUpdateStatus::usModified;
         r.OldValues = data.Rows[index];
@@ -89,19 +94,21 @@ protected:
 TYPED_TEST_SUITE(ProviderTest, SqlEngines, SqlEngineNames);
 
 TYPED_TEST(ProviderTest, KnownProvidersRunTheClientsText) {
-    for (const char* name : {"DtsPTemporal", "DtsPPelmar", "DtsPSoUbiem", "DtsPInsSoUbiem", "DtsPGnNotas", "DtsPDRepo",
-                             "DtsPCWord", "DtsPExiste", "dtspcargo"})
+    for (const char* name : {"DtsPTemporal", "DtsPPelmar", "DtsPSoUbiem", "DtsPInsSoUbiem", "DtsPGnNotas",
+                             "DtsPDRepo", "DtsPCWord", "DtsPExiste", "dtspcargo"})
         EXPECT_TRUE(ProviderExists(QString::fromLatin1(name))) << name;
     EXPECT_FALSE(ProviderExists(QStringLiteral("DtsPNoExiste")));
     EXPECT_THROW(ProviderFetch(*this->db, QStringLiteral("DtsPNoExiste"), kNotes, {}), EDatabaseError);
     int errors = 0;
-    EXPECT_THROW(ProviderApply(*this->db, QStringLiteral("DtsPNoExiste"), kNotes, {}, -1, errors), EDatabaseError);
+    EXPECT_THROW(ProviderApply(*this->db, QStringLiteral("DtsPNoExiste"), kNotes, {}, -1, errors),
+                 EDatabaseError);
     EXPECT_THROW(ProviderFetch(*this->db, kTemporal, QString(), {}), EDatabaseError);
 
-    const TDataPacketData data = ProviderFetch(
-        *this->db, QStringLiteral("DtsPGnNotas"),
-        QStringLiteral("SELECT MAX(RMT_NOTA) AS RMT_NOTA FROM GN_NOTAS  WHERE (FOR_NOTA = :P_FOR_NOTA or FOR_NOTA like :P_FOR_NOTA)"),
-        {{QStringLiteral("P_FOR_NOTA"), TFieldType::ftString, QStringLiteral("ZPELMAR")}});
+    const TDataPacketData data =
+        ProviderFetch(*this->db, QStringLiteral("DtsPGnNotas"),
+                      QStringLiteral("SELECT MAX(RMT_NOTA) AS RMT_NOTA FROM GN_NOTAS  WHERE (FOR_NOTA = "
+                                     ":P_FOR_NOTA or FOR_NOTA like :P_FOR_NOTA)"),
+                      {{QStringLiteral("P_FOR_NOTA"), TFieldType::ftString, QStringLiteral("ZPELMAR")}});
     ASSERT_EQ(data.Rows.size(), 1);
     EXPECT_EQ(data.Fields[0].Name, QStringLiteral("RMT_NOTA"));
     EXPECT_EQ(data.Rows[0][0].toInt(), 2);
@@ -117,8 +124,8 @@ TYPED_TEST(ProviderTest, FetchMarksTheResolvedTable) {
     EXPECT_TRUE(data.Fields[0].InKey && data.Fields[1].InKey && !data.Fields[2].InKey);
     EXPECT_TRUE(data.Fields[0].Required);
     EXPECT_FALSE(data.Fields[0].ReadOnly || data.Fields[2].ReadOnly);
-    EXPECT_TRUE(data.Fields[3].ReadOnly);  // joined table
-    EXPECT_TRUE(data.Fields[4].ReadOnly);  // expression
+    EXPECT_TRUE(data.Fields[3].ReadOnly); // joined table
+    EXPECT_TRUE(data.Fields[4].ReadOnly); // expression
     EXPECT_EQ(data.Rows[0][0].toString(), QStringLiteral("ZPELMAR             "));
     EXPECT_EQ(data.Rows[0][3].toString(), QStringLiteral("Administración"));
     EXPECT_EQ(data.Rows[0][4].toString(), QStringLiteral("REVISIÓN DE LA OFICINA"));
@@ -127,20 +134,22 @@ TYPED_TEST(ProviderTest, FetchMarksTheResolvedTable) {
 TYPED_TEST(ProviderTest, AppliesInsertsUpdatesAndDeletes) {
     const TDataPacketData data = this->Fetch();
     int errors = -5;
-    const QList<TRecordError> result = this->Apply(
-        data,
-        {this->Modify(data, 0, {{QStringLiteral("TEM_NOTA"), QStringLiteral("Revisión anual")},
-                                {QStringLiteral("NUM_NOTA"), 12.5}}),
-         this->Delete(data.Rows[1]),
-         this->Insert({QStringLiteral("ZPELMAR"), 3, QStringLiteral("Nueva"), QDate(2025, 1, 2), Null(),
-                       QDateTime(QDate(2025, 1, 2), QTime(9, 15, 0, 250))})},
-        -1, errors);
+    const QList<TRecordError> result =
+        this->Apply(data,
+                    {this->Modify(data, 0,
+                                  {{QStringLiteral("TEM_NOTA"), QStringLiteral("Revisión anual")},
+                                   {QStringLiteral("NUM_NOTA"), 12.5}}),
+                     this->Delete(data.Rows[1]),
+                     this->Insert({QStringLiteral("ZPELMAR"), 3, QStringLiteral("Nueva"), QDate(2025, 1, 2),
+                                   Null(), QDateTime(QDate(2025, 1, 2), QTime(9, 15, 0, 250))})},
+                    -1, errors);
     EXPECT_TRUE(result.isEmpty()) << result.value(0).Message.toStdString();
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(this->Notes(), (QStringList{QStringLiteral("1:Revisión anual"), QStringLiteral("3:Nueva")}));
-    const SqlResult stored = this->db->Execute(QStringLiteral("SELECT NUM_NOTA, FEC_NOTA, ACT_HORA FROM GN_NOTAS ORDER BY RMT_NOTA"));
+    const SqlResult stored = this->db->Execute(
+        QStringLiteral("SELECT NUM_NOTA, FEC_NOTA, ACT_HORA FROM GN_NOTAS ORDER BY RMT_NOTA"));
     EXPECT_DOUBLE_EQ(stored.Rows[0][0].toDouble(), 12.5);
-    EXPECT_EQ(stored.Rows[0][1].toDate(), QDate(2024, 3, 1));  // unchanged columns are left alone
+    EXPECT_EQ(stored.Rows[0][1].toDate(), QDate(2024, 3, 1)); // unchanged columns are left alone
     EXPECT_EQ(stored.Rows[1][2].toDateTime(), QDateTime(QDate(2025, 1, 2), QTime(9, 15, 0, 250)));
 
     // A value set to null, and a changed column whose old value was null.
@@ -155,20 +164,24 @@ TYPED_TEST(ProviderTest, AppliesInsertsUpdatesAndDeletes) {
 
 TYPED_TEST(ProviderTest, ChangedMeanwhileIsARecordErrorWithTheCurrentRow) {
     const TDataPacketData data = this->Fetch();
-    this->db->Execute(QStringLiteral("UPDATE GN_NOTAS SET TEM_NOTA = 'Cambiada por otro' WHERE RMT_NOTA = 1"));
+    this->db->Execute(
+        QStringLiteral("UPDATE GN_NOTAS SET TEM_NOTA = 'Cambiada por otro' WHERE RMT_NOTA = 1"));
     int errors = 0;
-    const QList<TRecordError> result =
-        this->Apply(data, {this->Modify(data, 0, {{QStringLiteral("TEM_NOTA"), QStringLiteral("Mía")}})}, -1, errors);
+    const QList<TRecordError> result = this->Apply(
+        data, {this->Modify(data, 0, {{QStringLiteral("TEM_NOTA"), QStringLiteral("Mía")}})}, -1, errors);
     ASSERT_EQ(result.size(), 1);
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(result[0].RecordIndex, 0);
     EXPECT_FALSE(result[0].Message.isEmpty());
     ASSERT_EQ(result[0].CurrentValues.size(), data.Fields.size());
     EXPECT_EQ(result[0].CurrentValues[2].toString(), QStringLiteral("Cambiada por otro"));
-    EXPECT_EQ(this->Notes(), (QStringList{QStringLiteral("1:Cambiada por otro"), QStringLiteral("2:Extintor")}));
+    EXPECT_EQ(this->Notes(),
+              (QStringList{QStringLiteral("1:Cambiada por otro"), QStringLiteral("2:Extintor")}));
 
     // A change of another column of the same row does not conflict.
-    EXPECT_TRUE(this->Apply(data, {this->Modify(data, 0, {{QStringLiteral("FEC_NOTA"), QDate(2024, 4, 4)}})}, -1, errors).isEmpty());
+    EXPECT_TRUE(this->Apply(data, {this->Modify(data, 0, {{QStringLiteral("FEC_NOTA"), QDate(2024, 4, 4)}})},
+                            -1, errors)
+                    .isEmpty());
 }
 
 TYPED_TEST(ProviderTest, VanishedRowsAndDuplicateKeysAreRecordErrors) {
@@ -179,13 +192,15 @@ TYPED_TEST(ProviderTest, VanishedRowsAndDuplicateKeysAreRecordErrors) {
     ASSERT_EQ(result.size(), 1);
     EXPECT_TRUE(result[0].CurrentValues.isEmpty());
 
-    result = this->Apply(data, {this->Modify(data, 1, {{QStringLiteral("TEM_NOTA"), QStringLiteral("x")}})}, -1, errors);
+    result = this->Apply(data, {this->Modify(data, 1, {{QStringLiteral("TEM_NOTA"), QStringLiteral("x")}})},
+                         -1, errors);
     ASSERT_EQ(result.size(), 1);
     EXPECT_TRUE(result[0].CurrentValues.isEmpty());
 
     // The key as fetched (padded), with other text: the row that holds the key comes back.
-    result = this->Apply(data, {this->Insert({QStringLiteral("ZPELMAR"), 1, QStringLiteral("Otra"), Null(), Null(), Null()})}, -1,
-                         errors);
+    result = this->Apply(
+        data, {this->Insert({QStringLiteral("ZPELMAR"), 1, QStringLiteral("Otra"), Null(), Null(), Null()})},
+        -1, errors);
     ASSERT_EQ(result.size(), 1);
     EXPECT_EQ(errors, 1);
     EXPECT_FALSE(result[0].Message.isEmpty());
@@ -197,21 +212,25 @@ TYPED_TEST(ProviderTest, VanishedRowsAndDuplicateKeysAreRecordErrors) {
 TYPED_TEST(ProviderTest, ErrorLimitDecidesBetweenCommitAndRollback) {
     struct Case {
         int MaxErrors;
-        int Failing;  // records of the delta that fail (the others would succeed)
+        int Failing; // records of the delta that fail (the others would succeed)
         bool Committed;
     };
-    const Case cases[] = {{-1, 2, true}, {0, 1, false}, {1, 1, true}, {1, 2, false}, {2, 2, true}, {0, 0, true}};
+    const Case cases[] = {{-1, 2, true}, {0, 1, false}, {1, 1, true},
+                          {1, 2, false}, {2, 2, true},  {0, 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "maxErrors " << c.MaxErrors << ", failing " << c.Failing);
         this->db->Execute(QStringLiteral("DELETE FROM GN_NOTAS WHERE RMT_NOTA > 2"));
         const TDataPacketData data = this->Fetch();
-        QList<TDeltaRecord> records{this->Insert({QStringLiteral("ZPELMAR"), 10, QStringLiteral("a"), Null(), Null(), Null()})};
-        for (int f = 0; f < c.Failing; ++f)  // duplicates of existing keys
-            records << this->Insert({QStringLiteral("ZPELMAR"), f + 1, QStringLiteral("dup"), Null(), Null(), Null()});
+        QList<TDeltaRecord> records{
+            this->Insert({QStringLiteral("ZPELMAR"), 10, QStringLiteral("a"), Null(), Null(), Null()})};
+        for (int f = 0; f < c.Failing; ++f) // duplicates of existing keys
+            records << this->Insert(
+                {QStringLiteral("ZPELMAR"), f + 1, QStringLiteral("dup"), Null(), Null(), Null()});
         records << this->Insert({QStringLiteral("ZPELMAR"), 11, QStringLiteral("b"), Null(), Null(), Null()});
         int errors = 0;
         const QList<TRecordError> result = this->Apply(data, records, c.MaxErrors, errors);
-        const int expectedErrors = c.Committed ? c.Failing : c.MaxErrors + 1;  // stops at the first error too many
+        const int expectedErrors =
+            c.Committed ? c.Failing : c.MaxErrors + 1; // stops at the first error too many
         EXPECT_EQ(errors, expectedErrors);
         EXPECT_EQ(result.size(), expectedErrors);
         QStringList expected{QStringLiteral("1:Revisión de la oficina"), QStringLiteral("2:Extintor")};
@@ -222,13 +241,16 @@ TYPED_TEST(ProviderTest, ErrorLimitDecidesBetweenCommitAndRollback) {
 
 TYPED_TEST(ProviderTest, FieldsOutsideTheTableAreIgnored) {
     // A dataset with a joined column and a calculated one; the client changed both and a real one.
-    TDataPacketData data = this->Fetch(QStringLiteral("SELECT N.*, 'x' AS DTF_NOMB FROM GN_NOTAS N ORDER BY RMT_NOTA"));
+    TDataPacketData data =
+        this->Fetch(QStringLiteral("SELECT N.*, 'x' AS DTF_NOMB FROM GN_NOTAS N ORDER BY RMT_NOTA"));
     TFieldDesc evil;
     evil.Name = QStringLiteral("TEM_NOTA = 'hack', RMT_NOTA");
     data.Fields << evil;
-    for (QVariantList& row : data.Rows) row << QStringLiteral("y");
-    TDeltaRecord r = this->Modify(data, 0, {{QStringLiteral("DTF_NOMB"), QStringLiteral("nombre")},
-                                            {QStringLiteral("TEM_NOTA"), QStringLiteral("Bien")}});
+    for (QVariantList& row : data.Rows)
+        row << QStringLiteral("y");
+    TDeltaRecord r = this->Modify(data, 0,
+                                  {{QStringLiteral("DTF_NOMB"), QStringLiteral("nombre")},
+                                   {QStringLiteral("TEM_NOTA"), QStringLiteral("Bien")}});
     r.NewValues.last() = 99;
     int errors = 0;
     const QList<TRecordError> result = this->Apply(data, {r}, -1, errors);
@@ -244,9 +266,12 @@ TYPED_TEST(ProviderTest, AppendsWithAPartialColumnList) {
     EXPECT_EQ(data.Fields[1].DataType, TFieldType::ftFixedChar);
     int errors = 0;
     const QDateTime when(QDate(2025, 5, 5), QTime(5, 5, 5));
-    const QString sql = QStringLiteral("SELECT LOG_TIPO,LOG_USUA,LOG_FECH,LOG_TABL FROM GN_LOGBO WHERE 1 = 0");
-    EXPECT_TRUE(this->Apply(data, {this->Insert({QStringLiteral("E"), QStringLiteral("ADMIN"), when, QStringLiteral("SO_UBIFI")})}, -1,
-                            errors, sql)
+    const QString sql =
+        QStringLiteral("SELECT LOG_TIPO,LOG_USUA,LOG_FECH,LOG_TABL FROM GN_LOGBO WHERE 1 = 0");
+    EXPECT_TRUE(this->Apply(data,
+                            {this->Insert({QStringLiteral("E"), QStringLiteral("ADMIN"), when,
+                                           QStringLiteral("SO_UBIFI")})},
+                            -1, errors, sql)
                     .isEmpty());
     const SqlResult stored = this->db->Execute(QStringLiteral("SELECT LOG_USUA, LOG_FECH FROM GN_LOGBO"));
     ASSERT_EQ(stored.Rows.size(), 1);
@@ -265,9 +290,11 @@ TYPED_TEST(ProviderTest, UnresolvableStatementsAreRefused) {
     const TDataPacketData data = this->Fetch();
     int errors = 0;
     for (const char* sql : {"SELECT * FROM (SELECT 1 AS A) X", "SELECT 1", "SELECT * FROM NO_TABLA"}) {
-        EXPECT_THROW(this->Apply(data, {this->Delete(data.Rows[0])}, -1, errors, QString::fromLatin1(sql)), EDatabaseError) << sql;
+        EXPECT_THROW(this->Apply(data, {this->Delete(data.Rows[0])}, -1, errors, QString::fromLatin1(sql)),
+                     EDatabaseError)
+            << sql;
     }
     EXPECT_EQ(this->Notes().size(), 2);
 }
 
-}  // namespace
+} // namespace

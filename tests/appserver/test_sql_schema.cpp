@@ -12,8 +12,7 @@
 
 namespace {
 
-template <class Engine>
-class SchemaTest : public ::testing::Test {
+template <class Engine> class SchemaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         db = Engine::Open();
@@ -52,32 +51,35 @@ TYPED_TEST(SchemaTest, EveryTableReportsItsDeclaredColumns) {
 }
 
 TYPED_TEST(SchemaTest, BulkEmployeeLoadRunsAsWritten) {
-    LoadTableRows(*this->db, QStringLiteral("NM_CONTR"),
-                  {QStringLiteral("COD_EMPR"), QStringLiteral("COD_EMPL"), QStringLiteral("NRO_CONT"), QStringLiteral("IND_ACTI"),
-                   QStringLiteral("COD_ARBO"), QStringLiteral("IDE_ARBO"), QStringLiteral("COD_NIV1"), QStringLiteral("COD_CCOS"),
-                   QStringLiteral("RMT_NIVE")},
-                  {{1, 1001.0, QStringLiteral("1"), QStringLiteral("A"), 3, QStringLiteral("BI"), 10, 5, 77},
-                   {1, 1002.0, QStringLiteral("1"), QStringLiteral("R"), 3, QStringLiteral("BI"), 10, 5, 77},
-                   {1, 1003.0, QStringLiteral("2"), QStringLiteral("A"), 3, QStringLiteral("BI"), 11, 5, 77}});
-    const QString load = QStringList{
-        QStringLiteral("INSERT INTO SO_UBIEM (ACT_USUA,ACT_HORA,ACT_ESTA,COD_EMPR,RMT_UBIF,COD_EMPL,NRO_CONT)"),
-        QStringLiteral("SELECT :ACT_USUA,:ACT_HORA, :ACT_ESTA,COD_EMPR, :RMT_UBIF,COD_EMPL,NRO_CONT "),
-        QStringLiteral("FROM NM_CONTR "),
-        QStringLiteral("WHERE COD_EMPR = :COD_EMPR "),
-        QStringLiteral("  AND IND_ACTI = 'A'"),
-        QStringLiteral("  AND COD_ARBO = :P_COD_ARBO "),
-        QStringLiteral("  AND IDE_ARBO = 'BI' "),
-        QStringLiteral("  AND COD_NIV1 = :COD_NIV1 "),
-        QStringLiteral("  AND COD_CCOS = :COD_CCOS"),
-        QStringLiteral("  AND RMT_NIVE = :RMT_NIVE"),
-        QStringLiteral("AND NOT EXISTS(SELECT COD_EMPL,NRO_CONT"),
-        QStringLiteral("FROM SO_UBIEM"),
-        QStringLiteral("WHERE COD_EMPR = NM_CONTR.COD_EMPR"),
-        QStringLiteral("AND RMT_UBIF = SO_UBIEM.RMT_UBIF"),
-        QStringLiteral("AND SO_UBIEM.COD_EMPL = nm_contr.cod_empl"),
-        QStringLiteral("AND SO_UBIEM.COD_EMPR = nm_contr.cod_empr"),
-        QStringLiteral("AND SO_UBIEM.NRO_CONT = nm_contr.nro_cont)")}
-                             .join(u'\n');
+    LoadTableRows(
+        *this->db, QStringLiteral("NM_CONTR"),
+        {QStringLiteral("COD_EMPR"), QStringLiteral("COD_EMPL"), QStringLiteral("NRO_CONT"),
+         QStringLiteral("IND_ACTI"), QStringLiteral("COD_ARBO"), QStringLiteral("IDE_ARBO"),
+         QStringLiteral("COD_NIV1"), QStringLiteral("COD_CCOS"), QStringLiteral("RMT_NIVE")},
+        {{1, 1001.0, QStringLiteral("1"), QStringLiteral("A"), 3, QStringLiteral("BI"), 10, 5, 77},
+         {1, 1002.0, QStringLiteral("1"), QStringLiteral("R"), 3, QStringLiteral("BI"), 10, 5, 77},
+         {1, 1003.0, QStringLiteral("2"), QStringLiteral("A"), 3, QStringLiteral("BI"), 11, 5, 77}});
+    const QString load =
+        QStringList{
+            QStringLiteral(
+                "INSERT INTO SO_UBIEM (ACT_USUA,ACT_HORA,ACT_ESTA,COD_EMPR,RMT_UBIF,COD_EMPL,NRO_CONT)"),
+            QStringLiteral("SELECT :ACT_USUA,:ACT_HORA, :ACT_ESTA,COD_EMPR, :RMT_UBIF,COD_EMPL,NRO_CONT "),
+            QStringLiteral("FROM NM_CONTR "),
+            QStringLiteral("WHERE COD_EMPR = :COD_EMPR "),
+            QStringLiteral("  AND IND_ACTI = 'A'"),
+            QStringLiteral("  AND COD_ARBO = :P_COD_ARBO "),
+            QStringLiteral("  AND IDE_ARBO = 'BI' "),
+            QStringLiteral("  AND COD_NIV1 = :COD_NIV1 "),
+            QStringLiteral("  AND COD_CCOS = :COD_CCOS"),
+            QStringLiteral("  AND RMT_NIVE = :RMT_NIVE"),
+            QStringLiteral("AND NOT EXISTS(SELECT COD_EMPL,NRO_CONT"),
+            QStringLiteral("FROM SO_UBIEM"),
+            QStringLiteral("WHERE COD_EMPR = NM_CONTR.COD_EMPR"),
+            QStringLiteral("AND RMT_UBIF = SO_UBIEM.RMT_UBIF"),
+            QStringLiteral("AND SO_UBIEM.COD_EMPL = nm_contr.cod_empl"),
+            QStringLiteral("AND SO_UBIEM.COD_EMPR = nm_contr.cod_empr"),
+            QStringLiteral("AND SO_UBIEM.NRO_CONT = nm_contr.nro_cont)")}
+            .join(u'\n');
     using enum TFieldType;
     const QDateTime now(QDate(2025, 2, 3), QTime(4, 5, 6));
     const QList<TParamValue> params{{QStringLiteral("ACT_USUA"), ftString, QStringLiteral("ADMIN")},
@@ -90,14 +92,15 @@ TYPED_TEST(SchemaTest, BulkEmployeeLoadRunsAsWritten) {
                                     {QStringLiteral("COD_CCOS"), ftSmallint, 5},
                                     {QStringLiteral("RMT_NIVE"), ftInteger, 77}};
     EXPECT_EQ(this->db->Execute(load, params).RowsAffected, 1);
-    EXPECT_EQ(this->db->Execute(load, params).RowsAffected, 0);  // already assigned
-    const TDataPacketData rows = ProviderFetch(*this->db, QStringLiteral("DtsPSoUbiem"),
-                                               QStringLiteral("SELECT * FROM SO_UBIEM\nWHERE COD_EMPR = :COD_EMPR\nAND RMT_UBIF = :RMT_UBIF"),
-                                               {{QStringLiteral("COD_EMPR"), ftSmallint, 1}, {QStringLiteral("RMT_UBIF"), ftInteger, 9}});
+    EXPECT_EQ(this->db->Execute(load, params).RowsAffected, 0); // already assigned
+    const TDataPacketData rows = ProviderFetch(
+        *this->db, QStringLiteral("DtsPSoUbiem"),
+        QStringLiteral("SELECT * FROM SO_UBIEM\nWHERE COD_EMPR = :COD_EMPR\nAND RMT_UBIF = :RMT_UBIF"),
+        {{QStringLiteral("COD_EMPR"), ftSmallint, 1}, {QStringLiteral("RMT_UBIF"), ftInteger, 9}});
     ASSERT_EQ(rows.Rows.size(), 1);
     EXPECT_EQ(rows.Rows[0][0].toString(), QStringLiteral("ADMIN"));
     EXPECT_EQ(rows.Rows[0][1].toDateTime(), now);
     EXPECT_DOUBLE_EQ(rows.Rows[0][5].toDouble(), 1001.0);
 }
 
-}  // namespace
+} // namespace

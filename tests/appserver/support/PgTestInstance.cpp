@@ -14,7 +14,8 @@ namespace {
 QString ScriptPath() {
     const QString root = qEnvironmentVariable("TESMAR_SOURCE_DIR");
     if (!root.isEmpty()) return root + QStringLiteral("/scripts/pg-test.sh");
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../../scripts/pg-test.sh");
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
+           QStringLiteral("/../../../scripts/pg-test.sh");
 }
 
 QString RunScript(const QStringList& args, bool& ok) {
@@ -45,7 +46,7 @@ public:
 };
 [[maybe_unused]] ::testing::Environment* const kStopper = ::testing::AddGlobalTestEnvironment(new PgStopper);
 
-}  // namespace
+} // namespace
 
 PgTestInstance& PgTestInstance::Shared() {
     static QString failure;
@@ -61,7 +62,8 @@ PgTestInstance& PgTestInstance::Shared() {
     return *Slot();
 }
 
-PgTestInstance::PgTestInstance() : FDir(std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tesmar-pg-XXXXXX"))) {
+PgTestInstance::PgTestInstance()
+    : FDir(std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tesmar-pg-XXXXXX"))) {
     if (!FDir->isValid()) throw std::runtime_error("cannot create a folder for PostgreSQL");
     // A port taken between the probe and the start is retried with another one.
     QString output;
@@ -74,7 +76,9 @@ PgTestInstance::PgTestInstance() : FDir(std::make_unique<QTemporaryDir>(QDir::te
     if (!FRunning) throw std::runtime_error(("PostgreSQL did not start: " + output).toStdString());
 }
 
-PgTestInstance::~PgTestInstance() { Stop(); }
+PgTestInstance::~PgTestInstance() {
+    Stop();
+}
 
 void PgTestInstance::Stop() {
     if (!FRunning) return;
@@ -88,14 +92,18 @@ QString PgTestInstance::Url(const QString& database) const {
 }
 
 QString PgTestInstance::CreateDatabase() {
-    const QString name = QStringLiteral("test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++FDatabases);
+    const QString name =
+        QStringLiteral("test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++FDatabases);
     std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(Url().toUtf8().constData()), &PQfinish);
     if (PQstatus(conn.get()) != CONNECTION_OK)
-        throw std::runtime_error(std::string("cannot connect to the test server: ") + PQerrorMessage(conn.get()));
+        throw std::runtime_error(std::string("cannot connect to the test server: ") +
+                                 PQerrorMessage(conn.get()));
     std::unique_ptr<PGresult, decltype(&PQclear)> res(
-        PQexec(conn.get(), ("CREATE DATABASE " + name + " TEMPLATE template0 ENCODING 'UTF8'").toUtf8().constData()),
+        PQexec(conn.get(),
+               ("CREATE DATABASE " + name + " TEMPLATE template0 ENCODING 'UTF8'").toUtf8().constData()),
         &PQclear);
     if (PQresultStatus(res.get()) != PGRES_COMMAND_OK)
-        throw std::runtime_error(std::string("cannot create a test database: ") + PQresultErrorMessage(res.get()));
+        throw std::runtime_error(std::string("cannot create a test database: ") +
+                                 PQresultErrorMessage(res.get()));
     return Url(name);
 }

@@ -26,8 +26,5 @@ struct PostgresEngine {
 using SqlEngines = ::testing::Types<SqliteEngine, PostgresEngine>;
 
 struct SqlEngineNames {
-    template <class T>
-    static std::string GetName(int) {
-        return T::kPostgres ? "PostgreSQL" : "SQLite";
-    }
+    template <class T> static std::string GetName(int) { return T::kPostgres ? "PostgreSQL" : "SQLite"; }
 };
