@@ -1,0 +1,115 @@
+#include "platform/ui/TApplication.h"
+
+#include "platform/ui/TCustomForm.h"
+#include "platform/ui/TUIDriver.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QWidget>
+
+void EnsureGuiApplication() {
+    if (QCoreApplication::instance()) return;
+    // Programs without a Qt application of their own (tests, tools) get one that lives until exit.
+    static int argc = 1;
+    static char name[] = "tesmar";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+TApplication* TheApplication() {
+    // Never destroyed: the forms it owns must not outlive Qt's own shutdown.
+    static TApplication* application = new TApplication();
+    return application;
+}
+
+TApplication::TApplication() { SetName(QStringLiteral("Application")); }
+
+TCustomForm* TApplication::MainForm() const { return qobject_cast<TCustomForm*>(FMainForm.data()); }
+void TApplication::SetMainForm(TCustomForm* form) { FMainForm = form; }
+
+quintptr TApplication::Handle() const {
+    if (!FHandleWindow) {
+        EnsureGuiApplication();
+        FHandleWindow = new QWidget();
+    }
+    return quintptr(FHandleWindow->winId());
+}
+
+QString TApplication::ExeName() const {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app ? QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath() : QString();
+}
+
+void TApplication::SetHint(const QString& value) {
+    if (value == FHint) return;
+    FHint = value;
+    if (OnHint) OnHint(this);
+}
+
+void TApplication::HandleException(TComponent* Sender, const Exception& E) {
+    if (dynamic_cast<const EAbort*>(&E)) return;
+    if (OnException)
+        OnException(Sender, E);
+    else
+        ShowException(E);
+}
+
+void TApplication::HandleException(TComponent* Sender, const std::exception& E) {
+    // A broken test script has been recorded by the test driver already.
+    if (dynamic_cast<const EUIScriptError*>(&E)) return;
+    HandleException(Sender, Exception(QString::fromUtf8(E.what())));
+}
+
+void TApplication::ShowException(const Exception& E) {
+    QString message = E.Message();
+    if (!message.isEmpty() && message.back() > QLatin1Char('.')) message += QLatin1Char('.');
+    MessageBox(message, FTitle, MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::Protect(TComponent* Sender, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const Exception& e) {
+        try {
+            HandleException(Sender, e);
+        } catch (const std::exception&) {
+            // The handler itself failed (a test script ran out); it has been recorded.
+        }
+    } catch (const std::exception& e) {
+        try {
+            HandleException(Sender, e);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+int TApplication::MessageBox(const QString& Text, const QString& Caption, int Flags) {
+    return UIDriver()->MessageBox(Text, Caption, Flags);
+}
+
+void TApplication::ProcessMessages() {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::Run() {
+    EnsureGuiApplication();
+    QEventLoop loop;
+    while (!FTerminated) loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+}
+
+void TApplication::Terminate() {
+    FTerminated = true;
+    if (QCoreApplication::instance()) QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::User));
+}
+
+void TApplication::ModalStarted() {
+    ++FModalLevel;
+    if (OnModalBegin) OnModalBegin(this);
+}
+
+void TApplication::ModalFinished() {
+    --FModalLevel;
+    if (OnModalEnd) OnModalEnd(this);
+}

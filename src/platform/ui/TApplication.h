@@ -1,0 +1,91 @@
+#pragma once
+// The application object: title, tag, main form, hints, the exception handler, message boxes
+// and the modal hooks. Reached through the global `Application`.
+
+#include "platform/rtl/TComponent.h"
+#include "platform/ui/UITypes.h"
+
+#include <QPointer>
+#include <exception>
+
+class TCustomForm;
+class QWidget;
+
+/// Creates the Qt application object when the program has none yet (tests, tools).
+void EnsureGuiApplication();
+
+using TExceptionEvent = std::function<void(TComponent* Sender, const Exception& E)>;
+
+class TApplication : public TComponent {
+    Q_OBJECT
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+
+public:
+    TApplication();
+
+    QString Title() const { return FTitle; }
+    void SetTitle(const QString& value) { FTitle = value; }
+    /// The window id of the application's hidden window.
+    quintptr Handle() const;
+    TCustomForm* MainForm() const;
+    void SetMainForm(TCustomForm* form);
+    QString ExeName() const;
+
+    QString Hint() const { return FHint; }
+    /// Sets the status text; OnHint runs when it changes.
+    void SetHint(const QString& value);
+    TNotifyEvent OnHint;
+
+    TExceptionEvent OnException;
+    /// The application's handler: OnException when set, otherwise ShowException; EAbort is silent.
+    void HandleException(TComponent* Sender, const Exception& E);
+    /// The handler for a failure that is not of the rtl hierarchy.
+    void HandleException(TComponent* Sender, const std::exception& E);
+    /// Shows the message of E in a message box (a period is added when it ends otherwise).
+    void ShowException(const Exception& E);
+    /// Runs fn; a failure goes to HandleException instead of travelling into Qt's event loop.
+    void Protect(TComponent* Sender, const std::function<void()>& fn);
+
+    /// A message box through the UI driver; returns IDOK, IDCANCEL, IDYES ...
+    int MessageBox(const QString& Text, const QString& Caption, int Flags = MB_OK);
+
+    void ProcessMessages();
+    /// Runs the event loop until Terminate.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+
+    /// Creates a form of class T owned by the application; the first becomes the main form.
+    template <class T>
+    T* CreateForm() {
+        T* form = new T(this);
+        if (!MainForm()) SetMainForm(form);
+        form->AfterConstruction();
+        return form;
+    }
+
+    TNotifyEvent OnModalBegin;
+    TNotifyEvent OnModalEnd;
+    void ModalStarted();
+    void ModalFinished();
+    int ModalLevel() const { return FModalLevel; }
+
+private:
+    QString FTitle;
+    QString FHint;
+    QPointer<QObject> FMainForm;
+    bool FTerminated = false;
+    int FModalLevel = 0;
+    mutable QWidget* FHandleWindow = nullptr;
+};
+
+/// The one application object, created on first use.
+TApplication* TheApplication();
+
+/// `Application->Title()`: the global application object, safe to use from any initialiser.
+struct TApplicationAccess {
+    TApplication* operator->() const { return TheApplication(); }
+    operator TApplication*() const { return TheApplication(); }
+};
+inline constexpr TApplicationAccess Application{};
