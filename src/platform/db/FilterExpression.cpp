@@ -102,8 +102,8 @@ std::optional<bool> TextToBool(const QString& text) {
 
 enum class VK { Null, Int, Float, Str, Date, Time, DateTime, Bool, Bytes };
 
-VK KindOf(const QVariant& v) {
-    switch (v.typeId()) {
+VK KindOf(int typeId) {
+    switch (typeId) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:
         return VK::Null;
@@ -137,6 +137,8 @@ VK KindOf(const QVariant& v) {
     }
 }
 
+VK KindOf(const QVariant& v) { return KindOf(v.typeId()); }
+
 bool IsNumeric(VK k) { return k == VK::Int || k == VK::Float; }
 bool IsTemporal(VK k) { return k == VK::Date || k == VK::Time || k == VK::DateTime; }
 
@@ -156,6 +158,7 @@ enum class Fn { Upper, Lower, Trim, TrimLeft, TrimRight, Substring, Year, Month,
 /// A constant with its readings as other kinds, worked out once at parse time.
 struct TConstant {
     QVariant Value;
+    int TypeId = QMetaType::UnknownType;
     std::optional<double> Number;
     std::optional<TDateText> Date;
     std::optional<QTime> Time;
@@ -170,6 +173,11 @@ struct Node {
     Fn Func = Fn::Upper;
     bool Negated = false;  // IS NOT NULL, NOT LIKE, NOT IN
     int Field = -1;
+    // A comparison of a field with an integer constant, the common case, has a short path:
+    // the field, the constant, and whether the constant is on the left.
+    int IntField = -1;
+    qint64 IntConst = 0;
+    bool IntConstLeft = false;
     TConstant Const;
     std::vector<std::unique_ptr<Node>> Args;
 
@@ -473,6 +481,16 @@ private:
         }
         auto n = Binary(NK::Compare, std::move(left), std::move(right));
         n->Oper = op;
+        for (int side = 0; side < 2; ++side) {
+            const Node& f = *n->Args[side];
+            const Node& c = *n->Args[1 - side];
+            if (f.Kind == NK::Field && c.Kind == NK::Const &&
+                (c.Const.TypeId == QMetaType::LongLong || c.Const.TypeId == QMetaType::Int)) {
+                n->IntField = f.Field;
+                n->IntConst = c.Const.Value.toLongLong();
+                n->IntConstLeft = side == 1;
+            }
+        }
         return n;
     }
 
@@ -516,6 +534,7 @@ private:
     PNode Constant(const QVariant& value) {
         auto n = std::make_unique<Node>(NK::Const);
         n->Const.Value = value;
+        n->Const.TypeId = value.typeId();
         if (value.typeId() == QMetaType::QString) {
             const QString s = value.toString();
             n->Const.Number = TextToNumber(s);
@@ -634,22 +653,28 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Evaluation
 
+/// One evaluation: where field values come from, and the values asked for so far.
 struct Context {
     const TFilterExpression::Impl& E;
     const std::function<QVariant(const QString&)>* ByName = nullptr;
     const std::function<QVariant(int)>* ByIndex = nullptr;
-    QVarLengthArray<QVariant, 8> Values;
-    QVarLengthArray<bool, 8> Loaded;
+    const std::function<const QVariant&(int)>* ByRef = nullptr;
+    QVarLengthArray<const QVariant*, 8> Fields;  // null until asked for
+    QVarLengthArray<QVariant, 8> Values;         // storage for values returned by value
 
-    explicit Context(const TFilterExpression::Impl& e)
-        : E(e), Values(e.Fields.size()), Loaded(e.Fields.size(), false) {}
+    explicit Context(const TFilterExpression::Impl& e) : E(e), Fields(e.Fields.size(), nullptr) {}
 
     const QVariant& Field(int i) {
-        if (!Loaded[i]) {
-            Values[i] = ByIndex ? (*ByIndex)(i) : (*ByName)(E.Fields[i]);
-            Loaded[i] = true;
+        if (!Fields[i]) {
+            if (ByRef) {
+                Fields[i] = &(*ByRef)(i);
+            } else {
+                if (Values.isEmpty()) Values.resize(E.Fields.size());
+                Values[i] = ByIndex ? (*ByIndex)(i) : (*ByName)(E.Fields[i]);
+                Fields[i] = &Values[i];
+            }
         }
-        return Values[i];
+        return *Fields[i];
     }
 };
 
@@ -660,30 +685,68 @@ Qt::CaseSensitivity Sensitivity(const Context& ctx) {
 QVariant EvalValue(const Node& n, Context& ctx);
 bool EvalBool(const Node& n, Context& ctx);
 
-/// An evaluated operand: its value, and its constant readings when it is a literal.
-struct Operand {
-    QVariant Value;
-    const TConstant* Const = nullptr;
-};
-
-Operand EvalOperand(const Node& n, Context& ctx) {
-    if (n.Kind == NK::Const) return {n.Const.Value, &n.Const};
-    if (n.Kind == NK::Field) return {ctx.Field(n.Field), nullptr};
-    return {EvalValue(n, ctx), nullptr};
+/// Integral and floating values read straight from the variant's storage: the generic conversion
+/// costs more than the rest of a comparison.
+qint64 IntOf(const QVariant& v, int typeId) {
+    switch (typeId) {
+    case QMetaType::Int: return *static_cast<const int*>(v.constData());
+    case QMetaType::LongLong: return *static_cast<const qlonglong*>(v.constData());
+    case QMetaType::Short: return *static_cast<const short*>(v.constData());
+    case QMetaType::UShort: return *static_cast<const ushort*>(v.constData());
+    case QMetaType::UInt: return *static_cast<const uint*>(v.constData());
+    default: return v.toLongLong();
+    }
 }
 
-std::optional<double> NumberOf(const Operand& o, VK k) {
-    if (IsNumeric(k)) return o.Value.toDouble();
-    if (k == VK::Str) return o.Const ? o.Const->Number : TextToNumber(o.Value.toString());
+double DoubleOf(const QVariant& v, int typeId) {
+    if (typeId == QMetaType::Double) return *static_cast<const double*>(v.constData());
+    if (KindOf(typeId) == VK::Int) return double(IntOf(v, typeId));
+    return v.toDouble();
+}
+
+/// An evaluated operand: its value (a field's cached value or a literal, never copied), its kind,
+/// and its constant readings when it is a literal.
+struct Operand {
+    const QVariant* P = nullptr;
+    const TConstant* Const = nullptr;
+    std::optional<QVariant> Temp;  // holds a computed value
+    int TypeId = QMetaType::UnknownType;
+    VK Kind = VK::Null;
+
+    Operand(const Node& n, Context& ctx) {
+        if (n.Kind == NK::Const) {
+            P = &n.Const.Value;
+            Const = &n.Const;
+            TypeId = n.Const.TypeId;
+        } else {
+            if (n.Kind == NK::Field) {
+                P = &ctx.Field(n.Field);
+            } else {
+                Temp = EvalValue(n, ctx);
+                P = &*Temp;
+            }
+            TypeId = P->typeId();
+        }
+        Kind = KindOf(TypeId);
+    }
+    Operand(const Operand&) = delete;
+    Operand& operator=(const Operand&) = delete;
+
+    const QVariant& Value() const { return *P; }
+};
+
+std::optional<double> NumberOf(const Operand& o) {
+    if (IsNumeric(o.Kind)) return DoubleOf(o.Value(), o.TypeId);
+    if (o.Kind == VK::Str) return o.Const ? o.Const->Number : TextToNumber(o.Value().toString());
     return std::nullopt;
 }
 
 std::optional<TDateText> DateOf(const Operand& o) {
-    return o.Const ? o.Const->Date : TextToDate(o.Value.toString());
+    return o.Const ? o.Const->Date : TextToDate(o.Value().toString());
 }
 
 std::optional<QTime> TimeOf(const Operand& o) {
-    return o.Const ? o.Const->Time : TextToTime(o.Value.toString());
+    return o.Const ? o.Const->Time : TextToTime(o.Value().toString());
 }
 
 template <typename T> int Order(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
@@ -693,76 +756,63 @@ QDateTime AsDateTime(const QVariant& v, VK k) {
 }
 
 /// Orders two non-null values; raises when they cannot be compared at all.
-int CompareTemporal(const Operand& t, VK kt, const Operand& other, VK ko) {
+int CompareTemporal(const Operand& t, const Operand& other) {
+    const VK kt = t.Kind, ko = other.Kind;
     if (kt == VK::Time) {
-        if (ko == VK::Time) return Order(t.Value.toTime(), other.Value.toTime());
+        if (ko == VK::Time) return Order(t.Value().toTime(), other.Value().toTime());
         if (ko == VK::Str) {
             const auto time = TimeOf(other);
-            if (!time) Fail(QStringLiteral("'%1' is not a valid time").arg(other.Value.toString()));
-            return Order(t.Value.toTime(), *time);
+            if (!time) Fail(QStringLiteral("'%1' is not a valid time").arg(other.Value().toString()));
+            return Order(t.Value().toTime(), *time);
         }
         Fail(TypeMismatch());
     }
     if (ko == VK::Date || ko == VK::DateTime) {
-        if (kt == VK::Date && ko == VK::Date) return Order(t.Value.toDate(), other.Value.toDate());
-        return Order(AsDateTime(t.Value, kt), AsDateTime(other.Value, ko));
+        if (kt == VK::Date && ko == VK::Date) return Order(t.Value().toDate(), other.Value().toDate());
+        return Order(AsDateTime(t.Value(), kt), AsDateTime(other.Value(), ko));
     }
     if (ko == VK::Str) {
         const auto date = DateOf(other);
-        if (!date) Fail(QStringLiteral("'%1' is not a valid date").arg(other.Value.toString()));
-        if (kt == VK::Date && !date->Time.isValid()) return Order(t.Value.toDate(), date->Date);
-        return Order(AsDateTime(t.Value, kt), date->DateTime());
+        if (!date) Fail(QStringLiteral("'%1' is not a valid date").arg(other.Value().toString()));
+        if (kt == VK::Date && !date->Time.isValid()) return Order(t.Value().toDate(), date->Date);
+        return Order(AsDateTime(t.Value(), kt), date->DateTime());
     }
     Fail(TypeMismatch());
 }
 
-int CompareValues(const Operand& a, VK ka, const Operand& b, VK kb, Context& ctx) {
+int CompareValues(const Operand& a, const Operand& b, Context& ctx) {
+    const VK ka = a.Kind, kb = b.Kind;
     if (IsNumeric(ka) && IsNumeric(kb)) {
-        if (ka == VK::Int && kb == VK::Int) return Order(a.Value.toLongLong(), b.Value.toLongLong());
-        return Order(a.Value.toDouble(), b.Value.toDouble());
+        if (ka == VK::Int && kb == VK::Int) return Order(IntOf(a.Value(), a.TypeId), IntOf(b.Value(), b.TypeId));
+        return Order(DoubleOf(a.Value(), a.TypeId), DoubleOf(b.Value(), b.TypeId));
     }
     if ((IsNumeric(ka) && kb == VK::Str) || (ka == VK::Str && IsNumeric(kb))) {
-        const auto x = NumberOf(a, ka);
-        const auto y = NumberOf(b, kb);
+        const auto x = NumberOf(a);
+        const auto y = NumberOf(b);
         if (x && y) return Order(*x, *y);
         // Text that is no number is ordered as text against the number's digits.
-        return Order(QString::compare(AsText(a.Value, ka), AsText(b.Value, kb), Sensitivity(ctx)), 0);
+        return Order(QString::compare(AsText(a.Value(), ka), AsText(b.Value(), kb), Sensitivity(ctx)), 0);
     }
-    if (IsTemporal(ka)) return CompareTemporal(a, ka, b, kb);
-    if (IsTemporal(kb)) return -CompareTemporal(b, kb, a, ka);
+    if (IsTemporal(ka)) return CompareTemporal(a, b);
+    if (IsTemporal(kb)) return -CompareTemporal(b, a);
     if (ka == VK::Bool || kb == VK::Bool) {
-        auto truth = [](const Operand& o, VK k) -> std::optional<bool> {
-            if (k == VK::Bool) return o.Value.toBool();
-            if (IsNumeric(k)) return o.Value.toDouble() != 0;
-            if (k == VK::Str) return o.Const ? o.Const->Bool : TextToBool(o.Value.toString());
+        auto truth = [](const Operand& o) -> std::optional<bool> {
+            if (o.Kind == VK::Bool) return o.Value().toBool();
+            if (IsNumeric(o.Kind)) return DoubleOf(o.Value(), o.TypeId) != 0;
+            if (o.Kind == VK::Str) return o.Const ? o.Const->Bool : TextToBool(o.Value().toString());
             return std::nullopt;
         };
-        const auto x = truth(a, ka);
-        const auto y = truth(b, kb);
+        const auto x = truth(a);
+        const auto y = truth(b);
         if (!x || !y) Fail(TypeMismatch());
         return Order(int(*x), int(*y));
     }
     // Text, and binary values read as UTF-8 text.
-    return Order(QString::compare(AsText(a.Value, ka), AsText(b.Value, kb), Sensitivity(ctx)), 0);
+    return Order(QString::compare(AsText(a.Value(), ka), AsText(b.Value(), kb), Sensitivity(ctx)), 0);
 }
 
-bool EvalCompare(const Node& n, Context& ctx) {
-    const Operand a = EvalOperand(*n.Args[0], ctx);
-    const Operand b = EvalOperand(*n.Args[1], ctx);
-    const VK ka = KindOf(a.Value);
-    const VK kb = KindOf(b.Value);
-    if (ka == VK::Null || kb == VK::Null) return false;
-    if (n.Oper == Op::Eq || n.Oper == Op::Ne) {
-        const Operand* pattern = a.Const && a.Const->Partial ? &a : (b.Const && b.Const->Partial ? &b : nullptr);
-        if (pattern) {
-            const Operand& other = pattern == &a ? b : a;
-            const bool match =
-                AsText(other.Value, pattern == &a ? kb : ka).startsWith(pattern->Const->Prefix, Sensitivity(ctx));
-            return n.Oper == Op::Eq ? match : !match;
-        }
-    }
-    const int c = CompareValues(a, ka, b, kb, ctx);
-    switch (n.Oper) {
+bool Holds(Op op, int c) {
+    switch (op) {
     case Op::Eq: return c == 0;
     case Op::Ne: return c != 0;
     case Op::Lt: return c < 0;
@@ -771,6 +821,32 @@ bool EvalCompare(const Node& n, Context& ctx) {
     case Op::Ge: return c >= 0;
     default: return false;
     }
+}
+
+bool EvalCompare(const Node& n, Context& ctx) {
+    if (n.IntField >= 0) {
+        const QVariant& v = ctx.Field(n.IntField);
+        const int typeId = v.typeId();
+        if (KindOf(typeId) == VK::Int) {
+            const qint64 x = IntOf(v, typeId);
+            return Holds(n.Oper, n.IntConstLeft ? Order(n.IntConst, x) : Order(x, n.IntConst));
+        }
+    }
+    const Operand a(*n.Args[0], ctx);
+    const Operand b(*n.Args[1], ctx);
+    const VK ka = a.Kind;
+    const VK kb = b.Kind;
+    if (ka == VK::Null || kb == VK::Null) return false;
+    if (n.Oper == Op::Eq || n.Oper == Op::Ne) {
+        const Operand* pattern = a.Const && a.Const->Partial ? &a : (b.Const && b.Const->Partial ? &b : nullptr);
+        if (pattern) {
+            const Operand& other = pattern == &a ? b : a;
+            const bool match =
+                AsText(other.Value(), other.Kind).startsWith(pattern->Const->Prefix, Sensitivity(ctx));
+            return n.Oper == Op::Eq ? match : !match;
+        }
+    }
+    return Holds(n.Oper, CompareValues(a, b, ctx));
 }
 
 /// SQL LIKE with % and _, backtracking only to the last %.
@@ -808,49 +884,47 @@ bool EvalLike(const Node& n, Context& ctx) {
 }
 
 bool EvalIn(const Node& n, Context& ctx) {
-    const Operand a = EvalOperand(*n.Args[0], ctx);
-    const VK ka = KindOf(a.Value);
-    if (ka == VK::Null) return false;
+    const Operand a(*n.Args[0], ctx);
+    if (a.Kind == VK::Null) return false;
     bool found = false;
     for (size_t i = 1; i < n.Args.size() && !found; ++i) {
-        const Operand b = EvalOperand(*n.Args[i], ctx);
-        const VK kb = KindOf(b.Value);
-        if (kb != VK::Null && CompareValues(a, ka, b, kb, ctx) == 0) found = true;
+        const Operand b(*n.Args[i], ctx);
+        if (b.Kind != VK::Null && CompareValues(a, b, ctx) == 0) found = true;
     }
     return n.Negated ? !found : found;
 }
 
-QVariant NumericResult(double d, bool integral) {
-    if (integral && d >= double(std::numeric_limits<qint64>::min()) &&
-        d <= double(std::numeric_limits<qint64>::max()))
-        return QVariant(qint64(d));
-    return QVariant(d);
-}
-
 QVariant EvalArith(const Node& n, Context& ctx) {
-    const Operand a = EvalOperand(*n.Args[0], ctx);
-    const Operand b = EvalOperand(*n.Args[1], ctx);
-    const VK ka = KindOf(a.Value);
-    const VK kb = KindOf(b.Value);
+    const Operand a(*n.Args[0], ctx);
+    const Operand b(*n.Args[1], ctx);
+    const VK ka = a.Kind;
+    const VK kb = b.Kind;
     if (ka == VK::Null || kb == VK::Null) return Null();
     if (n.Oper == Op::Add && (ka == VK::Str || kb == VK::Str) && !(IsNumeric(ka) || IsNumeric(kb)))
-        return AsText(a.Value, ka) + AsText(b.Value, kb);
+        return AsText(a.Value(), ka) + AsText(b.Value(), kb);
     // Dates move by whole days.
     if ((n.Oper == Op::Add || n.Oper == Op::Sub) && (ka == VK::Date || ka == VK::DateTime) && IsNumeric(kb)) {
-        const double days = n.Oper == Op::Add ? b.Value.toDouble() : -b.Value.toDouble();
-        if (ka == VK::Date && kb == VK::Int) return a.Value.toDate().addDays(qint64(days));
-        return AsDateTime(a.Value, ka).addMSecs(qint64(std::llround(days * 86400000.0)));
+        const double days = n.Oper == Op::Add ? DoubleOf(b.Value(), b.TypeId) : -DoubleOf(b.Value(), b.TypeId);
+        if (ka == VK::Date && kb == VK::Int) return a.Value().toDate().addDays(qint64(days));
+        return AsDateTime(a.Value(), ka).addMSecs(qint64(std::llround(days * 86400000.0)));
     }
     if (n.Oper == Op::Sub && (ka == VK::Date || ka == VK::DateTime) && (kb == VK::Date || kb == VK::DateTime))
-        return AsDateTime(b.Value, kb).msecsTo(AsDateTime(a.Value, ka)) / 86400000.0;
-    const auto x = NumberOf(a, ka);
-    const auto y = NumberOf(b, kb);
+        return AsDateTime(b.Value(), kb).msecsTo(AsDateTime(a.Value(), ka)) / 86400000.0;
+    if (ka == VK::Int && kb == VK::Int && n.Oper != Op::Div) {
+        const qint64 x = IntOf(a.Value(), a.TypeId), y = IntOf(b.Value(), b.TypeId);
+        qint64 r = 0;
+        const bool overflow = n.Oper == Op::Add   ? __builtin_add_overflow(x, y, &r)
+                              : n.Oper == Op::Sub ? __builtin_sub_overflow(x, y, &r)
+                                                  : __builtin_mul_overflow(x, y, &r);
+        if (!overflow) return QVariant(r);
+    }
+    const auto x = NumberOf(a);
+    const auto y = NumberOf(b);
     if (!x || !y) Fail(TypeMismatch());
-    const bool integral = ka == VK::Int && kb == VK::Int;
     switch (n.Oper) {
-    case Op::Add: return NumericResult(*x + *y, integral);
-    case Op::Sub: return NumericResult(*x - *y, integral);
-    case Op::Mul: return NumericResult(*x * *y, integral);
+    case Op::Add: return *x + *y;
+    case Op::Sub: return *x - *y;
+    case Op::Mul: return *x * *y;
     default:
         // A record whose divisor is zero has no value, so it compares false like Null.
         if (*y == 0) return Null();
@@ -912,11 +986,10 @@ QVariant EvalValue(const Node& n, Context& ctx) {
     case NK::Field: return ctx.Field(n.Field);
     case NK::Arith: return EvalArith(n, ctx);
     case NK::Negate: {
-        const Operand o = EvalOperand(*n.Args[0], ctx);
-        const VK k = KindOf(o.Value);
-        if (k == VK::Null) return Null();
-        if (k == VK::Int) return QVariant(-o.Value.toLongLong());
-        const auto x = NumberOf(o, k);
+        const Operand o(*n.Args[0], ctx);
+        if (o.Kind == VK::Null) return Null();
+        if (o.Kind == VK::Int) return QVariant(-IntOf(o.Value(), o.TypeId));
+        const auto x = NumberOf(o);
         if (!x) Fail(TypeMismatch());
         return -*x;
     }
@@ -977,6 +1050,13 @@ bool TFilterExpression::EvaluateByIndex(const std::function<QVariant(int fieldIn
     if (!FImpl->Root) return true;
     Context ctx(*FImpl);
     ctx.ByIndex = &fieldValue;
+    return EvalBool(*FImpl->Root, ctx);
+}
+
+bool TFilterExpression::EvaluateByRef(const std::function<const QVariant&(int fieldIndex)>& fieldValue) const {
+    if (!FImpl->Root) return true;
+    Context ctx(*FImpl);
+    ctx.ByRef = &fieldValue;
     return EvalBool(*FImpl->Root, ctx);
 }
 

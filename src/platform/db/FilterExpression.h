@@ -50,6 +50,10 @@ public:
     /// names to columns once and then evaluate without any lookup by name.
     bool EvaluateByIndex(const std::function<QVariant(int fieldIndex)>& fieldValue) const;
 
+    /// The same again for storage that can lend its values: the references must stay valid for the
+    /// call. Spares copying every value a record is tested on.
+    bool EvaluateByRef(const std::function<const QVariant&(int fieldIndex)>& fieldValue) const;
+
     /// The distinct fields the expression reads, in order of first appearance (names compared
     /// case-insensitively, first spelling kept).
     QStringList FieldNames() const;

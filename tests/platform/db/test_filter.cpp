@@ -56,7 +56,7 @@ struct FilterCase {
 
 class FilterEvaluation : public ::testing::TestWithParam<FilterCase> {};
 
-TEST_P(FilterEvaluation, MatchesRecordByNameAndByIndex) {
+TEST_P(FilterEvaluation, MatchesRecordByNameIndexAndReference) {
     const FilterCase& c = GetParam();
     const QVariantMap record = Record();
     const TFilterExpression filter(QString::fromUtf8(c.Text), c.CaseInsensitive, c.Partial);
@@ -65,6 +65,9 @@ TEST_P(FilterEvaluation, MatchesRecordByNameAndByIndex) {
     const QStringList names = filter.FieldNames();
     auto byName = Lookup(record);
     EXPECT_EQ(filter.EvaluateByIndex([&](int i) { return byName(names.at(i)); }), c.Expected) << c.Text;
+    QVariantList columns;
+    for (const QString& name : names) columns << byName(name);
+    EXPECT_EQ(filter.EvaluateByRef([&](int i) -> const QVariant& { return columns.at(i); }), c.Expected) << c.Text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,6 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"SAL_BASE > 1500", true},
         FilterCase{"SAL_BASE < 1.6e3", true},
         FilterCase{"BIG > 4999999999", true},
+        FilterCase{"3 > A", true},
+        FilterCase{"0 = COD_MPIO AND 3 <= B AND 1 <> B", true},
+        FilterCase{"1 < NULO", false},
+        FilterCase{"SAL_BASE > 1500 AND 1501 > SAL_BASE", true},
         // Numbers against text compare numerically ("10" > 9 though "10" < "9" as text).
         FilterCase{"TXT_CODI > 9", true},
         FilterCase{"TXT_CODI = 10.0", true},

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -268,7 +269,9 @@ TEST(XmlPacketFormat, IndependentReaderAcceptsTheFile) {
 }
 
 TEST(XmlPacketRead, HandWrittenFixture) {
-    QFile file(qEnvironmentVariable("TESMAR_SOURCE_DIR") + "/tests/platform/db/fixtures/ubicaciones.xml");
+    const QString source = qEnvironmentVariable("TESMAR_SOURCE_DIR");
+    QFile file(source.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/fixtures/ubicaciones.xml"
+                                : source + "/tests/platform/db/fixtures/ubicaciones.xml");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     const TXmlDataPacket p = ReadXmlDataPacket(file);
 
