@@ -1,5 +1,6 @@
 #include "platform/db/FilterExpression.h"
 
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 
@@ -40,16 +41,21 @@ std::optional<double> TextToNumber(const QString& text) {
     return d;
 }
 
+/// "hh:nn[:ss[.zzz]]", else a time as the format settings read it (AM/PM ...).
 std::optional<QTime> TextToTime(const QString& text) {
     static const QRegularExpression re(
         QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:[.,](\\d{1,3}))?)?$"));
-    const auto m = re.match(text.trimmed());
-    if (!m.hasMatch()) return std::nullopt;
-    int ms = 0;
-    if (m.capturedLength(4) > 0) ms = m.captured(4).leftJustified(3, QLatin1Char('0')).toInt();
-    const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), ms);
-    if (!t.isValid()) return std::nullopt;
-    return t;
+    const QString t = text.trimmed();
+    if (const auto m = re.match(t); m.hasMatch()) {
+        int ms = 0;
+        if (m.capturedLength(4) > 0) ms = m.captured(4).leftJustified(3, QLatin1Char('0')).toInt();
+        const QTime time(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), ms);
+        if (!time.isValid()) return std::nullopt;
+        return time;
+    }
+    QTime time;
+    if (TryStrToTime(t, time)) return time;
+    return std::nullopt;
 }
 
 struct TDateText {
@@ -58,28 +64,21 @@ struct TDateText {
     QDateTime DateTime() const { return QDateTime(Date, Time.isValid() ? Time : QTime(0, 0)); }
 };
 
-int WindowYear(int year, int digits) {
-    if (digits > 2) return year;
-    return year < 50 ? 2000 + year : 1900 + year;
-}
-
+/// ISO "yyyy-mm-dd", else a date in the order of the short date format; either optionally
+/// followed by a time.
 std::optional<TDateText> TextToDate(const QString& text) {
     static const QRegularExpression iso(
         QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[T ](.+))?$"));
-    static const QRegularExpression shortFmt(
-        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})(?: +(.+))?$"));
     const QString t = text.trimmed();
     TDateText r;
     QString timePart;
     if (const auto m = iso.match(t); m.hasMatch()) {
         r.Date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
         timePart = m.captured(4);
-    } else if (const auto s = shortFmt.match(t); s.hasMatch()) {
-        r.Date = QDate(WindowYear(s.captured(3).toInt(), int(s.capturedLength(3))), s.captured(2).toInt(),
-                       s.captured(1).toInt());
-        timePart = s.captured(4);
     } else {
-        return std::nullopt;
+        const qsizetype blank = t.indexOf(QLatin1Char(' '));
+        if (!TryStrToDate(blank < 0 ? t : t.left(blank), r.Date)) return std::nullopt;
+        if (blank >= 0) timePart = t.mid(blank + 1).trimmed();
     }
     if (!r.Date.isValid()) return std::nullopt;
     if (!timePart.isEmpty()) {

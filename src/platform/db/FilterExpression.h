@@ -17,8 +17,9 @@
 //  - Null (or an unassigned value) makes every comparison, LIKE and IN false; only IS NULL,
 //    "= NULL" and their negations test it. Logic is two-valued, so NOT (A = 1) holds when A is Null.
 //  - A number against text compares numerically when the text reads as a number.
-//  - A date, time or date-time against text reads the text as one (ISO "yyyy-mm-dd[ hh:nn[:ss]]" or
-//    the short date format "dd/mm/yyyy[ hh:nn[:ss]]").
+//  - A date, time or date-time against text reads the text as one: ISO "yyyy-mm-dd[ hh:nn[:ss]]", or
+//    in the order of the process's short date format ("dd/mm/yyyy" by default) with an optional time.
+//    Constants are read when the filter is parsed, with the format settings of that moment.
 //  - Text against text honours the case option. With partial compare on, a text constant ending in
 //    '*' matches every value that starts with what precedes the '*' (for = and <> only).
 //  - LIKE takes % (any run) and _ (one character).

@@ -199,6 +199,15 @@ QByteArray WideBytes(const QString& s) {
     return enc.encode(s);
 }
 
+/// A text memo in the single-byte code page other readers of the format expect, when its text fits
+/// in Latin-1; else UTF-8, which the reader tells apart because Latin-1 text is almost never valid
+/// UTF-8.
+QByteArray MemoBytes(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() > 0xFF) return s.toUtf8();
+    return s.toLatin1();
+}
+
 QString TimeText(const QTime& t) {
     return t.toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
 }
@@ -261,7 +270,7 @@ QString ValueText(const TFieldDesc& f, const QVariant& v) {
     case TFieldType::ftMemo:
     case TFieldType::ftFmtMemo:
         return QString::fromLatin1(
-            (v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8()).toBase64());
+            (v.typeId() == QMetaType::QByteArray ? v.toByteArray() : MemoBytes(v.toString())).toBase64());
     case TFieldType::ftWideMemo:
         return QString::fromLatin1(
             (v.typeId() == QMetaType::QByteArray ? v.toByteArray() : WideBytes(v.toString())).toBase64());

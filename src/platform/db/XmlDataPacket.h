@@ -17,8 +17,8 @@
 //   ftBoolean "boolean" (TRUE/FALSE);
 //   ftMemo "bin.hex" SUBTYPE="Text", ftFmtMemo SUBTYPE="Formatted", ftWideMemo SUBTYPE="WideText",
 //   ftBlob SUBTYPE="Binary", ftGraphic SUBTYPE="Graphics", ftBytes SUBTYPE="Bytes" WIDTH,
-//   ftVarBytes SUBTYPE="VarBytes" WIDTH: base64 of the bytes (text memos UTF-8, read as Latin-1 when
-//   not valid UTF-8; wide memos UTF-16LE).
+//   ftVarBytes SUBTYPE="VarBytes" WIDTH: base64 of the bytes. Text memos are Latin-1 when their text
+//   fits, else UTF-8, and are read as UTF-8 when valid, else as Latin-1; wide memos are UTF-16LE.
 //   Also readonly="true", required="true", and <PARAMS PROVFLAGS="7"/> inside a key field.
 // Values in QVariant: int (i1, i2, i4, ui1, ui2), qlonglong (i8, ui4), double, QString, QDate, QTime,
 // QDateTime, bool, QByteArray (blobs). A Null value is an absent attribute.

@@ -1,6 +1,7 @@
 #include "platform/db/FilterExpression.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Variants.h"
 
 #include <QDate>
@@ -261,6 +262,23 @@ TEST(FilterRecordError, RaisesForValuesThatCannotBeCompared) {
             EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message)) << c.Text;
         }
     }
+}
+
+TEST(FilterDates, FollowTheShortDateFormatWhenParsed) {
+    const QVariantMap record = Record();  // FEC_INGR is 31 January 2024
+    struct Restore {
+        ~Restore() { ResetFormatSettings(); }
+    } restore;
+    FormatSettings.ShortDateFormat = "mm/dd/yyyy";
+    const TFilterExpression monthFirst("FEC_INGR = '01/31/2024'", false, true);
+    const TFilterExpression iso("FEC_INGR = '2024-01-31'", false, true);
+    EXPECT_THROW(TFilterExpression("FEC_INGR = '31/01/2024'", false, true).Evaluate(Lookup(record)),
+                 EDatabaseError);
+    ResetFormatSettings();
+    EXPECT_TRUE(monthFirst.Evaluate(Lookup(record)));
+    EXPECT_TRUE(iso.Evaluate(Lookup(record)));
+    EXPECT_TRUE(TFilterExpression("FEC_INGR = '31/01/2024'", false, true).Evaluate(Lookup(record)));
+    EXPECT_TRUE(TFilterExpression("ACT_HORA = '31/01/2024 12:30 PM'", false, true).Evaluate(Lookup(record)));
 }
 
 TEST(FilterFields, ListsDistinctNamesInOrderOfFirstUse) {

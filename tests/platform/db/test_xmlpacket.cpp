@@ -110,6 +110,7 @@ QList<TypeCase> EveryType() {
         {Field("IND_BAJA", TFieldType::ftBoolean), false},
         {Field("OBS_UBIF", TFieldType::ftMemo), QString("Observación & <b>\n\"línea\" 2")},
         {Field("FMT_UBIF", TFieldType::ftFmtMemo), QString("{\\rtf1 ñ}")},
+        {Field("OBS_EURO", TFieldType::ftMemo), QString("Canon 1.200 € “mensual”")},
         {Field("NOT_UBIF", TFieldType::ftWideMemo), QString("Nota 😀 ñ\u0001")},
         {Field("ARC_UBIF", TFieldType::ftBlob), AllBytes()},
         {Field("FOT_UBIF", TFieldType::ftGraphic), QByteArray("\x89PNG\r\n\x1a\n\0\xff", 10)},
@@ -234,6 +235,8 @@ TEST(XmlPacketFormat, WritesTheHostLayout) {
         " FEC_APER=\"20240229\" HOR_APER=\"23:59:58007\" ACT_HORA=\"20240131T12:30:00123\" "
         "FEC_SELL=\"18991230T00:00:00000\" IND_ACTI=\"TRUE\" IND_BAJA=\"FALSE\" ",
         " FOT_UBIF=\"iVBORw0KGgoA/w==\" ",
+        // A memo that fits in Latin-1 is stored in it, as single-byte readers expect.
+        " FMT_UBIF=\"e1xydGYxIPF9\" ",
         "<ROW/><ROW/></ROWDATA></DATAPACKET>",
     };
     for (const char* e : expected) EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e;
