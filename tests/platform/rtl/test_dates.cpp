@@ -62,7 +62,9 @@ void expectReadings(const std::vector<Reading>& cases) {
         QDate d;
         const bool ok = TryStrToDate(c.text, d);
         EXPECT_EQ(ok, c.expected.isValid()) << c.text.toStdString();
-        if (ok) EXPECT_EQ(d, c.expected) << c.text.toStdString();
+        if (ok) {
+            EXPECT_EQ(d, c.expected) << c.text.toStdString();
+        }
     }
 }
 

@@ -111,7 +111,9 @@ TEST(SysInfo, MachineAndSession) {
     EXPECT_EQ(GetEnvironmentVariable("COMPUTERNAME"), "PUESTO-7");
     if (hadComputer) qputenv("COMPUTERNAME", computer);
     else qunsetenv("COMPUTERNAME");
-    if (!qEnvironmentVariableIsSet("USERPROFILE")) EXPECT_EQ(GetEnvironmentVariable("USERPROFILE"), QDir::homePath());
+    if (!qEnvironmentVariableIsSet("USERPROFILE")) {
+        EXPECT_EQ(GetEnvironmentVariable("USERPROFILE"), QDir::homePath());
+    }
     EXPECT_EQ(GetEnvironmentVariable("TESMAR_VARIABLE_QUE_NO_EXISTE"), "");
     // Every interface address is a dotted quad; loopback is there and comes last.
     const QStringList local = LocalIPv4Addresses();

@@ -86,7 +86,9 @@ TEST_F(StrUtilsTest, IntegerConversions) {
     for (const Case& c : cases) {
         int v = -99;
         EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << c.text.toStdString();
-        if (c.ok) EXPECT_EQ(v, c.value) << c.text.toStdString();
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text.toStdString();
+        }
         EXPECT_EQ(StrToIntDef(c.text, -99), c.ok ? c.value : -99);
     }
     try {
