@@ -696,8 +696,9 @@ private:
     const int closed = addNode(firstDivision, 3, U("Departamento de Archivo Central (cerrado)"), 0, 0, 110, true);
     addNode(closed, 4, U("Correspondencia"), 0, 0, 110);
     addNode(firstDivision, 3, U("Archivo Histórico"), 0, 0, 110, false, true);
-    // Heavier staffing of production lines and sales.
-    for (auto& n : state.Nodes) n.Weight = n.Category == 3 ? 4 : (n.Category == 2 ? 3 : (n.Category == 4 ? 2 : 1));
+    // Heavier staffing of production lines and sales, and of the first two (main) branches.
+    for (auto& n : state.Nodes)
+      n.Weight = (n.Category == 3 ? 4 : (n.Category == 2 ? 3 : (n.Category == 4 ? 2 : 1))) * (n.Branch == 0 ? 3 : (n.Branch == 1 ? 2 : 1));
 
     arbol.Rows.append(Audit(rng) + QVariantList{plan.Code, 1, "BI", U(plan.TreeName), depth, "S"});
     for (const auto& e : catalogue.Entries())
@@ -797,8 +798,9 @@ private:
              << QStringLiteral("3%1").arg(rng.Between(100000000, 249999999)) << mail;
       emple.Rows.append(person);
 
-      const int dependency = dependencies.empty() ? 0 : dependencies[size_t(rng.Below(int(dependencies.size())))];
       if (dependencies.empty()) continue;
+      int dependency = dependencies[size_t(rng.Below(int(dependencies.size())))];
+      if (plan.Code == 1 && e == 0) dependency = dependencies.front();  // head office: the first unit of the main branch
       const int category = state.Nodes[size_t(dependency)].Category;
       const auto& pool = positions[size_t(category)].empty() ? positions[0] : positions[size_t(category)];
       int positionIndex = pool[size_t(rng.Below(int(pool.size())))];
