@@ -120,9 +120,14 @@ bool IsAttrChar(unsigned char c) {
     return !QByteArray("*'%()<>@,;:\\\"/[]?=").contains(static_cast<char>(c));
 }
 
-/// A header parameter: quoted when printable ASCII, else RFC 2231 UTF-8 with continuations.
+/// A header parameter on a line of its own (after CRLF + space): quoted when short printable ASCII,
+/// else RFC 2231 UTF-8, split into numbered sections so that no line passes 78 characters.
 QByteArray Parameter(const QByteArray& attribute, const QString& value) {
-    if (IsPrintableAscii(value) && value.size() <= 60) return attribute + '=' + QuotedString(value);
+    constexpr int kLine = 78;
+    if (IsPrintableAscii(value)) {
+        const QByteArray quoted = QuotedString(value);
+        if (1 + attribute.size() + 1 + quoted.size() + 1 <= kLine) return attribute + '=' + quoted;
+    }
     QByteArray encoded;
     for (unsigned char c : value.toUtf8()) {
         if (IsAttrChar(c))
@@ -130,23 +135,23 @@ QByteArray Parameter(const QByteArray& attribute, const QString& value) {
         else
             encoded += '%' + QByteArray::number(c, 16).rightJustified(2, '0').toUpper();
     }
-    QList<QByteArray> sections;
-    constexpr int kSection = 60;
-    for (qsizetype i = 0; i < encoded.size();) {
-        qsizetype end = qMin(i + kSection, encoded.size());
+    const QByteArray charset = "UTF-8''";
+    if (1 + attribute.size() + 2 + charset.size() + encoded.size() <= kLine)
+        return attribute + "*=" + charset + encoded;
+    QByteArray out;
+    for (qsizetype i = 0, n = 0; i < encoded.size(); ++n) {
+        const QByteArray name = attribute + '*' + QByteArray::number(n) + "*=" + (n == 0 ? charset : "");
+        // Leading space, name, section, and the ";" that ends every line but the last.
+        const qsizetype room = kLine - 1 - name.size() - 1;
+        qsizetype end = qMin(i + room, encoded.size());
         // Never cut a %XX escape in two.
         if (end < encoded.size() && encoded[end - 1] == '%')
             end -= 1;
-        else if (end < encoded.size() && end >= 2 && encoded[end - 2] == '%')
+        else if (end < encoded.size() && encoded[end - 2] == '%')
             end -= 2;
-        sections.append(encoded.mid(i, end - i));
-        i = end;
-    }
-    if (sections.size() == 1) return attribute + "*=UTF-8''" + sections[0];
-    QByteArray out;
-    for (int n = 0; n < sections.size(); ++n) {
         if (n > 0) out += ';' + CRLF + ' ';
-        out += attribute + '*' + QByteArray::number(n) + "*=" + (n == 0 ? "UTF-8''" : "") + sections[n];
+        out += name + encoded.mid(i, end - i);
+        i = end;
     }
     return out;
 }

@@ -188,14 +188,16 @@ TEST_F(CurlMailSenderTest, MessageArrivesAsWritten) {
             << i;
     }
 
-    // On the wire: CRLF only, and no line beyond the hard limit of 998 characters.
+    // On the wire: CRLF only, lines within the recommended 78 characters, and no line ending in
+    // blanks, which relays may strip.
     const QByteArray raw = server.RawMessage(0);
     ASSERT_FALSE(raw.isEmpty());
-    qsizetype longest = 0;
-    for (const QByteArray& line : raw.split('\n'))
-        longest = qMax(longest, line.size());
     EXPECT_EQ(raw.count('\n'), raw.count("\r\n"));
-    EXPECT_LE(longest, 998 + 1); // the split leaves the CR on each line
+    for (const QByteArray& line : raw.split('\n')) {
+        const QByteArray bare = line.endsWith('\r') ? line.chopped(1) : line;
+        EXPECT_LE(bare.size(), 78) << bare.constData();
+        EXPECT_FALSE(bare.endsWith(' ') || bare.endsWith('\t')) << bare.constData();
+    }
 }
 
 struct TransportCase {
@@ -229,6 +231,9 @@ TEST_P(CurlMailSenderTransport, DeliversOverEachTransport) {
     ASSERT_EQ(received.size(), 2);
     for (const QJsonObject& r : received) {
         EXPECT_EQ(r[QStringLiteral("tls")].toBool(), c.ExpectTls);
+        if (c.ExpectTls) {
+            EXPECT_EQ(r[QStringLiteral("tls_version")].toString(), QStringLiteral("TLSv1.3"));
+        }
         EXPECT_EQ(r[QStringLiteral("authenticated")].toBool(), c.ExpectLogin);
         EXPECT_EQ(r[QStringLiteral("message")].toObject()[QStringLiteral("subject")].toString(),
                   QStringLiteral("Alerta"));
@@ -290,11 +295,23 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"NoStartTlsOffered", Mode::Plain, false, 1, true}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.Name); });
 
-TEST_F(CurlMailSenderTest, WrongPasswordIsASendError) {
+struct SendFailureCase {
+    const char* Name;
+    const char* Password;
+    bool Authenticate;
+    int ExpectedCode;
+};
+
+class CurlMailSenderSendFailure : public CurlMailSenderTest,
+                                  public ::testing::WithParamInterface<SendFailureCase> {};
+
+TEST_P(CurlMailSenderSendFailure, IsASendErrorWithoutThePassword) {
+    const SendFailureCase& c = GetParam();
     SmtpTestServer server;
     StartServer(server, Mode::StartTls, Localhost, /*authRequired=*/true);
     TMailSettings settings = SettingsFor(server, Mode::StartTls);
-    settings.Password = QStringLiteral("Mala-Clave-77");
+    settings.Password = QString::fromUtf8(c.Password);
+    settings.Authenticate = c.Authenticate;
 
     TCurlMailSender sender;
     sender.Connect(settings); // reaching the server works; the login belongs to sending
@@ -302,7 +319,7 @@ TEST_F(CurlMailSenderTest, WrongPasswordIsASendError) {
         sender.Send(SimpleMessage());
         FAIL() << "Send succeeded";
     } catch (const EMailSendError& e) {
-        EXPECT_EQ(e.ErrorCode, 67) << e.Message().toStdString(); // CURLE_LOGIN_DENIED
+        EXPECT_EQ(e.ErrorCode, c.ExpectedCode) << e.Message().toStdString();
         const QString text = SendFailureText(e);
         EXPECT_TRUE(
             text.startsWith(QStringLiteral("Error enviando correo electrónico. \r\nEMailSendError: ")))
@@ -312,6 +329,12 @@ TEST_F(CurlMailSenderTest, WrongPasswordIsASendError) {
     sender.Disconnect();
     EXPECT_TRUE(server.Messages().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, CurlMailSenderSendFailure,
+    ::testing::Values(SendFailureCase{"WrongPassword", "Mala-Clave-77", true, 67},    // CURLE_LOGIN_DENIED
+                      SendFailureCase{"NoLoginWhereRequired", "S3creto", false, 55}), // CURLE_SEND_ERROR
+    [](const ::testing::TestParamInfo<SendFailureCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(CurlMailSenderTest, UnreachableServerIsAConnectErrorNamingTheHost) {
     // A port that was free a moment ago: nobody listens there.
