@@ -12,15 +12,15 @@
 /// Rows of one table; each row holds one value per column, in column order. Values are QString,
 /// int, qint64, double, QDate, QDateTime, QByteArray, or Null() for NULL.
 struct DemoTable {
-  QString Name;
-  QStringList Columns;
-  QList<QVariantList> Rows;
+    QString Name;
+    QStringList Columns;
+    QList<QVariantList> Rows;
 };
 
 struct DemoOptions {
-  /// Employees of both companies together (about four in five work for company 1).
-  int Employees = 300;
-  quint32 Seed = 1;
+    /// Employees of both companies together (about four in five work for company 1).
+    int Employees = 300;
+    quint32 Seed = 1;
 };
 
 /// The demo tables, in an order in which every referenced row comes before its references.
