@@ -1,0 +1,787 @@
+#include "platform/db/TClientDataSet.h"
+
+#include "platform/db/DBConsts.h"
+#include "platform/db/FieldValues.h"
+#include "platform/db/TCustomRemoteServer.h"
+#include "platform/db/TField.h"
+#include "platform/db/XmlDataPacket.h"
+#include "platform/rtl/Variants.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+QString msg(const char* text) { return QString::fromLatin1(text); }
+
+const QVariant& nullValue() {
+    static const QVariant value = Null();
+    return value;
+}
+
+TBookmark encodeId(qint64 id) { return TBookmark(reinterpret_cast<const char*>(&id), sizeof id); }
+
+qint64 decodeId(const TBookmark& b) {
+    qint64 id = 0;
+    if (b.size() == sizeof id) std::memcpy(&id, b.constData(), sizeof id);
+    return id;
+}
+
+QVariantList toList(const std::vector<QVariant>& v) { return QVariantList(v.begin(), v.end()); }
+}  // namespace
+
+TClientDataSet::TClientDataSet(TComponent* AOwner) : TDataSet(AOwner), FParams(this) {}
+
+TClientDataSet::~TClientDataSet() {
+    if (Active()) {
+        SetState(dsInactive);
+        InternalClose();
+    }
+}
+
+// ---- provider ------------------------------------------------------------------------------
+
+void TClientDataSet::SetCommandText(const QString& value) {
+    FCommandText = value;
+    TParams fresh(this);
+    fresh.ParseSQL(value, true);
+    fresh.AssignValues(FParams);
+    FParams.Assign(fresh);
+}
+
+void TClientDataSet::SetRemoteServer(TCustomRemoteServer* value) {
+    if (value == FRemoteServer) return;
+    if (FRemoteServer) RemoveFreeNotification(FRemoteServer);
+    FRemoteServer = value;
+    if (value) FreeNotification(value);
+}
+
+void TClientDataSet::Notification(TComponent* component, TOperation operation) {
+    TDataSet::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FRemoteServer) FRemoteServer = nullptr;
+}
+
+IAppServer* TClientDataSet::AppServer() const {
+    if (FAppServer) return FAppServer;
+    return FRemoteServer ? FRemoteServer->GetServer() : nullptr;
+}
+
+// ---- opening -------------------------------------------------------------------------------
+
+void TClientDataSet::CreateDataSet() {
+    CheckInactive();
+    if (FieldDefs().Count() == 0) {
+        for (TField* f : Fields()) {
+            if (f->FieldKind() != fkData) continue;
+            TFieldDef& def = FieldDefs().Add(f->FieldName(), f->DataType(),
+                                             IsTextFieldType(f->DataType()) || f->DataType() == TFieldType::ftBCD
+                                                 ? f->Size()
+                                                 : 0,
+                                             f->Required());
+            def.InKey = f->ProviderFlags() & pfInKey;
+        }
+    }
+    if (FieldDefs().Count() == 0) DatabaseError(msg(DBConsts::SNoFieldDefs), this);
+    OpenWith(Source::Created);
+}
+
+void TClientDataSet::OpenWith(Source source) {
+    FSource = source;
+    try {
+        Open();
+    } catch (...) {
+        FSource = Source::Provider;
+        FPendingData.reset();
+        FPendingPacket.reset();
+        throw;
+    }
+    FSource = Source::Provider;
+}
+
+std::vector<QVariant> TClientDataSet::CanonicalRow(const QVariantList& values) const {
+    const int n = FieldDefs().Count();
+    std::vector<QVariant> row(n);
+    for (int i = 0; i < n; ++i) {
+        const QVariant& v = i < values.size() ? values[i] : nullValue();
+        row[i] = VarIsEmpty(v) ? Null() : CanonicalFieldValue(FieldDefs()[i].DataType, v);
+    }
+    return row;
+}
+
+std::unique_ptr<TClientDataSet::Row> TClientDataSet::NewRow() {
+    auto row = std::make_unique<Row>();
+    row->Id = FNextId++;
+    return row;
+}
+
+void TClientDataSet::LoadRows(const TDataPacketData& data) {
+    FieldDefs().Clear();
+    for (const TFieldDesc& desc : data.Fields) {
+        TFieldDef def = TFieldDef::FromDesc(desc);
+        // A join may report the same column name twice; the second becomes NAME_1 as on the host.
+        const QString base = def.Name;
+        for (int k = 1; FieldDefs().IndexOf(def.Name) >= 0; ++k) def.Name = base + QStringLiteral("_%1").arg(k);
+        FieldDefs().AddDef(def);
+    }
+    FRows.reserve(data.Rows.size());
+    for (const QVariantList& values : data.Rows) {
+        auto row = NewRow();
+        row->Values = CanonicalRow(values);
+        FRows.push_back(std::move(row));
+    }
+}
+
+void TClientDataSet::LoadPacket(const TXmlDataPacket& packet) {
+    TDataPacketData shape;
+    shape.Fields = packet.Fields;
+    LoadRows(shape);
+    for (int i = 0; i < packet.Rows.size(); ++i) {
+        const TXmlPacketRow& r = packet.Rows[i];
+        auto row = NewRow();
+        row->Values = CanonicalRow(r.Values);
+        if (r.RowState & dsRecDeleted) {
+            row->Deleted = true;
+            FLog.push_back({LogKind::Delete, row->Id, usUnmodified, {}, int(FRows.size())});
+            FDeleted.push_back(std::move(row));
+        } else if (r.RowState & dsRecNew) {
+            row->Status = usInserted;
+            FLog.push_back({LogKind::Insert, row->Id, usUnmodified, {}, 0});
+            FRows.push_back(std::move(row));
+        } else if ((r.RowState & dsRecOrg) && i + 1 < packet.Rows.size() &&
+                   (packet.Rows[i + 1].RowState & dsRecModified)) {
+            const QVariantList& changes = packet.Rows[++i].Values;
+            row->Original = std::make_unique<std::vector<QVariant>>(row->Values);
+            for (int c = 0; c < changes.size() && c < int(row->Values.size()); ++c)
+                if (!VarIsEmpty(changes[c]))
+                    row->Values[c] = VarIsNull(changes[c]) ? changes[c]
+                                                           : CanonicalFieldValue(FieldDefs()[c].DataType, changes[c]);
+            row->Status = usModified;
+            FLog.push_back({LogKind::Modify, row->Id, usUnmodified, *row->Original, 0});
+            FRows.push_back(std::move(row));
+        } else {
+            FRows.push_back(std::move(row));
+        }
+    }
+}
+
+void TClientDataSet::InternalOpen() {
+    FRows.clear();
+    FDeleted.clear();
+    FLog.clear();
+    FView.clear();
+    FPos = -1;
+    switch (FSource) {
+    case Source::Created:
+        break;
+    case Source::Packet:
+        if (FPendingPacket) LoadPacket(*FPendingPacket);
+        else if (FPendingData) LoadRows(*FPendingData);
+        FPendingPacket.reset();
+        FPendingData.reset();
+        break;
+    case Source::Provider: {
+        IAppServer* server = AppServer();
+        if (!server || FProviderName.isEmpty()) DatabaseError(msg(DBConsts::SNoDataProvider), this);
+        LoadRows(server->AS_GetRecords(FProviderName, FCommandText, FParams.ToParamValues()));
+        break;
+    }
+    }
+}
+
+void TClientDataSet::InternalClose() {
+    FRows.clear();
+    FDeleted.clear();
+    FLog.clear();
+    FView.clear();
+    FTemp.clear();
+    FPos = -1;
+    FBuffer = Row();
+    FEditRow = nullptr;
+    FInsertBefore = nullptr;
+}
+
+// ---- values --------------------------------------------------------------------------------
+
+const TClientDataSet::Row* TClientDataSet::ActiveRow() const {
+    if (!FTemp.empty()) return FTemp.back();
+    TDataSetState s = State();
+    if (s == dsCalcFields || s == dsFilter) s = SavedState();
+    if (s == dsEdit || s == dsInsert) return &FBuffer;
+    return CurrentRow();
+}
+
+TClientDataSet::Row* TClientDataSet::WritableRow() { return const_cast<Row*>(ActiveRow()); }
+
+const QVariant& TClientDataSet::GetFieldValue(const TField* field) const {
+    const int slot = field->Slot();
+    if (slot < 0) return nullValue();
+    const Row* row = ActiveRow();
+    if (!row) return nullValue();
+    const int n = int(row->Values.size());
+    if (slot < n) return row->Values[slot];
+    const size_t c = size_t(slot - FieldDefs().Count());
+    return c < row->Calc.size() ? row->Calc[c] : nullValue();
+}
+
+QVariant TClientDataSet::GetOldFieldValue(const TField* field) const {
+    const int slot = field->Slot();
+    if (slot < 0 || slot >= FieldDefs().Count()) return GetFieldValue(field);
+    if (State() == dsInsert) return Null();
+    const Row* row = State() == dsEdit ? FEditRow : CurrentRow();
+    if (!row || row->Status == usInserted) return Null();
+    return row->Original ? (*row->Original)[slot] : row->Values[slot];
+}
+
+void TClientDataSet::StoreFieldValue(const TField* field, const QVariant& value) {
+    Row* row = WritableRow();
+    const int slot = field->Slot();
+    if (!row || slot < 0) return;
+    const QVariant stored = VarIsEmpty(value) ? Null() : value;
+    if (slot < FieldDefs().Count()) {
+        row->Values[slot] = stored;
+        return;
+    }
+    const size_t c = size_t(slot - FieldDefs().Count());
+    if (row->Calc.size() <= c) row->Calc.resize(size_t(CalcFieldCount()), Null());
+    row->Calc[c] = stored;
+}
+
+// ---- editing -------------------------------------------------------------------------------
+
+void TClientDataSet::InternalEdit() {
+    FEditRow = CurrentRow();
+    FBuffer.Values = FEditRow->Values;
+    FBuffer.Calc = FEditRow->Calc;
+}
+
+void TClientDataSet::InternalInsert(bool append) {
+    FBuffer.Values.assign(size_t(FieldDefs().Count()), Null());
+    FBuffer.Calc.assign(size_t(CalcFieldCount()), Null());
+    FEditRow = nullptr;
+    FInsertAppend = append;
+    FInsertBefore = append ? nullptr : CurrentRow();
+}
+
+int TClientDataSet::RowIndex(const Row* row) const {
+    for (size_t i = 0; i < FRows.size(); ++i)
+        if (FRows[i].get() == row) return int(i);
+    return -1;
+}
+
+TClientDataSet::Row* TClientDataSet::FindLiveRow(qint64 id) const {
+    for (const auto& r : FRows)
+        if (r->Id == id) return r.get();
+    return nullptr;
+}
+
+void TClientDataSet::CheckUniqueIndexes(const Row& candidate, const Row* self) {
+    for (const TIndexDef& index : IndexDefs().Items()) {
+        if (!(index.Options & (ixPrimary | ixUnique))) continue;
+        std::vector<int> columns;
+        for (TField* f : GetFieldList(index.Fields))
+            if (f->FieldKind() == fkData) columns.push_back(f->Slot());
+        if (columns.empty()) continue;
+        for (const auto& r : FRows) {
+            if (r.get() == self) continue;
+            bool same = true;
+            for (int s : columns)
+                if (!SameFieldValue(r->Values[s], candidate.Values[s])) {
+                    same = false;
+                    break;
+                }
+            if (same) DatabaseError(msg(DBConsts::SKeyViol), this);
+        }
+    }
+}
+
+bool TClientDataSet::RowAccepted(Row* row) {
+    if (!Filtered()) return true;
+    FTemp.push_back(row);
+    bool accepted = false;
+    try {
+        accepted = FilterAccepts();
+    } catch (...) {
+        FTemp.pop_back();
+        throw;
+    }
+    FTemp.pop_back();
+    return accepted;
+}
+
+void TClientDataSet::InternalPost() {
+    if (IndexDefs().Count() > 0) CheckUniqueIndexes(FBuffer, FEditRow);
+    if (State() == dsEdit) {
+        Row* row = FEditRow;
+        if (FLogChanges) {
+            LogEntry entry{LogKind::Modify, row->Id, row->Status, row->Values, 0};
+            if (row->Status == usUnmodified) {
+                row->Original = std::make_unique<std::vector<QVariant>>(row->Values);
+                row->Status = usModified;
+            }
+            FLog.push_back(std::move(entry));
+        }
+        row->Values = std::move(FBuffer.Values);
+        row->Calc = std::move(FBuffer.Calc);
+        FEditRow = nullptr;
+        if (!RowAccepted(row)) {
+            FView.erase(FView.begin() + FPos);
+            if (FPos >= int(FView.size())) FPos = int(FView.size()) - 1;
+        }
+        return;
+    }
+    auto fresh = NewRow();
+    fresh->Values = std::move(FBuffer.Values);
+    fresh->Calc = std::move(FBuffer.Calc);
+    if (FLogChanges) {
+        fresh->Status = usInserted;
+        FLog.push_back({LogKind::Insert, fresh->Id, usUnmodified, {}, 0});
+    }
+    Row* row = fresh.get();
+    if (FInsertAppend || !FInsertBefore) {
+        FRows.push_back(std::move(fresh));
+    } else {
+        const int at = RowIndex(FInsertBefore);
+        FRows.insert(at < 0 ? FRows.end() : FRows.begin() + at, std::move(fresh));
+    }
+    FInsertBefore = nullptr;
+    if (!RowAccepted(row)) return;
+    if (FInsertAppend || FPos < 0) {
+        FView.push_back(row);
+        FPos = int(FView.size()) - 1;
+    } else {
+        FView.insert(FView.begin() + FPos, row);
+    }
+}
+
+void TClientDataSet::InternalCancel() {
+    FEditRow = nullptr;
+    FInsertBefore = nullptr;
+    FBuffer.Values.clear();
+    FBuffer.Calc.clear();
+}
+
+void TClientDataSet::InternalDelete() {
+    Row* row = CurrentRow();
+    FEditRow = nullptr;
+    const int index = RowIndex(row);
+    std::unique_ptr<Row> owned = std::move(FRows[size_t(index)]);
+    FRows.erase(FRows.begin() + index);
+    FView.erase(FView.begin() + FPos);
+    if (FPos >= int(FView.size())) FPos = int(FView.size()) - 1;
+    if (FLogChanges) {
+        owned->Deleted = true;
+        FLog.push_back({LogKind::Delete, owned->Id, owned->Status, {}, index});
+        FDeleted.push_back(std::move(owned));
+    }
+}
+
+void TClientDataSet::InternalRefresh() {
+    if (!FLog.empty()) DatabaseError(msg(DBConsts::SRefreshError), this);
+    IAppServer* server = AppServer();
+    if (!server || FProviderName.isEmpty()) DatabaseError(msg(DBConsts::SNoDataProvider), this);
+    // The position is kept by the key of the current record (every value when there is no key).
+    std::vector<int> keySlots;
+    for (TField* f : Fields())
+        if (f->FieldKind() == fkData && (f->ProviderFlags() & pfInKey)) keySlots.push_back(f->Slot());
+    if (keySlots.empty())
+        for (int i = 0; i < FieldDefs().Count(); ++i) keySlots.push_back(i);
+    std::vector<QVariant> key;
+    if (const Row* current = CurrentRow())
+        for (int s : keySlots) key.push_back(current->Values[size_t(s)]);
+    const int oldPos = FPos;
+
+    const TDataPacketData data = server->AS_GetRecords(FProviderName, FCommandText, FParams.ToParamValues());
+    const TFieldDefs oldDefs = FieldDefs();
+    std::vector<std::unique_ptr<Row>> rows;
+    rows.reserve(data.Rows.size());
+    // Columns are matched by name, so a reordered answer still fills the fields already bound.
+    std::vector<int> from;
+    for (const TFieldDef& def : oldDefs.Items()) {
+        int k = -1;
+        for (int j = 0; j < data.Fields.size(); ++j)
+            if (data.Fields[j].Name.compare(def.Name, Qt::CaseInsensitive) == 0) k = j;
+        from.push_back(k);
+    }
+    for (const QVariantList& values : data.Rows) {
+        QVariantList ordered;
+        for (int k : from) ordered << (k >= 0 && k < values.size() ? values[k] : Null());
+        auto row = NewRow();
+        row->Values = CanonicalRow(ordered);
+        rows.push_back(std::move(row));
+    }
+    FRows = std::move(rows);
+    FDeleted.clear();
+    RebuildView(nullptr);
+    FPos = FView.empty() ? -1 : qBound(0, oldPos, int(FView.size()) - 1);
+    if (!key.empty())
+        for (size_t i = 0; i < FView.size(); ++i) {
+            bool same = true;
+            for (size_t k = 0; k < keySlots.size() && same; ++k)
+                same = SameFieldValue(FView[i]->Values[size_t(keySlots[k])], key[k]);
+            if (same) {
+                FPos = int(i);
+                break;
+            }
+        }
+}
+
+void TClientDataSet::RebuildView(const Row* keep) {
+    FView.clear();
+    FView.reserve(FRows.size());
+    for (const auto& r : FRows)
+        if (RowAccepted(r.get())) FView.push_back(r.get());
+    FPos = FView.empty() ? -1 : 0;
+    if (keep)
+        for (size_t i = 0; i < FView.size(); ++i)
+            if (FView[i] == keep) FPos = int(i);
+}
+
+void TClientDataSet::InternalFilterChanged() { RebuildView(CurrentRow()); }
+
+// ---- bookmarks -----------------------------------------------------------------------------
+
+TBookmark TClientDataSet::InternalGetBookmark() const {
+    const Row* row = CurrentRow();
+    return row ? encodeId(row->Id) : TBookmark();
+}
+
+int TClientDataSet::InternalBookmarkPosition(const TBookmark& bookmark) const {
+    const qint64 id = decodeId(bookmark);
+    if (id == 0) return -1;
+    if (const Row* row = CurrentRow(); row && row->Id == id) return FPos;
+    for (size_t i = 0; i < FView.size(); ++i)
+        if (FView[i]->Id == id) return int(i);
+    return -1;
+}
+
+// ---- change log ----------------------------------------------------------------------------
+
+TUpdateStatus TClientDataSet::UpdateStatus() const {
+    if (State() == dsInsert) return usInserted;
+    const Row* row = ActiveRow();
+    return row && row != &FBuffer ? row->Status : (FEditRow ? FEditRow->Status : usUnmodified);
+}
+
+TDeltaPacket TClientDataSet::BuildDelta(std::vector<Row*>* rows) const {
+    TDeltaPacket delta;
+    for (const TFieldDef& def : FieldDefs().Items()) delta.Fields << def.ToDesc();
+    QSet<qint64> seen;
+    for (const LogEntry& entry : FLog) {
+        if (seen.contains(entry.RowId)) continue;
+        seen.insert(entry.RowId);
+        Row* row = FindLiveRow(entry.RowId);
+        if (!row)
+            for (const auto& d : FDeleted)
+                if (d->Id == entry.RowId) row = d.get();
+        if (!row) continue;
+        TDeltaRecord rec;
+        if (row->Deleted) {
+            if (row->Status == usInserted) continue;  // never reached the server
+            rec.Status = usDeleted;
+            rec.OldValues = toList(row->Original ? *row->Original : row->Values);
+        } else if (row->Status == usInserted) {
+            rec.Status = usInserted;
+            rec.NewValues = toList(row->Values);
+        } else if (row->Status == usModified) {
+            rec.Status = usModified;
+            rec.OldValues = toList(*row->Original);
+            bool changed = false;
+            for (size_t i = 0; i < row->Values.size(); ++i) {
+                if (SameFieldValue(row->Values[i], (*row->Original)[i])) {
+                    rec.NewValues << Unassigned();
+                } else {
+                    rec.NewValues << row->Values[i];
+                    changed = true;
+                }
+            }
+            if (!changed) continue;
+        } else {
+            continue;
+        }
+        delta.Records << rec;
+        if (rows) rows->push_back(row);
+    }
+    return delta;
+}
+
+TDeltaPacket TClientDataSet::Delta() const { return BuildDelta(nullptr); }
+
+void TClientDataSet::DropLogOf(qint64 id) {
+    FLog.erase(std::remove_if(FLog.begin(), FLog.end(), [id](const LogEntry& e) { return e.RowId == id; }),
+               FLog.end());
+}
+
+void TClientDataSet::MergeRow(Row* row) {
+    DropLogOf(row->Id);
+    if (row->Deleted) {
+        FDeleted.erase(std::remove_if(FDeleted.begin(), FDeleted.end(),
+                                      [row](const std::unique_ptr<Row>& d) { return d.get() == row; }),
+                       FDeleted.end());
+        return;
+    }
+    row->Status = usUnmodified;
+    row->Original.reset();
+}
+
+void TClientDataSet::UndoEntry(const LogEntry& entry) {
+    switch (entry.Kind) {
+    case LogKind::Insert: {
+        const int index = [&] {
+            for (size_t i = 0; i < FRows.size(); ++i)
+                if (FRows[i]->Id == entry.RowId) return int(i);
+            return -1;
+        }();
+        if (index >= 0) FRows.erase(FRows.begin() + index);
+        break;
+    }
+    case LogKind::Modify:
+        if (Row* row = FindLiveRow(entry.RowId)) {
+            row->Values = entry.PriorValues;
+            row->Status = entry.PriorStatus;
+            if (entry.PriorStatus == usUnmodified) row->Original.reset();
+            row->Calc.clear();
+        }
+        break;
+    case LogKind::Delete:
+        for (auto it = FDeleted.begin(); it != FDeleted.end(); ++it) {
+            if ((*it)->Id != entry.RowId) continue;
+            std::unique_ptr<Row> row = std::move(*it);
+            FDeleted.erase(it);
+            row->Deleted = false;
+            row->Status = entry.PriorStatus;
+            const size_t at = std::min(size_t(std::max(entry.PriorIndex, 0)), FRows.size());
+            FRows.insert(FRows.begin() + at, std::move(row));
+            break;
+        }
+        break;
+    }
+}
+
+void TClientDataSet::RevertRow(qint64 id) {
+    for (int i = int(FLog.size()) - 1; i >= 0; --i) {
+        if (FLog[size_t(i)].RowId != id) continue;
+        const LogEntry entry = std::move(FLog[size_t(i)]);
+        FLog.erase(FLog.begin() + i);
+        UndoEntry(entry);
+    }
+}
+
+bool TClientDataSet::UndoLastChange(bool followChange) {
+    CheckBrowseMode();
+    if (FLog.empty()) return false;
+    const LogEntry entry = std::move(FLog.back());
+    FLog.pop_back();
+    const Row* current = CurrentRow();
+    UndoEntry(entry);
+    const Row* changed = FindLiveRow(entry.RowId);
+    RebuildView(followChange && changed ? changed : (current && FindLiveRow(current->Id) ? current : nullptr));
+    Resync();
+    return true;
+}
+
+void TClientDataSet::RevertRecord() {
+    CheckBrowseMode();
+    const Row* current = CurrentRow();
+    if (!current) return;
+    const qint64 id = current->Id;
+    const int pos = FPos;
+    RevertRow(id);
+    const Row* row = FindLiveRow(id);
+    RebuildView(row);
+    if (!row && !FView.empty()) FPos = qBound(0, pos, int(FView.size()) - 1);
+    Resync();
+}
+
+void TClientDataSet::CancelUpdates() {
+    CheckBrowseMode();
+    const Row* current = CurrentRow();
+    const qint64 id = current ? current->Id : 0;
+    while (!FLog.empty()) {
+        const LogEntry entry = std::move(FLog.back());
+        FLog.pop_back();
+        UndoEntry(entry);
+    }
+    RebuildView(FindLiveRow(id));
+    Resync();
+}
+
+void TClientDataSet::MergeChangeLog() {
+    FLog.clear();
+    FDeleted.clear();
+    for (const auto& r : FRows) {
+        r->Status = usUnmodified;
+        r->Original.reset();
+    }
+}
+
+void TClientDataSet::SetSavePoint(int value) {
+    CheckBrowseMode();
+    while (int(FLog.size()) > std::max(value, 0)) {
+        const LogEntry entry = std::move(FLog.back());
+        FLog.pop_back();
+        UndoEntry(entry);
+    }
+    const Row* current = CurrentRow();
+    RebuildView(current && FindLiveRow(current->Id) ? current : nullptr);
+    Resync();
+}
+
+int TClientDataSet::ApplyUpdates(int maxErrors) {
+    CheckBrowseMode();
+    if (FLog.empty()) return 0;
+    IAppServer* server = AppServer();
+    if (!server || FProviderName.isEmpty()) DatabaseError(msg(DBConsts::SNoDataProvider), this);
+    std::vector<Row*> rows;
+    const TDeltaPacket delta = BuildDelta(&rows);
+    if (delta.Records.isEmpty()) {
+        // Only changes that cancel out (a record inserted and deleted again) are pending.
+        MergeChangeLog();
+        return 0;
+    }
+    int errorCount = 0;
+    const QList<TRecordError> errors =
+        server->AS_ApplyUpdates(FProviderName, FCommandText, delta, maxErrors, errorCount);
+    errorCount = std::max(errorCount, int(errors.size()));
+    // Over the limit the server undid the whole apply: nothing leaves the log.
+    const bool rolledBack = maxErrors >= 0 && errorCount > maxErrors;
+    QSet<int> failed;
+    for (const TRecordError& e : errors) failed.insert(e.RecordIndex);
+    if (!rolledBack)
+        for (int i = 0; i < delta.Records.size(); ++i)
+            if (!failed.contains(i)) MergeRow(rows[size_t(i)]);
+
+    const Row* keep = CurrentRow();
+    for (const TRecordError& e : errors) {
+        if (e.RecordIndex < 0 || e.RecordIndex >= delta.Records.size()) continue;
+        const TDeltaRecord& rec = delta.Records[e.RecordIndex];
+        Row* row = rows[size_t(e.RecordIndex)];
+        const TUpdateKind kind = rec.Status == usInserted ? ukInsert : rec.Status == usDeleted ? ukDelete : ukModify;
+        EReconcileError error(e.Message, e.ErrorCode, rec.OldValues, rec.NewValues, e.CurrentValues);
+        TReconcileAction action = raSkip;
+        if (OnReconcileError) {
+            // The handler sees the refused record as the current one.
+            if (!row->Deleted && State() == dsBrowse)
+                for (size_t i = 0; i < FView.size(); ++i)
+                    if (FView[i] == row) {
+                        FPos = int(i);
+                        keep = row;
+                        Resync();
+                    }
+            OnReconcileError(this, error, kind, action);
+        }
+        if (action == raAbort) break;
+        const bool editing = State() == dsEdit || State() == dsInsert;
+        switch (action) {
+        case raSkip: case raAbort:
+            break;
+        case raCancel:
+            if (!editing) RevertRow(row->Id);
+            break;
+        case raRefresh:
+            if (editing) break;
+            if (e.CurrentValues.isEmpty()) {
+                RevertRow(row->Id);
+            } else {
+                RevertRow(row->Id);
+                if (Row* live = FindLiveRow(row->Id)) {
+                    live->Values = CanonicalRow(e.CurrentValues);
+                    live->Status = usUnmodified;
+                    live->Original.reset();
+                    live->Calc.clear();
+                }
+            }
+            break;
+        case raCorrect:
+            if (row->Deleted) break;
+            for (int i = 0; i < error.NewValues.size() && i < int(row->Values.size()); ++i)
+                if (!VarIsEmpty(error.NewValues[i]))
+                    row->Values[size_t(i)] = CanonicalFieldValue(FieldDefs()[i].DataType, error.NewValues[i]);
+            break;
+        case raMerge:
+            if (row->Deleted || e.CurrentValues.isEmpty() || !row->Original) break;
+            {
+                const std::vector<QVariant> current = CanonicalRow(e.CurrentValues);
+                for (size_t i = 0; i < row->Values.size(); ++i)
+                    if (SameFieldValue(row->Values[i], (*row->Original)[i])) row->Values[i] = current[i];
+                *row->Original = current;
+            }
+            break;
+        }
+    }
+    if (State() == dsBrowse) {
+        RebuildView(keep && FindLiveRow(keep->Id) ? keep : nullptr);
+        Resync();
+    }
+    return errorCount;
+}
+
+void TClientDataSet::EmptyDataSet() {
+    CheckActive();
+    if (State() == dsEdit || State() == dsInsert) Cancel();
+    FRows.clear();
+    FDeleted.clear();
+    FLog.clear();
+    FView.clear();
+    FPos = -1;
+    First();
+}
+
+// ---- data and files ------------------------------------------------------------------------
+
+TDataPacketData TClientDataSet::Data() const {
+    TDataPacketData data;
+    for (const TFieldDef& def : FieldDefs().Items()) data.Fields << def.ToDesc();
+    for (const auto& r : FRows) data.Rows << toList(r->Values);
+    return data;
+}
+
+void TClientDataSet::SetData(const TDataPacketData& data) {
+    Close();
+    FPendingData = std::make_shared<TDataPacketData>(data);
+    OpenWith(Source::Packet);
+}
+
+void TClientDataSet::SaveToStream(QIODevice& stream) const {
+    CheckActive();
+    TXmlDataPacket packet;
+    for (const TFieldDef& def : FieldDefs().Items()) packet.Fields << def.ToDesc();
+    for (const auto& r : FRows) {
+        if (r->Status == usModified && r->Original) {
+            packet.Rows << TXmlPacketRow{dsRecOrg, toList(*r->Original)};
+            QVariantList changes;
+            for (size_t i = 0; i < r->Values.size(); ++i)
+                changes << (SameFieldValue(r->Values[i], (*r->Original)[i]) ? Unassigned() : r->Values[i]);
+            packet.Rows << TXmlPacketRow{dsRecModified, changes};
+        } else {
+            packet.Rows << TXmlPacketRow{r->Status == usInserted ? dsRecNew : dsRecUnmodified, toList(r->Values)};
+        }
+    }
+    for (const auto& d : FDeleted)
+        if (d->Status != usInserted)
+            packet.Rows << TXmlPacketRow{dsRecDeleted, toList(d->Original ? *d->Original : d->Values)};
+    WriteXmlDataPacket(packet, stream);
+}
+
+void TClientDataSet::LoadFromStream(QIODevice& stream) {
+    auto packet = std::make_shared<TXmlDataPacket>(ReadXmlDataPacket(stream));
+    Close();
+    FPendingPacket = std::move(packet);
+    OpenWith(Source::Packet);
+}
+
+void TClientDataSet::SaveToFile(const QString& fileName) const {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    SaveToStream(buffer);
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(buffer.data()) != buffer.data().size())
+        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+}
+
+void TClientDataSet::LoadFromFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    LoadFromStream(file);
+}

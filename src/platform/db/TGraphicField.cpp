@@ -1,0 +1,5 @@
+#include "platform/db/TGraphicField.h"
+
+TGraphicField::TGraphicField(TComponent* AOwner) : TBlobField(AOwner) {
+    SetDataType(TFieldType::ftGraphic);
+}

@@ -1,0 +1,24 @@
+#include "platform/db/TNumericField.h"
+
+#include "platform/db/DBConsts.h"
+#include "platform/rtl/StrUtils.h"
+
+TNumericField::TNumericField(TComponent* AOwner) : TField(AOwner) { FAlignment = 1; }
+
+QString TNumericField::FormatNumber(double value, bool displayText, const QString& plain) const {
+    const QString& fmt = displayText || EditFormat().isEmpty() ? DisplayFormat() : EditFormat();
+    if (fmt.isEmpty() || (!displayText && EditFormat().isEmpty())) return plain;
+    return FormatFloat(fmt, value);
+}
+
+double TNumericField::ParseFloat(const QString& text) const {
+    double value = 0;
+    if (!TryStrToFloat(text.trimmed(), value))
+        DatabaseError(QString::fromLatin1(DBConsts::SInvalidFloatValue).arg(text, DisplayName()));
+    return value;
+}
+
+bool TNumericField::IsValidFloatChar(QChar ch) const {
+    return ch.isDigit() || ch == QLatin1Char('+') || ch == QLatin1Char('-') ||
+           ch == FormatSettings.DecimalSeparator || ch == QLatin1Char('E') || ch == QLatin1Char('e');
+}
