@@ -8,7 +8,9 @@ namespace {
 
 const QDate kZeroDate(1899, 12, 30);
 
-QString pad(int value, int width) { return QString::number(value).rightJustified(width, QLatin1Char('0')); }
+QString pad(int value, int width) {
+    return QString::number(value).rightJustified(width, QLatin1Char('0'));
+}
 
 bool startsWithCI(const QString& s, qsizetype at, QLatin1String token) {
     return QStringView(s).mid(at).startsWith(token, Qt::CaseInsensitive);
@@ -22,7 +24,8 @@ bool hasAmPm(const QString& fmt, qsizetype from) {
             const qsizetype end = fmt.indexOf(c, i + 1);
             if (end < 0) return false;
             i = end;
-        } else if (startsWithCI(fmt, i, QLatin1String("am/pm")) || startsWithCI(fmt, i, QLatin1String("a/p")) ||
+        } else if (startsWithCI(fmt, i, QLatin1String("am/pm")) ||
+                   startsWithCI(fmt, i, QLatin1String("a/p")) ||
                    startsWithCI(fmt, i, QLatin1String("ampm"))) {
             return true;
         }
@@ -34,14 +37,16 @@ QString caseLike(const QString& source, const QString& text) {
     return source.front().isUpper() ? text.toUpper() : text.toLower();
 }
 
-void appendFormatted(QString& out, const QString& fmt, const QDateTime& dt, const TFormatSettings& fs, int depth) {
+void appendFormatted(QString& out, const QString& fmt, const QDateTime& dt, const TFormatSettings& fs,
+                     int depth) {
     const QDate date = dt.date();
     const QTime time = dt.time();
     QChar lastToken;
     qsizetype i = 0;
     const auto runOf = [&](QChar letter) {
         qsizetype n = 0;
-        while (i + n < fmt.size() && fmt[i + n].toUpper() == letter) ++n;
+        while (i + n < fmt.size() && fmt[i + n].toUpper() == letter)
+            ++n;
         i += n;
         return int(n);
     };
@@ -63,19 +68,28 @@ void appendFormatted(QString& out, const QString& fmt, const QDateTime& dt, cons
         }
         case 'D': {
             const int n = runOf(QLatin1Char('D'));
-            if (n == 1) out += QString::number(date.day());
-            else if (n == 2) out += pad(date.day(), 2);
-            else if (n == 3) out += fs.ShortDayNames.value(date.dayOfWeek() % 7);
-            else if (n == 4) out += fs.LongDayNames.value(date.dayOfWeek() % 7);
-            else if (depth < 2) appendFormatted(out, n == 5 ? fs.ShortDateFormat : fs.LongDateFormat, dt, fs, depth + 1);
+            if (n == 1)
+                out += QString::number(date.day());
+            else if (n == 2)
+                out += pad(date.day(), 2);
+            else if (n == 3)
+                out += fs.ShortDayNames.value(date.dayOfWeek() % 7);
+            else if (n == 4)
+                out += fs.LongDayNames.value(date.dayOfWeek() % 7);
+            else if (depth < 2)
+                appendFormatted(out, n == 5 ? fs.ShortDateFormat : fs.LongDateFormat, dt, fs, depth + 1);
             break;
         }
         case 'M': {
             const int n = runOf(QLatin1Char('M'));
-            if (n == 1) out += QString::number(date.month());
-            else if (n == 2) out += pad(date.month(), 2);
-            else if (n == 3) out += fs.ShortMonthNames.value(date.month() - 1);
-            else out += fs.LongMonthNames.value(date.month() - 1);
+            if (n == 1)
+                out += QString::number(date.month());
+            else if (n == 2)
+                out += pad(date.month(), 2);
+            else if (n == 3)
+                out += fs.ShortMonthNames.value(date.month() - 1);
+            else
+                out += fs.LongMonthNames.value(date.month() - 1);
             break;
         }
         case 'N': {
@@ -111,7 +125,8 @@ void appendFormatted(QString& out, const QString& fmt, const QDateTime& dt, cons
         }
         case 'T': {
             const int n = runOf(QLatin1Char('T'));
-            if (depth < 2) appendFormatted(out, n == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, dt, fs, depth + 1);
+            if (depth < 2)
+                appendFormatted(out, n == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, dt, fs, depth + 1);
             break;
         }
         case 'C':
@@ -178,7 +193,8 @@ DateOrder dateOrder(const QString& fmt) {
 }
 
 void skipBlanks(const QString& s, qsizetype& pos) {
-    while (pos < s.size() && s[pos] == QLatin1Char(' ')) ++pos;
+    while (pos < s.size() && s[pos] == QLatin1Char(' '))
+        ++pos;
 }
 
 bool scanNumber(const QString& s, qsizetype& pos, int& value, int& length) {
@@ -215,9 +231,24 @@ bool scanDate(const QString& s, qsizetype& pos, QDate& date, const TFormatSettin
         skipBlanks(s, pos);
         if (!scanNumber(s, pos, n3, l3)) return false;
         switch (order) {
-        case DateOrder::DMY: day = n1; month = n2; year = n3; yearLength = l3; break;
-        case DateOrder::MDY: month = n1; day = n2; year = n3; yearLength = l3; break;
-        case DateOrder::YMD: year = n1; month = n2; day = n3; yearLength = l1; break;
+        case DateOrder::DMY:
+            day = n1;
+            month = n2;
+            year = n3;
+            yearLength = l3;
+            break;
+        case DateOrder::MDY:
+            month = n1;
+            day = n2;
+            year = n3;
+            yearLength = l3;
+            break;
+        case DateOrder::YMD:
+            year = n1;
+            month = n2;
+            day = n3;
+            yearLength = l1;
+            break;
         }
     } else {
         pos = afterTwo;
@@ -262,14 +293,17 @@ bool scanTime(const QString& s, qsizetype& pos, QTime& time, const TFormatSettin
             if (!scanNumber(s, pos, second, len)) return false;
             if (scanChar(s, pos, QLatin1Char('.'))) {
                 if (!scanNumber(s, pos, msec, len) || len > 3) return false;
-                for (; len < 3; ++len) msec *= 10;
+                for (; len < 3; ++len)
+                    msec *= 10;
             }
         }
     }
     skipBlanks(s, pos);
-    int half = -1;  // 0 = AM, 1 = PM
-    if (matchWord(s, pos, fs.TimeAMString) || matchWord(s, pos, QStringLiteral("AM"))) half = 0;
-    else if (matchWord(s, pos, fs.TimePMString) || matchWord(s, pos, QStringLiteral("PM"))) half = 1;
+    int half = -1; // 0 = AM, 1 = PM
+    if (matchWord(s, pos, fs.TimeAMString) || matchWord(s, pos, QStringLiteral("AM")))
+        half = 0;
+    else if (matchWord(s, pos, fs.TimePMString) || matchWord(s, pos, QStringLiteral("PM")))
+        half = 1;
     if (!hasMinutes && half < 0) return false;
     if (half >= 0) {
         if (hour < 1 || hour > 12) return false;
@@ -286,7 +320,7 @@ bool atEnd(const QString& s, qsizetype pos) {
     return pos >= s.size();
 }
 
-}  // namespace
+} // namespace
 
 QString FormatDateTime(const QString& fmt, const QDateTime& dt, const TFormatSettings& settings) {
     const QDateTime value = dt.isValid() ? dt : ZeroDateTime();
@@ -295,19 +329,30 @@ QString FormatDateTime(const QString& fmt, const QDateTime& dt, const TFormatSet
     return out;
 }
 
-QString FormatDateTime(const QString& fmt, const QDateTime& dt) { return FormatDateTime(fmt, dt, FormatSettings); }
+QString FormatDateTime(const QString& fmt, const QDateTime& dt) {
+    return FormatDateTime(fmt, dt, FormatSettings);
+}
 
 QString FormatDateTime(const QString& fmt, const QDate& date) {
     return FormatDateTime(fmt, QDateTime(date.isValid() ? date : kZeroDate, QTime(0, 0)));
 }
 
-QString DateToStr(const QDate& date) { return FormatDateTime(FormatSettings.ShortDateFormat, date); }
-QString DateToStr(const QDateTime& dt) { return FormatDateTime(FormatSettings.ShortDateFormat, dt); }
-QString TimeToStr(const QTime& time) {
-    return FormatDateTime(FormatSettings.LongTimeFormat, QDateTime(kZeroDate, time.isValid() ? time : QTime(0, 0)));
+QString DateToStr(const QDate& date) {
+    return FormatDateTime(FormatSettings.ShortDateFormat, date);
 }
-QString TimeToStr(const QDateTime& dt) { return FormatDateTime(FormatSettings.LongTimeFormat, dt); }
-QString DateTimeToStr(const QDateTime& dt) { return FormatDateTime(QStringLiteral("c"), dt); }
+QString DateToStr(const QDateTime& dt) {
+    return FormatDateTime(FormatSettings.ShortDateFormat, dt);
+}
+QString TimeToStr(const QTime& time) {
+    return FormatDateTime(FormatSettings.LongTimeFormat,
+                          QDateTime(kZeroDate, time.isValid() ? time : QTime(0, 0)));
+}
+QString TimeToStr(const QDateTime& dt) {
+    return FormatDateTime(FormatSettings.LongTimeFormat, dt);
+}
+QString DateTimeToStr(const QDateTime& dt) {
+    return FormatDateTime(QStringLiteral("c"), dt);
+}
 
 bool TryStrToDate(const QString& s, QDate& date, const TFormatSettings& settings) {
     qsizetype pos = 0;
@@ -317,7 +362,9 @@ bool TryStrToDate(const QString& s, QDate& date, const TFormatSettings& settings
     return true;
 }
 
-bool TryStrToDate(const QString& s, QDate& date) { return TryStrToDate(s, date, FormatSettings); }
+bool TryStrToDate(const QString& s, QDate& date) {
+    return TryStrToDate(s, date, FormatSettings);
+}
 
 bool TryStrToDate(const QString& s, QDateTime& date) {
     QDate d;
@@ -332,7 +379,9 @@ QDateTime StrToDate(const QString& s, const TFormatSettings& settings) {
     return QDateTime(d, QTime(0, 0));
 }
 
-QDateTime StrToDate(const QString& s) { return StrToDate(s, FormatSettings); }
+QDateTime StrToDate(const QString& s) {
+    return StrToDate(s, FormatSettings);
+}
 
 QDateTime StrToDateDef(const QString& s, const QDateTime& defaultValue) {
     QDateTime d;
@@ -347,7 +396,9 @@ bool TryStrToTime(const QString& s, QTime& time, const TFormatSettings& settings
     return true;
 }
 
-bool TryStrToTime(const QString& s, QTime& time) { return TryStrToTime(s, time, FormatSettings); }
+bool TryStrToTime(const QString& s, QTime& time) {
+    return TryStrToTime(s, time, FormatSettings);
+}
 
 QDateTime StrToTime(const QString& s) {
     QTime t;
@@ -376,7 +427,9 @@ bool TryStrToDateTime(const QString& s, QDateTime& dt, const TFormatSettings& se
     return true;
 }
 
-bool TryStrToDateTime(const QString& s, QDateTime& dt) { return TryStrToDateTime(s, dt, FormatSettings); }
+bool TryStrToDateTime(const QString& s, QDateTime& dt) {
+    return TryStrToDateTime(s, dt, FormatSettings);
+}
 
 QDateTime StrToDateTime(const QString& s) {
     QDateTime dt;
@@ -390,13 +443,20 @@ QDateTime StrToDateTimeDef(const QString& s, const QDateTime& defaultValue) {
     return TryStrToDateTime(s, dt) ? dt : defaultValue;
 }
 
-QDateTime Now() { return QDateTime::currentDateTime(); }
-QDate Date() { return QDate::currentDate(); }
-QTime Time() { return QTime::currentTime(); }
+QDateTime Now() {
+    return QDateTime::currentDateTime();
+}
+QDate Date() {
+    return QDate::currentDate();
+}
+QTime Time() {
+    return QTime::currentTime();
+}
 
 QDate EncodeDate(int year, int month, int day) {
     const QDate d(year, month, day);
-    if (!d.isValid() || year < 1 || year > 9999) throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+    if (!d.isValid() || year < 1 || year > 9999)
+        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
     return d;
 }
 
@@ -421,18 +481,40 @@ void DecodeTime(const QTime& time, int& hour, int& minute, int& second, int& mse
     msec = t.msec();
 }
 
-int YearOf(const QDate& date) { return date.isValid() ? date.year() : kZeroDate.year(); }
-int YearOf(const QDateTime& dt) { return YearOf(dt.date()); }
-int MonthOf(const QDate& date) { return date.isValid() ? date.month() : kZeroDate.month(); }
-int DayOf(const QDate& date) { return date.isValid() ? date.day() : kZeroDate.day(); }
-int DayOfWeek(const QDate& date) { return (date.isValid() ? date : kZeroDate).dayOfWeek() % 7 + 1; }
-QDate IncDay(const QDate& date, int days) { return date.addDays(days); }
-QDateTime IncDay(const QDateTime& dt, int days) { return dt.addDays(days); }
-QDate IncMonth(const QDate& date, int months) { return date.addMonths(months); }
-QDate DateOf(const QDateTime& dt) { return dt.date(); }
-QTime TimeOf(const QDateTime& dt) { return dt.time(); }
+int YearOf(const QDate& date) {
+    return date.isValid() ? date.year() : kZeroDate.year();
+}
+int YearOf(const QDateTime& dt) {
+    return YearOf(dt.date());
+}
+int MonthOf(const QDate& date) {
+    return date.isValid() ? date.month() : kZeroDate.month();
+}
+int DayOf(const QDate& date) {
+    return date.isValid() ? date.day() : kZeroDate.day();
+}
+int DayOfWeek(const QDate& date) {
+    return (date.isValid() ? date : kZeroDate).dayOfWeek() % 7 + 1;
+}
+QDate IncDay(const QDate& date, int days) {
+    return date.addDays(days);
+}
+QDateTime IncDay(const QDateTime& dt, int days) {
+    return dt.addDays(days);
+}
+QDate IncMonth(const QDate& date, int months) {
+    return date.addMonths(months);
+}
+QDate DateOf(const QDateTime& dt) {
+    return dt.date();
+}
+QTime TimeOf(const QDateTime& dt) {
+    return dt.time();
+}
 
-QDateTime ZeroDateTime() { return QDateTime(kZeroDate, QTime(0, 0)); }
+QDateTime ZeroDateTime() {
+    return QDateTime(kZeroDate, QTime(0, 0));
+}
 
 double DateTimeToFloat(const QDateTime& dt) {
     if (!dt.isValid()) return 0;

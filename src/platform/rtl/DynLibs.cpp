@@ -30,7 +30,7 @@ void* openFile(const QString& path, QString& reason) {
     return handle;
 }
 
-}  // namespace
+} // namespace
 
 QString LibraryFileName(const QString& name) {
     QString file = name;
@@ -83,14 +83,19 @@ void* GetProcAddress(HMODULE module, const char* name) {
     void* symbol = dlsym(module, name);
     if (!symbol) {
         const char* why = dlerror();
-        tLastError = why ? QString::fromLocal8Bit(why) : QStringLiteral("%1: symbol is null").arg(QLatin1String(name));
+        tLastError =
+            why ? QString::fromLocal8Bit(why) : QStringLiteral("%1: symbol is null").arg(QLatin1String(name));
     }
     return symbol;
 }
 
-bool FreeLibrary(HMODULE module) { return module && dlclose(module) == 0; }
+bool FreeLibrary(HMODULE module) {
+    return module && dlclose(module) == 0;
+}
 
-QString GetLoadLibraryError() { return tLastError; }
+QString GetLoadLibraryError() {
+    return tLastError;
+}
 
 QString GetModuleFileName(HMODULE module) {
     if (!module) return QString();

@@ -2,4 +2,6 @@
 
 TFormatSettings FormatSettings;
 
-void ResetFormatSettings() { FormatSettings = TFormatSettings(); }
+void ResetFormatSettings() {
+    FormatSettings = TFormatSettings();
+}

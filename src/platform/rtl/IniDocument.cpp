@@ -9,13 +9,15 @@
 
 void IniDocument::Parse(const QString& text) {
     FLines.clear();
-    LineBreak = text.contains(QLatin1String("\r\n")) || !text.contains(QLatin1Char('\n')) ? QStringLiteral("\r\n")
-                                                                                          : QStringLiteral("\n");
+    LineBreak = text.contains(QLatin1String("\r\n")) || !text.contains(QLatin1Char('\n'))
+                    ? QStringLiteral("\r\n")
+                    : QStringLiteral("\n");
     qsizetype start = 0;
     const qsizetype n = text.size();
     while (start < n) {
         qsizetype end = start;
-        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) ++end;
+        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
+            ++end;
         FLines.append(text.mid(start, end - start));
         if (end < n) {
             const bool cr = text[end] == QLatin1Char('\r');
@@ -28,7 +30,8 @@ void IniDocument::Parse(const QString& text) {
 
 QString IniDocument::ToText() const {
     QString text;
-    for (const QString& line : FLines) text += line + LineBreak;
+    for (const QString& line : FLines)
+        text += line + LineBreak;
     return text;
 }
 
@@ -80,7 +83,8 @@ int IniDocument::FindSection(const QString& section) const {
 int IniDocument::SectionEnd(int header) const {
     QString name;
     int i = header + 1;
-    while (i < FLines.size() && !ParseHeader(FLines[i], name)) ++i;
+    while (i < FLines.size() && !ParseHeader(FLines[i], name))
+        ++i;
     return i;
 }
 
@@ -113,8 +117,10 @@ void IniDocument::AddSection(const QString& section) {
 }
 
 void IniDocument::Write(const QString& section, const QString& key, const QString& value) {
-    if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) || key.contains(QLatin1Char('=')))
-        throw EIniFileException(QStringLiteral("Unable to write to %1").arg(section + QLatin1Char('\\') + key));
+    if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) ||
+        key.contains(QLatin1Char('=')))
+        throw EIniFileException(
+            QStringLiteral("Unable to write to %1").arg(section + QLatin1Char('\\') + key));
     int header = FindSection(section);
     if (header < 0) {
         AddSection(section);
@@ -129,7 +135,8 @@ void IniDocument::Write(const QString& section, const QString& key, const QStrin
         return;
     }
     int insertAt = SectionEnd(header);
-    while (insertAt > header + 1 && Trim(FLines[insertAt - 1]).isEmpty()) --insertAt;
+    while (insertAt > header + 1 && Trim(FLines[insertAt - 1]).isEmpty())
+        --insertAt;
     FLines.insert(insertAt, Trim(key) + QLatin1Char('=') + value);
 }
 
@@ -163,7 +170,8 @@ QStringList IniDocument::Sections() const {
 
 void IniDocument::EraseSection(const QString& section) {
     int header;
-    while ((header = FindSection(section)) >= 0) FLines.remove(header, SectionEnd(header) - header);
+    while ((header = FindSection(section)) >= 0)
+        FLines.remove(header, SectionEnd(header) - header);
 }
 
 void IniDocument::DeleteKey(const QString& section, const QString& key) {

@@ -36,7 +36,7 @@ QString opener() {
     return QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
 }
 
-}  // namespace
+} // namespace
 
 bool ShellOpen(const QString& target, QString* error) {
     const QString trimmed = target.trimmed();
@@ -44,7 +44,8 @@ bool ShellOpen(const QString& target, QString* error) {
     QString argument;
     if (hasScheme(trimmed)) {
         const QUrl url(trimmed);
-        if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) return fail(error, notFound(url.toLocalFile()));
+        if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
+            return fail(error, notFound(url.toLocalFile()));
         argument = trimmed;
     } else {
         argument = SuitePath(trimmed);
@@ -52,7 +53,9 @@ bool ShellOpen(const QString& target, QString* error) {
     }
     const QString program = opener();
     if (program.isEmpty())
-        return fail(error, QStringLiteral("No hay una aplicación para abrir %1: xdg-open no está instalado").arg(argument));
+        return fail(
+            error,
+            QStringLiteral("No hay una aplicación para abrir %1: xdg-open no está instalado").arg(argument));
     if (!QProcess::startDetached(program, {argument}))
         return fail(error, QStringLiteral("No fue posible abrir %1 con %2").arg(argument, program));
     return succeed(error);

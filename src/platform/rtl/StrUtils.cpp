@@ -6,7 +6,9 @@
 #include <cmath>
 #include <limits>
 
-int Pos(const QString& sub, const QString& s) { return PosEx(sub, s, 1); }
+int Pos(const QString& sub, const QString& s) {
+    return PosEx(sub, s, 1);
+}
 
 int PosEx(const QString& sub, const QString& s, int offset) {
     if (sub.isEmpty() || offset < 1 || offset > s.size()) return 0;
@@ -32,40 +34,54 @@ void Insert(const QString& sub, QString& s, int index) {
 
 QString Trim(const QString& s) {
     qsizetype first = 0, last = s.size();
-    while (first < last && s[first] <= QLatin1Char(' ')) ++first;
-    while (last > first && s[last - 1] <= QLatin1Char(' ')) --last;
+    while (first < last && s[first] <= QLatin1Char(' '))
+        ++first;
+    while (last > first && s[last - 1] <= QLatin1Char(' '))
+        --last;
     return s.mid(first, last - first);
 }
 
 QString TrimLeft(const QString& s) {
     qsizetype first = 0;
-    while (first < s.size() && s[first] <= QLatin1Char(' ')) ++first;
+    while (first < s.size() && s[first] <= QLatin1Char(' '))
+        ++first;
     return s.mid(first);
 }
 
 QString TrimRight(const QString& s) {
     qsizetype last = s.size();
-    while (last > 0 && s[last - 1] <= QLatin1Char(' ')) --last;
+    while (last > 0 && s[last - 1] <= QLatin1Char(' '))
+        --last;
     return s.left(last);
 }
 
-static inline char16_t asciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
-static inline char16_t asciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+static inline char16_t asciiUpper(char16_t c) {
+    return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+}
+static inline char16_t asciiLower(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
 
 QString UpperCase(const QString& s) {
     QString r = s;
-    for (QChar& c : r) c = QChar(asciiUpper(c.unicode()));
+    for (QChar& c : r)
+        c = QChar(asciiUpper(c.unicode()));
     return r;
 }
 
 QString LowerCase(const QString& s) {
     QString r = s;
-    for (QChar& c : r) c = QChar(asciiLower(c.unicode()));
+    for (QChar& c : r)
+        c = QChar(asciiLower(c.unicode()));
     return r;
 }
 
-QString AnsiUpperCase(const QString& s) { return s.toUpper(); }
-QString AnsiLowerCase(const QString& s) { return s.toLower(); }
+QString AnsiUpperCase(const QString& s) {
+    return s.toUpper();
+}
+QString AnsiLowerCase(const QString& s) {
+    return s.toLower();
+}
 
 int CompareText(const QString& a, const QString& b) {
     const qsizetype n = qMin(a.size(), b.size());
@@ -76,10 +92,18 @@ int CompareText(const QString& a, const QString& b) {
     return int(a.size() - b.size());
 }
 
-bool SameText(const QString& a, const QString& b) { return a.size() == b.size() && CompareText(a, b) == 0; }
-int CompareStr(const QString& a, const QString& b) { return a.compare(b, Qt::CaseSensitive); }
-int AnsiCompareText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive); }
-bool AnsiSameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameText(const QString& a, const QString& b) {
+    return a.size() == b.size() && CompareText(a, b) == 0;
+}
+int CompareStr(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseSensitive);
+}
+int AnsiCompareText(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive);
+}
+bool AnsiSameText(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QString StringReplace(const QString& s, const QString& oldPattern, const QString& newPattern,
                       TReplaceFlags flags) {
@@ -99,11 +123,14 @@ QString StringReplace(const QString& s, const QString& oldPattern, const QString
     return result;
 }
 
-QString IntToStr(qint64 value) { return QString::number(value); }
+QString IntToStr(qint64 value) {
+    return QString::number(value);
+}
 
 bool TryStrToInt64(const QString& s, qint64& value) {
     qsizetype i = 0;
-    while (i < s.size() && s[i] == QLatin1Char(' ')) ++i;
+    while (i < s.size() && s[i] == QLatin1Char(' '))
+        ++i;
     bool negative = false;
     if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) {
         negative = s[i] == QLatin1Char('-');
@@ -113,7 +140,8 @@ bool TryStrToInt64(const QString& s, qint64& value) {
     if (i < s.size() && s[i] == QLatin1Char('$')) {
         base = 16;
         ++i;
-    } else if (i + 1 < s.size() && s[i] == QLatin1Char('0') && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
+    } else if (i + 1 < s.size() && s[i] == QLatin1Char('0') &&
+               (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
         base = 16;
         i += 2;
     }
@@ -187,8 +215,12 @@ static QString generalText(double value, int precision, const TFormatSettings& f
     return text;
 }
 
-QString FloatToStr(double value) { return FloatToStr(value, FormatSettings); }
-QString FloatToStr(double value, const TFormatSettings& settings) { return generalText(value, 15, settings); }
+QString FloatToStr(double value) {
+    return FloatToStr(value, FormatSettings);
+}
+QString FloatToStr(double value, const TFormatSettings& settings) {
+    return generalText(value, 15, settings);
+}
 
 bool TryStrToFloat(const QString& s, double& value, const TFormatSettings& settings) {
     const QString t = Trim(s);
@@ -196,11 +228,13 @@ bool TryStrToFloat(const QString& s, double& value, const TFormatSettings& setti
     QString normal;
     normal.reserve(t.size());
     for (QChar c : t) {
-        if (c == settings.DecimalSeparator) normal += QLatin1Char('.');
+        if (c == settings.DecimalSeparator)
+            normal += QLatin1Char('.');
         else if (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('e') ||
                  c == QLatin1Char('E'))
             normal += c;
-        else return false;
+        else
+            return false;
     }
     bool ok = false;
     const double v = normal.toDouble(&ok);
@@ -209,7 +243,9 @@ bool TryStrToFloat(const QString& s, double& value, const TFormatSettings& setti
     return true;
 }
 
-bool TryStrToFloat(const QString& s, double& value) { return TryStrToFloat(s, value, FormatSettings); }
+bool TryStrToFloat(const QString& s, double& value) {
+    return TryStrToFloat(s, value, FormatSettings);
+}
 
 double StrToFloat(const QString& s, const TFormatSettings& settings) {
     double v = 0;
@@ -218,7 +254,9 @@ double StrToFloat(const QString& s, const TFormatSettings& settings) {
     return v;
 }
 
-double StrToFloat(const QString& s) { return StrToFloat(s, FormatSettings); }
+double StrToFloat(const QString& s) {
+    return StrToFloat(s, FormatSettings);
+}
 
 double StrToFloatDef(const QString& s, double defaultValue) {
     double v = 0;
@@ -238,9 +276,15 @@ QString AnsiDequotedStr(const QString& s, QChar quote) {
     return inner;
 }
 
-QString StringOfChar(QChar ch, int count) { return count > 0 ? QString(count, ch) : QString(); }
-QString LeftStr(const QString& s, int count) { return count > 0 ? s.left(count) : QString(); }
-QString RightStr(const QString& s, int count) { return count > 0 ? s.right(count) : QString(); }
+QString StringOfChar(QChar ch, int count) {
+    return count > 0 ? QString(count, ch) : QString();
+}
+QString LeftStr(const QString& s, int count) {
+    return count > 0 ? s.left(count) : QString();
+}
+QString RightStr(const QString& s, int count) {
+    return count > 0 ? s.right(count) : QString();
+}
 
 bool IsDelimiter(const QString& delimiters, const QString& s, int index) {
     return index >= 1 && index <= s.size() && delimiters.contains(s[index - 1]);
@@ -256,8 +300,8 @@ namespace {
 
 // |value| rounded half away from zero to `decimals` places, from its 15-digit decimal form.
 struct DecimalText {
-    QString intDigits;   // no leading zeros; "" for a zero integer part
-    QString fracDigits;  // exactly `decimals` digits
+    QString intDigits;  // no leading zeros; "" for a zero integer part
+    QString fracDigits; // exactly `decimals` digits
     bool isZero = true;
 };
 
@@ -277,7 +321,8 @@ DecimalText toDecimal(double value, int decimals) {
             digits.truncate(keep);
             if (up) {
                 qsizetype i = digits.size() - 1;
-                while (i >= 0 && digits[i] == QLatin1Char('9')) digits[i--] = QLatin1Char('0');
+                while (i >= 0 && digits[i] == QLatin1Char('9'))
+                    digits[i--] = QLatin1Char('0');
                 if (i < 0) {
                     digits.prepend(QLatin1Char('1'));
                     ++point;
@@ -297,9 +342,11 @@ DecimalText toDecimal(double value, int decimals) {
             }
         }
     }
-    while (r.intDigits.startsWith(QLatin1Char('0'))) r.intDigits.remove(0, 1);
+    while (r.intDigits.startsWith(QLatin1Char('0')))
+        r.intDigits.remove(0, 1);
     r.fracDigits = r.fracDigits.left(decimals);
-    if (r.fracDigits.size() < decimals) r.fracDigits += QString(decimals - r.fracDigits.size(), QLatin1Char('0'));
+    if (r.fracDigits.size() < decimals)
+        r.fracDigits += QString(decimals - r.fracDigits.size(), QLatin1Char('0'));
     r.isZero = r.intDigits.isEmpty();
     for (QChar c : r.fracDigits)
         if (c != QLatin1Char('0')) r.isZero = false;
@@ -341,19 +388,35 @@ QString exponentText(double value, int precision, const TFormatSettings& fs) {
 QString currencyText(double value, int decimals, const TFormatSettings& fs) {
     QString amount = fixedText(std::fabs(value), decimals, true, fs);
     switch (fs.CurrencyFormat) {
-    case 1: amount = amount + fs.CurrencyString; break;
-    case 2: amount = fs.CurrencyString + QLatin1Char(' ') + amount; break;
-    case 3: amount = amount + QLatin1Char(' ') + fs.CurrencyString; break;
-    default: amount = fs.CurrencyString + amount; break;
+    case 1:
+        amount = amount + fs.CurrencyString;
+        break;
+    case 2:
+        amount = fs.CurrencyString + QLatin1Char(' ') + amount;
+        break;
+    case 3:
+        amount = amount + QLatin1Char(' ') + fs.CurrencyString;
+        break;
+    default:
+        amount = fs.CurrencyString + amount;
+        break;
     }
     return (value < 0 && !toDecimal(value, decimals).isZero ? QStringLiteral("-") : QString()) + amount;
 }
 
 bool isIntegerType(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
-    case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
         return true;
     default:
         return false;
@@ -368,9 +431,11 @@ bool is64Bit(const QVariant& v) {
     return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::ULongLong;
 }
 
-}  // namespace
+} // namespace
 
-QString Format(const QString& fmt, const QVariantList& args) { return Format(fmt, args, FormatSettings); }
+QString Format(const QString& fmt, const QVariantList& args) {
+    return Format(fmt, args, FormatSettings);
+}
 
 QString Format(const QString& fmt, const QVariantList& args, const TFormatSettings& fs) {
     const auto invalid = [&fmt]() {
@@ -380,7 +445,8 @@ QString Format(const QString& fmt, const QVariantList& args, const TFormatSettin
     int argIndex = 0;
     qsizetype i = 0;
     const auto nextArg = [&]() -> const QVariant& {
-        if (argIndex >= args.size()) throw EConvertError(QStringLiteral("No argument for format '%1'").arg(fmt));
+        if (argIndex >= args.size())
+            throw EConvertError(QStringLiteral("No argument for format '%1'").arg(fmt));
         return args[argIndex++];
     };
     const auto readNumber = [&](int& target) -> bool {
@@ -392,7 +458,8 @@ QString Format(const QString& fmt, const QVariantList& args, const TFormatSettin
             return true;
         }
         const qsizetype start = i;
-        while (i < fmt.size() && fmt[i].isDigit()) ++i;
+        while (i < fmt.size() && fmt[i].isDigit())
+            ++i;
         if (i == start) return false;
         target = fmt.mid(start, i - start).toInt();
         return true;
@@ -411,7 +478,8 @@ QString Format(const QString& fmt, const QVariantList& args, const TFormatSettin
         }
         // [index:][-][width][.precision]type
         qsizetype digitsEnd = i;
-        while (digitsEnd < fmt.size() && fmt[digitsEnd].isDigit()) ++digitsEnd;
+        while (digitsEnd < fmt.size() && fmt[digitsEnd].isDigit())
+            ++digitsEnd;
         if (digitsEnd > i && digitsEnd < fmt.size() && fmt[digitsEnd] == QLatin1Char(':')) {
             argIndex = fmt.mid(i, digitsEnd - i).toInt();
             i = digitsEnd + 1;
@@ -438,7 +506,8 @@ QString Format(const QString& fmt, const QVariantList& args, const TFormatSettin
             qint64 v = arg.toLongLong();
             if (type == QLatin1Char('u') && v < 0) v = is64Bit(arg) ? v : qint64(quint32(qint32(v)));
             QString digits = QString::number(v < 0 ? -v : v);
-            if (precision > digits.size()) digits = QString(precision - digits.size(), QLatin1Char('0')) + digits;
+            if (precision > digits.size())
+                digits = QString(precision - digits.size(), QLatin1Char('0')) + digits;
             text = (v < 0 ? QStringLiteral("-") : QString()) + digits;
             break;
         }
@@ -452,7 +521,8 @@ QString Format(const QString& fmt, const QVariantList& args, const TFormatSettin
         case 'f':
         case 'n':
             if (!isFloatType(arg)) throw invalid();
-            text = fixedText(arg.toDouble(), precision < 0 ? 2 : qMin(precision, 18), type == QLatin1Char('n'), fs);
+            text = fixedText(arg.toDouble(), precision < 0 ? 2 : qMin(precision, 18),
+                             type == QLatin1Char('n'), fs);
             break;
         case 'm':
             if (!isFloatType(arg)) throw invalid();
@@ -467,10 +537,14 @@ QString Format(const QString& fmt, const QVariantList& args, const TFormatSettin
             text = exponentText(arg.toDouble(), precision < 0 ? 15 : precision, fs);
             break;
         case 's':
-            if (arg.typeId() == QMetaType::Double) text = generalText(arg.toDouble(), 15, fs);
-            else if (arg.typeId() == QMetaType::Bool) text = arg.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-            else if (arg.canConvert<QString>() || !arg.isValid()) text = arg.toString();
-            else throw invalid();
+            if (arg.typeId() == QMetaType::Double)
+                text = generalText(arg.toDouble(), 15, fs);
+            else if (arg.typeId() == QMetaType::Bool)
+                text = arg.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+            else if (arg.canConvert<QString>() || !arg.isValid())
+                text = arg.toString();
+            else
+                throw invalid();
             if (precision >= 0) text.truncate(precision);
             break;
         default:
@@ -552,9 +626,11 @@ QStringList splitSections(const QString& fmt) {
 QString applyMask(const Mask& m, double value, const TFormatSettings& fs) {
     const DecimalText d = toDecimal(value, m.fracMax);
     QString intDigits = d.intDigits;
-    if (intDigits.size() < m.intMin) intDigits = QString(m.intMin - intDigits.size(), QLatin1Char('0')) + intDigits;
+    if (intDigits.size() < m.intMin)
+        intDigits = QString(m.intMin - intDigits.size(), QLatin1Char('0')) + intDigits;
     QString frac = d.fracDigits;
-    while (frac.size() > m.fracMin && frac.endsWith(QLatin1Char('0'))) frac.chop(1);
+    while (frac.size() > m.fracMin && frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
 
     QString out;
     const qsizetype total = intDigits.size();
@@ -595,9 +671,11 @@ QString applyMask(const Mask& m, double value, const TFormatSettings& fs) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
-QString FormatFloat(const QString& fmt, double value) { return FormatFloat(fmt, value, FormatSettings); }
+QString FormatFloat(const QString& fmt, double value) {
+    return FormatFloat(fmt, value, FormatSettings);
+}
 
 QString FormatFloat(const QString& fmt, double value, const TFormatSettings& fs) {
     if (fmt.isEmpty()) return FloatToStr(value, fs);

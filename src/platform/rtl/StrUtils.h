@@ -19,7 +19,9 @@ QString Copy(const QString& s, int index, int count);
 void Delete(QString& s, int index, int count);
 /// Inserts `sub` before position `index` (clamped to 1..Length(s)+1).
 void Insert(const QString& sub, QString& s, int index);
-inline int Length(const QString& s) { return int(s.size()); }
+inline int Length(const QString& s) {
+    return int(s.size());
+}
 
 /// Trimming removes spaces and control characters (every character <= ' ').
 QString Trim(const QString& s);

@@ -20,7 +20,8 @@ static QString resolveBelow(const QString& base, const QStringList& parts) {
         if (part.isEmpty() || part == QLatin1String(".")) continue;
         QString name = part;
         if (exists && !QFileInfo::exists(current + QLatin1Char('/') + part)) {
-            const QStringList entries = QDir(current).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            const QStringList entries =
+                QDir(current).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
             for (const QString& entry : entries)
                 if (entry.compare(part, Qt::CaseInsensitive) == 0) {
                     name = entry;
@@ -37,7 +38,8 @@ QString SuitePath(const QString& path) {
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     static const QLatin1String prefix("c:/tesmar");
-    if (p.startsWith(prefix, Qt::CaseInsensitive) && (p.size() == prefix.size() || p[prefix.size()] == QLatin1Char('/'))) {
+    if (p.startsWith(prefix, Qt::CaseInsensitive) &&
+        (p.size() == prefix.size() || p[prefix.size()] == QLatin1Char('/'))) {
         const QString rest = p.mid(prefix.size());
         QString mapped = resolveBelow(TesmarRoot(), rest.split(QLatin1Char('/'), Qt::SkipEmptyParts));
         if (rest.endsWith(QLatin1Char('/'))) mapped += QLatin1Char('/');
@@ -56,18 +58,23 @@ QString IncludeTrailingPathDelimiter(const QString& path) {
 }
 
 QString ExcludeTrailingPathDelimiter(const QString& path) {
-    if (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')))) return path.chopped(1);
+    if (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
+        return path.chopped(1);
     return path;
 }
 
-QString ExtractFilePath(const QString& path) { return path.left(lastDelimiter(path) + 1); }
+QString ExtractFilePath(const QString& path) {
+    return path.left(lastDelimiter(path) + 1);
+}
 
 QString ExtractFileDir(const QString& path) {
     const qsizetype at = lastDelimiter(path);
     return at == 0 ? path.left(1) : path.left(qMax<qsizetype>(at, 0));
 }
 
-QString ExtractFileName(const QString& path) { return path.mid(lastDelimiter(path) + 1); }
+QString ExtractFileName(const QString& path) {
+    return path.mid(lastDelimiter(path) + 1);
+}
 
 QString ExtractFileExt(const QString& path) {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
@@ -84,8 +91,18 @@ bool FileExists(const QString& path) {
     return info.exists() && !info.isDir();
 }
 
-bool DirectoryExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
-bool ForceDirectories(const QString& path) { return !path.isEmpty() && QDir().mkpath(path); }
-bool DeleteFile(const QString& path) { return FileExists(path) && QFile::remove(path); }
-bool RenameFile(const QString& from, const QString& to) { return QFile::rename(from, to); }
-QString GetTempDir() { return IncludeTrailingPathDelimiter(QDir::tempPath()); }
+bool DirectoryExists(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+bool ForceDirectories(const QString& path) {
+    return !path.isEmpty() && QDir().mkpath(path);
+}
+bool DeleteFile(const QString& path) {
+    return FileExists(path) && QFile::remove(path);
+}
+bool RenameFile(const QString& from, const QString& to) {
+    return QFile::rename(from, to);
+}
+QString GetTempDir() {
+    return IncludeTrailingPathDelimiter(QDir::tempPath());
+}

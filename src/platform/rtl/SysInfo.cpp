@@ -17,7 +17,8 @@
 #endif
 
 QString GetEnvironmentVariable(const QString& name) {
-    if (qEnvironmentVariableIsSet(name.toLocal8Bit().constData())) return qEnvironmentVariable(name.toLocal8Bit().constData());
+    if (qEnvironmentVariableIsSet(name.toLocal8Bit().constData()))
+        return qEnvironmentVariable(name.toLocal8Bit().constData());
     const QString upper = name.toUpper();
     if (upper == QLatin1String("COMPUTERNAME")) return GetComputerName();
     if (upper == QLatin1String("USERNAME")) return GetUserName();
@@ -43,7 +44,9 @@ QString GetUserName() {
     return QString();
 }
 
-QString GetComputerName() { return QSysInfo::machineHostName(); }
+QString GetComputerName() {
+    return QSysInfo::machineHostName();
+}
 
 QStringList HostIPv4Addresses() {
     QStringList addresses;
@@ -51,7 +54,8 @@ QStringList HostIPv4Addresses() {
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* raw = nullptr;
-    if (getaddrinfo(GetComputerName().toLocal8Bit().constData(), nullptr, &hints, &raw) != 0) return addresses;
+    if (getaddrinfo(GetComputerName().toLocal8Bit().constData(), nullptr, &hints, &raw) != 0)
+        return addresses;
     const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(raw, &freeaddrinfo);
     for (const addrinfo* a = list.get(); a; a = a->ai_next) {
         char text[INET_ADDRSTRLEN] = {};
@@ -82,6 +86,7 @@ QStringList LocalIPv4Addresses() {
 
 QString GetFileVersion() {
     QStringList parts = QString::fromLatin1(TESMAR_VERSION).split(QLatin1Char('.'));
-    while (parts.size() < 4) parts.append(QStringLiteral("0"));
+    while (parts.size() < 4)
+        parts.append(QStringLiteral("0"));
     return parts.mid(0, 4).join(QLatin1Char('.'));
 }

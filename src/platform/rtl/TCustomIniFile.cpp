@@ -6,7 +6,8 @@
 
 int TCustomIniFile::ReadInteger(const QString& section, const QString& ident, int defaultValue) {
     QString text = ReadString(section, ident, QString());
-    if (text.size() > 2 && text[0] == QLatin1Char('0') && (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X')))
+    if (text.size() > 2 && text[0] == QLatin1Char('0') &&
+        (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X')))
         text = QLatin1Char('$') + text.mid(2);
     return StrToIntDef(text, defaultValue);
 }
@@ -40,7 +41,8 @@ void TCustomIniFile::WriteDate(const QString& section, const QString& ident, con
     WriteString(section, ident, DateToStr(value));
 }
 
-QDateTime TCustomIniFile::ReadDateTime(const QString& section, const QString& ident, const QDateTime& defaultValue) {
+QDateTime TCustomIniFile::ReadDateTime(const QString& section, const QString& ident,
+                                       const QDateTime& defaultValue) {
     return StrToDateTimeDef(ReadString(section, ident, QString()), defaultValue);
 }
 

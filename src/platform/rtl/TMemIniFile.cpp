@@ -33,14 +33,24 @@ void TMemIniFile::ReadSectionValues(const QString& section, TStrings& strings) {
     strings.EndUpdate();
 }
 
-void TMemIniFile::EraseSection(const QString& section) { FDocument.EraseSection(section); }
-void TMemIniFile::DeleteKey(const QString& section, const QString& ident) { FDocument.DeleteKey(section, ident); }
-void TMemIniFile::UpdateFile() { FDocument.Save(FPath); }
+void TMemIniFile::EraseSection(const QString& section) {
+    FDocument.EraseSection(section);
+}
+void TMemIniFile::DeleteKey(const QString& section, const QString& ident) {
+    FDocument.DeleteKey(section, ident);
+}
+void TMemIniFile::UpdateFile() {
+    FDocument.Save(FPath);
+}
 
 void TMemIniFile::Rename(const QString& fileName, bool reload) {
     FPath = fileName;
     if (reload) FDocument.Load(FPath);
 }
 
-void TMemIniFile::GetStrings(TStrings& strings) const { strings.SetText(FDocument.ToText()); }
-void TMemIniFile::SetStrings(const TStrings& strings) { FDocument.Parse(strings.Text()); }
+void TMemIniFile::GetStrings(TStrings& strings) const {
+    strings.SetText(FDocument.ToText());
+}
+void TMemIniFile::SetStrings(const TStrings& strings) {
+    FDocument.Parse(strings.Text());
+}

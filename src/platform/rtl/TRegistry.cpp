@@ -11,16 +11,24 @@ namespace {
 // Values of the root itself live in this section.
 const QString kRootSection = QStringLiteral("\\");
 
-QString sectionOf(const QString& path) { return path.isEmpty() ? kRootSection : path; }
+QString sectionOf(const QString& path) {
+    return path.isEmpty() ? kRootSection : path;
+}
 // The default (unnamed) value is stored under this key.
-QString valueKey(const QString& name) { return name.isEmpty() ? QStringLiteral("@") : name; }
+QString valueKey(const QString& name) {
+    return name.isEmpty() ? QStringLiteral("@") : name;
+}
 
 QString rootName(HKEY root) {
     switch (root) {
-    case HKEY_CLASSES_ROOT: return QStringLiteral("HKEY_CLASSES_ROOT");
-    case HKEY_LOCAL_MACHINE: return QStringLiteral("HKEY_LOCAL_MACHINE");
-    case HKEY_USERS: return QStringLiteral("HKEY_USERS");
-    default: return QStringLiteral("HKEY_CURRENT_USER");
+    case HKEY_CLASSES_ROOT:
+        return QStringLiteral("HKEY_CLASSES_ROOT");
+    case HKEY_LOCAL_MACHINE:
+        return QStringLiteral("HKEY_LOCAL_MACHINE");
+    case HKEY_USERS:
+        return QStringLiteral("HKEY_USERS");
+    default:
+        return QStringLiteral("HKEY_CURRENT_USER");
     }
 }
 
@@ -38,7 +46,7 @@ bool keyIn(const IniDocument& doc, const QString& path) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 void TRegistry::SetRootKey(HKEY root) {
     CloseKey();
@@ -54,14 +62,17 @@ QString TRegistry::Resolve(const QString& key) const {
     path.replace(QLatin1Char('/'), QLatin1Char('\\'));
     const bool absolute = path.startsWith(QLatin1Char('\\'));
     QStringList parts = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    for (QString& part : parts) part = Trim(part);
+    for (QString& part : parts)
+        part = Trim(part);
     parts.removeAll(QString());
     const QString relative = parts.join(QLatin1Char('\\'));
     if (absolute || FCurrentPath.isEmpty()) return relative;
     return relative.isEmpty() ? FCurrentPath : FCurrentPath + QLatin1Char('\\') + relative;
 }
 
-bool TRegistry::KeyExists(const QString& key) const { return keyIn(load(FileName()), Resolve(key)); }
+bool TRegistry::KeyExists(const QString& key) const {
+    return keyIn(load(FileName()), Resolve(key));
+}
 
 bool TRegistry::OpenKey(const QString& key, bool canCreate) {
     const QString path = Resolve(key);
@@ -109,14 +120,16 @@ bool TRegistry::DeleteKey(const QString& key) {
     if (!keyIn(doc, path)) return false;
     const QString prefix = path + QLatin1Char('\\');
     for (const QString& section : doc.Sections())
-        if (section.compare(path, Qt::CaseInsensitive) == 0 || section.startsWith(prefix, Qt::CaseInsensitive))
+        if (section.compare(path, Qt::CaseInsensitive) == 0 ||
+            section.startsWith(prefix, Qt::CaseInsensitive))
             doc.EraseSection(section);
     try {
         doc.Save(FileName());
     } catch (const EIniFileException&) {
         return false;
     }
-    if (FCurrentPath.compare(path, Qt::CaseInsensitive) == 0 || FCurrentPath.startsWith(prefix, Qt::CaseInsensitive))
+    if (FCurrentPath.compare(path, Qt::CaseInsensitive) == 0 ||
+        FCurrentPath.startsWith(prefix, Qt::CaseInsensitive))
         CloseKey();
     return true;
 }
@@ -146,7 +159,9 @@ int TRegistry::ReadInteger(const QString& name) const {
 }
 
 void TRegistry::WriteString(const QString& name, const QString& value) {
-    const auto failed = [&name]() { return ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name)); };
+    const auto failed = [&name]() {
+        return ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
+    };
     if (FReadOnly) throw failed();
     IniDocument doc = load(FileName());
     try {
@@ -157,7 +172,9 @@ void TRegistry::WriteString(const QString& name, const QString& value) {
     }
 }
 
-void TRegistry::WriteInteger(const QString& name, int value) { WriteString(name, IntToStr(value)); }
+void TRegistry::WriteInteger(const QString& name, int value) {
+    WriteString(name, IntToStr(value));
+}
 
 bool TRegistry::ValueExists(const QString& name) const {
     return load(FileName()).HasKey(sectionOf(FCurrentPath), valueKey(name));
@@ -190,11 +207,13 @@ void TRegistry::GetKeyNames(TStrings& names) const {
     const QString prefix = FCurrentPath.isEmpty() ? QString() : FCurrentPath + QLatin1Char('\\');
     QStringList children;
     for (const QString& section : load(FileName()).Sections()) {
-        if (section == kRootSection || !section.startsWith(prefix, Qt::CaseInsensitive) || section.size() == prefix.size())
+        if (section == kRootSection || !section.startsWith(prefix, Qt::CaseInsensitive) ||
+            section.size() == prefix.size())
             continue;
         const QString child = section.mid(prefix.size()).section(QLatin1Char('\\'), 0, 0);
         bool seen = false;
-        for (const QString& c : children) seen = seen || c.compare(child, Qt::CaseInsensitive) == 0;
+        for (const QString& c : children)
+            seen = seen || c.compare(child, Qt::CaseInsensitive) == 0;
         if (!seen) children.append(child);
     }
     names.BeginUpdate();

@@ -90,8 +90,10 @@ bool TStringList::Find(const QString& s, int& index) const {
     int low = 0, high = Count();
     while (low < high) {
         const int mid = (low + high) / 2;
-        if (CompareStrings(FItems[mid].text, s) < 0) low = mid + 1;
-        else high = mid;
+        if (CompareStrings(FItems[mid].text, s) < 0)
+            low = mid + 1;
+        else
+            high = mid;
     }
     index = low;
     return low < Count() && CompareStrings(FItems[low].text, s) == 0;
@@ -108,11 +110,13 @@ void TStringList::CustomSort(const std::function<int(TStringList& list, int a, i
     Changing();
     // Sort positions against the untouched list, then rearrange once.
     QList<int> order(FItems.size());
-    for (int i = 0; i < order.size(); ++i) order[i] = i;
+    for (int i = 0; i < order.size(); ++i)
+        order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(*this, a, b) < 0; });
     QList<Item> sorted;
     sorted.reserve(FItems.size());
-    for (int i : order) sorted.append(FItems[i]);
+    for (int i : order)
+        sorted.append(FItems[i]);
     FItems = std::move(sorted);
     Changed();
 }

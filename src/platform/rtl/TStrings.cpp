@@ -6,7 +6,9 @@ void TStrings::Error(int index) const {
     throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
-int TStrings::CompareStrings(const QString& a, const QString& b) const { return a.compare(b, Qt::CaseInsensitive); }
+int TStrings::CompareStrings(const QString& a, const QString& b) const {
+    return a.compare(b, Qt::CaseInsensitive);
+}
 
 int TStrings::Add(const QString& s) {
     const int index = Count();
@@ -28,7 +30,8 @@ void TStrings::InsertObject(int index, const QString& s, const QVariant& object)
 void TStrings::AddStrings(const TStrings& other) {
     BeginUpdate();
     try {
-        for (int i = 0; i < other.Count(); ++i) AddObject(other.Strings(i), other.Objects(i));
+        for (int i = 0; i < other.Count(); ++i)
+            AddObject(other.Strings(i), other.Objects(i));
     } catch (...) {
         EndUpdate();
         throw;
@@ -39,7 +42,8 @@ void TStrings::AddStrings(const TStrings& other) {
 void TStrings::AddStrings(const QStringList& list) {
     BeginUpdate();
     try {
-        for (const QString& s : list) Add(s);
+        for (const QString& s : list)
+            Add(s);
     } catch (...) {
         EndUpdate();
         throw;
@@ -155,7 +159,8 @@ void TStrings::SetText(const QString& text) {
         const qsizetype n = text.size();
         while (start < n) {
             qsizetype end = start;
-            while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) ++end;
+            while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
+                ++end;
             Add(text.mid(start, end - start));
             if (end < n) {
                 const bool cr = text[end] == QLatin1Char('\r');
@@ -232,7 +237,8 @@ void TStrings::SetDelimitedText(const QString& text) {
         qsizetype p = 0;
         const qsizetype n = text.size();
         if (!StrictDelimiter)
-            while (p < n && blank(text[p])) ++p;
+            while (p < n && blank(text[p]))
+                ++p;
         while (p < n) {
             QString item;
             if (text[p] == QuoteChar) {
@@ -252,17 +258,20 @@ void TStrings::SetDelimitedText(const QString& text) {
                 }
             } else {
                 const qsizetype start = p;
-                while (p < n && text[p] != Delimiter && (StrictDelimiter || text[p] > QLatin1Char(' '))) ++p;
+                while (p < n && text[p] != Delimiter && (StrictDelimiter || text[p] > QLatin1Char(' ')))
+                    ++p;
                 item = text.mid(start, p - start);
             }
             Add(item);
             if (!StrictDelimiter)
-                while (p < n && blank(text[p])) ++p;
+                while (p < n && blank(text[p]))
+                    ++p;
             if (p < n && text[p] == Delimiter) {
                 if (p + 1 == n) Add(QString());
                 ++p;
                 if (!StrictDelimiter)
-                    while (p < n && blank(text[p])) ++p;
+                    while (p < n && blank(text[p]))
+                        ++p;
             }
         }
     } catch (...) {
@@ -274,7 +283,8 @@ void TStrings::SetDelimitedText(const QString& text) {
 
 QStringList TStrings::ToStringList() const {
     QStringList list;
-    for (int i = 0; i < Count(); ++i) list.append(Strings(i));
+    for (int i = 0; i < Count(); ++i)
+        list.append(Strings(i));
     return list;
 }
 
@@ -294,7 +304,9 @@ void TStrings::EndUpdate() {
     if (--FUpdateCount == 0) SetUpdateState(false);
 }
 
-void TStrings::LoadFromFile(const QString& path) { SetText(ReadTextFile(path)); }
+void TStrings::LoadFromFile(const QString& path) {
+    SetText(ReadTextFile(path));
+}
 
 void TStrings::SaveToFile(const QString& path, TTextEncoding encoding) const {
     WriteTextFile(path, Text(), encoding);

@@ -10,10 +10,10 @@
 namespace {
 
 // Windows-1252 assigns printable characters to 0x80..0x9F where Latin-1 has control codes.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 QString decode1252(QByteArrayView bytes) {
     QString out(bytes.size(), Qt::Uninitialized);
@@ -42,7 +42,7 @@ bool encode1252(const QString& text, QByteArray& out) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 QString DecodeText(const QByteArray& bytes, TTextEncoding* detected) {
     TTextEncoding kind = TTextEncoding::UTF8;
@@ -55,7 +55,7 @@ QString DecodeText(const QByteArray& bytes, TTextEncoding* detected) {
         QStringDecoder decoder(QStringConverter::Utf16LE);
         text = decoder(QByteArrayView(bytes).sliced(2));
     } else if (bytes.startsWith("\xFE\xFF")) {
-        kind = TTextEncoding::UTF16LE;  // written back little-endian
+        kind = TTextEncoding::UTF16LE; // written back little-endian
         QStringDecoder decoder(QStringConverter::Utf16BE);
         text = decoder(QByteArrayView(bytes).sliced(2));
     } else {

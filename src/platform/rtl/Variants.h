@@ -2,35 +2,71 @@
 // Variants of the host platform on QVariant. Unassigned (an invalid QVariant) and Null
 // (a QVariant holding nullptr) are different values; variant arrays are QVariantList.
 
-#include <QVariant>
-#include <QVariantList>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
+#include <QVariantList>
 
-inline QVariant Unassigned() { return QVariant(); }
-inline QVariant Null() { return QVariant::fromValue(nullptr); }
+inline QVariant Unassigned() {
+    return QVariant();
+}
+inline QVariant Null() {
+    return QVariant::fromValue(nullptr);
+}
 
-inline bool VarIsEmpty(const QVariant& v) { return !v.isValid(); }
-inline bool VarIsNull(const QVariant& v) { return v.typeId() == QMetaType::Nullptr; }
+inline bool VarIsEmpty(const QVariant& v) {
+    return !v.isValid();
+}
+inline bool VarIsNull(const QVariant& v) {
+    return v.typeId() == QMetaType::Nullptr;
+}
 /// Null or Unassigned.
-inline bool VarIsClear(const QVariant& v) { return VarIsEmpty(v) || VarIsNull(v); }
-inline bool VarIsArray(const QVariant& v) { return v.typeId() == QMetaType::QVariantList; }
+inline bool VarIsClear(const QVariant& v) {
+    return VarIsEmpty(v) || VarIsNull(v);
+}
+inline bool VarIsArray(const QVariant& v) {
+    return v.typeId() == QMetaType::QVariantList;
+}
 
 /// A variant array with the given elements (low bound 0).
-inline QVariant VarArrayOf(const QVariantList& items) { return QVariant(items); }
+inline QVariant VarArrayOf(const QVariantList& items) {
+    return QVariant(items);
+}
 /// An array of high - low + 1 Unassigned elements; the low bound is always 0 here.
-inline QVariant VarArrayCreate(int low, int high) { return QVariant(QVariantList(qMax(0, high - low + 1))); }
-inline int VarArrayLowBound(const QVariant&) { return 0; }
+inline QVariant VarArrayCreate(int low, int high) {
+    return QVariant(QVariantList(qMax(0, high - low + 1)));
+}
+inline int VarArrayLowBound(const QVariant&) {
+    return 0;
+}
 /// The high bound of a variant array: count - 1, so -1 when empty.
-inline int VarArrayHighBound(const QVariant& v) { return int(v.toList().size()) - 1; }
+inline int VarArrayHighBound(const QVariant& v) {
+    return int(v.toList().size()) - 1;
+}
 
 // Type codes of the host platform's variants, as VarType reports them.
 using TVarType = int;
 enum : TVarType {
-    varEmpty = 0x0000, varNull = 0x0001, varSmallint = 0x0002, varInteger = 0x0003, varSingle = 0x0004,
-    varDouble = 0x0005, varCurrency = 0x0006, varDate = 0x0007, varOleStr = 0x0008, varBoolean = 0x000B,
-    varVariant = 0x000C, varShortInt = 0x0010, varByte = 0x0011, varWord = 0x0012, varLongWord = 0x0013,
-    varInt64 = 0x0014, varUInt64 = 0x0015, varString = 0x0100, varUString = 0x0102, varArray = 0x2000,
+    varEmpty = 0x0000,
+    varNull = 0x0001,
+    varSmallint = 0x0002,
+    varInteger = 0x0003,
+    varSingle = 0x0004,
+    varDouble = 0x0005,
+    varCurrency = 0x0006,
+    varDate = 0x0007,
+    varOleStr = 0x0008,
+    varBoolean = 0x000B,
+    varVariant = 0x000C,
+    varShortInt = 0x0010,
+    varByte = 0x0011,
+    varWord = 0x0012,
+    varLongWord = 0x0013,
+    varInt64 = 0x0014,
+    varUInt64 = 0x0015,
+    varString = 0x0100,
+    varUString = 0x0102,
+    varArray = 0x2000,
     varTypeMask = 0x0FFF
 };
 
@@ -46,7 +82,9 @@ bool VarIsOrdinal(const QVariant& v);
 bool VarIsFloat(const QVariant& v);
 /// Ordinal or floating point.
 bool VarIsNumeric(const QVariant& v);
-inline int VarArrayDimCount(const QVariant& v) { return VarIsArray(v) ? 1 : 0; }
+inline int VarArrayDimCount(const QVariant& v) {
+    return VarIsArray(v) ? 1 : 0;
+}
 
 /// Text of the value: Null and Unassigned give ""; numbers with the decimal separator; dates in
 /// the short date (and long time) format; booleans "True"/"False".

@@ -12,17 +12,18 @@ std::uint32_t* lengthPrefix(const char16_t* bstr) {
 }
 
 TCountedStrHeader* headerOf(const char16_t* str) {
-    return reinterpret_cast<TCountedStrHeader*>(
-        const_cast<char*>(reinterpret_cast<const char*>(str)) - sizeof(TCountedStrHeader));
+    return reinterpret_cast<TCountedStrHeader*>(const_cast<char*>(reinterpret_cast<const char*>(str)) -
+                                                sizeof(TCountedStrHeader));
 }
 
 std::size_t wideLength(const char16_t* text) {
     std::size_t n = 0;
-    while (text[n]) ++n;
+    while (text[n])
+        ++n;
     return n;
 }
 
-}  // namespace
+} // namespace
 
 BSTR SysAllocStringLen(const char16_t* text, std::uint32_t length) {
     if (length > (std::numeric_limits<std::uint32_t>::max() - 6) / 2) return nullptr;
@@ -32,8 +33,10 @@ BSTR SysAllocStringLen(const char16_t* text, std::uint32_t length) {
     const std::uint32_t prefix = std::uint32_t(bytes);
     std::memcpy(block, &prefix, 4);
     auto* chars = reinterpret_cast<char16_t*>(block + 4);
-    if (text) std::memcpy(chars, text, bytes);
-    else std::memset(chars, 0, bytes);
+    if (text)
+        std::memcpy(chars, text, bytes);
+    else
+        std::memset(chars, 0, bytes);
     chars[length] = 0;
     return chars;
 }
@@ -47,8 +50,12 @@ void SysFreeString(BSTR bstr) {
     if (bstr) std::free(reinterpret_cast<char*>(bstr) - 4);
 }
 
-std::uint32_t SysStringByteLen(const char16_t* bstr) { return bstr ? *lengthPrefix(bstr) : 0; }
-std::uint32_t SysStringLen(const char16_t* bstr) { return SysStringByteLen(bstr) / 2; }
+std::uint32_t SysStringByteLen(const char16_t* bstr) {
+    return bstr ? *lengthPrefix(bstr) : 0;
+}
+std::uint32_t SysStringLen(const char16_t* bstr) {
+    return SysStringByteLen(bstr) / 2;
+}
 
 int SysReAllocStringLen(BSTR* bstr, const char16_t* text, std::uint32_t length) {
     if (!bstr) return 0;
@@ -112,9 +119,15 @@ void CountedStringRelease(const char16_t* str) {
     if (count.fetch_sub(1) == 1) std::free(h);
 }
 
-const TCountedStrHeader* CountedStringHeader(const char16_t* str) { return str ? headerOf(str) : nullptr; }
-int CountedStringLength(const char16_t* str) { return str ? headerOf(str)->Length : 0; }
-int CountedStringRefCount(const char16_t* str) { return str ? headerOf(str)->RefCnt : 0; }
+const TCountedStrHeader* CountedStringHeader(const char16_t* str) {
+    return str ? headerOf(str) : nullptr;
+}
+int CountedStringLength(const char16_t* str) {
+    return str ? headerOf(str)->Length : 0;
+}
+int CountedStringRefCount(const char16_t* str) {
+    return str ? headerOf(str)->RefCnt : 0;
+}
 
 QString CountedStringToQString(const char16_t* str) {
     if (!str) return QString();

@@ -66,14 +66,14 @@ int CountedStringRefCount(const char16_t* str);
 QString CountedStringToQString(const char16_t* str);
 
 /// A counted-string constant in static storage: header with count -1, then the characters.
-template <std::size_t N>
-struct TCountedStringConstant {
+template <std::size_t N> struct TCountedStringConstant {
     TCountedStrHeader Header;
     char16_t Chars[N];
 
     constexpr explicit TCountedStringConstant(const char16_t (&text)[N])
         : Header{CP_UTF16, 2, -1, std::int32_t(N - 1)}, Chars{} {
-        for (std::size_t i = 0; i < N; ++i) Chars[i] = text[i];
+        for (std::size_t i = 0; i < N; ++i)
+            Chars[i] = text[i];
     }
     const char16_t* Ptr() const { return Chars; }
 };

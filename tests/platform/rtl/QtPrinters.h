@@ -7,7 +7,15 @@
 #include <QTime>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QDate& d, std::ostream* os) { *os << d.toString(Qt::ISODate).toStdString(); }
-inline void PrintTo(const QTime& t, std::ostream* os) { *os << t.toString(Qt::ISODateWithMs).toStdString(); }
-inline void PrintTo(const QDateTime& dt, std::ostream* os) { *os << dt.toString(Qt::ISODateWithMs).toStdString(); }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QDate& d, std::ostream* os) {
+    *os << d.toString(Qt::ISODate).toStdString();
+}
+inline void PrintTo(const QTime& t, std::ostream* os) {
+    *os << t.toString(Qt::ISODateWithMs).toStdString();
+}
+inline void PrintTo(const QDateTime& dt, std::ostream* os) {
+    *os << dt.toString(Qt::ISODateWithMs).toStdString();
+}

@@ -15,30 +15,25 @@ protected:
 };
 
 TEST_F(DatesTest, FormatDateTimeTokens) {
-    struct Case { QString fmt; QString expected; };
+    struct Case {
+        QString fmt;
+        QString expected;
+    };
     const Case cases[] = {
-        {"d/m/yy", "7/3/26"},
-        {"dd/mm/yyyy", "07/03/2026"},
-        {"DD/MM/YYYY", "07/03/2026"},
-        {"yyyy-mm-dd", "2026-03-07"},  // "-" is a literal
-        {"ddd dddd", "Sat Saturday"},
-        {"mmm mmmm", "Mar March"},
-        {"h:n:s", "14:5:9"},
-        {"hh:nn:ss.zzz", "14:05:09.042"},
-        {"hh:mm", "14:05"},            // minutes right after the hour
-        {"mm hh", "03 14"},
-        {"h:nn am/pm", "2:05 pm"},
-        {"hh AM/PM", "02 PM"},
-        {"h a/p", "2 p"},
-        {"hh ampm", "02 PM"},
-        {"yyyy'/'mm", "2026/03"},
-        {"\"dia\" d", "dia 7"},
-        {"ddddd", "07/03/2026"},
-        {"c", "07/03/2026 14:05:09"},
-        {"t", "14:05"},
+        {"d/m/yy", "7/3/26"},         {"dd/mm/yyyy", "07/03/2026"},
+        {"DD/MM/YYYY", "07/03/2026"}, {"yyyy-mm-dd", "2026-03-07"}, // "-" is a literal
+        {"ddd dddd", "Sat Saturday"}, {"mmm mmmm", "Mar March"},
+        {"h:n:s", "14:5:9"},          {"hh:nn:ss.zzz", "14:05:09.042"},
+        {"hh:mm", "14:05"}, // minutes right after the hour
+        {"mm hh", "03 14"},           {"h:nn am/pm", "2:05 pm"},
+        {"hh AM/PM", "02 PM"},        {"h a/p", "2 p"},
+        {"hh ampm", "02 PM"},         {"yyyy'/'mm", "2026/03"},
+        {"\"dia\" d", "dia 7"},       {"ddddd", "07/03/2026"},
+        {"c", "07/03/2026 14:05:09"}, {"t", "14:05"},
         {"tt", "14:05:09"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatDateTime(c.fmt, sample), c.expected) << c.fmt.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatDateTime(c.fmt, sample), c.expected) << c.fmt.toStdString();
     EXPECT_EQ(FormatDateTime("hh am/pm", QDateTime(QDate(2026, 1, 1), QTime(0, 30))), "12 am");
     EXPECT_EQ(DateTimeToStr(QDateTime(QDate(2026, 1, 2), QTime(0, 0))), "02/01/2026");
     EXPECT_EQ(FormatDateTime("dd/mm/yyyy", QDateTime()), "30/12/1899");
@@ -54,7 +49,7 @@ TEST_F(DatesTest, SeparatorsComeFromSettings) {
 
 struct Reading {
     QString text;
-    QDate expected;  // invalid: the text is refused
+    QDate expected; // invalid: the text is refused
 };
 
 void expectReadings(const std::vector<Reading>& cases) {
@@ -102,14 +97,14 @@ TEST_F(DatesTest, StrToDateFollowsShortDateFormat) {
 
 TEST_F(DatesTest, TwoDigitYearsAreWindowed) {
     const int year = QDate::currentDate().year();
-    const int base = year - 50;  // the window starts fifty years back
+    const int base = year - 50; // the window starts fifty years back
     const int lowTwo = base % 100;
     QDate d;
     ASSERT_TRUE(TryStrToDate(QString("01/01/%1").arg(lowTwo, 2, 10, QLatin1Char('0')), d));
     EXPECT_EQ(d.year(), base);
     ASSERT_TRUE(TryStrToDate(QString("01/01/%1").arg((lowTwo + 99) % 100, 2, 10, QLatin1Char('0')), d));
     EXPECT_EQ(d.year(), base + 99);
-    ASSERT_TRUE(TryStrToDate("01/01/0026", d));  // four digits typed: taken as written
+    ASSERT_TRUE(TryStrToDate("01/01/0026", d)); // four digits typed: taken as written
     EXPECT_EQ(d.year(), 26);
 }
 
@@ -149,10 +144,10 @@ TEST_F(DatesTest, CalendarHelpers) {
     EXPECT_EQ(YearOf(QDate(1999, 1, 1)), 1999);
     EXPECT_EQ(IncDay(QDate(2024, 2, 28), 2), QDate(2024, 3, 1));
     EXPECT_EQ(IncDay(QDate(2024, 3, 1), -1), QDate(2024, 2, 29));
-    EXPECT_EQ(DayOfWeek(QDate(2026, 3, 8)), 1);  // Sunday
+    EXPECT_EQ(DayOfWeek(QDate(2026, 3, 8)), 1); // Sunday
     EXPECT_DOUBLE_EQ(DateTimeToFloat(QDateTime(QDate(1900, 1, 1), QTime(12, 0))), 2.5);
     EXPECT_EQ(FloatToDateTime(45000.25), QDateTime(QDate(2023, 3, 15), QTime(6, 0)));
     EXPECT_EQ(FloatToDateTime(DateTimeToFloat(sample)), sample);
 }
 
-}  // namespace
+} // namespace

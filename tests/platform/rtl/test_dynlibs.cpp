@@ -19,8 +19,10 @@ protected:
         qunsetenv("TESMAR_LIB_PATH");
     }
     void TearDown() override {
-        if (had) qputenv("TESMAR_LIB_PATH", saved);
-        else qunsetenv("TESMAR_LIB_PATH");
+        if (had)
+            qputenv("TESMAR_LIB_PATH", saved);
+        else
+            qunsetenv("TESMAR_LIB_PATH");
     }
     bool had = false;
     QByteArray saved;
@@ -76,4 +78,4 @@ TEST_F(LibPathTest, MissingLibraryGivesNullAndAReason) {
     EXPECT_FALSE(FreeLibrary(nullptr));
 }
 
-}  // namespace
+} // namespace

@@ -43,7 +43,7 @@ const QByteArray kTextos = "; colores de la grilla\r\n"
 
 TEST_F(IniFileTest, ReadsCaseInsensitivelyAndVerbatim) {
     TIniFile ini(write("textos.ini", kTextos));
-    EXPECT_EQ(ini.ReadString("grilla", "COLORFILAA", "x"), "clInfoBk");  // first of duplicates
+    EXPECT_EQ(ini.ReadString("grilla", "COLORFILAA", "x"), "clInfoBk"); // first of duplicates
     EXPECT_EQ(ini.ReadString("GRILLA", "ColorFoco", "x"), "$00FFCC00");
     EXPECT_EQ(ini.ReadString("CORREO", "Firma", "x"), "\"Saludos\"; equipo=SO, a;b");
     EXPECT_EQ(ini.ReadString("CORREO", "falta", "def"), "def");
@@ -86,7 +86,7 @@ TEST_F(IniFileTest, WritesKeepOrderAndComments) {
                                          "\r\n"
                                          "[AYUDAS]\r\n"
                                          "ServidorWeb=\\\\srv\\ayuda\r\n"));
-    ini.EraseSection("grilla");  // both spellings go
+    ini.EraseSection("grilla"); // both spellings go
     TStringList sections;
     ini.ReadSections(sections);
     EXPECT_EQ(sections.ToStringList(), QStringList({"CORREO", "AYUDAS"}));
@@ -96,9 +96,9 @@ TEST_F(IniFileTest, WritesKeepOrderAndComments) {
 TEST_F(IniFileTest, EachCallSeesTheFileAsItIsNow) {
     const QString path = dir.filePath("sub/carpeta/consulta.zqb");
     TIniFile reader(path);
-    EXPECT_EQ(reader.ReadString("SQL", "NOM_UBIF", "none"), "none");  // missing file reads empty
+    EXPECT_EQ(reader.ReadString("SQL", "NOM_UBIF", "none"), "none"); // missing file reads empty
     TIniFile writer(path);
-    writer.WriteString("SQL", "NOM_UBIF", "BOD%");  // creates the folders
+    writer.WriteString("SQL", "NOM_UBIF", "BOD%"); // creates the folders
     writer.WriteBool("SQL", "Activo", true);
     EXPECT_EQ(reader.ReadString("sql", "nom_ubif", "none"), "BOD%");
     EXPECT_TRUE(reader.ReadBool("SQL", "Activo", false));
@@ -107,7 +107,7 @@ TEST_F(IniFileTest, EachCallSeesTheFileAsItIsNow) {
 
 TEST_F(IniFileTest, MemIniFileWritesOnlyOnUpdate) {
     ResetFormatSettings();
-    const QString path = write("m.ini", "[A]\nx=1\n");  // LF file stays LF
+    const QString path = write("m.ini", "[A]\nx=1\n"); // LF file stays LF
     TMemIniFile ini(path);
     ini.WriteFloat("A", "y", 2.5);
     ini.WriteDate("A", "z", QDate(2026, 3, 7));
@@ -128,7 +128,7 @@ TEST_F(IniFileTest, LegacyEncodingIsReadAndKept) {
 
 TEST_F(IniFileTest, UnwritableFileRaises) {
     const QString blocker = write("archivo", "x");
-    TIniFile ini(blocker + "/dentro.ini");  // a folder that is a file
+    TIniFile ini(blocker + "/dentro.ini"); // a folder that is a file
     try {
         ini.WriteString("A", "b", "c");
         FAIL() << "no error";
@@ -137,4 +137,4 @@ TEST_F(IniFileTest, UnwritableFileRaises) {
     }
 }
 
-}  // namespace
+} // namespace

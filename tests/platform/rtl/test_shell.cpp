@@ -18,12 +18,15 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        for (const char* name : {"TESMAR_OPENER", "TESMAR_ROOT"}) saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        for (const char* name : {"TESMAR_OPENER", "TESMAR_ROOT"})
+            saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
         script = dir.filePath("registrar.sh");
         record = dir.filePath("argumentos.txt");
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(record).toUtf8());
+        f.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
+                    .arg(record)
+                    .toUtf8());
         f.close();
         ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         qputenv("TESMAR_OPENER", script.toUtf8());
@@ -31,22 +34,29 @@ protected:
     }
     void TearDown() override {
         for (const Saved& s : saved) {
-            if (s.had) qputenv(s.name, s.value);
-            else qunsetenv(s.name);
+            if (s.had)
+                qputenv(s.name, s.value);
+            else
+                qunsetenv(s.name);
         }
     }
     // The recorded arguments once the detached script has run (it renames its file when done).
     QStringList recorded() {
         QElapsedTimer clock;
         clock.start();
-        while (!QFile::exists(record) && clock.elapsed() < 20000) QThread::msleep(20);
+        while (!QFile::exists(record) && clock.elapsed() < 20000)
+            QThread::msleep(20);
         QFile f(record);
         if (!f.open(QIODevice::ReadOnly)) return {"<never ran>"};
         QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
         if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
         return lines;
     }
-    struct Saved { const char* name; QByteArray value; bool had; };
+    struct Saved {
+        const char* name;
+        QByteArray value;
+        bool had;
+    };
     QList<Saved> saved;
     QTemporaryDir dir;
     QString script, record;
@@ -69,7 +79,10 @@ TEST_F(ShellTest, AddressesPassThrough) {
 }
 
 TEST_F(ShellTest, MissingFilesAndProgramsAreNotFound) {
-    struct Case { QString target; QString named; };
+    struct Case {
+        QString target;
+        QString named;
+    };
     const Case cases[] = {
         {"c:\\Tesmar\\Ayuda\\falta.html", dir.filePath("raiz/Ayuda/falta.html")},
         {dir.filePath("falta.docx"), dir.filePath("falta.docx")},
@@ -88,14 +101,15 @@ TEST_F(ShellTest, MissingFilesAndProgramsAreNotFound) {
     QFile file(dir.filePath("existe.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_FALSE(ShellOpen(file.fileName(), &error));  // the opener itself cannot start
+    EXPECT_FALSE(ShellOpen(file.fileName(), &error)); // the opener itself cannot start
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(record));
 }
 
 TEST_F(ShellTest, ProgramsGetTheirCommandLineSplit) {
     QString error;
-    ASSERT_TRUE(ShellExecuteProgram(script, "\"C:\\Plantillas\\CW Plan01.docx\" /n  otro", &error)) << error.toStdString();
+    ASSERT_TRUE(ShellExecuteProgram(script, "\"C:\\Plantillas\\CW Plan01.docx\" /n  otro", &error))
+        << error.toStdString();
     EXPECT_EQ(recorded(), QStringList({"C:\\Plantillas\\CW Plan01.docx", "/n", "otro"}));
 }
 
@@ -109,8 +123,10 @@ TEST(SysInfo, MachineAndSession) {
     EXPECT_EQ(GetEnvironmentVariable("COMPUTERNAME"), GetComputerName());
     SetEnvironmentVariable("COMPUTERNAME", "PUESTO-7");
     EXPECT_EQ(GetEnvironmentVariable("COMPUTERNAME"), "PUESTO-7");
-    if (hadComputer) qputenv("COMPUTERNAME", computer);
-    else qunsetenv("COMPUTERNAME");
+    if (hadComputer)
+        qputenv("COMPUTERNAME", computer);
+    else
+        qunsetenv("COMPUTERNAME");
     if (!qEnvironmentVariableIsSet("USERPROFILE")) {
         EXPECT_EQ(GetEnvironmentVariable("USERPROFILE"), QDir::homePath());
     }
@@ -119,8 +135,10 @@ TEST(SysInfo, MachineAndSession) {
     const QStringList local = LocalIPv4Addresses();
     ASSERT_FALSE(local.isEmpty());
     EXPECT_TRUE(local.last().startsWith("127."));
-    for (const QString& a : local) EXPECT_EQ(a.split('.').size(), 4) << a.toStdString();
-    for (const QString& a : HostIPv4Addresses()) EXPECT_EQ(a.split('.').size(), 4) << a.toStdString();
+    for (const QString& a : local)
+        EXPECT_EQ(a.split('.').size(), 4) << a.toStdString();
+    for (const QString& a : HostIPv4Addresses())
+        EXPECT_EQ(a.split('.').size(), 4) << a.toStdString();
 }
 
-}  // namespace
+} // namespace

@@ -14,9 +14,16 @@ TEST(StringList, TextJoinsWithCrLfAndSplitsOnAnyBreak) {
     list.SetText("uno\r\ndos\ntres\rcuatro\r\n");
     EXPECT_EQ(list.ToStringList(), QStringList({"uno", "dos", "tres", "cuatro"}));
     EXPECT_EQ(list.Text(), "uno\r\ndos\r\ntres\r\ncuatro\r\n");
-    struct Case { QString text; QStringList lines; };
-    const Case cases[] = {{"", {}},          {"a", {"a"}},          {"a\n\nb", {"a", "", "b"}},
-                          {"\r\n", {""}},    {"a\r\n\r\n", {"a", ""}}, {"a\n\r\nb", {"a", "", "b"}}};
+    struct Case {
+        QString text;
+        QStringList lines;
+    };
+    const Case cases[] = {{"", {}},
+                          {"a", {"a"}},
+                          {"a\n\nb", {"a", "", "b"}},
+                          {"\r\n", {""}},
+                          {"a\r\n\r\n", {"a", ""}},
+                          {"a\n\r\nb", {"a", "", "b"}}};
     for (const Case& c : cases) {
         list.SetText(c.text);
         EXPECT_EQ(list.ToStringList(), c.lines) << c.text.toStdString();
@@ -27,7 +34,7 @@ TEST(StringList, CommaAndDelimitedText) {
     TStringList list;
     list.SetCommaText(R"(a, "b c",d""e,"f,g","h""i",,)");
     EXPECT_EQ(list.ToStringList(), QStringList({"a", "b c", "d\"\"e", "f,g", "h\"i", "", ""}));
-    list.SetCommaText("uno dos");  // a blank separates items unless delimiters are strict
+    list.SetCommaText("uno dos"); // a blank separates items unless delimiters are strict
     EXPECT_EQ(list.ToStringList(), QStringList({"uno", "dos"}));
 
     TStringList out;
@@ -96,7 +103,7 @@ TEST(StringList, SortedListsAndDuplicates) {
     list.SetSorted(true);
     EXPECT_EQ(list.ToStringList(), QStringList({"banano", "Manzana", "pera", "uva"}));
     EXPECT_EQ(list.Add("kiwi"), 1);
-    EXPECT_EQ(list.Add("PERA"), 3);  // dupIgnore: the existing position, nothing added
+    EXPECT_EQ(list.Add("PERA"), 3); // dupIgnore: the existing position, nothing added
     EXPECT_EQ(list.Count(), 5);
     int at = -1;
     EXPECT_TRUE(list.Find("MANZANA", at));
@@ -144,7 +151,7 @@ TEST(StringList, UpdateBracketSendsOneNoticePair) {
     list.EndUpdate();
     EXPECT_EQ(events, QStringList({"changing", "change 2"}));
     events.clear();
-    list.EndUpdate();  // unbalanced: ignored
+    list.EndUpdate(); // unbalanced: ignored
     list.SetText("p\nq");
     EXPECT_EQ(events, QStringList({"changing", "change 2"}));
 }
@@ -167,11 +174,11 @@ TEST(StringList, FilesInUtf8AndWindows1252) {
     const QString old = dir.filePath("viejo.txt");
     QFile legacy(old);
     ASSERT_TRUE(legacy.open(QIODevice::WriteOnly));
-    legacy.write("Direcci\xF3n\r\nPrecio \x80 5\r\n");  // Windows-1252 bytes
+    legacy.write("Direcci\xF3n\r\nPrecio \x80 5\r\n"); // Windows-1252 bytes
     legacy.close();
     back.LoadFromFile(old);
     EXPECT_EQ(back.ToStringList(), QStringList({"Dirección", "Precio € 5"}));
     EXPECT_THROW(back.LoadFromFile(dir.filePath("no-existe.txt")), EFOpenError);
 }
 
-}  // namespace
+} // namespace

@@ -14,20 +14,29 @@ protected:
 };
 
 TEST_F(StrUtilsTest, PositionsAreOneBased) {
-    struct Case { QString sub, s; int offset, expected; };
+    struct Case {
+        QString sub, s;
+        int offset, expected;
+    };
     const Case cases[] = {
         {"b", "abcb", 1, 2}, {"b", "abcb", 3, 4}, {"x", "abc", 1, 0}, {"", "abc", 1, 0},
         {"a", "", 1, 0},     {"c", "abc", 4, 0},  {"a", "abc", 0, 0}, {"abc", "abc", 1, 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(PosEx(c.sub, c.s, c.offset), c.expected) << c.sub.toStdString() << " in " << c.s.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(PosEx(c.sub, c.s, c.offset), c.expected)
+            << c.sub.toStdString() << " in " << c.s.toStdString();
     EXPECT_EQ(Pos("cd", "abcdcd"), 3);
 }
 
 TEST_F(StrUtilsTest, CopyDeleteInsertEdges) {
-    struct Case { int index, count; QString expected; };
-    const Case cases[] = {{1, 2, "ab"}, {0, 2, "ab"}, {-5, 1, "a"}, {3, 10, "cde"}, {5, 1, "e"},
-                          {6, 1, ""},   {2, 0, ""},   {2, -1, ""}};
-    for (const Case& c : cases) EXPECT_EQ(Copy("abcde", c.index, c.count), c.expected) << c.index << "," << c.count;
+    struct Case {
+        int index, count;
+        QString expected;
+    };
+    const Case cases[] = {{1, 2, "ab"}, {0, 2, "ab"}, {-5, 1, "a"}, {3, 10, "cde"},
+                          {5, 1, "e"},  {6, 1, ""},   {2, 0, ""},   {2, -1, ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Copy("abcde", c.index, c.count), c.expected) << c.index << "," << c.count;
 
     QString s = "abcde";
     Delete(s, 2, 2);
@@ -63,26 +72,36 @@ TEST_F(StrUtilsTest, TrimAndCase) {
 }
 
 TEST_F(StrUtilsTest, StringReplaceFlags) {
-    struct Case { QString s, from, to; TReplaceFlags flags; QString expected; };
+    struct Case {
+        QString s, from, to;
+        TReplaceFlags flags;
+        QString expected;
+    };
     const Case cases[] = {
         {"a.b.c", ".", ",", 0, "a,b.c"},
         {"a.b.c", ".", ",", rfReplaceAll, "a,b,c"},
         {"Where x WHERE", "where", "AND", rfIgnoreCase, "AND x WHERE"},
         {"Where x WHERE", "where", "AND", rfIgnoreCase | rfReplaceAll, "AND x AND"},
         {"Where x WHERE", "where", "AND", rfReplaceAll, "Where x WHERE"},
-        {"aaa", "aa", "a", rfReplaceAll, "aa"},   // no rescan of replaced text
+        {"aaa", "aa", "a", rfReplaceAll, "aa"}, // no rescan of replaced text
         {"o'neil", "'", "''", rfReplaceAll, "o''neil"},
         {"abc", "", "x", rfReplaceAll, "abc"},
     };
-    for (const Case& c : cases) EXPECT_EQ(StringReplace(c.s, c.from, c.to, c.flags), c.expected) << c.s.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(StringReplace(c.s, c.from, c.to, c.flags), c.expected) << c.s.toStdString();
 }
 
 TEST_F(StrUtilsTest, IntegerConversions) {
-    struct Case { QString text; bool ok; int value; };
-    const Case cases[] = {{"12", true, 12},   {"-7", true, -7},        {"+3", true, 3},      {"  42", true, 42},
-                          {"$1F", true, 31},  {"0x10", true, 16},      {"$FFFFFFFF", true, -1},
-                          {"42 ", false, 0},  {"abc", false, 0},       {"", false, 0},       {"1.5", false, 0},
-                          {"2147483647", true, 2147483647},            {"2147483648", false, 0}, {"-", false, 0}};
+    struct Case {
+        QString text;
+        bool ok;
+        int value;
+    };
+    const Case cases[] = {{"12", true, 12},         {"-7", true, -7},  {"+3", true, 3},
+                          {"  42", true, 42},       {"$1F", true, 31}, {"0x10", true, 16},
+                          {"$FFFFFFFF", true, -1},  {"42 ", false, 0}, {"abc", false, 0},
+                          {"", false, 0},           {"1.5", false, 0}, {"2147483647", true, 2147483647},
+                          {"2147483648", false, 0}, {"-", false, 0}};
     for (const Case& c : cases) {
         int v = -99;
         EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << c.text.toStdString();
@@ -142,7 +161,11 @@ TEST_F(StrUtilsTest, SmallHelpers) {
 }
 
 TEST_F(StrUtilsTest, FormatForms) {
-    struct Case { QString fmt; QVariantList args; QString expected; };
+    struct Case {
+        QString fmt;
+        QVariantList args;
+        QString expected;
+    };
     const Case cases[] = {
         {"%s-%s", {"a", "b"}, "a-b"},
         {"%d items", {42}, "42 items"},
@@ -166,7 +189,8 @@ TEST_F(StrUtilsTest, FormatForms) {
         {"%1:s %0:s %s", {"a", "b"}, "b a b"},
         {"%*d", {4, 7}, "   7"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Format(c.fmt, c.args), c.expected) << c.fmt.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(Format(c.fmt, c.args), c.expected) << c.fmt.toStdString();
     EXPECT_THROW(Format("%d", {"x"}), EConvertError);
     EXPECT_THROW(Format("%d %d", {1}), EConvertError);
     EXPECT_THROW(Format("%q", {1}), EConvertError);
@@ -174,7 +198,11 @@ TEST_F(StrUtilsTest, FormatForms) {
 }
 
 TEST_F(StrUtilsTest, FormatFloatMasks) {
-    struct Case { QString mask; double value; QString expected; };
+    struct Case {
+        QString mask;
+        double value;
+        QString expected;
+    };
     const Case cases[] = {
         {"#,###.##", 1234567.891, "1.234.567,89"},
         {"#,###.##", 1234.5, "1.234,5"},
@@ -198,11 +226,12 @@ TEST_F(StrUtilsTest, FormatFloatMasks) {
         {"0.00;(0.00)", -5, "(5,00)"},
         {"0.00;(0.00);\"cero\"", 0, "cero"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatFloat(c.mask, c.value), c.expected) << c.mask.toStdString() << " " << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatFloat(c.mask, c.value), c.expected) << c.mask.toStdString() << " " << c.value;
     FormatSettings.DecimalSeparator = '.';
     FormatSettings.ThousandSeparator = ',';
     EXPECT_EQ(FormatFloat("#,##0.00", 1234567.5), "1,234,567.50");
     EXPECT_EQ(Format("%.2f", {1.5}), "1.50");
 }
 
-}  // namespace
+} // namespace

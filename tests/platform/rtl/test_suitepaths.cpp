@@ -23,8 +23,10 @@ protected:
         qputenv("TESMAR_ROOT", root.toUtf8());
     }
     void TearDown() override {
-        if (hadRoot) qputenv("TESMAR_ROOT", saved);
-        else qunsetenv("TESMAR_ROOT");
+        if (hadRoot)
+            qputenv("TESMAR_ROOT", saved);
+        else
+            qunsetenv("TESMAR_ROOT");
     }
     QTemporaryDir dir;
     QString root;
@@ -45,7 +47,9 @@ TEST_F(SuiteRootTest, RootComesFromTheEnvironment) {
 }
 
 TEST_F(SuiteRootTest, WindowsSuitePathsMapBelowTheRoot) {
-    struct Case { QString windows, local; };
+    struct Case {
+        QString windows, local;
+    };
     const Case cases[] = {
         {"c:\\Tesmar\\Version\\textos.ini", root + "/Version/textos.ini"},
         {"C:\\TESMAR\\Consultas\\TFrmPelmar\\", root + "/Consultas/TFrmPelmar/"},
@@ -54,7 +58,8 @@ TEST_F(SuiteRootTest, WindowsSuitePathsMapBelowTheRoot) {
         {"c:\\TesmarOtro\\x.ini", "c:/TesmarOtro/x.ini"},
         {"relativo\\a.txt", "relativo/a.txt"},
     };
-    for (const Case& c : cases) EXPECT_EQ(SuitePath(c.windows), c.local) << c.windows.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(SuitePath(c.windows), c.local) << c.windows.toStdString();
     // Existing entries are found whatever the case the caller wrote.
     ASSERT_TRUE(QDir().mkpath(root + "/Version"));
     QFile f(root + "/Version/textos.ini");
@@ -65,10 +70,13 @@ TEST_F(SuiteRootTest, WindowsSuitePathsMapBelowTheRoot) {
 }
 
 TEST(FileNames, PartsOfPaths) {
-    struct Case { QString path, filePath, fileName, ext, changed; };
+    struct Case {
+        QString path, filePath, fileName, ext, changed;
+    };
     const Case cases[] = {
         {"/a/b/c.txt", "/a/b/", "c.txt", ".txt", "/a/b/c.zqb"},
-        {"c:\\Tesmar\\Version\\help.ini", "c:\\Tesmar\\Version\\", "help.ini", ".ini", "c:\\Tesmar\\Version\\help.zqb"},
+        {"c:\\Tesmar\\Version\\help.ini", "c:\\Tesmar\\Version\\", "help.ini", ".ini",
+         "c:\\Tesmar\\Version\\help.zqb"},
         {"sin_extension", "", "sin_extension", "", "sin_extension.zqb"},
         {"/carpeta.d/archivo", "/carpeta.d/", "archivo", "", "/carpeta.d/archivo.zqb"},
         {"/a/b.tar.gz", "/a/", "b.tar.gz", ".gz", "/a/b.tar.zqb"},
@@ -125,7 +133,7 @@ TEST_F(SuiteRootTest, RegistryLaunchMarkRoundTrip) {
 
     TRegistry machine;
     machine.SetRootKey(HKEY_LOCAL_MACHINE);
-    EXPECT_FALSE(machine.KeyExists("CoSymUndoAsq"));  // a separate file
+    EXPECT_FALSE(machine.KeyExists("CoSymUndoAsq")); // a separate file
     EXPECT_FALSE(machine.OpenKey("CoSymUndoAsq", false));
 }
 
@@ -151,8 +159,8 @@ TEST_F(SuiteRootTest, RegistryKeysValuesAndAccess) {
     EXPECT_FALSE(reg.DeleteValue("Texto"));
     reg.CloseKey();
 
-    ASSERT_TRUE(reg.OpenKey("Software", false));  // exists through its subkeys
-    ASSERT_TRUE(reg.OpenKey("Microsoft\\Office", false));  // relative to the open key
+    ASSERT_TRUE(reg.OpenKey("Software", false));          // exists through its subkeys
+    ASSERT_TRUE(reg.OpenKey("Microsoft\\Office", false)); // relative to the open key
     EXPECT_EQ(reg.CurrentPath(), "Software\\Microsoft\\Office");
     reg.GetKeyNames(names);
     EXPECT_EQ(names.ToStringList(), QStringList({"16.0"}));
@@ -163,10 +171,10 @@ TEST_F(SuiteRootTest, RegistryKeysValuesAndAccess) {
     ASSERT_TRUE(reader.OpenKey("Software\\Microsoft\\Office\\16.0\\Excel", false));
     EXPECT_EQ(reader.ReadInteger("Nivel"), 3);
     EXPECT_THROW(reader.WriteString("Nivel", "4"), ERegistryException);
-    EXPECT_FALSE(reader.OpenKey("Nueva", true));  // no key created without write access
+    EXPECT_FALSE(reader.OpenKey("Nueva", true)); // no key created without write access
 
     EXPECT_TRUE(reg.DeleteKey("Software\\Microsoft"));
     EXPECT_FALSE(reg.KeyExists("Software"));
 }
 
-}  // namespace
+} // namespace

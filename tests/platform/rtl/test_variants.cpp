@@ -34,7 +34,11 @@ TEST_F(VariantsTest, NullAndUnassignedStayApart) {
 }
 
 TEST_F(VariantsTest, TypeCodes) {
-    struct Case { QVariant v; TVarType type; bool ordinal, isFloat, isStr; };
+    struct Case {
+        QVariant v;
+        TVarType type;
+        bool ordinal, isFloat, isStr;
+    };
     const Case cases[] = {
         {QVariant(5), varInteger, true, false, false},
         {QVariant(qlonglong(5)), varInt64, true, false, false},
@@ -59,9 +63,14 @@ TEST_F(VariantsTest, TypeCodes) {
 }
 
 TEST_F(VariantsTest, ConversionsFollowTheHostRules) {
-    struct Case { QVariant v; int asInt; double asFloat; QString asText; };
+    struct Case {
+        QVariant v;
+        int asInt;
+        double asFloat;
+        QString asText;
+    };
     const Case cases[] = {
-        {QVariant(2.5), 2, 2.5, "2,5"},  // half to even
+        {QVariant(2.5), 2, 2.5, "2,5"}, // half to even
         {QVariant(3.5), 4, 3.5, "3,5"},
         {QVariant(-2.5), -2, -2.5, "-2,5"},
         {QVariant(true), -1, -1, "True"},
@@ -90,4 +99,4 @@ TEST_F(VariantsTest, ConversionsFollowTheHostRules) {
     EXPECT_EQ(VarAsType(12, varUString).toString(), "12");
 }
 
-}  // namespace
+} // namespace
