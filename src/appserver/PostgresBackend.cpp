@@ -265,12 +265,7 @@ PostgresBackend::ResultPtr PostgresBackend::Run(const QString& sql, const QList<
     QString key = tr.Sql;
     key += u'\x1f';
     for (int n = 0; n < count; ++n) {
-        const TParamValue* p = nullptr;
-        for (const TParamValue& candidate : params)
-            if (candidate.Name.compare(tr.ParamNames[n], Qt::CaseInsensitive) == 0) {
-                p = &candidate;
-                break;
-            }
+        const TParamValue* p = FindSqlParam(params, tr.ParamNames[n], n);
         if (!p) throw EDatabaseError(QStringLiteral("No value for parameter '%1'").arg(tr.ParamNames[n]));
         types[size_t(n)] = ParamType(*p);
         key += QString::number(types[size_t(n)]) + u',';
@@ -373,11 +368,11 @@ SqlResult PostgresBackend::Execute(const QString& sql, const QList<TParamValue>&
                 values << QVariant(QByteArray::fromRawData(text, length).toDouble());
                 break;
             case kDate:
-                values << QVariant(SqlParseDateTime(QString::fromLatin1(text, length)).date());
+                values << QVariant(SqlParseDate(text, length));
                 break;
             case kTimestamp:
             case kTimestampTz:
-                values << QVariant(SqlParseDateTime(QString::fromLatin1(text, length)));
+                values << QVariant(SqlParseDateTime(text, length));
                 break;
             case kTime:
                 values << QVariant(

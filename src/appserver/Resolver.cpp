@@ -24,7 +24,14 @@ struct Statement {
     QList<TParamValue> Params;
 
     QString Bind(const TFieldDesc& column, const QVariant& value) {
-        const QString name = QStringLiteral("P%1").arg(Params.size() + 1);
+        static const QStringList names = [] {
+            QStringList list;
+            for (int i = 1; i <= 512; ++i)
+                list << QStringLiteral("P%1").arg(i);
+            return list;
+        }();
+        const QString name = Params.size() < names.size() ? names[Params.size()]
+                                                          : QStringLiteral("P%1").arg(Params.size() + 1);
         Params << TParamValue{name, column.DataType, VarIsEmpty(value) ? Null() : value};
         return u':' + name;
     }
@@ -196,13 +203,16 @@ QList<TRecordError> ResolveDelta(SqlBackend& db, const QString& table, const TDe
     const QString savepoint = QStringLiteral("SAVEPOINT APPLY_RECORD");
     const QString release = QStringLiteral("RELEASE SAVEPOINT APPLY_RECORD");
     const QString undo = QStringLiteral("ROLLBACK TO SAVEPOINT APPLY_RECORD");
+    // A failed statement aborts a whole PostgreSQL transaction, so each record runs in its own
+    // savepoint there; SQLite undoes just the failed statement by itself.
+    const bool savepoints = db.EngineName() != u"SQLite";
     db.Begin();
     try {
         for (qsizetype i = 0; i < delta.Records.size(); ++i) {
             const TDeltaRecord& record = delta.Records[i];
             TRecordError error;
             error.RecordIndex = int(i);
-            db.Execute(savepoint);
+            if (savepoints) db.Execute(savepoint);
             try {
                 if (resolver.Apply(record) == 0) error.Message = kChangedMessage;
             } catch (const EDatabaseError& e) {
@@ -210,11 +220,13 @@ QList<TRecordError> ResolveDelta(SqlBackend& db, const QString& table, const TDe
                 error.ErrorCode = 1;
             }
             if (error.Message.isEmpty()) {
-                db.Execute(release);
+                if (savepoints) db.Execute(release);
                 continue;
             }
-            db.Execute(undo);
-            db.Execute(release);
+            if (savepoints) {
+                db.Execute(undo);
+                db.Execute(release);
+            }
             error.CurrentValues = resolver.CurrentValues(record);
             errors << error;
             ++errorCount;

@@ -63,5 +63,8 @@ QString SqlDateText(const QDate& date);
 QString SqlDateTimeText(const QDateTime& dateTime);
 /// Reads "yyyy-MM-dd[( |T)HH:mm[:ss[.f...]]]"; fractions finer than milliseconds are cut.
 QDateTime SqlParseDateTime(QStringView text);
+QDateTime SqlParseDateTime(const char* text, qsizetype size);
+/// The date of "yyyy-MM-dd..." text; invalid when it is not one.
+QDate SqlParseDate(const char* text, qsizetype size);
 /// The text padded with blanks to size characters (CHAR(n) values).
 QString SqlPadFixed(QString text, int size);

@@ -99,6 +99,15 @@ QString TableAt(const QStringList& tokens, qsizetype i) {
 
 } // namespace
 
+const TParamValue* FindSqlParam(const QList<TParamValue>& params, const QString& name, qsizetype position) {
+    if (position >= 0 && position < params.size() &&
+        params[position].Name.compare(name, Qt::CaseInsensitive) == 0)
+        return &params[position];
+    for (const TParamValue& p : params)
+        if (p.Name.compare(name, Qt::CaseInsensitive) == 0) return &p;
+    return nullptr;
+}
+
 bool IsSqlIdentifier(const QString& name) {
     if (name.isEmpty() || !IsIdentStart(name[0])) return false;
     for (QChar c : name)

@@ -32,6 +32,10 @@ QString ResolveSqlTable(const QString& sql);
 /// Applies map to the parts of the text outside literals, quoted identifiers and comments.
 QString MapSqlCode(const QString& sql, const std::function<QString(const QString&)>& map);
 
+/// The parameter named name (case-insensitive), or nullptr; callers that pass values in placeholder
+/// order are found at once through position.
+const TParamValue* FindSqlParam(const QList<TParamValue>& params, const QString& name, qsizetype position);
+
 /// True for a plain identifier (letter or "_", then letters, digits, "_").
 bool IsSqlIdentifier(const QString& name);
 

@@ -167,12 +167,7 @@ void SqliteBackend::Bind(Statement& st, const QList<TParamValue>& params) {
     sqlite3_stmt* s = st.Stmt.get();
     for (qsizetype n = 0; n < st.ParamNames.size(); ++n) {
         const QString& name = st.ParamNames[n];
-        const TParamValue* p = nullptr;
-        for (const TParamValue& candidate : params)
-            if (candidate.Name.compare(name, Qt::CaseInsensitive) == 0) {
-                p = &candidate;
-                break;
-            }
+        const TParamValue* p = FindSqlParam(params, name, n);
         if (!p) throw EDatabaseError(QStringLiteral("No value for parameter '%1'").arg(name));
 
         const int index = int(n + 1);
@@ -289,10 +284,12 @@ SqlResult SqliteBackend::Execute(const QString& sql, const QList<TParamValue>& p
                 row << QVariant(sqlite3_column_int(s, i) != 0);
                 break;
             case ColumnKind::Date:
-                row << QVariant(SqlParseDateTime(ColumnText(s, i)).date());
+                row << QVariant(SqlParseDate(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                                             sqlite3_column_bytes(s, i)));
                 break;
             case ColumnKind::DateTime:
-                row << QVariant(SqlParseDateTime(ColumnText(s, i)));
+                row << QVariant(SqlParseDateTime(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                                                 sqlite3_column_bytes(s, i)));
                 break;
             case ColumnKind::Time:
                 row << QVariant(QTime::fromString(ColumnText(s, i), Qt::ISODateWithMs));
