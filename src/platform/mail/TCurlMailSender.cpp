@@ -29,7 +29,7 @@ void GlobalInit() {
     if (init != CURLE_OK) throw EMailConnectError(QString::fromUtf8(curl_easy_strerror(init)), init);
 }
 
-/// One transfer: the easy handle, its error buffer and the byte strings libcurl must not outlive.
+/// One libcurl transfer: the easy handle and the buffer it writes its error text to.
 struct Session {
     CurlEasy Handle{curl_easy_init()};
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
@@ -56,8 +56,9 @@ QByteArray HeloName() {
 QString ErrorText(CURLcode code, const Session& session, const QString& password) {
     QString text = QString::fromUtf8(session.ErrorBuffer).trimmed();
     if (text.isEmpty()) text = QString::fromUtf8(curl_easy_strerror(code));
-    // libcurl does not put credentials in its messages, but server replies can end up there.
-    if (!password.isEmpty()) text.replace(password, QStringLiteral("****"));
+    // libcurl does not put credentials in its messages; this guards against a server echoing one.
+    // Very short passwords are left alone: masking them would garble the text and hide nothing.
+    if (password.size() >= 4) text.replace(password, QStringLiteral("****"));
     return text;
 }
 
@@ -142,38 +143,40 @@ void TCurlMailSender::Send(const TMailMessage& message) {
     if (message.To.isEmpty()) throw EMailSendError(QStringLiteral("El mensaje no tiene destinatarios."));
     const QByteArray data = BuildMimeMessage(message, QDateTime::currentDateTime());
 
+    // Declared before the handle so that libcurl never holds a list that is already gone.
+    CurlList recipients;
+    Upload upload{&data};
     Session session;
     if (!session.Handle) throw EMailSendError(QStringLiteral("Out of memory"), CURLE_OUT_OF_MEMORY);
     CURL* h = session.Handle.get();
+    const QByteArray from = '<' + message.FromAddress.toLatin1() + '>';
     try {
         Configure(session, FSettings, ServerUrl(FSettings));
+        if (FSettings.Authenticate && !FSettings.User.isEmpty()) {
+            const QByteArray user = FSettings.User.toUtf8();
+            QByteArray password = FSettings.Password.toUtf8();
+            SetOpt(h, CURLOPT_USERNAME, user.constData());
+            SetOpt(h, CURLOPT_PASSWORD, password.constData());
+            // libcurl keeps its own copy; do not leave another one behind.
+            password.fill('\0');
+        }
+        SetOpt(h, CURLOPT_MAIL_FROM, from.constData());
+        for (const QString& to : message.To) {
+            const QByteArray address = '<' + to.toLatin1() + '>';
+            curl_slist* head = curl_slist_append(recipients.get(), address.constData());
+            if (!head) throw EMailConnectError(QStringLiteral("Out of memory"), CURLE_OUT_OF_MEMORY);
+            (void)recipients.release(); // the head stays the same once the list exists
+            recipients.reset(head);
+        }
+        SetOpt(h, CURLOPT_MAIL_RCPT, recipients.get());
+        SetOpt(h, CURLOPT_READFUNCTION, &ReadMessage);
+        SetOpt(h, CURLOPT_READDATA, static_cast<void*>(&upload));
+        SetOpt(h, CURLOPT_UPLOAD, 1L);
+        SetOpt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
     } catch (const EMailConnectError& e) {
+        // Setting up this transfer is part of sending.
         throw EMailSendError(e.Message(), e.ErrorCode);
     }
-    if (FSettings.Authenticate && !FSettings.User.isEmpty()) {
-        QByteArray user = FSettings.User.toUtf8();
-        QByteArray password = FSettings.Password.toUtf8();
-        curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
-        // libcurl keeps its own copy; do not leave another one behind.
-        password.fill('\0');
-    }
-    const QByteArray from = '<' + message.FromAddress.toLatin1() + '>';
-    curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
-    CurlList recipients;
-    for (const QString& to : message.To) {
-        const QByteArray address = '<' + to.toLatin1() + '>';
-        curl_slist* grown = curl_slist_append(recipients.get(), address.constData());
-        if (!grown) throw EMailSendError(QStringLiteral("Out of memory"), CURLE_OUT_OF_MEMORY);
-        (void)recipients.release();
-        recipients.reset(grown);
-    }
-    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get());
-    Upload upload{&data};
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, &ReadMessage);
-    curl_easy_setopt(h, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
 
     const CURLcode rc = curl_easy_perform(h);
     if (rc != CURLE_OK) {

@@ -6,6 +6,9 @@
 #include "platform/mail/TMailMessage.h"
 #include "platform/mail/TMailSettings.h"
 
+#include <functional>
+#include <memory>
+
 class TMailSender {
 public:
     virtual ~TMailSender() = default;
@@ -14,3 +17,8 @@ public:
     /// Safe to call in every state, also after a failure.
     virtual void Disconnect() = 0;
 };
+
+/// A new sender: the libcurl one unless a factory was installed.
+std::unique_ptr<TMailSender> CreateMailSender();
+/// Installs the factory CreateMailSender uses; an empty function restores the libcurl sender.
+void SetMailSenderFactory(std::function<std::unique_ptr<TMailSender>()> factory);

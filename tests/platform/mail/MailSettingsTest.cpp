@@ -63,3 +63,24 @@ TEST(MailFailureTexts, AreWordedForTheNotesForm) {
 }
 
 } // namespace
+
+#include "platform/mail/TCurlMailSender.h"
+
+namespace {
+
+class RecordingSender : public TMailSender {
+public:
+    void Connect(const TMailSettings&) override {}
+    void Send(const TMailMessage&) override {}
+    void Disconnect() override {}
+};
+
+TEST(MailSenderFactory, CurlByDefaultAndReplaceable) {
+    EXPECT_NE(dynamic_cast<TCurlMailSender*>(CreateMailSender().get()), nullptr);
+    SetMailSenderFactory([] { return std::make_unique<RecordingSender>(); });
+    EXPECT_NE(dynamic_cast<RecordingSender*>(CreateMailSender().get()), nullptr);
+    SetMailSenderFactory({});
+    EXPECT_NE(dynamic_cast<TCurlMailSender*>(CreateMailSender().get()), nullptr);
+}
+
+} // namespace
