@@ -1,0 +1,60 @@
+#include "appserver/AppServerCore.h"
+
+#include "appserver/DatabaseSetup.h"
+#include "appserver/SessionStore.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QUrl>
+
+AppServerCore::AppServerCore(AppServerOptions options) : FOptions(std::move(options)) {
+    if (FOptions.WorkerThreads < 1) FOptions.WorkerThreads = 1;
+    const std::unique_ptr<SqlBackend> db = OpenBackend();
+    EnsureServerSchema(*db);
+    PurgeExpiredSessions(*db);
+}
+
+std::unique_ptr<SqlBackend> AppServerCore::OpenBackend() const {
+    return OpenSqlBackend(FOptions.DatabaseUrl);
+}
+
+QString AppServerCore::EngineCode() const {
+    return FOptions.DatabaseUrl.startsWith(QStringLiteral("sqlite:"), Qt::CaseInsensitive)
+               ? QStringLiteral("SQLITE")
+               : QStringLiteral("PG");
+}
+
+QString AppServerCore::DatabaseName() const {
+    if (EngineCode() == QStringLiteral("SQLITE")) return QFileInfo(FOptions.DatabaseUrl.mid(7)).fileName();
+    return QUrl(FOptions.DatabaseUrl).path().section(u'/', 1, 1);
+}
+
+QString AppServerCore::ServerName() const {
+    if (!FOptions.ServerName.isEmpty()) return FOptions.ServerName;
+    if (EngineCode() == QStringLiteral("PG")) {
+        const QString host = QUrl(FOptions.DatabaseUrl).host();
+        if (!host.isEmpty()) return host;
+    }
+    return QHostInfo::localHostName();
+}
+
+void EnsureServerSchema(SqlBackend& db) {
+    if (db.TableColumns(QStringLiteral("SV_SESIO")).isEmpty()) CreateSchema(db, ReadServerSchemaFile());
+}
+
+QString ReadServerSchemaFile() {
+    QStringList candidates{QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() +
+                               QStringLiteral("/db/server.sql"),
+                           QDir::currentPath() + QStringLiteral("/db/server.sql")};
+#ifdef TESMAR_SOURCE_DB_DIR
+    candidates << QStringLiteral(TESMAR_SOURCE_DB_DIR "/server.sql");
+#endif
+    for (const QString& path : candidates) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) return QString::fromUtf8(file.readAll());
+    }
+    throw EInOutError(QStringLiteral("Schema file not found: db/server.sql"));
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The application server without its transport: the database it serves, its settings and the
+// named remote functions. Shared by every connection; each connection opens its own backend.
+
+#include "appserver/RemoteFunctions.h"
+#include "appserver/SqlBackend.h"
+
+#include <QString>
+#include <atomic>
+#include <memory>
+
+struct AppServerOptions {
+    QString DatabaseUrl; // "sqlite:PATH" or "postgresql://..."
+    int SessionLifetimeSeconds = 12 * 3600;
+    int WorkerThreads = 4; // reported to clients in the log-in reply
+    bool OfferTls = false; // set by the network server when it has a certificate
+    QString ServerName;    // shown to clients; the host name when empty
+};
+
+inline const QString kAppServerVersion = QStringLiteral("1.0.0");
+
+class AppServerCore {
+public:
+    /// Checks that the database opens and holds the server's tables (creating them from
+    /// db/server.sql when missing). Throws EDatabaseError.
+    explicit AppServerCore(AppServerOptions options);
+
+    const AppServerOptions& Options() const { return FOptions; }
+    void SetOfferTls(bool offer) { FOptions.OfferTls = offer; }
+
+    /// A new connection to the database for one connection of a client.
+    std::unique_ptr<SqlBackend> OpenBackend() const;
+
+    RemoteFunctionRegistry& RemoteFunctions() { return FFunctions; }
+    const RemoteFunctionRegistry& RemoteFunctions() const { return FFunctions; }
+
+    /// Engine code of the log-in reply ("SQLITE", "PG"), database and server names.
+    QString EngineCode() const;
+    QString DatabaseName() const;
+    QString ServerName() const;
+
+private:
+    AppServerOptions FOptions;
+    RemoteFunctionRegistry FFunctions;
+};
+
+/// Creates the server's own tables when the database lacks them.
+void EnsureServerSchema(SqlBackend& db);
+/// The text of db/server.sql (next to the programs, else from the source tree).
+QString ReadServerSchemaFile();

@@ -1,0 +1,63 @@
+#pragma once
+// One client's conversation with the server: the hello, the log-in that authenticates it, and
+// the requests it may send afterwards. Transport-neutral: the network server and the in-process
+// transport both feed it request maps. Used by one thread at a time.
+
+#include "appserver/AppServerCore.h"
+#include "appserver/SessionStore.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QCborMap>
+#include <QDateTime>
+#include <memory>
+
+/// A request that breaks the protocol; the connection is closed.
+TESMAR_DECLARE_EXCEPTION(EProtocolViolation, Exception)
+
+class ServerConnection {
+public:
+    /// privateChannel: requests never leave the process or already travel encrypted.
+    ServerConnection(AppServerCore& core, QString peer, bool privateChannel);
+    ~ServerConnection();
+
+    struct Outcome {
+        QCborMap Reply;
+        bool StartTls = false; // encrypt the channel right after sending the reply
+    };
+
+    /// Serves one request. Failures of the request come back as an error reply; a request
+    /// that breaks the protocol throws EProtocolViolation.
+    Outcome Handle(const QCborMap& request);
+    /// Decodes a frame payload, serves it and encodes the reply frame.
+    QByteArray HandlePayload(const QByteArray& payload, bool* startTls = nullptr);
+
+    void SetPrivateChannel(bool value) { FPrivate = value; }
+
+    // Context of the dispatch methods and remote functions.
+    AppServerCore& Core() { return FCore; }
+    SqlBackend& Db();
+    bool Authenticated() const { return !FSession.Id.isEmpty(); }
+    const SessionRecord& Session() const { return FSession; }
+    const QString& Peer() const { return FPeer; }
+    /// Makes the connection act for the session.
+    void Adopt(const SessionRecord& session);
+    void SetCompany(int company);
+    int Company() const { return FSession.Company; }
+    /// Protocol and server computer named by "Set_Appserver".
+    QString Protocol, AppServerName;
+    /// Program of the last "ProgramLogin" and when it started.
+    QString Program;
+    QDateTime ProgramStarted;
+
+private:
+    QCborMap Serve(const QString& op, const QCborMap& request, bool& startTls);
+    void CheckSession();
+
+    AppServerCore& FCore;
+    QString FPeer;
+    bool FPrivate;
+    bool FGreeted = false;
+    std::unique_ptr<SqlBackend> FDb;
+    SessionRecord FSession;
+    QDateTime FSessionChecked;
+};

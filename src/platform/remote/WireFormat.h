@@ -1,0 +1,82 @@
+#pragma once
+// The provider protocol on the wire: frames of a 4-byte big-endian length followed by one CBOR
+// map, and the CBOR form of variants and of the provider's packets.
+//
+// Variants keep what the host platform distinguishes: Unassigned is CBOR undefined, Null is CBOR
+// null, integers stay integers and doubles stay doubles, dates and times travel tagged, byte
+// arrays as byte strings, variant arrays as (nested) CBOR arrays.
+
+#include "platform/remote/ProviderTypes.h"
+
+#include <QByteArray>
+#include <QCborMap>
+#include <QCborValue>
+#include <QString>
+#include <optional>
+
+/// No frame may be larger than this; a longer one is a protocol violation.
+constexpr qint64 kMaxFrameSize = 64 * 1024 * 1024;
+
+/// Identity of the server object the module talks to; checked in the hello.
+inline const QString kServerClassId = QStringLiteral("{46881203-A1C0-4461-A0D4-9ACBF1446950}");
+inline const QString kServerProgId = QStringLiteral("ZPelmar.ZPelmarDmr");
+
+/// Request kinds ("op" of a request map).
+namespace WireOp {
+inline const QString Hello = QStringLiteral("hello");
+inline const QString StartTls = QStringLiteral("starttls");
+inline const QString LogIn = QStringLiteral("login");
+inline const QString Call = QStringLiteral("call");
+inline const QString Fetch = QStringLiteral("fetch");
+inline const QString Apply = QStringLiteral("apply");
+} // namespace WireOp
+
+/// CBOR tags of dates and times. 1004 is the RFC 8943 full date; the other two are private,
+/// because the standard date-time tag requires a zone and database values are wall times.
+constexpr quint64 kTagDate = 1004;
+constexpr quint64 kTagDateTime = 0x7E5A0002; // ISO text; without a zone suffix it is local time
+constexpr quint64 kTagTime = 0x7E5A0001;     // "HH:mm:ss.zzz"
+
+QCborValue VariantToCbor(const QVariant& value);
+QVariant CborToVariant(const QCborValue& value);
+QCborArray VariantsToCbor(const QVariantList& values);
+QVariantList CborToVariants(const QCborValue& value);
+
+QCborArray FieldDescsToCbor(const QList<TFieldDesc>& fields);
+QList<TFieldDesc> CborToFieldDescs(const QCborValue& value);
+QCborMap DataPacketToCbor(const TDataPacketData& packet);
+TDataPacketData CborToDataPacket(const QCborValue& value);
+QCborMap DeltaToCbor(const TDeltaPacket& delta);
+TDeltaPacket CborToDelta(const QCborValue& value);
+QCborArray RecordErrorsToCbor(const QList<TRecordError>& errors);
+QList<TRecordError> CborToRecordErrors(const QCborValue& value);
+QCborArray ParamsToCbor(const QList<TParamValue>& params);
+QList<TParamValue> CborToParams(const QCborValue& value);
+
+/// One frame: length prefix and the encoded map. Throws EInvalidArgument when the map encodes
+/// to more than kMaxFrameSize bytes.
+QByteArray EncodeFrame(const QCborMap& message);
+
+/// Decodes the payload of one frame (without its length prefix). Throws EConvertError when it is
+/// not a single, complete CBOR map.
+QCborMap DecodeFramePayload(const QByteArray& payload);
+
+/// Splits a byte stream into frame payloads.
+class TFrameReader {
+public:
+    explicit TFrameReader(qint64 maxFrameSize = kMaxFrameSize) : FMaxFrameSize(maxFrameSize) {}
+
+    void Append(const QByteArray& bytes) { FBuffer.append(bytes); }
+
+    /// The next complete payload, or nothing while more bytes are needed. Throws EConvertError
+    /// when the announced length exceeds the limit; the stream cannot be resynchronised then.
+    std::optional<QByteArray> Next();
+
+    /// Bytes received but not yet returned.
+    qsizetype Pending() const { return FBuffer.size() - FOffset; }
+
+private:
+    QByteArray FBuffer;
+    qsizetype FOffset = 0;
+    qint64 FMaxFrameSize;
+};

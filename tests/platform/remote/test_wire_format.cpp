@@ -1,0 +1,181 @@
+// The wire format: variants, packets and frames survive encoding exactly.
+
+#include "platform/remote/WireFormat.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variants.h"
+
+#include <QCborArray>
+#include <QDate>
+#include <QDateTime>
+#include <QTimeZone>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+QVariant RoundTrip(const QVariant& v) {
+    // Through the bytes of a frame, as a peer would see them.
+    const QByteArray frame = EncodeFrame(QCborMap{{QStringLiteral("v"), VariantToCbor(v)}});
+    return CborToVariant(DecodeFramePayload(frame.mid(4)).value(QStringLiteral("v")));
+}
+
+struct VariantCase {
+    const char* Label;
+    QVariant Value;
+    QMetaType::Type Type; // expected type after the trip
+};
+
+TEST(WireVariants, ScalarsKeepValueAndKind) {
+    const QDateTime local(QDate(2026, 3, 1), QTime(23, 59, 58, 250));
+    const QDateTime utc(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
+    const QDateTime offset(QDate(2026, 3, 1), QTime(10, 0), Qt::OffsetFromUTC, -5 * 3600);
+    const VariantCase cases[] = {
+        {"true", true, QMetaType::Bool},
+        {"false", false, QMetaType::Bool},
+        {"int", 42, QMetaType::Int},
+        {"negative int", -7, QMetaType::Int},
+        {"zero", 0, QMetaType::Int},
+        {"int64", qlonglong(1) << 40, QMetaType::LongLong},
+        {"integral double stays double", 2.0, QMetaType::Double},
+        {"double", 3.25, QMetaType::Double},
+        {"text", QStringLiteral("Ubicación Física ñ"), QMetaType::QString},
+        {"empty text", QString(""), QMetaType::QString},
+        {"blob with zeros", QByteArray("\x00\x01\xFF\x00", 4), QMetaType::QByteArray},
+        {"date", QDate(1999, 12, 31), QMetaType::QDate},
+        {"local date-time", local, QMetaType::QDateTime},
+        {"utc date-time", utc, QMetaType::QDateTime},
+        {"offset date-time", offset, QMetaType::QDateTime},
+        {"time", QTime(7, 8, 9, 10), QMetaType::QTime},
+    };
+    for (const VariantCase& c : cases) {
+        const QVariant back = RoundTrip(c.Value);
+        EXPECT_EQ(back.typeId(), int(c.Type)) << c.Label;
+        EXPECT_EQ(back, c.Value) << c.Label;
+    }
+    EXPECT_EQ(RoundTrip(local).toDateTime().timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(RoundTrip(offset).toDateTime().offsetFromUtc(), -5 * 3600);
+}
+
+TEST(WireVariants, NullAndUnassignedStayApart) {
+    const QVariant null = RoundTrip(Null());
+    const QVariant unassigned = RoundTrip(Unassigned());
+    EXPECT_TRUE(VarIsNull(null));
+    EXPECT_FALSE(VarIsEmpty(null));
+    EXPECT_TRUE(VarIsEmpty(unassigned));
+    EXPECT_FALSE(VarIsNull(unassigned));
+    // Inside arrays, too.
+    const QVariantList back = RoundTrip(QVariantList{Null(), Unassigned(), 1}).toList();
+    ASSERT_EQ(back.size(), 3);
+    EXPECT_TRUE(VarIsNull(back[0]));
+    EXPECT_TRUE(VarIsEmpty(back[1]));
+}
+
+TEST(WireVariants, NestedArraysKeepShape) {
+    const QVariantList inner{QStringLiteral("a"), QVariantList{1, 2.5, QVariantList{}}, Null()};
+    const QVariantList outer{inner, QVariantList{}, QDate(2020, 2, 29)};
+    const QVariant back = RoundTrip(outer);
+    ASSERT_TRUE(VarIsArray(back));
+    EXPECT_EQ(back.toList(), outer);
+    EXPECT_TRUE(VarIsArray(back.toList()[0].toList()[1].toList()[2]));
+}
+
+TEST(WirePackets, DataPacketAndDeltaRoundTrip) {
+    TDataPacketData packet;
+    packet.Fields = {{QStringLiteral("COD_EMPR"), TFieldType::ftSmallint, 0, 0, true, false, true},
+                     {QStringLiteral("NOM_EMPR"), TFieldType::ftFixedChar, 80, 0, true, false, false},
+                     {QStringLiteral("NIT_EMPR"), TFieldType::ftBCD, 12, 2, false, true, false}};
+    packet.Rows = {{1, QStringLiteral("UNO"), 9.5}, {2, Null(), Null()}};
+    const QCborMap encodedPacket = DataPacketToCbor(packet);
+    const TDataPacketData p = CborToDataPacket(DecodeFramePayload(EncodeFrame(encodedPacket).mid(4)));
+    ASSERT_EQ(p.Fields.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(p.Fields[i].Name, packet.Fields[i].Name);
+        EXPECT_EQ(p.Fields[i].DataType, packet.Fields[i].DataType);
+        EXPECT_EQ(p.Fields[i].Size, packet.Fields[i].Size);
+        EXPECT_EQ(p.Fields[i].Precision, packet.Fields[i].Precision);
+        EXPECT_EQ(p.Fields[i].Required, packet.Fields[i].Required);
+        EXPECT_EQ(p.Fields[i].ReadOnly, packet.Fields[i].ReadOnly);
+        EXPECT_EQ(p.Fields[i].InKey, packet.Fields[i].InKey);
+    }
+    EXPECT_EQ(p.Rows, packet.Rows);
+    // Rows travel as arrays, not maps keyed by field name.
+    EXPECT_TRUE(encodedPacket.value(QStringLiteral("rows")).toArray().at(0).isArray());
+
+    TDeltaPacket delta;
+    delta.Fields = packet.Fields;
+    delta.Records = {{TUpdateStatus::usModified,
+                      {1, QStringLiteral("UNO"), 9.5},
+                      {Unassigned(), QStringLiteral("ONE"), Unassigned()}},
+                     {TUpdateStatus::usInserted, {}, {3, QStringLiteral("TRES"), Null()}},
+                     {TUpdateStatus::usDeleted, {2, Null(), Null()}, {}}};
+    const TDeltaPacket d = CborToDelta(DecodeFramePayload(EncodeFrame(DeltaToCbor(delta)).mid(4)));
+    ASSERT_EQ(d.Records.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(d.Records[i].Status, delta.Records[i].Status);
+        EXPECT_EQ(d.Records[i].OldValues, delta.Records[i].OldValues);
+        EXPECT_EQ(d.Records[i].NewValues, delta.Records[i].NewValues);
+    }
+    EXPECT_TRUE(VarIsEmpty(d.Records[0].NewValues[0]));
+    EXPECT_TRUE(VarIsNull(d.Records[1].NewValues[2]));
+
+    const QList<TRecordError> errors{
+        {2, QStringLiteral("El registro cambió"), 7, {2, QStringLiteral("X"), Null()}}};
+    const QList<TRecordError> e = CborToRecordErrors(RecordErrorsToCbor(errors));
+    ASSERT_EQ(e.size(), 1);
+    EXPECT_EQ(e[0].RecordIndex, 2);
+    EXPECT_EQ(e[0].Message, errors[0].Message);
+    EXPECT_EQ(e[0].ErrorCode, 7);
+    EXPECT_EQ(e[0].CurrentValues, errors[0].CurrentValues);
+
+    const QList<TParamValue> params{{QStringLiteral("PDT_ACT_HORA"), TFieldType::ftDateTime,
+                                     QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))},
+                                    {QStringLiteral("PST_X"), TFieldType::ftString, Null()}};
+    const QList<TParamValue> back = CborToParams(ParamsToCbor(params));
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0].Name, params[0].Name);
+    EXPECT_EQ(back[0].DataType, params[0].DataType);
+    EXPECT_EQ(back[0].Value, params[0].Value);
+    EXPECT_TRUE(VarIsNull(back[1].Value));
+}
+
+TEST(WireFrames, ReaderSplitsStreamsAtAnyByte) {
+    QByteArray stream;
+    for (int i = 0; i < 3; ++i)
+        stream += EncodeFrame(QCborMap{{QStringLiteral("id"), i}});
+    TFrameReader reader;
+    QList<qint64> ids;
+    for (char byte : stream) { // one byte at a time: the worst split
+        reader.Append(QByteArray(1, byte));
+        while (std::optional<QByteArray> p = reader.Next())
+            ids << DecodeFramePayload(*p).value(QStringLiteral("id")).toInteger();
+    }
+    EXPECT_EQ(ids, (QList<qint64>{0, 1, 2}));
+    EXPECT_EQ(reader.Pending(), 0);
+    // The prefix is the payload's length in big-endian order.
+    const QByteArray one = EncodeFrame(QCborMap{{QStringLiteral("a"), 1}});
+    EXPECT_EQ(qFromBigEndian<quint32>(one.constData()), quint32(one.size() - 4));
+}
+
+TEST(WireFrames, RefusesOversizedAndMalformedInput) {
+    TFrameReader reader(1024);
+    QByteArray header(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(1025, header.data());
+    reader.Append(header);
+    EXPECT_THROW(reader.Next(), EConvertError);
+
+    TFrameReader defaultReader;
+    qToBigEndian<quint32>(0xFFFFFFFFu, header.data());
+    defaultReader.Append(header);
+    EXPECT_THROW(defaultReader.Next(), EConvertError);
+
+    const QByteArray bad[] = {
+        QByteArray("not cbor at all"), QCborValue(5).toCbor(), QCborArray{1}.toCborValue().toCbor(),
+        QCborMap{{QStringLiteral("a"), 1}}.toCborValue().toCbor() + QByteArray("\x01", 1),
+        QCborMap{{QStringLiteral("a"), 1}}.toCborValue().toCbor().chopped(1)};
+    for (const QByteArray& payload : bad)
+        EXPECT_THROW(DecodeFramePayload(payload), EConvertError) << payload.toHex().constData();
+    // An unknown tag is refused rather than guessed at.
+    EXPECT_THROW(CborToVariant(QCborValue(QCborTag(999999), QStringLiteral("x"))), EConvertError);
+}
+
+} // namespace
