@@ -10,6 +10,7 @@
 #include <QTime>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -179,6 +180,8 @@ struct Node {
     bool IntConstLeft = false;
     TConstant Const;
     std::vector<std::unique_ptr<Node>> Args;
+
+    int Height = 1;  // of the subtree, bounded so that evaluating it cannot exhaust the stack
 
     explicit Node(NK kind) : Kind(kind) {}
     bool IsConst() const { return Kind == NK::Const; }
@@ -364,45 +367,64 @@ private:
         if (never) Fail(TypeMismatch());
     }
 
-    static PNode Binary(NK kind, PNode l, PNode r) {
+    static constexpr int kMaxDepth = 256;
+
+    [[noreturn]] static void TooDeep() { Fail(QStringLiteral("Filter expression is nested too deeply")); }
+
+    /// Guards the parser's own recursion (parentheses, NOT, unary minus).
+    struct DepthGuard {
+        int& Depth;
+        explicit DepthGuard(int& depth) : Depth(depth) {
+            if (++Depth > kMaxDepth) TooDeep();
+        }
+        ~DepthGuard() { --Depth; }
+    };
+
+    static void Adopt(Node& n, PNode child) {
+        n.Height = std::max(n.Height, child->Height + 1);
+        if (n.Height > kMaxDepth) TooDeep();
+        n.Args.push_back(std::move(child));
+    }
+
+    static PNode Unary(NK kind, PNode operand) {
         auto n = std::make_unique<Node>(kind);
-        n->Args.push_back(std::move(l));
-        n->Args.push_back(std::move(r));
+        Adopt(*n, std::move(operand));
         return n;
     }
 
-    PNode ParseOr() {
-        PNode left = ParseAnd();
-        while (IsKeyword("OR")) {
-            Advance();
-            PNode right = ParseAnd();
-            RequireCondition(*left);
-            RequireCondition(*right);
-            left = Binary(NK::Or, std::move(left), std::move(right));
-        }
-        return left;
+    static PNode Binary(NK kind, PNode l, PNode r) {
+        auto n = std::make_unique<Node>(kind);
+        Adopt(*n, std::move(l));
+        Adopt(*n, std::move(r));
+        return n;
     }
 
-    PNode ParseAnd() {
-        PNode left = ParseNot();
-        while (IsKeyword("AND")) {
+    /// A run of ANDs (or ORs) is one node with every operand, so long conditions stay shallow.
+    PNode ParseChain(NK kind, const char* keyword, PNode (Parser::*operand)()) {
+        PNode first = (this->*operand)();
+        if (!IsKeyword(keyword)) return first;
+        auto n = std::make_unique<Node>(kind);
+        RequireCondition(*first);
+        Adopt(*n, std::move(first));
+        while (IsKeyword(keyword)) {
             Advance();
-            PNode right = ParseNot();
-            RequireCondition(*left);
-            RequireCondition(*right);
-            left = Binary(NK::And, std::move(left), std::move(right));
+            PNode next = (this->*operand)();
+            RequireCondition(*next);
+            Adopt(*n, std::move(next));
         }
-        return left;
+        return n;
     }
+
+    PNode ParseOr() { return ParseChain(NK::Or, "OR", &Parser::ParseAnd); }
+    PNode ParseAnd() { return ParseChain(NK::And, "AND", &Parser::ParseNot); }
 
     PNode ParseNot() {
         if (IsKeyword("NOT")) {
+            const DepthGuard guard(FDepth);
             Advance();
             PNode operand = ParseNot();
             RequireCondition(*operand);
-            auto n = std::make_unique<Node>(NK::Not);
-            n->Args.push_back(std::move(operand));
-            return n;
+            return Unary(NK::Not, std::move(operand));
         }
         return ParsePredicate();
     }
@@ -420,9 +442,8 @@ private:
             }
             if (!IsKeyword("NULL")) Fail(QStringLiteral("NULL expected but %1 found").arg(Found()));
             Advance();
-            auto n = std::make_unique<Node>(NK::IsNull);
+            auto n = Unary(NK::IsNull, std::move(left));
             n->Negated = negated;
-            n->Args.push_back(std::move(left));
             return n;
         }
         bool negated = false;
@@ -442,11 +463,11 @@ private:
             Advance();
             auto n = std::make_unique<Node>(NK::In);
             n->Negated = negated;
-            n->Args.push_back(std::move(left));
+            Adopt(*n, std::move(left));
             Expect(Tk::LParen, "'('");
             if (FTok.Kind == Tk::RParen) Fail(QStringLiteral("IN predicate list may not be empty"));
             for (;;) {
-                n->Args.push_back(ParseSum());
+                Adopt(*n, ParseSum());
                 if (FTok.Kind == Tk::Comma) {
                     Advance();
                     continue;
@@ -473,9 +494,8 @@ private:
         if (IsNullConst(*left) || IsNullConst(*right)) {
             // "X = NULL" and "X <> NULL" are the host's spelling of IS [NOT] NULL.
             if (op != Op::Eq && op != Op::Ne) Fail(QStringLiteral("NULL only allowed with '=' and '<>'"));
-            auto n = std::make_unique<Node>(NK::IsNull);
+            auto n = Unary(NK::IsNull, IsNullConst(*left) ? std::move(right) : std::move(left));
             n->Negated = op == Op::Ne;
-            n->Args.push_back(IsNullConst(*left) ? std::move(right) : std::move(left));
             return n;
         }
         auto n = Binary(NK::Compare, std::move(left), std::move(right));
@@ -519,13 +539,12 @@ private:
 
     PNode ParseUnary() {
         if (FTok.Kind == Tk::Minus || FTok.Kind == Tk::Plus) {
+            const DepthGuard guard(FDepth);
             const bool minus = FTok.Kind == Tk::Minus;
             Advance();
             PNode operand = ParseUnary();
             if (!minus) return operand;
-            auto n = std::make_unique<Node>(NK::Negate);
-            n->Args.push_back(std::move(operand));
-            return n;
+            return Unary(NK::Negate, std::move(operand));
         }
         return ParsePrimary();
     }
@@ -600,6 +619,7 @@ private:
             return FieldRef(name);
         }
         case Tk::LParen: {
+            const DepthGuard guard(FDepth);
             Advance();
             PNode inner = ParseOr();
             Expect(Tk::RParen, "')'");
@@ -627,7 +647,7 @@ private:
             n->Func = *fn;
             if (FTok.Kind != Tk::RParen) {
                 for (;;) {
-                    n->Args.push_back(ParseSum());
+                    Adopt(*n, ParseSum());
                     if (FTok.Kind != Tk::Comma) break;
                     Advance();
                 }
@@ -645,6 +665,7 @@ private:
 
     Lexer FLexer;
     Token FTok;
+    int FDepth = 0;
     bool FPartial;
     QStringList& FFields;
 };
@@ -999,8 +1020,14 @@ QVariant EvalValue(const Node& n, Context& ctx) {
 
 bool EvalBool(const Node& n, Context& ctx) {
     switch (n.Kind) {
-    case NK::And: return EvalBool(*n.Args[0], ctx) && EvalBool(*n.Args[1], ctx);
-    case NK::Or: return EvalBool(*n.Args[0], ctx) || EvalBool(*n.Args[1], ctx);
+    case NK::And:
+        for (const PNode& a : n.Args)
+            if (!EvalBool(*a, ctx)) return false;
+        return true;
+    case NK::Or:
+        for (const PNode& a : n.Args)
+            if (EvalBool(*a, ctx)) return true;
+        return false;
     case NK::Not: return !EvalBool(*n.Args[0], ctx);
     case NK::Compare: return EvalCompare(n, ctx);
     case NK::IsNull: {

@@ -390,7 +390,13 @@ public:
     explicit PacketReader(QIODevice& device) : FXml(&device) {}
 
     TXmlDataPacket Read() {
-        if (!FXml.readNextStartElement()) Fail(QStringLiteral("no DATAPACKET element"));
+        // A packet has no document type; refusing one keeps entity expansion out of the reader.
+        while (!FXml.atEnd()) {
+            const QXmlStreamReader::TokenType token = FXml.readNext();
+            if (token == QXmlStreamReader::DTD) Bad(QStringLiteral("a document type declaration is not allowed"));
+            if (token == QXmlStreamReader::StartElement) break;
+        }
+        if (!FXml.isStartElement()) Fail(QStringLiteral("no DATAPACKET element"));
         if (FXml.name() != QLatin1String("DATAPACKET"))
             Bad(QStringLiteral("the root element is '%1', not DATAPACKET").arg(FXml.name().toString()));
         bool metadata = false;

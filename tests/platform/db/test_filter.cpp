@@ -281,6 +281,34 @@ TEST(FilterDates, FollowTheShortDateFormatWhenParsed) {
     EXPECT_TRUE(TFilterExpression("ACT_HORA = '31/01/2024 12:30 PM'", false, true).Evaluate(Lookup(record)));
 }
 
+TEST(FilterSize, LongConditionsWorkAndDeepNestingIsRefused) {
+    const QVariantMap record = Record();
+    const QStringList holds(5000, "A = 1");
+    const QStringList fails(5000, "A = 2");
+    EXPECT_TRUE(TFilterExpression(holds.join(" AND "), false, true).Evaluate(Lookup(record)));
+    EXPECT_FALSE(TFilterExpression(holds.join(" AND ") + " AND B = 4", false, true).Evaluate(Lookup(record)));
+    EXPECT_TRUE(TFilterExpression(fails.join(" or ") + " OR B = 3", false, true).Evaluate(Lookup(record)));
+    EXPECT_FALSE(TFilterExpression(fails.join(" OR "), false, true).Evaluate(Lookup(record)));
+
+    const QString parens = QString("(").repeated(100) + "A = 1" + QString(")").repeated(100);
+    EXPECT_TRUE(TFilterExpression(parens, false, true).Evaluate(Lookup(record)));
+
+    const QString tooDeep[] = {
+        QString("(").repeated(100000) + "A = 1" + QString(")").repeated(100000),
+        QString("NOT ").repeated(100000) + "A = 1",
+        "A = " + QString("-").repeated(100000) + "1",
+        "A = 1" + QString(" + 1").repeated(100000),
+    };
+    for (const QString& text : tooDeep) {
+        try {
+            TFilterExpression filter(text, false, true);
+            ADD_FAILURE() << "accepted " << text.left(20).toStdString();
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), "Filter expression is nested too deeply");
+        }
+    }
+}
+
 TEST(FilterFields, ListsDistinctNamesInOrderOfFirstUse) {
     const TFilterExpression filter("(B = 1) AND ([NOM MUNI] LIKE 'x%' OR a IN (b, 2)) AND NOT b IS NULL", false,
                                    true);

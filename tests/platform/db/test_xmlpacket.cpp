@@ -366,6 +366,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MalformedCase{"empty", "", "Premature end of document"},
         MalformedCase{"not xml", "COD_EMPR;NOM_UBIF\n1;Sede", "line 1"},
+        MalformedCase{"document type",
+                      "<?xml version=\"1.0\"?><!DOCTYPE DATAPACKET [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                      META("<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"9\"/>") "<ROWDATA><ROW S=\"&b;\"/></ROWDATA></DATAPACKET>",
+                      "a document type declaration is not allowed"},
         MalformedCase{"other root", "<?xml version=\"1.0\"?><TABLE/>", "not DATAPACKET"},
         MalformedCase{"no metadata", "<DATAPACKET Version=\"2.0\"><ROWDATA/></DATAPACKET>", "ROWDATA comes before METADATA"},
         MalformedCase{"metadata missing", "<DATAPACKET Version=\"2.0\"/>", "no METADATA"},
