@@ -338,27 +338,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CurlMailSenderTest, UnreachableServerIsAConnectErrorNamingTheHost) {
     // A port that was free a moment ago: nobody listens there.
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const int port = probe.serverPort();
-    probe.close();
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const int closedPort = closed.serverPort();
+    closed.close();
+    // A listener that never greets: the connection opens, the server stays silent.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
 
-    TMailSettings settings;
-    settings.Host = QStringLiteral("127.0.0.1");
-    settings.Port = port;
-    settings.User = kUser;
-    settings.Password = kPassword;
-    settings.TimeoutSeconds = 5;
-    TCurlMailSender sender;
-    try {
-        sender.Connect(settings);
-        FAIL() << "Connect succeeded";
-    } catch (const EMailConnectError& e) {
-        EXPECT_EQ(e.ErrorCode, 7) << e.Message().toStdString(); // CURLE_COULDNT_CONNECT
-        const QString text = ConnectFailureText(settings.Host, e);
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Imposible conectar con el servidor \"127.0.0.1\"\r")))
-            << text.toStdString();
-        EXPECT_FALSE(text.contains(kPassword));
+    const struct {
+        const char* Name;
+        int Port;
+        int ExpectedCode;
+    } cases[] = {
+        {"refused", closedPort, 7},                            // CURLE_COULDNT_CONNECT
+        {"silent", static_cast<int>(silent.serverPort()), 28}, // CURLE_OPERATION_TIMEDOUT
+    };
+    for (const auto& c : cases) {
+        TMailSettings settings;
+        settings.Host = QStringLiteral("127.0.0.1");
+        settings.Port = c.Port;
+        settings.User = kUser;
+        settings.Password = kPassword;
+        settings.TimeoutSeconds = 1;
+        TCurlMailSender sender;
+        try {
+            sender.Connect(settings);
+            ADD_FAILURE() << c.Name << ": Connect succeeded";
+        } catch (const EMailConnectError& e) {
+            EXPECT_EQ(e.ErrorCode, c.ExpectedCode) << c.Name << ": " << e.Message().toStdString();
+            const QString text = ConnectFailureText(settings.Host, e);
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Imposible conectar con el servidor \"127.0.0.1\"\r")))
+                << text.toStdString();
+            EXPECT_FALSE(text.contains(kPassword));
+        }
+        EXPECT_FALSE(sender.Connected()) << c.Name;
     }
 }
 
