@@ -25,14 +25,16 @@ const std::vector<Row>& Rows() {
         r.reserve(kRows);
         const QString names[] = {"Sede Norte", "Bodega", "Sede Sur", "Planta", "Oficina"};
         for (int i = 0; i < kRows; ++i)
-            r.push_back({QVariant(i % 3), QVariant(i % 7), QVariant(i % 2 ? 0 : i % 5), QVariant(names[i % 5])});
+            r.push_back(
+                {QVariant(i % 3), QVariant(i % 7), QVariant(i % 2 ? 0 : i % 5), QVariant(names[i % 5])});
         return r;
     }();
     return rows;
 }
 
 const QHash<QString, int>& Columns() {
-    static const QHash<QString, int> columns{{"COD_PAIS", 0}, {"COD_MPIO", 1}, {"COD_LOCA", 2}, {"NOM_UBIF", 3}};
+    static const QHash<QString, int> columns{
+        {"COD_PAIS", 0}, {"COD_MPIO", 1}, {"COD_LOCA", 2}, {"NOM_UBIF", 3}};
     return columns;
 }
 
@@ -61,7 +63,8 @@ void Baseline_Prefix(benchmark::State& state) {
 void FilterByIndex(benchmark::State& state, const char* text) {
     const TFilterExpression filter(text, false, true);
     std::vector<int> columns;
-    for (const QString& name : filter.FieldNames()) columns.push_back(Columns().value(name.toUpper()));
+    for (const QString& name : filter.FieldNames())
+        columns.push_back(Columns().value(name.toUpper()));
     for (auto _ : state) {
         int n = 0;
         for (const Row& r : Rows())
@@ -74,7 +77,8 @@ void FilterByIndex(benchmark::State& state, const char* text) {
 void FilterByRef(benchmark::State& state, const char* text) {
     const TFilterExpression filter(text, false, true);
     std::vector<int> columns;
-    for (const QString& name : filter.FieldNames()) columns.push_back(Columns().value(name.toUpper()));
+    for (const QString& name : filter.FieldNames())
+        columns.push_back(Columns().value(name.toUpper()));
     for (auto _ : state) {
         int n = 0;
         for (const Row& r : Rows())
@@ -94,12 +98,24 @@ void FilterByName(benchmark::State& state, const char* text) {
     }
 }
 
-void Filter_Codes_ByRef(benchmark::State& s) { FilterByRef(s, kCodes); }
-void Filter_Codes_ByIndex(benchmark::State& s) { FilterByIndex(s, kCodes); }
-void Filter_Codes_ByName(benchmark::State& s) { FilterByName(s, kCodes); }
-void Filter_Prefix_ByRef(benchmark::State& s) { FilterByRef(s, kPrefix); }
-void Filter_Prefix_ByIndex(benchmark::State& s) { FilterByIndex(s, kPrefix); }
-void Filter_Prefix_ByName(benchmark::State& s) { FilterByName(s, kPrefix); }
+void Filter_Codes_ByRef(benchmark::State& s) {
+    FilterByRef(s, kCodes);
+}
+void Filter_Codes_ByIndex(benchmark::State& s) {
+    FilterByIndex(s, kCodes);
+}
+void Filter_Codes_ByName(benchmark::State& s) {
+    FilterByName(s, kCodes);
+}
+void Filter_Prefix_ByRef(benchmark::State& s) {
+    FilterByRef(s, kPrefix);
+}
+void Filter_Prefix_ByIndex(benchmark::State& s) {
+    FilterByIndex(s, kPrefix);
+}
+void Filter_Prefix_ByName(benchmark::State& s) {
+    FilterByName(s, kPrefix);
+}
 
 BENCHMARK(Baseline_Codes)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(Filter_Codes_ByRef)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -127,7 +143,7 @@ public:
     std::map<std::string, double> Times;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -18,9 +18,13 @@
 
 namespace {
 
-[[noreturn]] void Fail(const QString& message) { throw EDatabaseError(message); }
+[[noreturn]] void Fail(const QString& message) {
+    throw EDatabaseError(message);
+}
 
-QString TypeMismatch() { return QStringLiteral("Type mismatch in expression"); }
+QString TypeMismatch() {
+    return QStringLiteral("Type mismatch in expression");
+}
 
 // ---------------------------------------------------------------------------------------------
 // Reading text as numbers, dates and times
@@ -61,15 +65,14 @@ std::optional<QTime> TextToTime(const QString& text) {
 
 struct TDateText {
     QDate Date;
-    QTime Time;  // invalid when the text carries no time
+    QTime Time; // invalid when the text carries no time
     QDateTime DateTime() const { return QDateTime(Date, Time.isValid() ? Time : QTime(0, 0)); }
 };
 
 /// ISO "yyyy-mm-dd", else a date in the order of the short date format; either optionally
 /// followed by a time.
 std::optional<TDateText> TextToDate(const QString& text) {
-    static const QRegularExpression iso(
-        QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[T ](.+))?$"));
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[T ](.+))?$"));
     const QString t = text.trimmed();
     TDateText r;
     QString timePart;
@@ -137,10 +140,16 @@ VK KindOf(int typeId) {
     }
 }
 
-VK KindOf(const QVariant& v) { return KindOf(v.typeId()); }
+VK KindOf(const QVariant& v) {
+    return KindOf(v.typeId());
+}
 
-bool IsNumeric(VK k) { return k == VK::Int || k == VK::Float; }
-bool IsTemporal(VK k) { return k == VK::Date || k == VK::Time || k == VK::DateTime; }
+bool IsNumeric(VK k) {
+    return k == VK::Int || k == VK::Float;
+}
+bool IsTemporal(VK k) {
+    return k == VK::Date || k == VK::Time || k == VK::DateTime;
+}
 
 QString AsText(const QVariant& v, VK k) {
     if (k == VK::Bytes) return QString::fromUtf8(v.toByteArray());
@@ -163,15 +172,15 @@ struct TConstant {
     std::optional<TDateText> Date;
     std::optional<QTime> Time;
     std::optional<bool> Bool;
-    bool Partial = false;  // text ending in '*' under partial compare
-    QString Prefix;        // the text before the '*'
+    bool Partial = false; // text ending in '*' under partial compare
+    QString Prefix;       // the text before the '*'
 };
 
 struct Node {
     NK Kind;
     Op Oper = Op::Eq;
     Fn Func = Fn::Upper;
-    bool Negated = false;  // IS NOT NULL, NOT LIKE, NOT IN
+    bool Negated = false; // IS NOT NULL, NOT LIKE, NOT IN
     int Field = -1;
     // A comparison of a field with an integer constant, the common case, has a short path:
     // the field, the constant, and whether the constant is on the left.
@@ -181,22 +190,21 @@ struct Node {
     TConstant Const;
     std::vector<std::unique_ptr<Node>> Args;
 
-    int Height = 1;  // of the subtree, bounded so that evaluating it cannot exhaust the stack
+    int Height = 1; // of the subtree, bounded so that evaluating it cannot exhaust the stack
 
     explicit Node(NK kind) : Kind(kind) {}
-    bool IsConst() const { return Kind == NK::Const; }
 };
 
 using PNode = std::unique_ptr<Node>;
 
-}  // namespace
+} // namespace
 
 struct TFilterExpression::Impl {
     QString Text;
     bool CaseInsensitive = false;
     bool PartialCompare = true;
     QStringList Fields;
-    PNode Root;  // null for blank text
+    PNode Root; // null for blank text
 };
 
 namespace {
@@ -205,22 +213,43 @@ namespace {
 // Lexer
 
 enum class Tk {
-    End, Number, String, Name, QuotedName, LParen, RParen, Comma, Eq, Ne, Lt, Gt, Le, Ge, Plus, Minus,
-    Star, Slash
+    End,
+    Number,
+    String,
+    Name,
+    QuotedName,
+    LParen,
+    RParen,
+    Comma,
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge,
+    Plus,
+    Minus,
+    Star,
+    Slash
 };
 
 struct Token {
     Tk Kind = Tk::End;
-    QString Text;  // as written (for messages); for strings and names the unquoted value
-    QString Source;
+    QString Text;   // the value: unquoted for strings and bracketed names
+    QString Source; // as written, for messages
 };
+
+bool IsDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 class Lexer {
 public:
     explicit Lexer(const QString& text) : FText(text) {}
 
     Token Next() {
-        while (FPos < FText.size() && FText[FPos].isSpace()) ++FPos;
+        while (FPos < FText.size() && FText[FPos].isSpace())
+            ++FPos;
         Token t;
         if (FPos >= FText.size()) return t;
         const qsizetype start = FPos;
@@ -238,19 +267,23 @@ public:
             t.Kind = Tk::QuotedName;
             t.Text = FText.mid(FPos + 1, close - FPos - 1);
             FPos = close + 1;
-        } else if (c.isDigit() || (c == QLatin1Char('.') && FPos + 1 < FText.size() && FText[FPos + 1].isDigit())) {
+        } else if (IsDigit(c) ||
+                   (c == QLatin1Char('.') && FPos + 1 < FText.size() && IsDigit(FText[FPos + 1]))) {
             t.Kind = Tk::Number;
-            while (FPos < FText.size() && FText[FPos].isDigit()) ++FPos;
+            while (FPos < FText.size() && IsDigit(FText[FPos]))
+                ++FPos;
             if (FPos < FText.size() && FText[FPos] == QLatin1Char('.')) {
                 ++FPos;
-                while (FPos < FText.size() && FText[FPos].isDigit()) ++FPos;
+                while (FPos < FText.size() && IsDigit(FText[FPos]))
+                    ++FPos;
             }
             if (FPos < FText.size() && (FText[FPos] == QLatin1Char('e') || FText[FPos] == QLatin1Char('E'))) {
                 qsizetype p = FPos + 1;
                 if (p < FText.size() && (FText[p] == QLatin1Char('+') || FText[p] == QLatin1Char('-'))) ++p;
-                if (p < FText.size() && FText[p].isDigit()) {
+                if (p < FText.size() && IsDigit(FText[p])) {
                     FPos = p;
-                    while (FPos < FText.size() && FText[FPos].isDigit()) ++FPos;
+                    while (FPos < FText.size() && IsDigit(FText[FPos]))
+                        ++FPos;
                 }
             }
             t.Text = FText.mid(start, FPos - start);
@@ -346,6 +379,7 @@ private:
 
     QString Found() const {
         if (FTok.Kind == Tk::End) return QStringLiteral("nothing");
+        if (FTok.Kind == Tk::String) return FTok.Source; // quoted already
         return QLatin1Char('\'') + FTok.Source + QLatin1Char('\'');
     }
 
@@ -354,16 +388,17 @@ private:
     }
 
     void Expect(Tk kind, const char* what) {
-        if (FTok.Kind != kind) Fail(QStringLiteral("%1 expected but %2 found").arg(QLatin1String(what), Found()));
+        if (FTok.Kind != kind)
+            Fail(QStringLiteral("%1 expected but %2 found").arg(QLatin1String(what), Found()));
         Advance();
     }
 
     // Nodes that can never yield a Boolean are refused where a condition is needed, so that
     // "COD_PAIS AND 1" fails when it is set, not on the first record.
     static void RequireCondition(const Node& n) {
-        const bool never = n.Kind == NK::Arith || n.Kind == NK::Negate || n.Kind == NK::Func ||
-                           (n.Kind == NK::Const && n.Const.Value.typeId() != QMetaType::Bool &&
-                            !VarIsNull(n.Const.Value));
+        const bool never =
+            n.Kind == NK::Arith || n.Kind == NK::Negate || n.Kind == NK::Func ||
+            (n.Kind == NK::Const && n.Const.Value.typeId() != QMetaType::Bool && !VarIsNull(n.Const.Value));
         if (never) Fail(TypeMismatch());
     }
 
@@ -481,13 +516,26 @@ private:
         }
         Op op;
         switch (FTok.Kind) {
-        case Tk::Eq: op = Op::Eq; break;
-        case Tk::Ne: op = Op::Ne; break;
-        case Tk::Lt: op = Op::Lt; break;
-        case Tk::Gt: op = Op::Gt; break;
-        case Tk::Le: op = Op::Le; break;
-        case Tk::Ge: op = Op::Ge; break;
-        default: return left;
+        case Tk::Eq:
+            op = Op::Eq;
+            break;
+        case Tk::Ne:
+            op = Op::Ne;
+            break;
+        case Tk::Lt:
+            op = Op::Lt;
+            break;
+        case Tk::Gt:
+            op = Op::Gt;
+            break;
+        case Tk::Le:
+            op = Op::Le;
+            break;
+        case Tk::Ge:
+            op = Op::Ge;
+            break;
+        default:
+            return left;
         }
         Advance();
         PNode right = ParseSum();
@@ -587,9 +635,9 @@ private:
         static const struct {
             const char* Name;
             Fn Func;
-        } table[] = {{"UPPER", Fn::Upper}, {"LOWER", Fn::Lower},         {"TRIM", Fn::Trim},
+        } table[] = {{"UPPER", Fn::Upper},       {"LOWER", Fn::Lower},         {"TRIM", Fn::Trim},
                      {"TRIMLEFT", Fn::TrimLeft}, {"TRIMRIGHT", Fn::TrimRight}, {"SUBSTRING", Fn::Substring},
-                     {"YEAR", Fn::Year},   {"MONTH", Fn::Month},         {"DAY", Fn::Day}};
+                     {"YEAR", Fn::Year},         {"MONTH", Fn::Month},         {"DAY", Fn::Day}};
         for (const auto& e : table)
             if (name.compare(QLatin1String(e.Name), Qt::CaseInsensitive) == 0) return e.Func;
         return std::nullopt;
@@ -614,7 +662,8 @@ private:
         }
         case Tk::QuotedName: {
             const QString name = FTok.Text;
-            if (name.trimmed().isEmpty()) Fail(QStringLiteral("Expression expected but %1 found").arg(Found()));
+            if (name.trimmed().isEmpty())
+                Fail(QStringLiteral("Expression expected but %1 found").arg(Found()));
             Advance();
             return FieldRef(name);
         }
@@ -679,8 +728,8 @@ struct Context {
     const std::function<QVariant(const QString&)>* ByName = nullptr;
     const std::function<QVariant(int)>* ByIndex = nullptr;
     const std::function<const QVariant&(int)>* ByRef = nullptr;
-    QVarLengthArray<const QVariant*, 8> Fields;  // null until asked for
-    QVarLengthArray<QVariant, 8> Values;         // storage for values returned by value
+    QVarLengthArray<const QVariant*, 8> Fields; // null until asked for
+    QVarLengthArray<QVariant, 8> Values;        // storage for values returned by value
 
     explicit Context(const TFilterExpression::Impl& e) : E(e), Fields(e.Fields.size(), nullptr) {}
 
@@ -709,12 +758,18 @@ bool EvalBool(const Node& n, Context& ctx);
 /// costs more than the rest of a comparison.
 qint64 IntOf(const QVariant& v, int typeId) {
     switch (typeId) {
-    case QMetaType::Int: return *static_cast<const int*>(v.constData());
-    case QMetaType::LongLong: return *static_cast<const qlonglong*>(v.constData());
-    case QMetaType::Short: return *static_cast<const short*>(v.constData());
-    case QMetaType::UShort: return *static_cast<const ushort*>(v.constData());
-    case QMetaType::UInt: return *static_cast<const uint*>(v.constData());
-    default: return v.toLongLong();
+    case QMetaType::Int:
+        return *static_cast<const int*>(v.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong*>(v.constData());
+    case QMetaType::Short:
+        return *static_cast<const short*>(v.constData());
+    case QMetaType::UShort:
+        return *static_cast<const ushort*>(v.constData());
+    case QMetaType::UInt:
+        return *static_cast<const uint*>(v.constData());
+    default:
+        return v.toLongLong();
     }
 }
 
@@ -729,7 +784,7 @@ double DoubleOf(const QVariant& v, int typeId) {
 struct Operand {
     const QVariant* P = nullptr;
     const TConstant* Const = nullptr;
-    std::optional<QVariant> Temp;  // holds a computed value
+    std::optional<QVariant> Temp; // holds a computed value
     int TypeId = QMetaType::UnknownType;
     VK Kind = VK::Null;
 
@@ -769,7 +824,9 @@ std::optional<QTime> TimeOf(const Operand& o) {
     return o.Const ? o.Const->Time : TextToTime(o.Value().toString());
 }
 
-template <typename T> int Order(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <typename T> int Order(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 QDateTime AsDateTime(const QVariant& v, VK k) {
     return k == VK::Date ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
@@ -803,7 +860,8 @@ int CompareTemporal(const Operand& t, const Operand& other) {
 int CompareValues(const Operand& a, const Operand& b, Context& ctx) {
     const VK ka = a.Kind, kb = b.Kind;
     if (IsNumeric(ka) && IsNumeric(kb)) {
-        if (ka == VK::Int && kb == VK::Int) return Order(IntOf(a.Value(), a.TypeId), IntOf(b.Value(), b.TypeId));
+        if (ka == VK::Int && kb == VK::Int)
+            return Order(IntOf(a.Value(), a.TypeId), IntOf(b.Value(), b.TypeId));
         return Order(DoubleOf(a.Value(), a.TypeId), DoubleOf(b.Value(), b.TypeId));
     }
     if ((IsNumeric(ka) && kb == VK::Str) || (ka == VK::Str && IsNumeric(kb))) {
@@ -833,13 +891,20 @@ int CompareValues(const Operand& a, const Operand& b, Context& ctx) {
 
 bool Holds(Op op, int c) {
     switch (op) {
-    case Op::Eq: return c == 0;
-    case Op::Ne: return c != 0;
-    case Op::Lt: return c < 0;
-    case Op::Gt: return c > 0;
-    case Op::Le: return c <= 0;
-    case Op::Ge: return c >= 0;
-    default: return false;
+    case Op::Eq:
+        return c == 0;
+    case Op::Ne:
+        return c != 0;
+    case Op::Lt:
+        return c < 0;
+    case Op::Gt:
+        return c > 0;
+    case Op::Le:
+        return c <= 0;
+    case Op::Ge:
+        return c >= 0;
+    default:
+        return false;
     }
 }
 
@@ -858,7 +923,8 @@ bool EvalCompare(const Node& n, Context& ctx) {
     const VK kb = b.Kind;
     if (ka == VK::Null || kb == VK::Null) return false;
     if (n.Oper == Op::Eq || n.Oper == Op::Ne) {
-        const Operand* pattern = a.Const && a.Const->Partial ? &a : (b.Const && b.Const->Partial ? &b : nullptr);
+        const Operand* pattern =
+            a.Const && a.Const->Partial ? &a : (b.Const && b.Const->Partial ? &b : nullptr);
         if (pattern) {
             const Operand& other = pattern == &a ? b : a;
             const bool match =
@@ -889,7 +955,8 @@ bool LikeMatch(QStringView s, QStringView p, Qt::CaseSensitivity cs) {
             return false;
         }
     }
-    while (pi < p.size() && p[pi] == QLatin1Char('%')) ++pi;
+    while (pi < p.size() && p[pi] == QLatin1Char('%'))
+        ++pi;
     return pi == p.size();
 }
 
@@ -924,7 +991,8 @@ QVariant EvalArith(const Node& n, Context& ctx) {
         return AsText(a.Value(), ka) + AsText(b.Value(), kb);
     // Dates move by whole days.
     if ((n.Oper == Op::Add || n.Oper == Op::Sub) && (ka == VK::Date || ka == VK::DateTime) && IsNumeric(kb)) {
-        const double days = n.Oper == Op::Add ? DoubleOf(b.Value(), b.TypeId) : -DoubleOf(b.Value(), b.TypeId);
+        const double days =
+            n.Oper == Op::Add ? DoubleOf(b.Value(), b.TypeId) : -DoubleOf(b.Value(), b.TypeId);
         if (ka == VK::Date && kb == VK::Int) return a.Value().toDate().addDays(qint64(days));
         return AsDateTime(a.Value(), ka).addMSecs(qint64(std::llround(days * 86400000.0)));
     }
@@ -942,9 +1010,12 @@ QVariant EvalArith(const Node& n, Context& ctx) {
     const auto y = NumberOf(b);
     if (!x || !y) Fail(TypeMismatch());
     switch (n.Oper) {
-    case Op::Add: return *x + *y;
-    case Op::Sub: return *x - *y;
-    case Op::Mul: return *x * *y;
+    case Op::Add:
+        return *x + *y;
+    case Op::Sub:
+        return *x - *y;
+    case Op::Mul:
+        return *x * *y;
     default:
         // A record whose divisor is zero has no value, so it compares false like Null.
         if (*y == 0) return Null();
@@ -957,25 +1028,30 @@ QVariant EvalFunc(const Node& n, Context& ctx) {
     const VK k = KindOf(v);
     if (k == VK::Null) return Null();
     switch (n.Func) {
-    case Fn::Upper: return AsText(v, k).toUpper();
-    case Fn::Lower: return AsText(v, k).toLower();
-    case Fn::Trim: return AsText(v, k).trimmed();
+    case Fn::Upper:
+        return AsText(v, k).toUpper();
+    case Fn::Lower:
+        return AsText(v, k).toLower();
+    case Fn::Trim:
+        return AsText(v, k).trimmed();
     case Fn::TrimLeft: {
         const QString s = AsText(v, k);
         qsizetype i = 0;
-        while (i < s.size() && s[i].isSpace()) ++i;
+        while (i < s.size() && s[i].isSpace())
+            ++i;
         return s.mid(i);
     }
     case Fn::TrimRight: {
         const QString s = AsText(v, k);
         qsizetype i = s.size();
-        while (i > 0 && s[i - 1].isSpace()) --i;
+        while (i > 0 && s[i - 1].isSpace())
+            --i;
         return s.left(i);
     }
     case Fn::Substring: {
         const QVariant from = EvalValue(*n.Args[1], ctx);
         if (KindOf(from) == VK::Null) return Null();
-        const qsizetype start = qMax<qsizetype>(1, from.toLongLong());  // 1-based
+        const qsizetype start = qMax<qsizetype>(1, from.toLongLong()); // 1-based
         qsizetype count = -1;
         if (n.Args.size() == 3) {
             const QVariant c = EvalValue(*n.Args[2], ctx);
@@ -988,12 +1064,14 @@ QVariant EvalFunc(const Node& n, Context& ctx) {
     case Fn::Month:
     case Fn::Day: {
         QDate d;
-        if (k == VK::Date || k == VK::DateTime) d = AsDateTime(v, k).date();
+        if (k == VK::Date || k == VK::DateTime)
+            d = AsDateTime(v, k).date();
         else if (k == VK::Str) {
             const auto parsed = TextToDate(v.toString());
             if (!parsed) Fail(QStringLiteral("'%1' is not a valid date").arg(v.toString()));
             d = parsed->Date;
-        } else Fail(TypeMismatch());
+        } else
+            Fail(TypeMismatch());
         return n.Func == Fn::Year ? d.year() : (n.Func == Fn::Month ? d.month() : d.day());
     }
     }
@@ -1002,9 +1080,12 @@ QVariant EvalFunc(const Node& n, Context& ctx) {
 
 QVariant EvalValue(const Node& n, Context& ctx) {
     switch (n.Kind) {
-    case NK::Const: return n.Const.Value;
-    case NK::Field: return ctx.Field(n.Field);
-    case NK::Arith: return EvalArith(n, ctx);
+    case NK::Const:
+        return n.Const.Value;
+    case NK::Field:
+        return ctx.Field(n.Field);
+    case NK::Arith:
+        return EvalArith(n, ctx);
     case NK::Negate: {
         const Operand o(*n.Args[0], ctx);
         if (o.Kind == VK::Null) return Null();
@@ -1013,8 +1094,10 @@ QVariant EvalValue(const Node& n, Context& ctx) {
         if (!x) Fail(TypeMismatch());
         return -*x;
     }
-    case NK::Func: return EvalFunc(n, ctx);
-    default: return EvalBool(n, ctx);
+    case NK::Func:
+        return EvalFunc(n, ctx);
+    default:
+        return EvalBool(n, ctx);
     }
 }
 
@@ -1028,14 +1111,18 @@ bool EvalBool(const Node& n, Context& ctx) {
         for (const PNode& a : n.Args)
             if (EvalBool(*a, ctx)) return true;
         return false;
-    case NK::Not: return !EvalBool(*n.Args[0], ctx);
-    case NK::Compare: return EvalCompare(n, ctx);
+    case NK::Not:
+        return !EvalBool(*n.Args[0], ctx);
+    case NK::Compare:
+        return EvalCompare(n, ctx);
     case NK::IsNull: {
         const bool isNull = VarIsClear(EvalValue(*n.Args[0], ctx));
         return n.Negated ? !isNull : isNull;
     }
-    case NK::Like: return EvalLike(n, ctx);
-    case NK::In: return EvalIn(n, ctx);
+    case NK::Like:
+        return EvalLike(n, ctx);
+    case NK::In:
+        return EvalIn(n, ctx);
     default: {
         const QVariant v = EvalValue(n, ctx);
         const VK k = KindOf(v);
@@ -1048,7 +1135,7 @@ bool EvalBool(const Node& n, Context& ctx) {
     }
 }
 
-}  // namespace
+} // namespace
 
 TFilterExpression::TFilterExpression(const QString& text, bool caseInsensitive, bool partialCompare) {
     auto impl = std::make_shared<Impl>();
@@ -1079,14 +1166,23 @@ bool TFilterExpression::EvaluateByIndex(const std::function<QVariant(int fieldIn
     return EvalBool(*FImpl->Root, ctx);
 }
 
-bool TFilterExpression::EvaluateByRef(const std::function<const QVariant&(int fieldIndex)>& fieldValue) const {
+bool TFilterExpression::EvaluateByRef(
+    const std::function<const QVariant&(int fieldIndex)>& fieldValue) const {
     if (!FImpl->Root) return true;
     Context ctx(*FImpl);
     ctx.ByRef = &fieldValue;
     return EvalBool(*FImpl->Root, ctx);
 }
 
-QStringList TFilterExpression::FieldNames() const { return FImpl->Fields; }
-const QString& TFilterExpression::Text() const { return FImpl->Text; }
-bool TFilterExpression::CaseInsensitive() const { return FImpl->CaseInsensitive; }
-bool TFilterExpression::PartialCompare() const { return FImpl->PartialCompare; }
+QStringList TFilterExpression::FieldNames() const {
+    return FImpl->Fields;
+}
+const QString& TFilterExpression::Text() const {
+    return FImpl->Text;
+}
+bool TFilterExpression::CaseInsensitive() const {
+    return FImpl->CaseInsensitive;
+}
+bool TFilterExpression::PartialCompare() const {
+    return FImpl->PartialCompare;
+}

@@ -28,8 +28,8 @@ namespace {
 const QString kRowState = QStringLiteral("RowState");
 const QString kRowNulls = QStringLiteral("RowNulls");
 const QString kChangeLog = QStringLiteral("CHANGE_LOG");
-constexpr int kPfInKey = 4;                  // provider flag of a key field
-constexpr int kPfDefault = 1 | 2;            // in update, in where
+constexpr int kPfInKey = 4;       // provider flag of a key field
+constexpr int kPfDefault = 1 | 2; // in update, in where
 constexpr int kLogFlags = dsRecDeleted | dsRecNew | dsRecModified;
 
 // ---------------------------------------------------------------------------------------------
@@ -38,7 +38,7 @@ constexpr int kLogFlags = dsRecDeleted | dsRecNew | dsRecModified;
 struct TTypeName {
     TFieldType Type;
     const char* FieldType;
-    const char* SubType;  // null when none
+    const char* SubType; // null when none
 };
 
 const TTypeName kTypeNames[] = {
@@ -81,8 +81,10 @@ const TTypeName* NameOfType(TFieldType type) {
 std::optional<TFieldType> TypeOfName(const QString& fieldType, const QString& subType) {
     auto is = [&](const char* s) { return fieldType.compare(QLatin1String(s), Qt::CaseInsensitive) == 0; };
     auto sub = [&](const char* s) { return subType.compare(QLatin1String(s), Qt::CaseInsensitive) == 0; };
-    if (is("string")) return sub("FixedChar") ? TFieldType::ftFixedChar : sub("Guid") ? TFieldType::ftGuid
-                                                                                      : TFieldType::ftString;
+    if (is("string"))
+        return sub("FixedChar") ? TFieldType::ftFixedChar
+               : sub("Guid")    ? TFieldType::ftGuid
+                                : TFieldType::ftString;
     if (is("string.uni")) return sub("FixedChar") ? TFieldType::ftFixedWideChar : TFieldType::ftWideString;
     if (is("i1") || is("i2")) return TFieldType::ftSmallint;
     if (is("i4")) return sub("Autoinc") ? TFieldType::ftAutoInc : TFieldType::ftInteger;
@@ -108,7 +110,9 @@ std::optional<TFieldType> TypeOfName(const QString& fieldType, const QString& su
     return std::nullopt;
 }
 
-bool IsWide(TFieldType t) { return t == TFieldType::ftWideString || t == TFieldType::ftFixedWideChar; }
+bool IsWide(TFieldType t) {
+    return t == TFieldType::ftWideString || t == TFieldType::ftFixedWideChar;
+}
 bool HasWidth(TFieldType t) {
     switch (t) {
     case TFieldType::ftString:
@@ -125,12 +129,16 @@ bool HasWidth(TFieldType t) {
         return false;
     }
 }
-bool IsBcd(TFieldType t) { return t == TFieldType::ftBCD || t == TFieldType::ftFMTBcd; }
+bool IsBcd(TFieldType t) {
+    return t == TFieldType::ftBCD || t == TFieldType::ftFMTBcd;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Names
 
-bool IsNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool IsNameStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
 bool IsNameChar(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.');
 }
@@ -143,8 +151,8 @@ bool IsXmlName(const QString& s) {
 }
 
 QString HexEscape(QChar c) {
-    return QStringLiteral("_x") + QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')) +
-           QLatin1Char('_');
+    return QStringLiteral("_x") +
+           QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')) + QLatin1Char('_');
 }
 
 QString EscapeName(const QString& s) {
@@ -168,7 +176,8 @@ QStringList AttributeNames(const QList<TFieldDesc>& fields) {
         if (!IsXmlName(name) || used.contains(name)) {
             name = EscapeName(name);
             if (used.contains(name)) name = HexEscape(name[0]) + name.mid(1);
-            for (int n = 2; used.contains(name); ++n) name = EscapeName(f.Name) + QLatin1Char('_') + QString::number(n);
+            for (int n = 2; used.contains(name); ++n)
+                name = EscapeName(f.Name) + QLatin1Char('_') + QString::number(n);
         }
         used.insert(name);
         names << name;
@@ -209,18 +218,19 @@ QByteArray MemoBytes(const QString& s) {
 }
 
 QString TimeText(const QTime& t) {
-    return t.toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
+    return t.toString(QStringLiteral("hh:mm:ss")) +
+           QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
 }
 
 QString ValueText(const TFieldDesc& f, const QVariant& v) {
     auto invalid = [&]() -> QString {
-        throw EDatabaseError(
-            QStringLiteral("Invalid value for field '%1': %2").arg(f.Name, v.toString()));
+        throw EDatabaseError(QStringLiteral("Invalid value for field '%1': %2").arg(f.Name, v.toString()));
     };
     auto checkedText = [&](const QString& s) {
         if (!IsXmlText(s))
             throw EDatabaseError(
-                QStringLiteral("Field '%1' holds a character that an XML data packet cannot carry").arg(f.Name));
+                QStringLiteral("Field '%1' holds a character that an XML data packet cannot carry")
+                    .arg(f.Name));
         return s;
     };
     bool ok = false;
@@ -260,7 +270,8 @@ QString ValueText(const TFieldDesc& f, const QVariant& v) {
     }
     case TFieldType::ftDateTime:
     case TFieldType::ftTimeStamp: {
-        const QDateTime dt = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+        const QDateTime dt =
+            v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
         if (!dt.isValid()) return invalid();
         return dt.date().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('T') + TimeText(dt.time());
     }
@@ -348,8 +359,10 @@ QVariant ParseValue(const TFieldDesc& f, const QString& text) {
     }
     case TFieldType::ftBoolean: {
         const QString t = text.trimmed();
-        if (t.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1")) return true;
-        if (t.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0")) return false;
+        if (t.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1"))
+            return true;
+        if (t.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0"))
+            return false;
         return invalid();
     }
     case TFieldType::ftMemo:
@@ -360,7 +373,10 @@ QVariant ParseValue(const TFieldDesc& f, const QString& text) {
     case TFieldType::ftBytes:
     case TFieldType::ftVarBytes: {
         QByteArray base64 = text.toLatin1();
-        base64.replace(' ', QByteArray()).replace('\n', QByteArray()).replace('\r', QByteArray()).replace('\t', QByteArray());
+        base64.replace(' ', QByteArray())
+            .replace('\n', QByteArray())
+            .replace('\r', QByteArray())
+            .replace('\t', QByteArray());
         const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) return invalid();
         const QByteArray& bytes = *decoded;
@@ -393,7 +409,8 @@ public:
         // A packet has no document type; refusing one keeps entity expansion out of the reader.
         while (!FXml.atEnd()) {
             const QXmlStreamReader::TokenType token = FXml.readNext();
-            if (token == QXmlStreamReader::DTD) Bad(QStringLiteral("a document type declaration is not allowed"));
+            if (token == QXmlStreamReader::DTD)
+                Bad(QStringLiteral("a document type declaration is not allowed"));
             if (token == QXmlStreamReader::StartElement) break;
         }
         if (!FXml.isStartElement()) Fail(QStringLiteral("no DATAPACKET element"));
@@ -436,14 +453,18 @@ private:
         while (FXml.readNextStartElement()) {
             if (FXml.name() == QLatin1String("FIELDS")) {
                 while (FXml.readNextStartElement()) {
-                    if (FXml.name() == QLatin1String("FIELD")) ReadField();
-                    else FXml.skipCurrentElement();
+                    if (FXml.name() == QLatin1String("FIELD"))
+                        ReadField();
+                    else
+                        FXml.skipCurrentElement();
                 }
                 fields = true;
             } else if (FXml.name() == QLatin1String("PARAMS")) {
                 for (const QXmlStreamAttribute& a : FXml.attributes()) {
-                    if (a.name() == kChangeLog) FChangeLog = a.value().toString();
-                    else FPacket.Params.insert(a.name().toString(), a.value().toString());
+                    if (a.name() == kChangeLog)
+                        FChangeLog = a.value().toString();
+                    else
+                        FPacket.Params.insert(a.name().toString(), a.value().toString());
                 }
                 FXml.skipCurrentElement();
             } else {
@@ -460,8 +481,9 @@ private:
         const QString fieldType = attrs.value(QLatin1String("fieldtype")).toString();
         if (attrName.isEmpty()) Bad(QStringLiteral("a FIELD has no attrname"));
         TFieldDesc f;
-        f.Name = attrs.hasAttribute(QLatin1String("fieldname")) ? attrs.value(QLatin1String("fieldname")).toString()
-                                                                : attrName;
+        f.Name = attrs.hasAttribute(QLatin1String("fieldname"))
+                     ? attrs.value(QLatin1String("fieldname")).toString()
+                     : attrName;
         const auto type = TypeOfName(fieldType, attrs.value(QLatin1String("SUBTYPE")).toString());
         if (!type) Bad(QStringLiteral("field '%1' has the unsupported type '%2'").arg(f.Name, fieldType));
         f.DataType = *type;
@@ -474,8 +496,9 @@ private:
             if (!attrs.hasAttribute(QLatin1String(name))) return 0;
             bool ok = false;
             const int n = attrs.value(QLatin1String(name)).toInt(&ok);
-            if (!ok || n < 0) Bad(QStringLiteral("field '%1' has the bad %2 '%3'")
-                                      .arg(f.Name, QLatin1String(name), attrs.value(QLatin1String(name))));
+            if (!ok || n < 0)
+                Bad(QStringLiteral("field '%1' has the bad %2 '%3'")
+                        .arg(f.Name, QLatin1String(name), attrs.value(QLatin1String(name))));
             return n;
         };
         const int width = number("WIDTH");
@@ -493,7 +516,8 @@ private:
                 FXml.skipCurrentElement();
             }
         }
-        if (FColumns.contains(attrName)) Bad(QStringLiteral("the attribute '%1' names two fields").arg(attrName));
+        if (FColumns.contains(attrName))
+            Bad(QStringLiteral("the attribute '%1' names two fields").arg(attrName));
         FColumns.insert(attrName, int(FPacket.Fields.size()));
         FPacket.Fields.append(f);
     }
@@ -520,15 +544,18 @@ private:
                 const QString name = a.name().toString();
                 if (name == kRowState) continue;
                 if (name == kRowNulls) {
-                    for (const QString& nulled : a.value().toString().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                    for (const QString& nulled :
+                         a.value().toString().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
                         const auto it = FColumns.constFind(nulled);
-                        if (it == FColumns.constEnd()) Bad(QStringLiteral("RowNulls names the unknown field '%1'").arg(nulled));
+                        if (it == FColumns.constEnd())
+                            Bad(QStringLiteral("RowNulls names the unknown field '%1'").arg(nulled));
                         row.Values[*it] = Null();
                     }
                     continue;
                 }
                 const auto it = FColumns.constFind(name);
-                if (it == FColumns.constEnd()) Bad(QStringLiteral("a ROW has the unknown attribute '%1'").arg(name));
+                if (it == FColumns.constEnd())
+                    Bad(QStringLiteral("a ROW has the unknown attribute '%1'").arg(name));
                 row.Values[*it] = ParseValue(FPacket.Fields[*it], a.value().toString());
             }
             FPacket.Rows.append(std::move(row));
@@ -540,16 +567,18 @@ private:
     void ApplyChangeLog() {
         if (FChangeLog.trimmed().isEmpty()) return;
         const QStringList parts = FChangeLog.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (parts.size() % 3 != 0) Bad(QStringLiteral("CHANGE_LOG '%1' is not a list of triples").arg(FChangeLog));
+        if (parts.size() % 3 != 0)
+            Bad(QStringLiteral("CHANGE_LOG '%1' is not a list of triples").arg(FChangeLog));
         const int count = int(FPacket.Rows.size());
-        QHash<int, QList<int>> versions;  // row -> rows that modify it (0-based)
+        QHash<int, QList<int>> versions; // row -> rows that modify it (0-based)
         QSet<int> moved;
         for (qsizetype i = 0; i < parts.size(); i += 3) {
             bool ok1 = false, ok2 = false, ok3 = false;
             const int row = parts[i].toInt(&ok1);
             const int original = parts[i + 1].toInt(&ok2);
             const int flags = parts[i + 2].toInt(&ok3);
-            if (!ok1 || !ok2 || !ok3 || row < 1 || row > count || original < 0 || original > count || original == row)
+            if (!ok1 || !ok2 || !ok3 || row < 1 || row > count || original < 0 || original > count ||
+                original == row)
                 Bad(QStringLiteral("CHANGE_LOG '%1' does not match the rows").arg(FChangeLog));
             if ((flags & dsRecModified) && original > 0 && !moved.contains(row - 1)) {
                 versions[original - 1].append(row - 1);
@@ -564,21 +593,23 @@ private:
             if (placed.contains(r)) return;
             placed.insert(r);
             ordered.append(FPacket.Rows[r]);
-            for (int v : versions.value(r)) place(v);
+            for (int v : versions.value(r))
+                place(v);
         };
         for (int r = 0; r < count; ++r)
             if (!moved.contains(r)) place(r);
-        if (ordered.size() != count) Bad(QStringLiteral("CHANGE_LOG '%1' links rows in a cycle").arg(FChangeLog));
+        if (ordered.size() != count)
+            Bad(QStringLiteral("CHANGE_LOG '%1' links rows in a cycle").arg(FChangeLog));
         FPacket.Rows = std::move(ordered);
     }
 
     QXmlStreamReader FXml;
     TXmlDataPacket FPacket;
-    QHash<QString, int> FColumns;  // row attribute -> field index
+    QHash<QString, int> FColumns; // row attribute -> field index
     QString FChangeLog;
 };
 
-}  // namespace
+} // namespace
 
 void WriteXmlDataPacket(const TXmlDataPacket& packet, QIODevice& device) {
     const QStringList attrNames = AttributeNames(packet.Fields);
@@ -588,7 +619,8 @@ void WriteXmlDataPacket(const TXmlDataPacket& packet, QIODevice& device) {
                 QStringLiteral("Field '%1' has a type that an XML data packet cannot carry").arg(f.Name));
     for (auto it = packet.Params.begin(); it != packet.Params.end(); ++it)
         if (!IsXmlName(it.key()))
-            throw EDatabaseError(QStringLiteral("'%1' is not a valid data packet parameter name").arg(it.key()));
+            throw EDatabaseError(
+                QStringLiteral("'%1' is not a valid data packet parameter name").arg(it.key()));
 
     // Build the whole text first so that a value that cannot be written leaves the device untouched.
     QByteArray body;
@@ -603,7 +635,8 @@ void WriteXmlDataPacket(const TXmlDataPacket& packet, QIODevice& device) {
         xml.writeStartElement(QStringLiteral("FIELD"));
         if (attrNames[i] != f.Name) {
             if (!IsXmlText(f.Name))
-                throw EDatabaseError(QStringLiteral("The field name '%1' cannot be written to XML").arg(f.Name));
+                throw EDatabaseError(
+                    QStringLiteral("The field name '%1' cannot be written to XML").arg(f.Name));
             xml.writeAttribute(QStringLiteral("fieldname"), f.Name);
         }
         xml.writeAttribute(QStringLiteral("attrname"), attrNames[i]);
@@ -613,7 +646,8 @@ void WriteXmlDataPacket(const TXmlDataPacket& packet, QIODevice& device) {
         if (type->SubType) xml.writeAttribute(QStringLiteral("SUBTYPE"), QLatin1String(type->SubType));
         if (IsBcd(f.DataType)) xml.writeAttribute(QStringLiteral("DECIMALS"), QString::number(f.Precision));
         if (HasWidth(f.DataType))
-            xml.writeAttribute(QStringLiteral("WIDTH"), QString::number(IsWide(f.DataType) ? f.Size * 2 : f.Size));
+            xml.writeAttribute(QStringLiteral("WIDTH"),
+                               QString::number(IsWide(f.DataType) ? f.Size * 2 : f.Size));
         if (f.InKey) {
             xml.writeStartElement(QStringLiteral("PARAMS"));
             xml.writeAttribute(QStringLiteral("PROVFLAGS"), QString::number(kPfDefault | kPfInKey));
@@ -621,27 +655,29 @@ void WriteXmlDataPacket(const TXmlDataPacket& packet, QIODevice& device) {
         }
         xml.writeEndElement();
     }
-    xml.writeEndElement();  // FIELDS
+    xml.writeEndElement(); // FIELDS
 
     QStringList changeLog;
     for (qsizetype r = 0; r < packet.Rows.size(); ++r) {
         const int state = packet.Rows[r].RowState;
         if (!(state & kLogFlags)) continue;
-        const qsizetype original = (state & dsRecModified) ? r : 0;  // the row before, 1-based
-        changeLog << QString::number(r + 1) << QString::number(original) << QString::number(state & kLogFlags);
+        const qsizetype original = (state & dsRecModified) ? r : 0; // the row before, 1-based
+        changeLog << QString::number(r + 1) << QString::number(original)
+                  << QString::number(state & kLogFlags);
     }
     xml.writeStartElement(QStringLiteral("PARAMS"));
     if (!changeLog.isEmpty()) xml.writeAttribute(kChangeLog, changeLog.join(QLatin1Char(' ')));
     for (auto it = packet.Params.begin(); it != packet.Params.end(); ++it) {
-        if (it.key() == kChangeLog) continue;  // derived from the rows above
+        if (it.key() == kChangeLog) continue; // derived from the rows above
         const QString value = it.value().toString();
         if (!IsXmlText(value))
             throw EDatabaseError(QStringLiteral("The parameter '%1' cannot be written to XML").arg(it.key()));
         xml.writeAttribute(it.key(), value);
     }
-    if (!packet.Params.contains(QStringLiteral("LCID"))) xml.writeAttribute(QStringLiteral("LCID"), QStringLiteral("1033"));
-    xml.writeEndElement();  // PARAMS
-    xml.writeEndElement();  // METADATA
+    if (!packet.Params.contains(QStringLiteral("LCID")))
+        xml.writeAttribute(QStringLiteral("LCID"), QStringLiteral("1033"));
+    xml.writeEndElement(); // PARAMS
+    xml.writeEndElement(); // METADATA
 
     xml.writeStartElement(QStringLiteral("ROWDATA"));
     for (qsizetype r = 0; r < packet.Rows.size(); ++r) {
@@ -666,11 +702,14 @@ void WriteXmlDataPacket(const TXmlDataPacket& packet, QIODevice& device) {
         if (!nulls.isEmpty()) xml.writeAttribute(kRowNulls, nulls.join(QLatin1Char(' ')));
         xml.writeEndElement();
     }
-    xml.writeEndElement();  // ROWDATA
-    xml.writeEndElement();  // DATAPACKET
+    xml.writeEndElement(); // ROWDATA
+    xml.writeEndElement(); // DATAPACKET
     const QByteArray out = QByteArrayLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>  ") + body;
     if (xml.hasError() || device.write(out) != out.size())
-        throw EDatabaseError(QStringLiteral("Cannot write the XML data packet: %1").arg(device.errorString()));
+        throw EDatabaseError(
+            QStringLiteral("Cannot write the XML data packet: %1").arg(device.errorString()));
 }
 
-TXmlDataPacket ReadXmlDataPacket(QIODevice& device) { return PacketReader(device).Read(); }
+TXmlDataPacket ReadXmlDataPacket(QIODevice& device) {
+    return PacketReader(device).Read();
+}

@@ -42,20 +42,20 @@ class QIODevice;
 
 /// RowState flags of the packet, named as on the host platform.
 constexpr int dsRecUnmodified = 0x0000;
-constexpr int dsRecOrg = 0x0001;       // the original of a modified record
+constexpr int dsRecOrg = 0x0001; // the original of a modified record
 constexpr int dsRecDeleted = 0x0002;
-constexpr int dsRecNew = 0x0004;       // inserted
-constexpr int dsRecModified = 0x0008;  // the current version of a modified record
+constexpr int dsRecNew = 0x0004;      // inserted
+constexpr int dsRecModified = 0x0008; // the current version of a modified record
 
 struct TXmlPacketRow {
     int RowState = 0;
-    QVariantList Values;  // one per field
+    QVariantList Values; // one per field
 };
 
 struct TXmlDataPacket {
     QList<TFieldDesc> Fields;
     QList<TXmlPacketRow> Rows;
-    QVariantMap Params;  // attributes of METADATA's PARAMS (LCID ...), values as text when read
+    QVariantMap Params; // attributes of METADATA's PARAMS (LCID ...), values as text when read
 };
 
 /// Writes the packet as UTF-8; raises EDatabaseError for a field type or value it cannot write.

@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 // Readable failures for text values (internal linkage: other test files may print QString too).
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -69,7 +71,8 @@ void ExpectSameValue(const QVariant& actual, const QVariant& expected, const QSt
 
 QByteArray AllBytes() {
     QByteArray b;
-    for (int i = 0; i < 256; ++i) b.append(char(i));
+    for (int i = 0; i < 256; ++i)
+        b.append(char(i));
     return b;
 }
 
@@ -182,7 +185,8 @@ TEST(XmlPacketRoundTrip, RowStatesAndTheChangesOfAModifiedRecord) {
 
 TEST(XmlPacketRoundTrip, FieldNamesThatAreNoXmlNames) {
     TXmlDataPacket packet;
-    const QStringList names = {"Año de ingreso", "RowState", "RowNulls", "1COD", "A B", "A_x0020_B", "ÑANDÚ", "x&y"};
+    const QStringList names = {"Año de ingreso", "RowState", "RowNulls", "1COD", "A B",
+                               "A_x0020_B",      "ÑANDÚ",    "x&y"};
     TXmlPacketRow row, changed;
     for (int i = 0; i < names.size(); ++i) {
         packet.Fields << Field(names[i], TFieldType::ftInteger);
@@ -192,11 +196,10 @@ TEST(XmlPacketRoundTrip, FieldNamesThatAreNoXmlNames) {
     packet.Rows = {{dsRecOrg, row.Values}, {dsRecModified, changed.Values}};
     const QByteArray xml = Write(packet);
     const QString text = QString::fromUtf8(xml);
-    for (const char* e : {"fieldname=\"Año de ingreso\" attrname=\"Año_x0020_de_x0020_ingreso\"",
-                          "fieldname=\"RowState\" attrname=\"_x0052_owState\"",
-                          "fieldname=\"1COD\" attrname=\"_x0031_COD\"",
-                          "fieldname=\"x&amp;y\" attrname=\"x_x0026_y\"",
-                          "<FIELD attrname=\"ÑANDÚ\" fieldtype=\"i4\"/>"})
+    for (const char* e :
+         {"fieldname=\"Año de ingreso\" attrname=\"Año_x0020_de_x0020_ingreso\"",
+          "fieldname=\"RowState\" attrname=\"_x0052_owState\"", "fieldname=\"1COD\" attrname=\"_x0031_COD\"",
+          "fieldname=\"x&amp;y\" attrname=\"x_x0026_y\"", "<FIELD attrname=\"ÑANDÚ\" fieldtype=\"i4\"/>"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e << "\n" << xml.constData();
     const TXmlDataPacket read = Read(xml);
     ExpectSameFields(read.Fields, packet.Fields);
@@ -210,9 +213,10 @@ TEST(XmlPacketRoundTrip, FieldNamesThatAreNoXmlNames) {
 TEST(XmlPacketFormat, WritesTheHostLayout) {
     const QByteArray xml = Write(EveryTypePacket());
     const QString text = QString::fromUtf8(xml);
-    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA>"
-                               "<FIELDS><FIELD attrname=\"COD_EMPR\" fieldtype=\"i2\" required=\"true\">"
-                               "<PARAMS PROVFLAGS=\"7\"/></FIELD>"))
+    EXPECT_TRUE(
+        xml.startsWith("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA>"
+                       "<FIELDS><FIELD attrname=\"COD_EMPR\" fieldtype=\"i2\" required=\"true\">"
+                       "<PARAMS PROVFLAGS=\"7\"/></FIELD>"))
         << xml.left(300).constData();
     const char* expected[] = {
         "<FIELD attrname=\"RMT_UBIF\" fieldtype=\"i4\" readonly=\"true\" SUBTYPE=\"Autoinc\">",
@@ -228,7 +232,8 @@ TEST(XmlPacketFormat, WritesTheHostLayout) {
         "<FIELD attrname=\"NOT_UBIF\" fieldtype=\"bin.hex\" SUBTYPE=\"WideText\"/>",
         "<FIELD attrname=\"ARC_UBIF\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>",
         "<FIELD attrname=\"FOT_UBIF\" fieldtype=\"bin.hex\" SUBTYPE=\"Graphics\"/>",
-        "<PARAMS DATASET_DELTA=\"1\" LCID=\"3082\"/></METADATA><ROWDATA><ROW COD_EMPR=\"-32768\" RMT_UBIF=\"7\" ",
+        "<PARAMS DATASET_DELTA=\"1\" LCID=\"3082\"/></METADATA><ROWDATA><ROW COD_EMPR=\"-32768\" "
+        "RMT_UBIF=\"7\" ",
         "NOM_UBIF=\"Sede Ñuñoa &amp; &lt;Norte&gt; &quot;Pasaje&quot; 'Alto'&#10;segunda&#9;línea&#13;\"",
         " VAL_ARRI=\"1234567.8912\" ",
         " POR_OCUP=\"0.1\" ",
@@ -239,8 +244,9 @@ TEST(XmlPacketFormat, WritesTheHostLayout) {
         " FMT_UBIF=\"e1xydGYxIPF9\" ",
         "<ROW/><ROW/></ROWDATA></DATAPACKET>",
     };
-    for (const char* e : expected) EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e;
-    EXPECT_FALSE(xml.contains("CHANGE_LOG"));  // no changes, no log
+    for (const char* e : expected)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e;
+    EXPECT_FALSE(xml.contains("CHANGE_LOG")); // no changes, no log
 }
 
 TEST(XmlPacketFormat, IndependentReaderAcceptsTheFile) {
@@ -260,21 +266,23 @@ TEST(XmlPacketFormat, IndependentReaderAcceptsTheFile) {
         EXPECT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
         QString out = QString::fromUtf8(p.readAllStandardOutput());
-        if (out.endsWith(QLatin1Char('\n'))) out.chop(1);  // xmllint ends its answer with a newline
+        if (out.endsWith(QLatin1Char('\n'))) out.chop(1); // xmllint ends its answer with a newline
         return out;
     };
     run({"--noout", path});
     EXPECT_EQ(run({"--xpath", "string(/DATAPACKET/ROWDATA/ROW[1]/@NOM_UBIF)", path}),
               QString("Sede Ñuñoa & <Norte> \"Pasaje\" 'Alto'\nsegunda\tlínea\r"));
-    EXPECT_EQ(run({"--xpath", "string(/DATAPACKET/ROWDATA/ROW[1]/@DIR_UBIF)", path}), QString("Ubicación 日本 😀"));
+    EXPECT_EQ(run({"--xpath", "string(/DATAPACKET/ROWDATA/ROW[1]/@DIR_UBIF)", path}),
+              QString("Ubicación 日本 😀"));
     EXPECT_EQ(run({"--xpath", "count(/DATAPACKET/METADATA/FIELDS/FIELD)", path}).trimmed(),
               QString::number(EveryType().size()));
 }
 
 TEST(XmlPacketRead, HandWrittenFixture) {
     const QString source = qEnvironmentVariable("TESMAR_SOURCE_DIR");
-    QFile file(source.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/fixtures/ubicaciones.xml"
-                                : source + "/tests/platform/db/fixtures/ubicaciones.xml");
+    QFile file(source.isEmpty()
+                   ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/fixtures/ubicaciones.xml"
+                   : source + "/tests/platform/db/fixtures/ubicaciones.xml");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     const TXmlDataPacket p = ReadXmlDataPacket(file);
 
@@ -312,12 +320,13 @@ TEST(XmlPacketRead, HandWrittenFixture) {
         QTime(7, 30),
         QDateTime(QDate(2024, 1, 31), QTime(12, 30, 15, 250)),
         true,
-        QString("Edificio café\nPiso 3"),  // stored in the Windows code page, not UTF-8
+        QString("Edificio café\nPiso 3"), // stored in the Windows code page, not UTF-8
         QString("Acceso ñandú"),
         QByteArray("\x89PNG\r\n\x1a\n\0\xff", 10),
         qlonglong(5000000000LL),
     };
-    for (qsizetype i = 0; i < expected.size(); ++i) ExpectSameValue(r.value(i), expected[i], p.Fields[i].Name);
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        ExpectSameValue(r.value(i), expected[i], p.Fields[i].Name);
 
     ExpectSameValue(p.Rows[1].Values[2], QString("Planta \"El Peñón\""), "original name");
     ExpectSameValue(p.Rows[1].Values[7], Null(), "original date");
@@ -342,7 +351,7 @@ TEST(XmlPacketRead, HandWrittenFixture) {
 struct MalformedCase {
     const char* What;
     const char* Xml;
-    const char* Message;  // part of the message
+    const char* Message; // part of the message
 };
 
 class XmlPacketMalformed : public ::testing::TestWithParam<MalformedCase> {};
@@ -354,7 +363,8 @@ TEST_P(XmlPacketMalformed, RaisesDatabaseError) {
         FAIL() << "no error: " << c.What;
     } catch (const EDatabaseError& e) {
         EXPECT_TRUE(e.Message().startsWith("Invalid XML data packet: ")) << e.Message().toStdString();
-        EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Message))) << c.What << ": " << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Message)))
+            << c.What << ": " << e.Message().toStdString();
     }
 }
 
@@ -367,37 +377,58 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"empty", "", "Premature end of document"},
         MalformedCase{"not xml", "COD_EMPR;NOM_UBIF\n1;Sede", "line 1"},
         MalformedCase{"document type",
-                      "<?xml version=\"1.0\"?><!DOCTYPE DATAPACKET [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
-                      META("<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"9\"/>") "<ROWDATA><ROW S=\"&b;\"/></ROWDATA></DATAPACKET>",
+                      "<?xml version=\"1.0\"?><!DOCTYPE DATAPACKET [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+                      "\"&a;&a;&a;&a;\">]>" META(
+                          "<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"9\"/>") "<ROWDATA><ROW "
+                                                                                      "S=\"&b;\"/></"
+                                                                                      "ROWDATA></DATAPACKET>",
                       "a document type declaration is not allowed"},
         MalformedCase{"other root", "<?xml version=\"1.0\"?><TABLE/>", "not DATAPACKET"},
-        MalformedCase{"no metadata", "<DATAPACKET Version=\"2.0\"><ROWDATA/></DATAPACKET>", "ROWDATA comes before METADATA"},
+        MalformedCase{"no metadata", "<DATAPACKET Version=\"2.0\"><ROWDATA/></DATAPACKET>",
+                      "ROWDATA comes before METADATA"},
         MalformedCase{"metadata missing", "<DATAPACKET Version=\"2.0\"/>", "no METADATA"},
         MalformedCase{"no fields", "<DATAPACKET><METADATA/></DATAPACKET>", "no FIELDS"},
         MalformedCase{"truncated", META(I4) "<ROWDATA><ROW A=\"1\"/>", "Premature end of document"},
         MalformedCase{"unclosed tag", META(I4) "<ROWDATA><ROW A=\"1\"></ROWDATA></DATAPACKET>", "line 1"},
-        MalformedCase{"field without attrname", META("<FIELD fieldtype=\"i4\"/>") "</DATAPACKET>", "no attrname"},
+        MalformedCase{"field without attrname", META("<FIELD fieldtype=\"i4\"/>") "</DATAPACKET>",
+                      "no attrname"},
         MalformedCase{"unknown type", META("<FIELD attrname=\"A\" fieldtype=\"i16\"/>") "</DATAPACKET>",
                       "unsupported type 'i16'"},
         MalformedCase{"nested dataset",
-                      META("<FIELD attrname=\"D\" fieldtype=\"nested\"><FIELDS>" I4 "</FIELDS></FIELD>") "</DATAPACKET>",
+                      META("<FIELD attrname=\"D\" fieldtype=\"nested\"><FIELDS>" I4
+                           "</FIELDS></FIELD>") "</DATAPACKET>",
                       "unsupported type 'nested'"},
-        MalformedCase{"bad width", META("<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"x\"/>") "</DATAPACKET>",
+        MalformedCase{"bad width",
+                      META("<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"x\"/>") "</DATAPACKET>",
                       "bad WIDTH 'x'"},
         MalformedCase{"duplicate attrname", META(I4 I4) "</DATAPACKET>", "names two fields"},
         MalformedCase{"bad integer", META(I4) "<ROWDATA><ROW A=\"uno\"/></ROWDATA></DATAPACKET>",
                       "value 'uno' of field 'A'"},
-        MalformedCase{"bad date", META("<FIELD attrname=\"F\" fieldtype=\"date\"/>") "<ROWDATA><ROW F=\"20240230\"/></ROWDATA></DATAPACKET>",
-                      "value '20240230' of field 'F'"},
-        MalformedCase{"bad time", META("<FIELD attrname=\"H\" fieldtype=\"time\"/>") "<ROWDATA><ROW H=\"25:00:00000\"/></ROWDATA></DATAPACKET>",
-                      "value '25:00:00000' of field 'H'"},
-        MalformedCase{"bad boolean", META("<FIELD attrname=\"B\" fieldtype=\"boolean\"/>") "<ROWDATA><ROW B=\"SI\"/></ROWDATA></DATAPACKET>",
-                      "value 'SI' of field 'B'"},
-        MalformedCase{"bad base64", META("<FIELD attrname=\"M\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>") "<ROWDATA><ROW M=\"@@@\"/></ROWDATA></DATAPACKET>",
-                      "value '@@@' of field 'M'"},
+        MalformedCase{
+            "bad date",
+            META("<FIELD attrname=\"F\" fieldtype=\"date\"/>") "<ROWDATA><ROW "
+                                                               "F=\"20240230\"/></ROWDATA></DATAPACKET>",
+            "value '20240230' of field 'F'"},
+        MalformedCase{
+            "bad time",
+            META("<FIELD attrname=\"H\" fieldtype=\"time\"/>") "<ROWDATA><ROW "
+                                                               "H=\"25:00:00000\"/></ROWDATA></DATAPACKET>",
+            "value '25:00:00000' of field 'H'"},
+        MalformedCase{
+            "bad boolean",
+            META("<FIELD attrname=\"B\" fieldtype=\"boolean\"/>") "<ROWDATA><ROW "
+                                                                  "B=\"SI\"/></ROWDATA></DATAPACKET>",
+            "value 'SI' of field 'B'"},
+        MalformedCase{
+            "bad base64",
+            META("<FIELD attrname=\"M\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>") "<ROWDATA><ROW "
+                                                                                     "M=\"@@@\"/></ROWDATA></"
+                                                                                     "DATAPACKET>",
+            "value '@@@' of field 'M'"},
         MalformedCase{"unknown attribute", META(I4) "<ROWDATA><ROW A=\"1\" B=\"2\"/></ROWDATA></DATAPACKET>",
                       "unknown attribute 'B'"},
-        MalformedCase{"bad row state", META(I4) "<ROWDATA><ROW RowState=\"x\" A=\"1\"/></ROWDATA></DATAPACKET>",
+        MalformedCase{"bad row state",
+                      META(I4) "<ROWDATA><ROW RowState=\"x\" A=\"1\"/></ROWDATA></DATAPACKET>",
                       "RowState 'x'"},
         MalformedCase{"change log out of range",
                       "<DATAPACKET><METADATA><FIELDS>" I4 "</FIELDS><PARAMS CHANGE_LOG=\"5 1 8\"/></METADATA>"
@@ -415,8 +446,10 @@ TEST(XmlPacketWrite, RefusesWhatThePacketCannotCarryAndWritesNothing) {
         QVariant Value;
         const char* Message;
     } cases[] = {
-        {"text in an integer", Field("NRO", TFieldType::ftInteger), QString("doce"), "Invalid value for field 'NRO': doce"},
-        {"text in a date", Field("FEC", TFieldType::ftDate), QString("ayer"), "Invalid value for field 'FEC': ayer"},
+        {"text in an integer", Field("NRO", TFieldType::ftInteger), QString("doce"),
+         "Invalid value for field 'NRO': doce"},
+        {"text in a date", Field("FEC", TFieldType::ftDate), QString("ayer"),
+         "Invalid value for field 'FEC': ayer"},
         {"control character", Field("NOM", TFieldType::ftString, 10), QString("a\u0001b"),
          "Field 'NOM' holds a character that an XML data packet cannot carry"},
         {"variant field", Field("VAR", TFieldType::ftVariant), 1,
@@ -447,4 +480,4 @@ TEST(XmlPacketWrite, RefusesWhatThePacketCannotCarryAndWritesNothing) {
     EXPECT_THROW(Write(orphan), EDatabaseError);
 }
 
-}  // namespace
+} // namespace
