@@ -218,16 +218,32 @@ bool scanChar(const QString& s, qsizetype& pos, QChar c) {
     return false;
 }
 
+// The separator written literally in the short date format ("dd-mm-yyyy" gives '-'), or none.
+QChar formatSeparator(const QString& fmt) {
+    for (QChar c : fmt) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) return QChar();
+        if (!c.isLetterOrNumber() && c != QLatin1Char(' ')) return c == QLatin1Char('/') ? QChar() : c;
+    }
+    return QChar();
+}
+
 bool scanDate(const QString& s, qsizetype& pos, QDate& date, const TFormatSettings& fs) {
     int n1 = 0, n2 = 0, n3 = 0, l1 = 0, l2 = 0, l3 = 0;
     skipBlanks(s, pos);
-    if (!scanNumber(s, pos, n1, l1) || !scanChar(s, pos, fs.DateSeparator)) return false;
+    if (!scanNumber(s, pos, n1, l1)) return false;
+    // A date may be typed with the date separator or with the one the short date format shows,
+    // so that a format such as "dd-mm-yyyy" reads back what it writes.
+    QChar separator = fs.DateSeparator;
+    if (!scanChar(s, pos, separator)) {
+        separator = formatSeparator(fs.ShortDateFormat);
+        if (separator.isNull() || !scanChar(s, pos, separator)) return false;
+    }
     skipBlanks(s, pos);
     if (!scanNumber(s, pos, n2, l2)) return false;
     const DateOrder order = dateOrder(fs.ShortDateFormat);
     int year = 0, month = 0, day = 0, yearLength = 0;
     const qsizetype afterTwo = pos;
-    if (scanChar(s, pos, fs.DateSeparator)) {
+    if (scanChar(s, pos, separator)) {
         skipBlanks(s, pos);
         if (!scanNumber(s, pos, n3, l3)) return false;
         switch (order) {

@@ -26,7 +26,8 @@ QString TimeToStr(const QDateTime& dt);
 QString DateTimeToStr(const QDateTime& dt);
 
 /// Reads day, month and year in the order of the short date format, separated by the date
-/// separator; a missing year is the current one. The result is at midnight.
+/// separator (or by the separator the short date format itself writes, such as '-' in
+/// "dd-mm-yyyy"); a missing year is the current one. The result is at midnight.
 /// Raises EConvertError "'x' is not a valid date".
 QDateTime StrToDate(const QString& s);
 QDateTime StrToDate(const QString& s, const TFormatSettings& settings);

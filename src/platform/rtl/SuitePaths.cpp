@@ -12,12 +12,21 @@ QString TesmarRoot() {
     return QDir::cleanPath(data + QStringLiteral("/Tesmar"));
 }
 
-// Joins `parts` below `base`, taking the spelling of entries that already exist.
-static QString resolveBelow(const QString& base, const QStringList& parts) {
+// Joins `parts` below `base`, taking the spelling of entries that already exist. ".." steps
+// back within the sub-path but never above `base`.
+static QString resolveBelow(const QString& base, const QStringList& rawParts) {
+    QStringList parts;
+    for (const QString& part : rawParts) {
+        if (part.isEmpty() || part == QLatin1String(".")) continue;
+        if (part == QLatin1String("..")) {
+            if (!parts.isEmpty()) parts.removeLast();
+            continue;
+        }
+        parts.append(part);
+    }
     QString current = base;
     bool exists = QFileInfo(current).isDir();
     for (const QString& part : parts) {
-        if (part.isEmpty() || part == QLatin1String(".")) continue;
         QString name = part;
         if (exists && !QFileInfo::exists(current + QLatin1Char('/') + part)) {
             const QStringList entries =

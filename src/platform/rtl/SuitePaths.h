@@ -10,7 +10,8 @@
 QString TesmarRoot();
 /// The local path for a suite path: below the root for "c:\Tesmar\...", otherwise the path with
 /// backslashes turned into '/'. Each existing folder or file along the way is matched without
-/// regard to case, so "c:\tesmar\VERSION\Textos.ini" finds "Version/textos.ini".
+/// regard to case, so "c:\tesmar\VERSION\Textos.ini" finds "Version/textos.ini". ".." cannot
+/// lead above the root.
 QString SuitePath(const QString& path);
 
 QString IncludeTrailingPathDelimiter(const QString& path);

@@ -4,6 +4,16 @@
 
 #include <algorithm>
 
+void TStringList::CopyFrom(const TStringList& other) {
+    BeginUpdate();
+    FSorted = false;
+    Assign(other);
+    Duplicates = other.Duplicates;
+    FCaseSensitive = other.FCaseSensitive;
+    FSorted = other.FSorted; // the copied order is already sorted by the same rule
+    EndUpdate();
+}
+
 void TStringList::CheckIndex(int index) const {
     if (index < 0 || index >= FItems.size()) Error(index);
 }

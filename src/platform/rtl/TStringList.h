@@ -12,9 +12,10 @@ enum class TDuplicates { dupIgnore, dupAccept, dupError };
 class TStringList : public TStrings {
 public:
     TStringList() = default;
-    TStringList(const TStringList& other) : TStrings() { Assign(other); }
+    /// Copies keep the strings, objects, sorting and comparison rules (not the handlers).
+    TStringList(const TStringList& other) : TStrings() { CopyFrom(other); }
     TStringList& operator=(const TStringList& other) {
-        Assign(other);
+        if (&other != this) CopyFrom(other);
         return *this;
     }
     explicit TStringList(const QStringList& items) { AddStrings(items); }
@@ -61,6 +62,7 @@ private:
         QVariant object;
     };
     void CheckIndex(int index) const;
+    void CopyFrom(const TStringList& other);
     void InsertItem(int index, const QString& s, const QVariant& object);
 
     QList<Item> FItems;

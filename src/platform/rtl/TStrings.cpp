@@ -123,6 +123,11 @@ QString TStrings::ValueFromIndex(int index) const {
 }
 
 void TStrings::SetValueFromIndex(int index, const QString& value) {
+    if (value.isEmpty()) {
+        if (index >= 0) Delete(index);
+        return;
+    }
+    if (index < 0) index = Add(QString());
     SetStrings(index, Names(index) + NameValueSeparator + value);
 }
 
@@ -177,51 +182,34 @@ void TStrings::SetText(const QString& text) {
 }
 
 QString TStrings::CommaText() const {
-    TStrings* self = const_cast<TStrings*>(this);
-    const QChar d = Delimiter, q = QuoteChar;
-    const bool strict = StrictDelimiter;
-    self->Delimiter = QLatin1Char(',');
-    self->QuoteChar = QLatin1Char('"');
-    self->StrictDelimiter = false;
-    const QString text = DelimitedText();
-    self->Delimiter = d;
-    self->QuoteChar = q;
-    self->StrictDelimiter = strict;
-    return text;
+    return JoinDelimited(QLatin1Char(','), QLatin1Char('"'), false);
 }
 
 void TStrings::SetCommaText(const QString& text) {
-    const QChar d = Delimiter, q = QuoteChar;
-    const bool strict = StrictDelimiter;
-    Delimiter = QLatin1Char(',');
-    QuoteChar = QLatin1Char('"');
-    StrictDelimiter = false;
-    try {
-        SetDelimitedText(text);
-    } catch (...) {
-        Delimiter = d;
-        QuoteChar = q;
-        StrictDelimiter = strict;
-        throw;
-    }
-    Delimiter = d;
-    QuoteChar = q;
-    StrictDelimiter = strict;
+    SplitDelimited(text, QLatin1Char(','), QLatin1Char('"'), false);
 }
 
 QString TStrings::DelimitedText() const {
-    if (Count() == 1 && Strings(0).isEmpty()) return QString(2, QuoteChar);
+    return JoinDelimited(Delimiter, QuoteChar, StrictDelimiter);
+}
+
+void TStrings::SetDelimitedText(const QString& text) {
+    SplitDelimited(text, Delimiter, QuoteChar, StrictDelimiter);
+}
+
+QString TStrings::JoinDelimited(QChar delimiter, QChar quoteChar, bool strict) const {
+    if (Count() == 1 && Strings(0).isEmpty()) return QString(2, quoteChar);
     QString text;
     for (int i = 0; i < Count(); ++i) {
         const QString s = Strings(i);
         bool quote = false;
         for (QChar c : s)
-            if (c == QuoteChar || c == Delimiter || (!StrictDelimiter && c <= QLatin1Char(' '))) quote = true;
-        if (i > 0) text += Delimiter;
+            if (c == quoteChar || c == delimiter || (!strict && c <= QLatin1Char(' '))) quote = true;
+        if (i > 0) text += delimiter;
         if (quote) {
             QString inner = s;
-            inner.replace(QString(QuoteChar), QString(2, QuoteChar));
-            text += QuoteChar + inner + QuoteChar;
+            inner.replace(QString(quoteChar), QString(2, quoteChar));
+            text += quoteChar + inner + quoteChar;
         } else {
             text += s;
         }
@@ -229,25 +217,25 @@ QString TStrings::DelimitedText() const {
     return text;
 }
 
-void TStrings::SetDelimitedText(const QString& text) {
+void TStrings::SplitDelimited(const QString& text, QChar delimiter, QChar quoteChar, bool strict) {
     const auto blank = [](QChar c) { return c.unicode() >= 1 && c <= QLatin1Char(' '); };
     BeginUpdate();
     try {
         Clear();
         qsizetype p = 0;
         const qsizetype n = text.size();
-        if (!StrictDelimiter)
+        if (!strict)
             while (p < n && blank(text[p]))
                 ++p;
         while (p < n) {
             QString item;
-            if (text[p] == QuoteChar) {
+            if (text[p] == quoteChar) {
                 // A quoted item ends at the first single quote character; doubled ones stand for one.
                 ++p;
                 while (p < n) {
-                    if (text[p] == QuoteChar) {
-                        if (p + 1 < n && text[p + 1] == QuoteChar) {
-                            item += QuoteChar;
+                    if (text[p] == quoteChar) {
+                        if (p + 1 < n && text[p + 1] == quoteChar) {
+                            item += quoteChar;
                             p += 2;
                             continue;
                         }
@@ -258,18 +246,18 @@ void TStrings::SetDelimitedText(const QString& text) {
                 }
             } else {
                 const qsizetype start = p;
-                while (p < n && text[p] != Delimiter && (StrictDelimiter || text[p] > QLatin1Char(' ')))
+                while (p < n && text[p] != delimiter && (strict || text[p] > QLatin1Char(' ')))
                     ++p;
                 item = text.mid(start, p - start);
             }
             Add(item);
-            if (!StrictDelimiter)
+            if (!strict)
                 while (p < n && blank(text[p]))
                     ++p;
-            if (p < n && text[p] == Delimiter) {
+            if (p < n && text[p] == delimiter) {
                 if (p + 1 == n) Add(QString());
                 ++p;
-                if (!StrictDelimiter)
+                if (!strict)
                     while (p < n && blank(text[p]))
                         ++p;
             }

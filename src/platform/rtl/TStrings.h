@@ -48,6 +48,7 @@ public:
     QString Names(int index) const;
     /// The part after the first name-value separator; "" when the line has none.
     QString ValueFromIndex(int index) const;
+    /// Sets the value of line `index` (a new line when index < 0); "" removes the line.
     void SetValueFromIndex(int index, const QString& value);
     /// The value of the first line named `name`; "" when absent.
     QString Values(const QString& name) const;
@@ -91,5 +92,8 @@ protected:
     [[noreturn]] void Error(int index) const;
 
 private:
+    QString JoinDelimited(QChar delimiter, QChar quoteChar, bool strict) const;
+    void SplitDelimited(const QString& text, QChar delimiter, QChar quoteChar, bool strict);
+
     int FUpdateCount = 0;
 };

@@ -93,6 +93,11 @@ TEST_F(DatesTest, StrToDateFollowsShortDateFormat) {
     FormatSettings.ShortDateFormat = "yyyy/mm/dd";
     FormatSettings.DateSeparator = '/';
     expectReadings({{"2026/03/07", QDate(2026, 3, 7)}, {"07/03/2026", QDate()}});
+    // A format that writes its own separator reads it back as well.
+    FormatSettings.ShortDateFormat = "dd-mm-yyyy";
+    expectReadings(
+        {{"07-03-2026", QDate(2026, 3, 7)}, {"07/03/2026", QDate(2026, 3, 7)}, {"07-03/2026", QDate()}});
+    EXPECT_EQ(StrToDate(DateToStr(QDate(2026, 12, 31))).date(), QDate(2026, 12, 31));
 }
 
 TEST_F(DatesTest, TwoDigitYearsAreWindowed) {

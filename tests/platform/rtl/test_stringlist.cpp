@@ -72,6 +72,12 @@ TEST(StringList, NameValuePairs) {
     list.SetValues("servidor", "");
     EXPECT_EQ(list.IndexOfName("Servidor"), -1);
     EXPECT_EQ(list.Count(), 4);
+    list.SetValueFromIndex(0, "465");
+    EXPECT_EQ(list.Strings(0), "PUERTO=465");
+    list.SetValueFromIndex(-1, "v");
+    EXPECT_EQ(list.Strings(4), "=v");
+    list.SetValueFromIndex(4, "");
+    EXPECT_EQ(list.Count(), 4);
 }
 
 TEST(StringList, IndexOfCaseAndBounds) {
@@ -116,6 +122,11 @@ TEST(StringList, SortedListsAndDuplicates) {
     list.Duplicates = TDuplicates::dupAccept;
     list.Add("Uva");
     EXPECT_EQ(list.Count(), 6);
+    // A copy keeps the order and stays sorted by the same rule.
+    TStringList copy = list;
+    EXPECT_TRUE(copy.Sorted());
+    EXPECT_EQ(copy.ToStringList(), list.ToStringList());
+    EXPECT_EQ(copy.Add("cereza"), 1);
 }
 
 TEST(StringList, ObjectsTravelWithStrings) {

@@ -57,6 +57,8 @@ TEST_F(SuiteRootTest, WindowsSuitePathsMapBelowTheRoot) {
         {"c:\\Tesmar", root},
         {"c:\\TesmarOtro\\x.ini", "c:/TesmarOtro/x.ini"},
         {"relativo\\a.txt", "relativo/a.txt"},
+        {"c:\\Tesmar\\Consultas\\..\\..\\..\\etc\\passwd", root + "/etc/passwd"},
+        {"c:\\Tesmar\\Consultas\\TForm\\..\\x.zqb", root + "/Consultas/x.zqb"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SuitePath(c.windows), c.local) << c.windows.toStdString();
