@@ -1,5 +1,10 @@
 #include "module/host/Gn_globa.h"
 
+#include "platform/rtl/DynLibs.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TRegistry.h"
+#include "platform/rtl/WideStrings.h"
+
 #include <QStringList>
 
 QString gStProtocolo;
@@ -95,4 +100,51 @@ void ClearSessionContext() {
         value->clear();
     gSmPosTipo = 0;
     gBoCriterioCampo = false;
+}
+
+namespace {
+
+using TGetParams = void (*)(BSTR*);
+using TSetParams = void (*)(BSTR);
+
+QString ConsumirParametros() {
+    // Loaded at every check and kept, as the suite's libraries are.
+    HMODULE library = LoadLibrary(QStringLiteral("ZelParams.dll"));
+    if (!library) return QString();
+    auto getParams = reinterpret_cast<TGetParams>(GetProcAddress(library, "GetParams"));
+    auto setParams = reinterpret_cast<TSetParams>(GetProcAddress(library, "SetParams"));
+    // Parameters that cannot be consumed would let every later start pass: a library without
+    // both entry points counts as none.
+    if (!getParams || !setParams) return QString();
+    BSTR value = nullptr;
+    getParams(&value);
+    const QString parametros = BSTRToQString(value);
+    SysFreeString(value);
+    BSTR empty = QStringToBSTR(QString());
+    setParams(empty);
+    SysFreeString(empty);
+    return parametros;
+}
+
+QString ConsumirMarca() {
+    TRegistry registry(KEY_ALL_ACCESS);
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    QString marca;
+    if (registry.KeyExists(QStringLiteral("CoSymUndoAsq")) &&
+        registry.OpenKey(QStringLiteral("CoSymUndoAsq"), false)) {
+        marca = registry.ReadString(QStringLiteral("CusVerK"));
+        registry.WriteString(QStringLiteral("CusVerK"), QString());
+    }
+    registry.CloseKey();
+    return marca;
+}
+
+}  // namespace
+
+void VerificarLanzamiento(int pInResultadoLogin) {
+    const QString parametros = ConsumirParametros();
+    const QString marca = ConsumirMarca();
+    if (parametros.isEmpty() && marca.isEmpty() && pInResultadoLogin == 2)
+        throw Exception(QStringLiteral(
+            "No ha ejecutado el programa a través del Menú TESMAR HCM o el tiempo de sesión ha sido superado."));
 }

@@ -39,5 +39,10 @@ extern QString gStPrograma;
 /// quotes; empty when there is none.
 void ParseCriteria(QString& S);
 
+/// The launch check, run after the log-in call with its result code: consumes the launch
+/// parameters of "ZelParams.dll" and the launch mark, and raises when neither was left by the host
+/// and the server found no valid session (code 2).
+void VerificarLanzamiento(int pInResultadoLogin);
+
 /// Empties every value of the session context (the identity constants stay).
 void ClearSessionContext();
