@@ -39,7 +39,7 @@ void LoadTableRows(SqlBackend& db, const QString& table, const QStringList& colu
     const QList<TFieldDesc> tableColumns = db.TableColumns(table);
     if (tableColumns.isEmpty()) throw EDatabaseError(QStringLiteral("Table not found: %1").arg(table));
     QList<TFieldDesc> targets;
-    QStringList names, placeholders;
+    QStringList names;
     for (const QString& column : columns) {
         const QString name = column.toUpper();
         auto it = std::find_if(tableColumns.begin(), tableColumns.end(),
@@ -48,24 +48,45 @@ void LoadTableRows(SqlBackend& db, const QString& table, const QStringList& colu
             throw EDatabaseError(QStringLiteral("Column not found: %1.%2").arg(table, column));
         targets << *it;
         names << it->Name;
-        placeholders << QStringLiteral(":C%1").arg(targets.size());
     }
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(table.toUpper(), names.join(u", "), placeholders.join(u", "));
+    // Rows go in batches of one multi-row INSERT each: one round trip per batch instead of per row
+    // is what makes a large load fast on a server database.
+    const qsizetype width = targets.size();
+    const qsizetype batchRows = qMax<qsizetype>(1, qMin<qsizetype>(100, 1000 / qMax<qsizetype>(1, width)));
+    auto batchSql = [&](qsizetype count) {
+        QStringList tuples;
+        for (qsizetype r = 0; r < count; ++r) {
+            QStringList values;
+            for (qsizetype c = 0; c < width; ++c)
+                values << QStringLiteral(":C%1").arg(r * width + c + 1);
+            tuples << u'(' + values.join(u", ") + u')';
+        }
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+            .arg(table.toUpper(), names.join(u", "), tuples.join(u", "));
+    };
+    const QString fullBatch = batchSql(batchRows);
     QList<TParamValue> params;
-    for (qsizetype i = 0; i < targets.size(); ++i)
-        params << TParamValue{QStringLiteral("C%1").arg(i + 1), targets[i].DataType, QVariant()};
+    for (qsizetype i = 0; i < batchRows * width; ++i)
+        params << TParamValue{QStringLiteral("C%1").arg(i + 1), targets[i % width].DataType, QVariant()};
     db.Begin();
     try {
-        for (const QVariantList& row : rows) {
-            if (row.size() != targets.size())
-                throw EDatabaseError(QStringLiteral("Row of %1 has %2 values for %3 columns")
-                                         .arg(table)
-                                         .arg(row.size())
-                                         .arg(targets.size()));
-            for (qsizetype i = 0; i < targets.size(); ++i)
-                params[i].Value = row[i];
-            db.Execute(sql, params);
+        for (qsizetype first = 0; first < rows.size(); first += batchRows) {
+            const qsizetype count = qMin(batchRows, rows.size() - first);
+            for (qsizetype r = 0; r < count; ++r) {
+                const QVariantList& row = rows[first + r];
+                if (row.size() != width)
+                    throw EDatabaseError(QStringLiteral("Row of %1 has %2 values for %3 columns")
+                                             .arg(table)
+                                             .arg(row.size())
+                                             .arg(width));
+                for (qsizetype c = 0; c < width; ++c)
+                    params[r * width + c].Value = row[c];
+            }
+            if (count == batchRows) {
+                db.Execute(fullBatch, params);
+            } else {
+                db.Execute(batchSql(count), params.mid(0, count * width));
+            }
         }
         db.Commit();
     } catch (...) {
