@@ -263,6 +263,63 @@ double StrToFloatDef(const QString& s, double defaultValue) {
     return TryStrToFloat(s, v) ? v : defaultValue;
 }
 
+QString BoolToStr(bool value, bool useBoolStrs) {
+    if (useBoolStrs) return value ? QStringLiteral("True") : QStringLiteral("False");
+    return value ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+bool TryStrToBool(const QString& s, bool& value) {
+    const QString t = Trim(s);
+    if (SameText(t, QStringLiteral("True"))) {
+        value = true;
+        return true;
+    }
+    if (SameText(t, QStringLiteral("False"))) {
+        value = false;
+        return true;
+    }
+    double number = 0;
+    if (!TryStrToFloat(t, number)) return false;
+    value = number != 0;
+    return true;
+}
+
+bool StrToBool(const QString& s) {
+    bool v = false;
+    if (!TryStrToBool(s, v)) throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(s));
+    return v;
+}
+
+bool AnsiContainsText(const QString& text, const QString& sub) {
+    return text.contains(sub, Qt::CaseInsensitive);
+}
+bool AnsiStartsText(const QString& sub, const QString& text) {
+    return text.startsWith(sub, Qt::CaseInsensitive);
+}
+bool AnsiEndsText(const QString& sub, const QString& text) {
+    return text.endsWith(sub, Qt::CaseInsensitive);
+}
+
+QString AnsiReplaceStr(const QString& text, const QString& from, const QString& to) {
+    return StringReplace(text, from, to, rfReplaceAll);
+}
+
+QString AnsiReplaceText(const QString& text, const QString& from, const QString& to) {
+    return StringReplace(text, from, to, rfReplaceAll | rfIgnoreCase);
+}
+
+QString DupeString(const QString& s, int count) {
+    return count > 0 ? s.repeated(count) : QString();
+}
+
+QString ReverseString(const QString& s) {
+    QString r;
+    r.reserve(s.size());
+    for (qsizetype i = s.size(); i > 0; --i)
+        r += s[i - 1];
+    return r;
+}
+
 QString QuotedStr(const QString& s) {
     QString r = s;
     r.replace(QLatin1Char('\''), QLatin1String("''"));
@@ -688,4 +745,14 @@ QString FormatFloat(const QString& fmt, double value, const TFormatSettings& fs)
     const Mask m = parseMask(sections[0]);
     const QString text = applyMask(m, value, fs);
     return value < 0 && !toDecimal(value, m.fracMax).isZero ? QLatin1Char('-') + text : text;
+}
+
+QString CurrToStr(double value) {
+    QString text = fixedText(value, 4, false, FormatSettings);
+    if (text.contains(FormatSettings.DecimalSeparator)) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(FormatSettings.DecimalSeparator)) text.chop(1);
+    }
+    return text;
 }

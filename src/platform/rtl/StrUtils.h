@@ -71,6 +71,25 @@ double StrToFloatDef(const QString& s, double defaultValue);
 bool TryStrToFloat(const QString& s, double& value);
 bool TryStrToFloat(const QString& s, double& value, const TFormatSettings& settings);
 
+/// "-1" / "0", or "True" / "False" with `useBoolStrs`.
+QString BoolToStr(bool value, bool useBoolStrs = false);
+/// "True"/"False" in any case, or a number (non-zero is true).
+/// Raises EConvertError "'x' is not a valid boolean value".
+bool StrToBool(const QString& s);
+bool TryStrToBool(const QString& s, bool& value);
+
+inline int AnsiPos(const QString& sub, const QString& s) {
+    return Pos(sub, s);
+}
+bool AnsiContainsText(const QString& text, const QString& sub);
+bool AnsiStartsText(const QString& sub, const QString& text);
+bool AnsiEndsText(const QString& sub, const QString& text);
+/// Every occurrence replaced (case-sensitive / case-insensitive).
+QString AnsiReplaceStr(const QString& text, const QString& from, const QString& to);
+QString AnsiReplaceText(const QString& text, const QString& from, const QString& to);
+QString DupeString(const QString& s, int count);
+QString ReverseString(const QString& s);
+
 /// `s` between single quotes, inner quotes doubled.
 QString QuotedStr(const QString& s);
 /// Removes the quotes `quote` around `s` and undoubles inner ones; `s` unchanged when not quoted.
@@ -94,3 +113,9 @@ QString Format(const QString& fmt, const QVariantList& args, const TFormatSettin
 /// grouping, "..." or '...' literals, up to three sections "positive;negative;zero".
 QString FormatFloat(const QString& fmt, double value);
 QString FormatFloat(const QString& fmt, double value, const TFormatSettings& settings);
+/// Currency amounts: the same pictures as FormatFloat.
+inline QString FormatCurr(const QString& fmt, double value) {
+    return FormatFloat(fmt, value);
+}
+/// Fixed notation with at most four decimals (the currency type's precision), trailing zeros dropped.
+QString CurrToStr(double value);

@@ -158,6 +158,19 @@ TEST_F(StrUtilsTest, SmallHelpers) {
     EXPECT_FALSE(IsDelimiter("\\/", "c:\\x", 9));
     EXPECT_EQ(LastDelimiter("\\.", "c:\\dir\\file.txt"), 12);
     EXPECT_EQ(LastDelimiter("\\", "file"), 0);
+    EXPECT_EQ(BoolToStr(true), "-1");
+    EXPECT_EQ(BoolToStr(false, true), "False");
+    EXPECT_TRUE(StrToBool(" true "));
+    EXPECT_TRUE(StrToBool("-1"));
+    EXPECT_FALSE(StrToBool("0"));
+    EXPECT_THROW(StrToBool("si"), EConvertError);
+    EXPECT_EQ(AnsiReplaceText("Año y AÑO", "año", "x"), "x y x");
+    EXPECT_TRUE(AnsiStartsText("SELECT", "select * from"));
+    EXPECT_EQ(DupeString("ab", 3), "ababab");
+    EXPECT_EQ(ReverseString("abc"), "cba");
+    EXPECT_EQ(CurrToStr(12.5), "12,5");
+    EXPECT_EQ(CurrToStr(-3.00004), "-3");
+    EXPECT_EQ(CurrToStr(1.23456), "1,2346");
 }
 
 TEST_F(StrUtilsTest, FormatForms) {
