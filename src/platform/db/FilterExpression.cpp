@@ -592,6 +592,12 @@ private:
             Advance();
             PNode operand = ParseUnary();
             if (!minus) return operand;
+            // A negative number is a constant, so "COD_PAIS = -1" keeps the short comparison path.
+            if (operand->Kind == NK::Const && operand->Const.TypeId == QMetaType::LongLong &&
+                operand->Const.Value.toLongLong() != std::numeric_limits<qlonglong>::min())
+                return Constant(-operand->Const.Value.toLongLong());
+            if (operand->Kind == NK::Const && operand->Const.TypeId == QMetaType::Double)
+                return Constant(-operand->Const.Value.toDouble());
             return Unary(NK::Negate, std::move(operand));
         }
         return ParsePrimary();

@@ -73,6 +73,7 @@ TEST_P(FilterEvaluation, MatchesRecordByNameIndexAndReference) {
         << c.Text;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, FilterEvaluation,
     ::testing::Values(
@@ -81,70 +82,121 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"(COD_PAIS=1) AND (COD_MPIO=5) AND (COD_LOCA=0)", false},
         FilterCase{"(COD_PAIS=2) OR (COD_MPIO=0)", true},
         // AND binds tighter than OR; parentheses override; keywords in any case.
-        FilterCase{"A = 1 OR B = 1 AND ZERO = 1", true}, FilterCase{"(A = 1 OR B = 1) AND ZERO = 1", false},
-        FilterCase{"a = 2 or b = 3 and zero = 0", true}, FilterCase{"NOT A = 2", true},
-        FilterCase{"not (A = 1 or B = 1)", false}, FilterCase{"NOT NOT A = 1 AND B = 3", true},
+        FilterCase{"A = 1 OR B = 1 AND ZERO = 1", true},
+        FilterCase{"(A = 1 OR B = 1) AND ZERO = 1", false},
+        FilterCase{"a = 2 or b = 3 and zero = 0", true},
+        FilterCase{"NOT A = 2", true},
+        FilterCase{"not (A = 1 or B = 1)", false},
+        FilterCase{"NOT NOT A = 1 AND B = 3", true},
         // Every relational operator, numbers integral and decimal, large integers.
-        FilterCase{"B > A", true}, FilterCase{"B < A", false}, FilterCase{"B >= 3", true},
-        FilterCase{"B <= 2", false}, FilterCase{"B <> 3", false}, FilterCase{"SAL_BASE = 1500.5", true},
-        FilterCase{"SAL_BASE > 1500", true}, FilterCase{"SAL_BASE < 1.6e3", true},
-        FilterCase{"BIG > 4999999999", true}, FilterCase{"3 > A", true},
-        FilterCase{"0 = COD_MPIO AND 3 <= B AND 1 <> B", true}, FilterCase{"1 < NULO", false},
+        FilterCase{"B > A", true},
+        FilterCase{"B < A", false},
+        FilterCase{"B >= 3", true},
+        FilterCase{"B <= 2", false},
+        FilterCase{"B <> 3", false},
+        FilterCase{"SAL_BASE = 1500.5", true},
+        FilterCase{"SAL_BASE > 1500", true},
+        FilterCase{"SAL_BASE < 1.6e3", true},
+        FilterCase{"BIG > 4999999999", true},
+        FilterCase{"3 > A", true},
+        FilterCase{"0 = COD_MPIO AND 3 <= B AND 1 <> B", true},
+        FilterCase{"1 < NULO", false},
         FilterCase{"SAL_BASE > 1500 AND 1501 > SAL_BASE", true},
         // Numbers against text compare numerically ("10" > 9 though "10" < "9" as text).
-        FilterCase{"TXT_CODI > 9", true}, FilterCase{"TXT_CODI = 10.0", true}, FilterCase{"A = '1'", true},
-        FilterCase{"A < '0.5'", false}, FilterCase{"TXT_ALFA = 1", false},
+        FilterCase{"TXT_CODI > 9", true},
+        FilterCase{"TXT_CODI = 10.0", true},
+        FilterCase{"A = '1'", true},
+        FilterCase{"A < '0.5'", false},
+        FilterCase{"TXT_ALFA = 1", false},
         // Null and unassigned: false in every comparison, true for IS NULL and "= NULL".
-        FilterCase{"NULO = 1", false}, FilterCase{"NULO <> 1", false}, FilterCase{"NOT (NULO = 1)", true},
-        FilterCase{"NULO IS NULL", true}, FilterCase{"NULO is not null", false},
-        FilterCase{"VACIO IS NULL", true}, FilterCase{"NULO = NULL", true}, FilterCase{"A <> NULL", true},
-        FilterCase{"A IS NULL", false}, FilterCase{"NULO LIKE '%'", false},
-        FilterCase{"NULO IN (1, 2)", false}, FilterCase{"NULO + 1 = 1", false},
+        FilterCase{"NULO = 1", false},
+        FilterCase{"NULO <> 1", false},
+        FilterCase{"NOT (NULO = 1)", true},
+        FilterCase{"NULO IS NULL", true},
+        FilterCase{"NULO is not null", false},
+        FilterCase{"VACIO IS NULL", true},
+        FilterCase{"NULO = NULL", true},
+        FilterCase{"A <> NULL", true},
+        FilterCase{"A IS NULL", false},
+        FilterCase{"NULO LIKE '%'", false},
+        FilterCase{"NULO IN (1, 2)", false},
+        FilterCase{"NULO + 1 = 1", false},
         // Text: quotes, doubled quotes, double-quoted constants, bracketed names, case option.
-        FilterCase{"NOM_UBIF = 'Sede'", true}, FilterCase{"NOM_UBIF = \"Sede\"", true},
-        FilterCase{"APELLIDO = 'O''Brien'", true}, FilterCase{"APELLIDO = \"O'Brien\"", true},
-        FilterCase{"NOM_UBIF = 'sede'", false}, FilterCase{"NOM_UBIF = 'sede'", true, true},
-        FilterCase{"NOM_UBIF < 'T'", true}, FilterCase{"[NOM MUNI] = 'Bogotá'", true},
-        FilterCase{"[NOM MUNI] = 'BOGOTÁ'", true, true}, FilterCase{"[NOM MUNI] = 'BOGOTA'", false, true},
+        FilterCase{"NOM_UBIF = 'Sede'", true},
+        FilterCase{"NOM_UBIF = \"Sede\"", true},
+        FilterCase{"APELLIDO = 'O''Brien'", true},
+        FilterCase{"APELLIDO = \"O'Brien\"", true},
+        FilterCase{"NOM_UBIF = 'sede'", false},
+        FilterCase{"NOM_UBIF = 'sede'", true, true},
+        FilterCase{"NOM_UBIF < 'T'", true},
+        FilterCase{"[NOM MUNI] = 'Bogotá'", true},
+        FilterCase{"[NOM MUNI] = 'BOGOTÁ'", true, true},
+        FilterCase{"[NOM MUNI] = 'BOGOTA'", false, true},
         // Partial compare: a trailing '*' matches by prefix unless switched off.
-        FilterCase{"NOM_UBIF = 'Se*'", true}, FilterCase{"NOM_UBIF = 'Se*'", false, false, false},
-        FilterCase{"NOM_UBIF = 'se*'", false}, FilterCase{"NOM_UBIF = 'se*'", true, true},
-        FilterCase{"NOM_UBIF <> 'Se*'", false}, FilterCase{"NOM_UBIF = 'Sx*'", false},
-        FilterCase{"NOM_UBIF = '*'", true}, FilterCase{"TXT_CODI = '1*'", true},
+        FilterCase{"NOM_UBIF = 'Se*'", true},
+        FilterCase{"NOM_UBIF = 'Se*'", false, false, false},
+        FilterCase{"NOM_UBIF = 'se*'", false},
+        FilterCase{"NOM_UBIF = 'se*'", true, true},
+        FilterCase{"NOM_UBIF <> 'Se*'", false},
+        FilterCase{"NOM_UBIF = 'Sx*'", false},
+        FilterCase{"NOM_UBIF = '*'", true},
+        FilterCase{"TXT_CODI = '1*'", true},
         FilterCase{"APELLIDO = 'O''*'", true},
         // Dates, date-times and times against text, ISO or the short format.
-        FilterCase{"FEC_INGR = '2024-01-31'", true}, FilterCase{"FEC_INGR = '31/01/2024'", true},
-        FilterCase{"FEC_INGR > '30/01/2024'", true}, FilterCase{"FEC_INGR < '1/2/2024'", true},
-        FilterCase{"FEC_INGR < '31/01/24'", false}, FilterCase{"FEC_INGR >= '2024-02-01'", false},
-        FilterCase{"ACT_HORA >= '31/01/2024'", true}, FilterCase{"ACT_HORA = '31/01/2024'", false},
+        FilterCase{"FEC_INGR = '2024-01-31'", true},
+        FilterCase{"FEC_INGR = '31/01/2024'", true},
+        FilterCase{"FEC_INGR > '30/01/2024'", true},
+        FilterCase{"FEC_INGR < '1/2/2024'", true},
+        FilterCase{"FEC_INGR < '31/01/24'", false},
+        FilterCase{"FEC_INGR >= '2024-02-01'", false},
+        FilterCase{"ACT_HORA >= '31/01/2024'", true},
+        FilterCase{"ACT_HORA = '31/01/2024'", false},
         FilterCase{"ACT_HORA = '2024-01-31 12:30'", true},
         FilterCase{"ACT_HORA < '31/01/2024 12:30:01'", true},
-        FilterCase{"FEC_INGR < '2024-01-31 00:00:01'", true}, FilterCase{"HOR_ENTR > '08:00'", true},
+        FilterCase{"FEC_INGR < '2024-01-31 00:00:01'", true},
+        FilterCase{"HOR_ENTR > '08:00'", true},
         FilterCase{"HOR_ENTR = '8:15:00'", true},
         // Booleans stand alone and compare with TRUE/FALSE.
-        FilterCase{"IND_ACTI", true}, FilterCase{"NOT IND_BAJA AND IND_ACTI", true},
-        FilterCase{"IND_BAJA", false}, FilterCase{"IND_ACTI = TRUE", true},
-        FilterCase{"IND_BAJA = 'False'", true}, FilterCase{"(A = 1) = IND_ACTI", true},
+        FilterCase{"IND_ACTI", true},
+        FilterCase{"NOT IND_BAJA AND IND_ACTI", true},
+        FilterCase{"IND_BAJA", false},
+        FilterCase{"IND_ACTI = TRUE", true},
+        FilterCase{"IND_BAJA = 'False'", true},
+        FilterCase{"(A = 1) = IND_ACTI", true},
         // LIKE and IN.
-        FilterCase{"NOM_UBIF LIKE 'S%e'", true}, FilterCase{"NOM_UBIF LIKE '_ede'", true},
-        FilterCase{"NOM_UBIF LIKE '%d'", false}, FilterCase{"NOM_UBIF LIKE '%%e%'", true},
-        FilterCase{"NOM_UBIF like 's%'", false}, FilterCase{"NOM_UBIF LIKE 's%'", true, true},
-        FilterCase{"NOM_UBIF NOT LIKE 'X%'", true}, FilterCase{"B IN (1, 2, 3)", true},
-        FilterCase{"B NOT IN (1, 2)", true}, FilterCase{"NOM_UBIF IN ('Casa', 'Sede')", true},
+        FilterCase{"NOM_UBIF LIKE 'S%e'", true},
+        FilterCase{"NOM_UBIF LIKE '_ede'", true},
+        FilterCase{"NOM_UBIF LIKE '%d'", false},
+        FilterCase{"NOM_UBIF LIKE '%%e%'", true},
+        FilterCase{"NOM_UBIF like 's%'", false},
+        FilterCase{"NOM_UBIF LIKE 's%'", true, true},
+        FilterCase{"NOM_UBIF NOT LIKE 'X%'", true},
+        FilterCase{"B IN (1, 2, 3)", true},
+        FilterCase{"B NOT IN (1, 2)", true},
+        FilterCase{"NOM_UBIF IN ('Casa', 'Sede')", true},
         FilterCase{"TXT_CODI IN (9, 10)", true},
         // Arithmetic: precedence, unary minus, concatenation, division by zero.
-        FilterCase{"A + B * 2 = 7", true}, FilterCase{"(A + B) * 2 = 8", true},
-        FilterCase{"B - A - 1 = 1", true}, FilterCase{"B / 2 = 1.5", true}, FilterCase{"-A = -1", true},
-        FilterCase{"SAL_BASE * 2 > 3000", true}, FilterCase{"NOM_UBIF + ' Norte' = 'Sede Norte'", true},
-        FilterCase{"A / ZERO = 1", false}, FilterCase{"FEC_INGR + 1 = '2024-02-01'", true},
+        FilterCase{"A + B * 2 = 7", true},
+        FilterCase{"(A + B) * 2 = 8", true},
+        FilterCase{"B - A - 1 = 1", true},
+        FilterCase{"B / 2 = 1.5", true},
+        FilterCase{"-A = -1", true},
+        FilterCase{"A > -2 AND -2.5 < A AND - -1 = A", true},
+        FilterCase{"SAL_BASE * 2 > 3000", true},
+        FilterCase{"NOM_UBIF + ' Norte' = 'Sede Norte'", true},
+        FilterCase{"A / ZERO = 1", false},
+        FilterCase{"FEC_INGR + 1 = '2024-02-01'", true},
         // Functions.
-        FilterCase{"UPPER(NOM_UBIF) = 'SEDE'", true}, FilterCase{"LOWER(NOM_UBIF) = 'sede'", true},
-        FilterCase{"TRIM('  Sede ') = NOM_UBIF", true}, FilterCase{"SUBSTRING(NOM_UBIF, 2, 2) = 'ed'", true},
+        FilterCase{"UPPER(NOM_UBIF) = 'SEDE'", true},
+        FilterCase{"LOWER(NOM_UBIF) = 'sede'", true},
+        FilterCase{"TRIM('  Sede ') = NOM_UBIF", true},
+        FilterCase{"SUBSTRING(NOM_UBIF, 2, 2) = 'ed'", true},
         FilterCase{"YEAR(FEC_INGR) = 2024 AND MONTH(FEC_INGR) = 1 AND DAY(ACT_HORA) = 31", true},
         // Binary values compare as text.
         FilterCase{"FOTO = 'Sede'", true},
         // Blank text accepts every record.
         FilterCase{"   ", true}));
+// clang-format on
 
 struct ErrorCase {
     const char* Text;
@@ -163,6 +215,7 @@ TEST_P(FilterSyntaxError, RaisesDatabaseErrorWhenParsed) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, FilterSyntaxError,
     ::testing::Values(ErrorCase{"COD_PAIS =", "Expression expected but nothing found"},
@@ -190,6 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"NOT UPPER(A)", "Type mismatch in expression"},
                       ErrorCase{"FOO(A) = 1", "Function 'FOO' is not supported in a filter expression"},
                       ErrorCase{"SUBSTRING(A) = 1", "Wrong number of arguments to 'SUBSTRING'"}));
+// clang-format on
 
 // Failures that depend on the record's values surface when the record is evaluated.
 TEST(FilterRecordError, RaisesForValuesThatCannotBeCompared) {
