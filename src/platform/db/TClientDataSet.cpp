@@ -524,6 +524,31 @@ void TClientDataSet::MergeRow(Row* row) {
     row->Original.reset();
 }
 
+void TClientDataSet::DropSettledChanges() {
+    // Changes that cancel out never reach the server: a record inserted and deleted again, or
+    // edited back to its original values.
+    std::vector<qint64> settled;
+    for (const auto& d : FDeleted)
+        if (d->Status == usInserted) settled.push_back(d->Id);
+    for (const auto& r : FRows)
+        if (r->Status == usModified && r->Original) {
+            bool same = true;
+            for (size_t i = 0; i < r->Values.size() && same; ++i) same = SameFieldValue(r->Values[i], (*r->Original)[i]);
+            if (same) settled.push_back(r->Id);
+        }
+    for (qint64 id : settled) {
+        if (Row* row = FindLiveRow(id)) {
+            MergeRow(row);
+            continue;
+        }
+        for (const auto& d : FDeleted)
+            if (d->Id == id) {
+                MergeRow(d.get());
+                break;
+            }
+    }
+}
+
 void TClientDataSet::UndoEntry(const LogEntry& entry) {
     switch (entry.Kind) {
     case LogKind::Insert: {
@@ -635,8 +660,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
     std::vector<Row*> rows;
     const TDeltaPacket delta = BuildDelta(&rows);
     if (delta.Records.isEmpty()) {
-        // Only changes that cancel out (a record inserted and deleted again) are pending.
-        MergeChangeLog();
+        DropSettledChanges();
         return 0;
     }
     int errorCount = 0;
@@ -647,9 +671,11 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
     const bool rolledBack = maxErrors >= 0 && errorCount > maxErrors;
     QSet<int> failed;
     for (const TRecordError& e : errors) failed.insert(e.RecordIndex);
-    if (!rolledBack)
+    if (!rolledBack) {
         for (int i = 0; i < delta.Records.size(); ++i)
             if (!failed.contains(i)) MergeRow(rows[size_t(i)]);
+        DropSettledChanges();
+    }
 
     const Row* keep = CurrentRow();
     for (const TRecordError& e : errors) {

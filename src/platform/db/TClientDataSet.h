@@ -151,6 +151,7 @@ private:
     void UndoEntry(const LogEntry& entry);
     void DropLogOf(qint64 id);
     void MergeRow(Row* row);
+    void DropSettledChanges();
     void RevertRow(qint64 id);
     TDeltaPacket BuildDelta(std::vector<Row*>* rows) const;
     void LoadRows(const TDataPacketData& data);
