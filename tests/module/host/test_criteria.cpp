@@ -9,6 +9,8 @@ struct CriteriaCase {
     const char* expected;
 };
 
+void PrintTo(const CriteriaCase& c, std::ostream* os) { *os << '[' << c.input << ']'; }
+
 class CriteriaParser : public ::testing::TestWithParam<CriteriaCase> {};
 
 TEST_P(CriteriaParser, KeepsTheFirstTokenBeginningWithAnd) {
