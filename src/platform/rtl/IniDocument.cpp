@@ -117,8 +117,14 @@ void IniDocument::AddSection(const QString& section) {
 }
 
 void IniDocument::Write(const QString& section, const QString& key, const QString& value) {
-    if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) ||
-        key.contains(QLatin1Char('=')))
+    // Text that would read back as another line, section or key cannot be stored.
+    const auto breaksLine = [](const QString& t) {
+        return t.contains(QLatin1Char('\r')) || t.contains(QLatin1Char('\n'));
+    };
+    const QString k = Trim(key);
+    if (breaksLine(value) || breaksLine(key) || breaksLine(section) || k.isEmpty() ||
+        k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('[')) || k.startsWith(QLatin1Char(';')) ||
+        section.contains(QLatin1Char(']')))
         throw EIniFileException(
             QStringLiteral("Unable to write to %1").arg(section + QLatin1Char('\\') + key));
     int header = FindSection(section);

@@ -25,7 +25,9 @@ public:
     /// The value, or `defaultValue` when the section or key is missing.
     QString Read(const QString& section, const QString& key, const QString& defaultValue) const;
     /// Replaces the value in place, or appends the key after the last entry of its section, or
-    /// appends the section at the end. Raises EIniFileException for a value with a line break.
+    /// appends the section at the end. Raises EIniFileException for text that cannot be stored: a
+    /// line break anywhere, an empty key, a key with '=' or starting with '[' or ';', a section
+    /// name with ']'.
     void Write(const QString& section, const QString& key, const QString& value);
     void AddSection(const QString& section);
     QStringList Keys(const QString& section) const;

@@ -219,7 +219,7 @@ QString FloatToStr(double value) {
     return FloatToStr(value, FormatSettings);
 }
 QString FloatToStr(double value, const TFormatSettings& settings) {
-    return generalText(value, 15, settings);
+    return generalText(value == 0 ? 0.0 : value, 15, settings); // no "-0"
 }
 
 bool TryStrToFloat(const QString& s, double& value, const TFormatSettings& settings) {

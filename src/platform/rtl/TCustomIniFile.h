@@ -2,6 +2,7 @@
 // The INI file interface of the host platform. Values are strings kept verbatim; the typed
 // readers fall back to the default when the text does not convert.
 
+#include "platform/rtl/SuitePaths.h"
 #include "platform/rtl/TStrings.h"
 
 #include <QDate>
@@ -10,11 +11,13 @@
 
 class TCustomIniFile {
 public:
-    explicit TCustomIniFile(const QString& fileName) : FFileName(fileName) {}
+    /// A suite path ("c:\Tesmar\Version\textos.ini") is mapped below the suite root.
+    explicit TCustomIniFile(const QString& fileName) : FFileName(SuitePath(fileName)) {}
     virtual ~TCustomIniFile() = default;
     TCustomIniFile(const TCustomIniFile&) = delete;
     TCustomIniFile& operator=(const TCustomIniFile&) = delete;
 
+    /// The local path of the file.
     const QString& FileName() const { return FFileName; }
 
     virtual QString ReadString(const QString& section, const QString& ident, const QString& defaultValue) = 0;

@@ -1,6 +1,6 @@
 #include "platform/rtl/TMemIniFile.h"
 
-TMemIniFile::TMemIniFile(const QString& fileName) : TCustomIniFile(fileName), FPath(fileName) {
+TMemIniFile::TMemIniFile(const QString& fileName) : TCustomIniFile(fileName), FPath(FileName()) {
     FDocument.Load(FPath);
 }
 
@@ -44,7 +44,7 @@ void TMemIniFile::UpdateFile() {
 }
 
 void TMemIniFile::Rename(const QString& fileName, bool reload) {
-    FPath = fileName;
+    FPath = SuitePath(fileName);
     if (reload) FDocument.Load(FPath);
 }
 

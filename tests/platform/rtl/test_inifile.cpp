@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -90,7 +91,17 @@ TEST_F(IniFileTest, WritesKeepOrderAndComments) {
     TStringList sections;
     ini.ReadSections(sections);
     EXPECT_EQ(sections.ToStringList(), QStringList({"CORREO", "AYUDAS"}));
-    EXPECT_THROW(ini.WriteString("CORREO", "Texto", "dos\nlineas"), EIniFileException);
+    for (const auto& [section, key, value] :
+         {std::tuple<QString, QString, QString>{"CORREO", "Texto", "dos\nlineas"},
+          {"CORREO", "a=b", "x"},
+          {"CORREO", "[OTRA]", "x"},
+          {"CORREO", ";nota", "x"},
+          {"CORREO", " ", "x"},
+          {"MAL]", "k", "x"}})
+        EXPECT_THROW(ini.WriteString(section, key, value), EIniFileException) << key.toStdString();
+    TStringList after;
+    ini.ReadSections(after);
+    EXPECT_EQ(after.ToStringList(), QStringList({"CORREO", "AYUDAS"}));
 }
 
 TEST_F(IniFileTest, EachCallSeesTheFileAsItIsNow) {
@@ -103,6 +114,22 @@ TEST_F(IniFileTest, EachCallSeesTheFileAsItIsNow) {
     EXPECT_EQ(reader.ReadString("sql", "nom_ubif", "none"), "BOD%");
     EXPECT_TRUE(reader.ReadBool("SQL", "Activo", false));
     EXPECT_EQ(contents(path), QByteArray("[SQL]\r\nNOM_UBIF=BOD%\r\nActivo=1\r\n"));
+}
+
+TEST_F(IniFileTest, SuitePathsMapBelowTheRoot) {
+    const bool had = qEnvironmentVariableIsSet("TESMAR_ROOT");
+    const QByteArray saved = qgetenv("TESMAR_ROOT");
+    qputenv("TESMAR_ROOT", dir.path().toUtf8());
+    {
+        TIniFile ini("c:\\Tesmar\\Version\\help.ini");
+        EXPECT_EQ(ini.FileName(), dir.path() + "/Version/help.ini");
+        ini.WriteString("AYUDAS", "ServidorWeb", "ERROR");
+    }
+    EXPECT_EQ(contents(dir.path() + "/Version/help.ini"), QByteArray("[AYUDAS]\r\nServidorWeb=ERROR\r\n"));
+    if (had)
+        qputenv("TESMAR_ROOT", saved);
+    else
+        qunsetenv("TESMAR_ROOT");
 }
 
 TEST_F(IniFileTest, MemIniFileWritesOnlyOnUpdate) {

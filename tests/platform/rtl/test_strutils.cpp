@@ -128,6 +128,7 @@ TEST_F(StrUtilsTest, FloatConversionsFollowDecimalSeparator) {
     EXPECT_EQ(FloatToStr(1e20), "1E20");
     EXPECT_EQ(FloatToStr(0.00001), "1E-5");
     EXPECT_EQ(FloatToStr(0.1 + 0.2), "0,3");
+    EXPECT_EQ(FloatToStr(-0.0), "0");
     EXPECT_DOUBLE_EQ(StrToFloat(" 3,25 "), 3.25);
     EXPECT_THROW(StrToFloat("3.25"), EConvertError);
     FormatSettings.DecimalSeparator = '.';
