@@ -105,6 +105,15 @@ void ProviderFetchRows(benchmark::State& state) {
     }
 }
 
+// Local date-times cost a time-zone lookup each; with TZ unset, glibc re-reads the zone file
+// for every one. The same fetch with TZ naming the same zone file shows what that costs.
+void ProviderFetchRowsZoneCached(benchmark::State& state) {
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    if (!wasSet) qputenv("TZ", ":/etc/localtime");
+    ProviderFetchRows(state);
+    if (!wasSet) qunsetenv("TZ");
+}
+
 void ClearLoadTable() {
     sqlite3_exec(Shared().Raw, "DELETE FROM BN_CARGA", nullptr, nullptr, nullptr);
 }
@@ -168,6 +177,7 @@ void ProviderApplyInserts(benchmark::State& state) {
 
 BENCHMARK(RawFetch)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ProviderFetchRows)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(ProviderFetchRowsZoneCached)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(RawInserts)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ProviderApplyInserts)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -195,6 +205,8 @@ int main(int argc, char** argv) {
     };
     std::printf("ratio fetch %d rows x 10 columns, ProviderFetch / raw step loop: %.2f\n", kFetchRows,
                 ratio("ProviderFetchRows", "RawFetch"));
+    std::printf("ratio fetch with TZ=:/etc/localtime (same zone, no zone-file check per date): %.2f\n",
+                ratio("ProviderFetchRowsZoneCached", "RawFetch"));
     std::printf("ratio apply %d inserts, ProviderApply / raw inserts in one transaction: %.2f\n", kApplyRows,
                 ratio("ProviderApplyInserts", "RawInserts"));
     benchmark::Shutdown();
