@@ -1,7 +1,8 @@
 #pragma once
 // The in-memory string list: optional sorting with a duplicates rule, case-insensitive unless
 // CaseSensitive, and change notices (OnChanging before, OnChange after) that an update bracket
-// folds into one pair at its outermost level.
+// folds into one pair at its outermost level (sent even when nothing changed inside, as the host
+// platform does).
 
 #include "platform/rtl/TStrings.h"
 
