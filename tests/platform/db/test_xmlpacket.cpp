@@ -348,6 +348,22 @@ TEST(XmlPacketRead, HandWrittenFixture) {
     }
 }
 
+TEST(XmlPacketRead, DeclaredEncodingsAndByteOrderMarks) {
+    const QString body =
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"NOM_MPIO\" fieldtype=\"string\" WIDTH=\"20\"/></FIELDS></METADATA>"
+        "<ROWDATA><ROW NOM_MPIO=\"Medellín, Cúcuta\"/></ROWDATA></DATAPACKET>";
+    const QByteArray inputs[] = {
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>" + body.toLatin1(),
+        "\xEF\xBB\xBF<?xml version=\"1.0\" standalone=\"yes\"?>" + body.toUtf8(),
+    };
+    for (const QByteArray& input : inputs) {
+        const TXmlDataPacket p = Read(input);
+        ASSERT_EQ(p.Rows.size(), 1);
+        EXPECT_EQ(p.Rows[0].Values.value(0), QString("Medellín, Cúcuta"));
+    }
+}
+
 struct MalformedCase {
     const char* What;
     const char* Xml;
@@ -371,17 +387,17 @@ TEST_P(XmlPacketMalformed, RaisesDatabaseError) {
 #define META(fields) "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" fields "</FIELDS></METADATA>"
 #define I4 "<FIELD attrname=\"A\" fieldtype=\"i4\"/>"
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, XmlPacketMalformed,
     ::testing::Values(
         MalformedCase{"empty", "", "Premature end of document"},
         MalformedCase{"not xml", "COD_EMPR;NOM_UBIF\n1;Sede", "line 1"},
         MalformedCase{"document type",
-                      "<?xml version=\"1.0\"?><!DOCTYPE DATAPACKET [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
-                      "\"&a;&a;&a;&a;\">]>" META(
-                          "<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"9\"/>") "<ROWDATA><ROW "
-                                                                                      "S=\"&b;\"/></"
-                                                                                      "ROWDATA></DATAPACKET>",
+                      "<?xml version=\"1.0\"?><!DOCTYPE DATAPACKET [<!ENTITY a \"aaaaaaaaaa\">"
+                      "<!ENTITY b \"&a;&a;&a;&a;\">]>"
+                      META("<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"9\"/>")
+                      "<ROWDATA><ROW S=\"&b;\"/></ROWDATA></DATAPACKET>",
                       "a document type declaration is not allowed"},
         MalformedCase{"other root", "<?xml version=\"1.0\"?><TABLE/>", "not DATAPACKET"},
         MalformedCase{"no metadata", "<DATAPACKET Version=\"2.0\"><ROWDATA/></DATAPACKET>",
@@ -395,8 +411,8 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"unknown type", META("<FIELD attrname=\"A\" fieldtype=\"i16\"/>") "</DATAPACKET>",
                       "unsupported type 'i16'"},
         MalformedCase{"nested dataset",
-                      META("<FIELD attrname=\"D\" fieldtype=\"nested\"><FIELDS>" I4
-                           "</FIELDS></FIELD>") "</DATAPACKET>",
+                      META("<FIELD attrname=\"D\" fieldtype=\"nested\"><FIELDS>" I4 "</FIELDS></FIELD>")
+                      "</DATAPACKET>",
                       "unsupported type 'nested'"},
         MalformedCase{"bad width",
                       META("<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"x\"/>") "</DATAPACKET>",
@@ -404,31 +420,25 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"duplicate attrname", META(I4 I4) "</DATAPACKET>", "names two fields"},
         MalformedCase{"bad integer", META(I4) "<ROWDATA><ROW A=\"uno\"/></ROWDATA></DATAPACKET>",
                       "value 'uno' of field 'A'"},
-        MalformedCase{
-            "bad date",
-            META("<FIELD attrname=\"F\" fieldtype=\"date\"/>") "<ROWDATA><ROW "
-                                                               "F=\"20240230\"/></ROWDATA></DATAPACKET>",
-            "value '20240230' of field 'F'"},
-        MalformedCase{
-            "bad time",
-            META("<FIELD attrname=\"H\" fieldtype=\"time\"/>") "<ROWDATA><ROW "
-                                                               "H=\"25:00:00000\"/></ROWDATA></DATAPACKET>",
-            "value '25:00:00000' of field 'H'"},
-        MalformedCase{
-            "bad boolean",
-            META("<FIELD attrname=\"B\" fieldtype=\"boolean\"/>") "<ROWDATA><ROW "
-                                                                  "B=\"SI\"/></ROWDATA></DATAPACKET>",
-            "value 'SI' of field 'B'"},
-        MalformedCase{
-            "bad base64",
-            META("<FIELD attrname=\"M\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>") "<ROWDATA><ROW "
-                                                                                     "M=\"@@@\"/></ROWDATA></"
-                                                                                     "DATAPACKET>",
-            "value '@@@' of field 'M'"},
+        MalformedCase{"bad date",
+                      META("<FIELD attrname=\"F\" fieldtype=\"date\"/>")
+                      "<ROWDATA><ROW F=\"20240230\"/></ROWDATA></DATAPACKET>",
+                      "value '20240230' of field 'F'"},
+        MalformedCase{"bad time",
+                      META("<FIELD attrname=\"H\" fieldtype=\"time\"/>")
+                      "<ROWDATA><ROW H=\"25:00:00000\"/></ROWDATA></DATAPACKET>",
+                      "value '25:00:00000' of field 'H'"},
+        MalformedCase{"bad boolean",
+                      META("<FIELD attrname=\"B\" fieldtype=\"boolean\"/>")
+                      "<ROWDATA><ROW B=\"SI\"/></ROWDATA></DATAPACKET>",
+                      "value 'SI' of field 'B'"},
+        MalformedCase{"bad base64",
+                      META("<FIELD attrname=\"M\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>")
+                      "<ROWDATA><ROW M=\"@@@\"/></ROWDATA></DATAPACKET>",
+                      "value '@@@' of field 'M'"},
         MalformedCase{"unknown attribute", META(I4) "<ROWDATA><ROW A=\"1\" B=\"2\"/></ROWDATA></DATAPACKET>",
                       "unknown attribute 'B'"},
-        MalformedCase{"bad row state",
-                      META(I4) "<ROWDATA><ROW RowState=\"x\" A=\"1\"/></ROWDATA></DATAPACKET>",
+        MalformedCase{"bad row state", META(I4) "<ROWDATA><ROW RowState=\"x\" A=\"1\"/></ROWDATA></DATAPACKET>",
                       "RowState 'x'"},
         MalformedCase{"change log out of range",
                       "<DATAPACKET><METADATA><FIELDS>" I4 "</FIELDS><PARAMS CHANGE_LOG=\"5 1 8\"/></METADATA>"
@@ -438,6 +448,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "<DATAPACKET><METADATA><FIELDS>" I4 "</FIELDS><PARAMS CHANGE_LOG=\"1 0\"/></METADATA>"
                       "<ROWDATA><ROW A=\"1\"/></ROWDATA></DATAPACKET>",
                       "not a list of triples"}));
+// clang-format on
 
 TEST(XmlPacketWrite, RefusesWhatThePacketCannotCarryAndWritesNothing) {
     const struct {
