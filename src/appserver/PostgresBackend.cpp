@@ -417,6 +417,10 @@ void PostgresBackend::Rollback() {
     if (PQtransactionStatus(FConn.get()) != PQTRANS_IDLE) SimpleCommand("ROLLBACK");
 }
 
+bool PostgresBackend::InTransaction() const {
+    return PQtransactionStatus(FConn.get()) != PQTRANS_IDLE;
+}
+
 QList<TFieldDesc> PostgresBackend::TableColumns(const QString& table) {
     const SqlResult r =
         Execute(QStringLiteral("SELECT a.attname::text, format_type(a.atttypid, a.atttypmod), a.attnotnull, "

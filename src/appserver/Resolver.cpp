@@ -227,6 +227,8 @@ QList<TRecordError> ResolveDelta(SqlBackend& db, const QString& table, const TDe
                 db.Execute(undo);
                 db.Execute(release);
             }
+            // A failure that ended the whole transaction fails the whole apply: nothing is kept.
+            if (!db.InTransaction()) throw EDatabaseError(error.Message);
             error.CurrentValues = resolver.CurrentValues(record);
             errors << error;
             ++errorCount;

@@ -45,6 +45,9 @@ public:
     virtual void Begin() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
+    /// False once the engine itself has ended a transaction that Begin() started (a failure that
+    /// undoes everything, such as a full disk).
+    virtual bool InTransaction() const { return true; }
 
     /// Column names of the table's primary key, upper case, in key order.
     virtual QStringList PrimaryKey(const QString& table) = 0;

@@ -85,6 +85,9 @@ SqliteBackend::Statement& SqliteBackend::Prepare(const QString& sql) {
         Fail();
     auto st = std::make_shared<Statement>();
     st->Stmt.reset(raw);
+    // Whatever the engine did not read is a further statement (text this scanner reads otherwise).
+    if (tail && !QByteArray(tail).trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Only one SQL statement is allowed"));
     if (!raw) throw EDatabaseError(QStringLiteral("Empty SQL statement"));
     st->ParamNames = tr.ParamNames;
     st->ReadOnly = sqlite3_stmt_readonly(raw) != 0;
@@ -371,6 +374,10 @@ void SqliteBackend::Commit() {
 void SqliteBackend::Rollback() {
     // A failed statement may already have ended the transaction; rolling back then is no error.
     if (!sqlite3_get_autocommit(FDb.get())) Execute(QStringLiteral("ROLLBACK"));
+}
+
+bool SqliteBackend::InTransaction() const {
+    return !sqlite3_get_autocommit(FDb.get());
 }
 
 QList<TFieldDesc> SqliteBackend::TableColumns(const QString& table) {

@@ -24,6 +24,7 @@ public:
     void Begin() override;
     void Commit() override;
     void Rollback() override;
+    bool InTransaction() const override;
     QStringList PrimaryKey(const QString& table) override;
     QList<TFieldDesc> TableColumns(const QString& table) override;
 
