@@ -298,3 +298,44 @@ TYPED_TEST(ProviderTest, UnresolvableStatementsAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+template <class Engine> class TwoUsersTest : public ::testing::Test {};
+
+TYPED_TEST_SUITE(TwoUsersTest, SqlEngines, SqlEngineNames);
+
+TYPED_TEST(TwoUsersTest, SecondWriterOfARowGetsTheFirstWritersValues) {
+    // Two connections to one database, as two server sessions have.
+    const QString url = TypeParam::NewUrl();
+    std::unique_ptr<SqlBackend> ana = OpenSqlBackend(url);
+    CreateSchema(
+        *ana, QStringLiteral("CREATE TABLE GN_NOTAS (FOR_NOTA CHAR(20) NOT NULL, RMT_NOTA INTEGER NOT NULL, "
+                             "TEM_NOTA VARCHAR(60), PRIMARY KEY (FOR_NOTA, RMT_NOTA))"));
+    ana->Execute(QStringLiteral("INSERT INTO GN_NOTAS VALUES ('ZPELMAR', 1, 'Original')"));
+    std::unique_ptr<SqlBackend> luis = OpenSqlBackend(url);
+
+    const QString sql = QStringLiteral("SELECT * FROM GN_NOTAS");
+    const TDataPacketData seenByAna = ProviderFetch(*ana, QStringLiteral("DtsPGnNotas"), sql, {});
+    const TDataPacketData seenByLuis = ProviderFetch(*luis, QStringLiteral("DtsPGnNotas"), sql, {});
+    auto change = [](const TDataPacketData& data, const QString& theme) {
+        TDeltaRecord r;
+        r.Status = TUpdateStatus::usModified;
+        r.OldValues = data.Rows[0];
+        r.NewValues = QVariantList(data.Fields.size());
+        r.NewValues[2] = theme;
+        return TDeltaPacket{data.Fields, {r}};
+    };
+    int errors = 0;
+    EXPECT_TRUE(ProviderApply(*luis, QStringLiteral("DtsPGnNotas"), sql,
+                              change(seenByLuis, QStringLiteral("De Luis")), -1, errors)
+                    .isEmpty());
+    const QList<TRecordError> result = ProviderApply(*ana, QStringLiteral("DtsPGnNotas"), sql,
+                                                     change(seenByAna, QStringLiteral("De Ana")), -1, errors);
+    ASSERT_EQ(result.size(), 1);
+    EXPECT_EQ(result[0].CurrentValues.value(2).toString(), QStringLiteral("De Luis"));
+    EXPECT_EQ(luis->Execute(QStringLiteral("SELECT TEM_NOTA FROM GN_NOTAS")).Rows[0][0].toString(),
+              QStringLiteral("De Luis"));
+}
+
+} // namespace
