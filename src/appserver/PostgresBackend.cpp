@@ -208,13 +208,17 @@ void PostgresBackend::ResultClearer::operator()(pg_result* r) const {
 }
 
 PostgresBackend::PostgresBackend(const QString& url) {
-    FConn.reset(PQconnectdb(url.toUtf8().constData()));
+    // The session settings the value conversions rely on travel with the connection parameters,
+    // so that a reconnection keeps them.
+    const QByteArray address = url.toUtf8();
+    const char* keywords[] = {"dbname", "client_encoding", "options", nullptr};
+    const char* values[] = {
+        address.constData(), "UTF8",
+        "-c DateStyle=ISO,YMD -c standard_conforming_strings=on -c IntervalStyle=iso_8601", nullptr};
+    FConn.reset(PQconnectdbParams(keywords, values, 1));
     if (!FConn) throw EDatabaseError(QStringLiteral("out of memory"));
     if (PQstatus(FConn.get()) != CONNECTION_OK)
         throw EDatabaseError(QString::fromUtf8(PQerrorMessage(FConn.get())).trimmed());
-    PQsetClientEncoding(FConn.get(), "UTF8");
-    SimpleCommand("SET DateStyle TO ISO, YMD");
-    SimpleCommand("SET standard_conforming_strings TO on");
 }
 
 PostgresBackend::~PostgresBackend() = default;

@@ -307,3 +307,24 @@ TYPED_TEST(SqlBackendTest, LoadsTableRowsByColumnName) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PostgresBackend, ReconnectsAfterTheServerDroppedTheSession) {
+    const QString url = PostgresEngine::NewUrl();
+    std::unique_ptr<SqlBackend> db = OpenSqlBackend(url);
+    std::unique_ptr<SqlBackend> admin = OpenSqlBackend(url);
+    const QString read = QStringLiteral("SELECT CAST(:D AS DATE), pg_backend_pid()");
+    const QList<TParamValue> params{{QStringLiteral("D"), TFieldType::ftDate, QDate(2024, 12, 31)}};
+    const QVariant pid = db->Execute(read, params).Rows[0][1];
+    admin->Execute(QStringLiteral("SELECT pg_terminate_backend(:P)"),
+                   {{QStringLiteral("P"), TFieldType::ftInteger, pid}});
+    // The call that meets the dropped session fails; the next one runs on a new session, with
+    // its prepared statements and date settings in place again.
+    EXPECT_THROW(db->Execute(read, params), EDatabaseError);
+    const SqlResult r = db->Execute(read, params);
+    EXPECT_NE(r.Rows[0][1], pid);
+    EXPECT_EQ(r.Rows[0][0].toDate(), QDate(2024, 12, 31));
+}
+
+} // namespace
