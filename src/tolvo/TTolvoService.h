@@ -1,0 +1,35 @@
+#pragma once
+// The SOAP endpoint of the translation service: four operations of IZWsTolvo answered from a
+// folder of definitions, served over HTTP.
+
+#include "tolvo/TTolvoDefinitions.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QString>
+#include <memory>
+
+class QHttpServer;
+
+class TTolvoService {
+public:
+    static const QString ServiceNamespace;
+    static const QString DataContractNamespace;
+
+    explicit TTolvoService(const QString& definitionsFolder);
+    ~TTolvoService();
+
+    /// One SOAP request: the envelope to send back and its HTTP status (200, or 500 with a Fault).
+    struct TAnswer {
+        int Status = 200;
+        QByteArray Body;
+    };
+    TAnswer Handle(const QByteArray& soapAction, const QByteArray& body) const;
+
+    /// Starts serving POST requests on any path; returns the port, 0 when it cannot listen.
+    quint16 Listen(const QHostAddress& address, quint16 port);
+
+private:
+    TTolvoDefinitions FDefinitions;
+    std::unique_ptr<QHttpServer> FServer;
+};
