@@ -182,7 +182,7 @@ protected:
     void UpdateHint();
     void ParentFontChanged(const TFont& font);
     void ParentColorChanged(TColor color);
-    void ApplyVisible();
+    virtual void ApplyVisible();
     /// Sets the Visible flag without showing or hiding (forms before they are created).
     void SetVisibleFlag(bool value) { FVisible = value; }
 
