@@ -105,10 +105,16 @@ private:
     }
 
     /// "column = :Pn", NULL-safe; fixed strings compare without their padding on SQLite, as the
-    /// server databases compare CHAR values.
+    /// server databases compare CHAR values. PostgreSQL keeps microseconds that a fetched value
+    /// (milliseconds) does not carry, so its time stamps compare at millisecond precision.
     QString Match(Statement& st, const TFieldDesc& column, const QVariant& oldValue) const {
         if (VarIsClear(oldValue)) return column.Name + QStringLiteral(" IS NULL");
-        QString condition = column.Name + QStringLiteral(" = ") + st.Bind(column, oldValue);
+        const bool stamp =
+            column.DataType == TFieldType::ftDateTime || column.DataType == TFieldType::ftTimeStamp;
+        QString condition =
+            (!FSqlite && stamp ? QStringLiteral("date_trunc('milliseconds', %1)").arg(column.Name)
+                               : column.Name) +
+            QStringLiteral(" = ") + st.Bind(column, oldValue);
         if (FSqlite && IsFixedType(column.DataType)) condition += QStringLiteral(" COLLATE RTRIM");
         return condition;
     }

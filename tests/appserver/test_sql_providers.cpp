@@ -339,3 +339,25 @@ TYPED_TEST(TwoUsersTest, SecondWriterOfARowGetsTheFirstWritersValues) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PostgresResolver, RowsStampedByTheServerMatchTheirFetchedValues) {
+    // now() keeps microseconds; the fetched value has milliseconds.
+    std::unique_ptr<SqlBackend> db = PostgresEngine::Open();
+    CreateSchema(*db, QStringLiteral("CREATE TABLE GN_LOGBO (LOG_TIPO CHAR(1), LOG_FECH TIMESTAMP)"));
+    db->Execute(QStringLiteral("INSERT INTO GN_LOGBO VALUES ('D', TIMESTAMP '2024-05-06 07:08:09.123456')"));
+    const QString sql = QStringLiteral("SELECT * FROM GN_LOGBO");
+    const TDataPacketData data = ProviderFetch(*db, QStringLiteral("DtsPTemporal"), sql, {});
+    EXPECT_EQ(data.Rows[0][1].toDateTime(), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 123)));
+    TDeltaRecord r;
+    r.Status = TUpdateStatus::usDeleted;
+    r.OldValues = data.Rows[0];
+    int errors = 0;
+    EXPECT_TRUE(
+        ProviderApply(*db, QStringLiteral("DtsPTemporal"), sql, TDeltaPacket{data.Fields, {r}}, 0, errors)
+            .isEmpty());
+    EXPECT_TRUE(db->Execute(sql).Rows.isEmpty());
+}
+
+} // namespace
