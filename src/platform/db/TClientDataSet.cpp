@@ -597,10 +597,10 @@ bool TClientDataSet::UndoLastChange(bool followChange) {
     if (FLog.empty()) return false;
     const LogEntry entry = std::move(FLog.back());
     FLog.pop_back();
-    const Row* current = CurrentRow();
+    const qint64 currentId = CurrentRow() ? CurrentRow()->Id : 0;
     UndoEntry(entry);
     const Row* changed = FindLiveRow(entry.RowId);
-    RebuildView(followChange && changed ? changed : (current && FindLiveRow(current->Id) ? current : nullptr));
+    RebuildView(followChange && changed ? changed : FindLiveRow(currentId));
     Resync();
     return true;
 }
@@ -642,13 +642,13 @@ void TClientDataSet::MergeChangeLog() {
 
 void TClientDataSet::SetSavePoint(int value) {
     CheckBrowseMode();
+    const qint64 currentId = CurrentRow() ? CurrentRow()->Id : 0;
     while (int(FLog.size()) > std::max(value, 0)) {
         const LogEntry entry = std::move(FLog.back());
         FLog.pop_back();
         UndoEntry(entry);
     }
-    const Row* current = CurrentRow();
-    RebuildView(current && FindLiveRow(current->Id) ? current : nullptr);
+    RebuildView(FindLiveRow(currentId));
     Resync();
 }
 
@@ -677,7 +677,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
         DropSettledChanges();
     }
 
-    const Row* keep = CurrentRow();
+    qint64 keepId = CurrentRow() ? CurrentRow()->Id : 0;
     for (const TRecordError& e : errors) {
         if (e.RecordIndex < 0 || e.RecordIndex >= delta.Records.size()) continue;
         const TDeltaRecord& rec = delta.Records[e.RecordIndex];
@@ -691,26 +691,26 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
                 for (size_t i = 0; i < FView.size(); ++i)
                     if (FView[i] == row) {
                         FPos = int(i);
-                        keep = row;
+                        keepId = row->Id;
                         Resync();
                     }
             OnReconcileError(this, error, kind, action);
         }
         if (action == raAbort) break;
         const bool editing = State() == dsEdit || State() == dsInsert;
+        // Reverting may free the row (an insert undone), so it is found again by its id.
+        const qint64 id = row->Id;
         switch (action) {
         case raSkip: case raAbort:
             break;
         case raCancel:
-            if (!editing) RevertRow(row->Id);
+            if (!editing) RevertRow(id);
             break;
         case raRefresh:
             if (editing) break;
-            if (e.CurrentValues.isEmpty()) {
-                RevertRow(row->Id);
-            } else {
-                RevertRow(row->Id);
-                if (Row* live = FindLiveRow(row->Id)) {
+            RevertRow(id);
+            if (!e.CurrentValues.isEmpty()) {
+                if (Row* live = FindLiveRow(id)) {
                     live->Values = CanonicalRow(e.CurrentValues);
                     live->Status = usUnmodified;
                     live->Original.reset();
@@ -734,9 +734,11 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
             }
             break;
         }
+        // No pointer to a row that an undone insert freed may stay visible.
+        if (action == raCancel || action == raRefresh) RebuildView(FindLiveRow(keepId));
     }
     if (State() == dsBrowse) {
-        RebuildView(keep && FindLiveRow(keep->Id) ? keep : nullptr);
+        RebuildView(FindLiveRow(keepId));
         Resync();
     }
     return errorCount;

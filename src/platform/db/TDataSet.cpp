@@ -153,9 +153,15 @@ void TDataSet::SetState(TDataSetState value) {
 
 TDataSetState TDataSet::SetTempState(TDataSetState value) {
     const TDataSetState old = FState;
+    FSavedStates.append(FSavedState);
     FSavedState = old;
     FState = value;
     return old;
+}
+
+void TDataSet::RestoreState(TDataSetState value) {
+    FState = value;
+    FSavedState = FSavedStates.isEmpty() ? dsInactive : FSavedStates.takeLast();
 }
 
 void TDataSet::CheckActive() const {

@@ -216,8 +216,10 @@ protected:
 
     // ---- for descendants ----
     void SetState(TDataSetState value);
+    /// Enters a temporary state (calculating, filtering) without telling anyone; returns the
+    /// state to give back to RestoreState. Nested calls restore in reverse order.
     TDataSetState SetTempState(TDataSetState value);
-    void RestoreState(TDataSetState value) { FState = value; }
+    void RestoreState(TDataSetState value);
     /// The current record changed: calculated fields are computed and the links told.
     void Resync();
     /// Clears and computes the calculated and lookup fields of the active record.
@@ -252,6 +254,7 @@ private:
 
     TDataSetState FState = dsInactive;
     TDataSetState FSavedState = dsInactive;
+    QList<TDataSetState> FSavedStates;
     TDataSetState FDisableState = dsInactive;
     TDataEvent FEnableEvent = deDataSetChange;
     QList<TField*> FFields;

@@ -6,6 +6,10 @@
 TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {}
 
 TDataSource::~TDataSource() {
+    // A source being freed tells no one about it: the handlers' owners may be gone already.
+    OnDataChange = nullptr;
+    OnStateChange = nullptr;
+    OnUpdateData = nullptr;
     SetDataSet(nullptr);
     const auto links = FDataLinks;
     for (TDataLink* l : links) l->SetDataSource(nullptr);

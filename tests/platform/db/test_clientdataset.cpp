@@ -292,6 +292,23 @@ TEST_F(ClientDataSet, UndoRevertAndCancelUpdates) {
     EXPECT_EQ(Cds.Lookup("ID", 3, "NAME").toString(), "Pedro");
 }
 
+TEST_F(ClientDataSet, UndoingTheInsertOfTheCurrentRecordLeavesAValidCursor) {
+    const int mark = Cds.SavePoint();
+    Cds.AppendRecord({4, "Cuarto"});
+    ASSERT_EQ(Cds.RecNo(), 4);
+    EXPECT_TRUE(Cds.UndoLastChange(false));
+    EXPECT_EQ(Cds.RecordCount(), 3);
+    EXPECT_EQ(Cds.RecNo(), 1);
+    EXPECT_EQ(Cds.FieldByName("ID")->AsInteger(), 1);
+    Cds.AppendRecord({5, "Quinto"});
+    Cds.SetSavePoint(mark);
+    EXPECT_EQ(Cds.FieldByName("ID")->AsInteger(), 1);
+    Cds.AppendRecord({6, "Sexto"});
+    Cds.RevertRecord();
+    EXPECT_EQ(Cds.RecordCount(), 3);
+    EXPECT_EQ(Cds.FieldByName("ID")->AsInteger(), 3);
+}
+
 TEST_F(ClientDataSet, RefreshNeedsAnEmptyLogAndKeepsTheRecord) {
     EditName(2, "Luisa");
     EXPECT_EQ(DbError([&] { Cds.Refresh(); }), "Cds: Must apply updates before refreshing data");

@@ -380,6 +380,40 @@ TEST(DataSetCalcFields, ComputedForEveryRecordAndEveryChange) {
     EXPECT_EQ(DbError([&] { twice->SetAsInteger(1); }), "Cds: Dataset not in edit or insert mode");
 }
 
+TEST(DataSetCalcFields, SelfLookupInsideOnCalcFieldsKeepsWritingTheEditedRecord) {
+    TComponent form;
+    auto* ds = new TClientDataSet(&form);
+    ds->FieldDefs().Add("ID", TFieldType::ftInteger);
+    auto* id = new TIntegerField(&form);
+    id->SetFieldName("ID");
+    id->SetDataSet(ds);
+    TField* calc[2];
+    const char* names[2] = {"DtfTwice", "DtfNextTwice"};
+    for (int i = 0; i < 2; ++i) {
+        calc[i] = new TIntegerField(&form);
+        calc[i]->SetFieldName(names[i]);
+        calc[i]->SetFieldKind(fkCalculated);
+        calc[i]->SetDataSet(ds);
+    }
+    ds->OnCalcFields = [&](TDataSet* d) {
+        if (id->IsNull()) return;
+        calc[0]->SetAsInteger(id->AsInteger() * 2);
+        calc[1]->SetAsVariant(d->Lookup("ID", id->AsInteger() + 1, "DtfTwice"));
+    };
+    ds->CreateDataSet();
+    ds->AppendRecord({1});
+    ds->AppendRecord({2});
+    ds->AppendRecord({5});
+    ds->First();
+    EXPECT_EQ(calc[1]->AsInteger(), 4);
+    ds->Edit();
+    id->SetAsInteger(4);
+    EXPECT_EQ(calc[0]->AsInteger(), 8);
+    EXPECT_EQ(calc[1]->AsInteger(), 10);
+    ds->Cancel();
+    EXPECT_EQ(calc[0]->AsInteger(), 2);
+}
+
 TEST(DataSetCalcFields, OnCalcFieldsMayNotWriteDataFields) {
     auto ds = MakePeople({});
     auto* calc = new TStringField(ds.get());
