@@ -1,6 +1,7 @@
 // The translation-service client against a running tolvo-service over HTTP, and against peers
 // that fail in the ways a real network does.
 
+#include "module/translation/SZWsTolvo.h"
 #include "module/translation/TOLVOClientLibrary.h"
 #include "platform/rtl/Variants.h"
 #include "platform/soap/SoapEnvelope.h"
@@ -184,6 +185,22 @@ TEST_F(TolvoClient, BlankAddressUsesTheDevelopmentEndpoint) {
     EXPECT_EQ(result, 0) << error.toStdString();
     EXPECT_FALSE(VarToStr(out.toList().value(0)).isEmpty());
     EXPECT_EQ(TTOLVOClientObject::DefaultURL(), u"http://127.0.0.1:8085/ZWsTolvo.svc");
+}
+
+TEST_F(TolvoClient, ProxyOperationsWithServiceResponses) {
+    const std::unique_ptr<IZWsTolvo> service = GetIZWsTolvo(gService->Url());
+    const TServiceResponse2 known = service->TranslateByAPI(QStringLiteral("Cargar Empleados"),
+                                                            QStringLiteral("ES"), QStringLiteral("2"));
+    EXPECT_EQ(known.Especification, u"Load Employees");
+    EXPECT_EQ(known.ExitCode, 0);
+    const TServiceResponse2 unknown =
+        service->TranslateByAPI(QStringLiteral("Texto libre"), QStringLiteral("ES"), QStringLiteral("2"));
+    EXPECT_EQ(unknown.Especification, u"Texto libre");
+    EXPECT_EQ(unknown.ExitCode, 0);
+    const TServiceResponse2 missing =
+        service->GetEspecificactionByLenguage(QStringLiteral("2"), QStringLiteral("ZNoExiste"));
+    EXPECT_EQ(missing.Especification, QString());
+    EXPECT_EQ(missing.ExitCode, 1);
 }
 
 // Every failure of the call: result 1, the failure's message, no reply.
