@@ -224,8 +224,11 @@ void SqliteBackend::Bind(Statement& st, const QList<TParamValue>& params) {
             rc = bindText(
                 SqlDateText(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate()));
         } else if (type == ftDateTime || type == ftTimeStamp) {
-            rc = bindText(SqlDateTimeText(v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
-                                                                         : v.toDateTime()));
+            // Midnight is written as the bare date, so that a date-time compares with a DATE
+            // column as the server databases compare them (and sorts before the same day's times).
+            const QDateTime stamp =
+                v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+            rc = bindText(stamp.time() == QTime(0, 0) ? SqlDateText(stamp.date()) : SqlDateTimeText(stamp));
         } else if (type == ftTime) {
             const QTime t = v.toTime();
             rc = bindText(t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss")));

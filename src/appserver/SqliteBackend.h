@@ -1,6 +1,8 @@
 #pragma once
 // The SQLite backend on the native library. It is set up to behave like the server databases:
-// WAL journal, a busy timeout, Unicode UPPER/LOWER, case-sensitive LIKE, dates as ISO text.
+// WAL journal, a busy timeout, Unicode UPPER/LOWER, case-sensitive LIKE, dates as ISO text
+// ("yyyy-MM-dd", and "yyyy-MM-dd HH:mm:ss[.zzz]" for a time other than midnight) so that text
+// comparison orders them as dates.
 
 #include "appserver/SqlBackend.h"
 #include "appserver/SqlText.h"

@@ -134,17 +134,43 @@ TYPED_TEST(SqlBackendTest, ValuesOfEveryTypeRoundTrip) {
 }
 
 TYPED_TEST(SqlBackendTest, DatesCompareAsDates) {
+    // Row n: the date 2024-01-0n, and a time stamp of that day (midnight for row 2).
+    const QTime times[] = {QTime(8, 0), QTime(0, 0), QTime(23, 59, 59, 500)};
     for (int day = 1; day <= 3; ++day)
         this->InsertTypesRow({day, Null(), QStringLiteral("d"), Null(), Null(), Null(), Null(),
-                              QDate(2023, 12, 30 + day % 2), QDateTime(QDate(2024, 1, day), QTime(8, 0)),
-                              Null(), Null()});
-    const SqlResult r = this->Run(
-        QStringLiteral("SELECT COD_TIPO FROM GN_TIPOS WHERE HOR_TIPO >= :PDT_DESDE AND FEC_TIPO < :PDT_FECHA "
-                       "ORDER BY 1"),
-        {{QStringLiteral("PDT_DESDE"), TFieldType::ftDateTime, QDateTime(QDate(2024, 1, 2), QTime(0, 0))},
-         {QStringLiteral("PDT_FECHA"), TFieldType::ftDate, QDate(2023, 12, 31)}});
-    ASSERT_EQ(r.Rows.size(), 1);
-    EXPECT_EQ(r.Rows[0][0].toInt(), 2);
+                              QDate(2024, 1, day), QDateTime(QDate(2024, 1, day), times[day - 1]), Null(),
+                              Null()});
+    using enum TFieldType;
+    const QDateTime midnight2(QDate(2024, 1, 2), QTime(0, 0));
+    struct Case {
+        const char* Condition;
+        TFieldType Type;
+        QVariant Value;
+        QList<int> Rows;
+    };
+    const Case cases[] = {
+        {"FEC_TIPO = :P", ftDateTime, midnight2, {2}}, // a date-time at midnight is that date
+        {"FEC_TIPO >= :P", ftDateTime, midnight2, {2, 3}},
+        {"FEC_TIPO < :P", ftDateTime, QDateTime(QDate(2024, 1, 2), QTime(10, 0)), {1, 2}},
+        {"HOR_TIPO = :P", ftDate, QDate(2024, 1, 2), {2}}, // a date is its midnight
+        {"HOR_TIPO >= :P", ftDateTime, midnight2, {2, 3}},
+        {"HOR_TIPO > :P", ftDateTime, QDateTime(QDate(2024, 1, 3), QTime(23, 59, 59)), {3}},
+        {"HOR_TIPO BETWEEN :P AND :P", ftDateTime, QDateTime(QDate(2024, 1, 1), QTime(8, 0)), {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Condition);
+        const SqlResult r =
+            this->Run(QStringLiteral("SELECT COD_TIPO FROM GN_TIPOS WHERE %1 ORDER BY COD_TIPO")
+                          .arg(QString::fromLatin1(c.Condition)),
+                      {{QStringLiteral("P"), c.Type, c.Value}});
+        QList<int> rows;
+        for (const QVariantList& row : r.Rows)
+            rows << row[0].toInt();
+        EXPECT_EQ(rows, c.Rows);
+    }
+    // Time stamps sort chronologically, midnight included.
+    const SqlResult sorted = this->Run(QStringLiteral("SELECT HOR_TIPO FROM GN_TIPOS ORDER BY HOR_TIPO"));
+    EXPECT_EQ(sorted.Rows[1][0].toDateTime(), midnight2);
 }
 
 TYPED_TEST(SqlBackendTest, NamedParametersAreMatchedByNameOnly) {
