@@ -14,16 +14,19 @@
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kScanRows = 250000;  // 4 fields each: 1M field reads
+constexpr int kScanRows = 250000; // 4 fields each: 1M field reads
 
 using PlainRows = std::vector<std::vector<QVariant>>;
 
-QString NameOf(int i) { return QStringLiteral("Nombre %1").arg(i); }
+QString NameOf(int i) {
+    return QStringLiteral("Nombre %1").arg(i);
+}
 
 PlainRows MakePlain(int n) {
     PlainRows rows;
     rows.reserve(n);
-    for (int i = 0; i < n; ++i) rows.push_back({i, NameOf(i), double(i % 1000), i % 7});
+    for (int i = 0; i < n; ++i)
+        rows.push_back({i, NameOf(i), double(i % 1000), i % 7});
     return rows;
 }
 
@@ -38,8 +41,10 @@ std::unique_ptr<TClientDataSet> MakeDataSet(int n) {
     auto ds = std::make_unique<TClientDataSet>();
     Define(*ds);
     TDataPacketData data;
-    for (const TFieldDef& d : ds->FieldDefs().Items()) data.Fields << d.ToDesc();
-    for (int i = 0; i < n; ++i) data.Rows << QVariantList{i, NameOf(i), double(i % 1000), i % 7};
+    for (const TFieldDef& d : ds->FieldDefs().Items())
+        data.Fields << d.ToDesc();
+    for (int i = 0; i < n; ++i)
+        data.Rows << QVariantList{i, NameOf(i), double(i % 1000), i % 7};
     ds->SetData(data);
     return ds;
 }
@@ -48,7 +53,8 @@ std::unique_ptr<TClientDataSet> MakeDataSet(int n) {
 const std::vector<QString>& Names() {
     static const std::vector<QString> names = [] {
         std::vector<QString> v;
-        for (int i = 0; i < kRows; ++i) v.push_back(NameOf(i));
+        for (int i = 0; i < kRows; ++i)
+            v.push_back(NameOf(i));
         return v;
     }();
     return names;
@@ -188,7 +194,7 @@ public:
     std::map<std::string, double> Times;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

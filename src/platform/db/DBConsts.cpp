@@ -3,8 +3,7 @@
 #include "platform/rtl/TComponent.h"
 
 QString DatabaseErrorText(const QString& message, const TComponent* component) {
-    if (component && !component->Name().isEmpty())
-        return component->Name() + QStringLiteral(": ") + message;
+    if (component && !component->Name().isEmpty()) return component->Name() + QStringLiteral(": ") + message;
     return message;
 }
 

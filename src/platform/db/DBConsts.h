@@ -22,7 +22,8 @@ inline const char* const SFieldTypeMismatch = "Type mismatch for field '%1', exp
 inline const char* const SInvalidIntegerValue = "'%1' is not a valid integer value for field '%2'";
 inline const char* const SInvalidFloatValue = "'%1' is not a valid floating point value for field '%2'";
 inline const char* const SInvalidBoolValue = "'%1' is not a valid boolean value for field '%2'";
-inline const char* const SFieldRangeError = "%1 is not a valid value for field '%2'. The allowed range is %3 to %4";
+inline const char* const SFieldRangeError =
+    "%1 is not a valid value for field '%2'. The allowed range is %3 to %4";
 inline const char* const SInvalidInteger = "'%1' is not a valid integer value";
 inline const char* const SInvalidFloat = "'%1' is not a valid floating point value";
 inline const char* const SInvalidDate = "'%1' is not a valid date";
@@ -45,7 +46,7 @@ inline const char* const SNoChangeLog = "Change log is empty";
 inline const char* const SLookupInfoError = "Lookup information for field '%1' is incomplete";
 inline const char* const SCircularDataLink = "Circular datalinks are not allowed";
 inline const char* const SFieldValueError = "Invalid value for field '%1'";
-}  // namespace DBConsts
+} // namespace DBConsts
 
 /// Raises EDatabaseError with the message, prefixed "<name>: " when the component has a name.
 [[noreturn]] void DatabaseError(const QString& message, const TComponent* component = nullptr);

@@ -24,7 +24,9 @@
 
 static TField* createField(TFieldType type, TComponent* owner) {
     switch (type) {
-    case TFieldType::ftString: case TFieldType::ftGuid: case TFieldType::ftVariant: {
+    case TFieldType::ftString:
+    case TFieldType::ftGuid:
+    case TFieldType::ftVariant: {
         auto* f = new TStringField(owner);
         return f;
     }
@@ -33,32 +35,54 @@ static TField* createField(TFieldType type, TComponent* owner) {
         f->SetFixedChar(true);
         return f;
     }
-    case TFieldType::ftWideString: return new TWideStringField(owner);
+    case TFieldType::ftWideString:
+        return new TWideStringField(owner);
     case TFieldType::ftFixedWideChar: {
         auto* f = new TWideStringField(owner);
         f->SetFixedChar(true);
         return f;
     }
-    case TFieldType::ftSmallint: return new TSmallintField(owner);
-    case TFieldType::ftInteger: return new TIntegerField(owner);
-    case TFieldType::ftWord: return new TWordField(owner);
-    case TFieldType::ftAutoInc: return new TAutoIncField(owner);
-    case TFieldType::ftLargeint: return new TLargeintField(owner);
-    case TFieldType::ftBoolean: return new TBooleanField(owner);
-    case TFieldType::ftFloat: return new TFloatField(owner);
-    case TFieldType::ftCurrency: return new TCurrencyField(owner);
-    case TFieldType::ftBCD: return new TBCDField(owner);
-    case TFieldType::ftFMTBcd: return new TFMTBCDField(owner);
-    case TFieldType::ftDate: return new TDateField(owner);
-    case TFieldType::ftTime: return new TTimeField(owner);
-    case TFieldType::ftDateTime: return new TDateTimeField(owner);
-    case TFieldType::ftTimeStamp: return new TSQLTimeStampField(owner);
-    case TFieldType::ftMemo: case TFieldType::ftFmtMemo: return new TMemoField(owner);
-    case TFieldType::ftWideMemo: return new TWideMemoField(owner);
-    case TFieldType::ftGraphic: return new TGraphicField(owner);
-    case TFieldType::ftBlob: case TFieldType::ftBytes: case TFieldType::ftVarBytes:
+    case TFieldType::ftSmallint:
+        return new TSmallintField(owner);
+    case TFieldType::ftInteger:
+        return new TIntegerField(owner);
+    case TFieldType::ftWord:
+        return new TWordField(owner);
+    case TFieldType::ftAutoInc:
+        return new TAutoIncField(owner);
+    case TFieldType::ftLargeint:
+        return new TLargeintField(owner);
+    case TFieldType::ftBoolean:
+        return new TBooleanField(owner);
+    case TFieldType::ftFloat:
+        return new TFloatField(owner);
+    case TFieldType::ftCurrency:
+        return new TCurrencyField(owner);
+    case TFieldType::ftBCD:
+        return new TBCDField(owner);
+    case TFieldType::ftFMTBcd:
+        return new TFMTBCDField(owner);
+    case TFieldType::ftDate:
+        return new TDateField(owner);
+    case TFieldType::ftTime:
+        return new TTimeField(owner);
+    case TFieldType::ftDateTime:
+        return new TDateTimeField(owner);
+    case TFieldType::ftTimeStamp:
+        return new TSQLTimeStampField(owner);
+    case TFieldType::ftMemo:
+    case TFieldType::ftFmtMemo:
+        return new TMemoField(owner);
+    case TFieldType::ftWideMemo:
+        return new TWideMemoField(owner);
+    case TFieldType::ftGraphic:
+        return new TGraphicField(owner);
+    case TFieldType::ftBlob:
+    case TFieldType::ftBytes:
+    case TFieldType::ftVarBytes:
         return new TBlobField(owner);
-    case TFieldType::ftUnknown: break;
+    case TFieldType::ftUnknown:
+        break;
     }
     DatabaseError(QStringLiteral("Unknown field type"));
 }
@@ -71,10 +95,10 @@ TField* CreateFieldOfType(TFieldType type, TComponent* owner) {
 
 QString FieldTypeName(TFieldType type) {
     static const char* const names[] = {
-        "Unknown", "String", "Smallint", "Integer", "Word", "Boolean", "Float", "Currency",
-        "BCD", "Date", "Time", "DateTime", "Bytes", "VarBytes", "AutoInc", "Blob", "Memo",
-        "Graphic", "FmtMemo", "FixedChar", "WideString", "Largeint", "Variant", "Guid",
-        "TimeStamp", "FMTBcd", "FixedWideChar", "WideMemo"};
+        "Unknown",  "String",  "Smallint", "Integer",   "Word",     "Boolean",       "Float",
+        "Currency", "BCD",     "Date",     "Time",      "DateTime", "Bytes",         "VarBytes",
+        "AutoInc",  "Blob",    "Memo",     "Graphic",   "FmtMemo",  "FixedChar",     "WideString",
+        "Largeint", "Variant", "Guid",     "TimeStamp", "FMTBcd",   "FixedWideChar", "WideMemo"};
     const int i = int(type);
     return i >= 0 && i < int(std::size(names)) ? QString::fromLatin1(names[i]) : QStringLiteral("Unknown");
 }

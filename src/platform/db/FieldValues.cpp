@@ -3,12 +3,16 @@
 #include "platform/db/DBConsts.h"
 #include "platform/rtl/Variants.h"
 
-
 bool IsTextFieldType(TFieldType t) {
     switch (t) {
-    case TFieldType::ftString: case TFieldType::ftFixedChar: case TFieldType::ftWideString:
-    case TFieldType::ftFixedWideChar: case TFieldType::ftGuid: case TFieldType::ftMemo:
-    case TFieldType::ftFmtMemo: case TFieldType::ftWideMemo:
+    case TFieldType::ftString:
+    case TFieldType::ftFixedChar:
+    case TFieldType::ftWideString:
+    case TFieldType::ftFixedWideChar:
+    case TFieldType::ftGuid:
+    case TFieldType::ftMemo:
+    case TFieldType::ftFmtMemo:
+    case TFieldType::ftWideMemo:
         return true;
     default:
         return false;
@@ -17,8 +21,11 @@ bool IsTextFieldType(TFieldType t) {
 
 bool IsIntegerFieldType(TFieldType t) {
     switch (t) {
-    case TFieldType::ftSmallint: case TFieldType::ftInteger: case TFieldType::ftWord:
-    case TFieldType::ftAutoInc: case TFieldType::ftLargeint:
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint:
         return true;
     default:
         return false;
@@ -37,8 +44,12 @@ bool IsDateTimeFieldType(TFieldType t) {
 
 bool IsBlobFieldType(TFieldType t) {
     switch (t) {
-    case TFieldType::ftBlob: case TFieldType::ftMemo: case TFieldType::ftGraphic:
-    case TFieldType::ftFmtMemo: case TFieldType::ftWideMemo: case TFieldType::ftBytes:
+    case TFieldType::ftBlob:
+    case TFieldType::ftMemo:
+    case TFieldType::ftGraphic:
+    case TFieldType::ftFmtMemo:
+    case TFieldType::ftWideMemo:
+    case TFieldType::ftBytes:
     case TFieldType::ftVarBytes:
         return true;
     default:
@@ -46,19 +57,25 @@ bool IsBlobFieldType(TFieldType t) {
     }
 }
 
-QDate ZeroDate() { return QDate(1899, 12, 30); }
+QDate ZeroDate() {
+    return QDate(1899, 12, 30);
+}
 
 static QDateTime toDateTime(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::QDateTime: return v.toDateTime();
-    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
-    case QMetaType::QTime: return QDateTime(ZeroDate(), v.toTime());
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QTime:
+        return QDateTime(ZeroDate(), v.toTime());
     case QMetaType::QString: {
         QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
         if (!dt.isValid()) dt = QDateTime(QDate::fromString(v.toString(), Qt::ISODate), QTime(0, 0));
         return dt;
     }
-    default: return QDateTime();
+    default:
+        return QDateTime();
     }
 }
 
@@ -66,7 +83,9 @@ QVariant CanonicalFieldValue(TFieldType type, const QVariant& v) {
     if (VarIsClear(v)) return v;
     const int id = v.typeId();
     switch (type) {
-    case TFieldType::ftSmallint: case TFieldType::ftInteger: case TFieldType::ftWord:
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
     case TFieldType::ftAutoInc:
         if (id == QMetaType::Int) return v;
         if (v.canConvert<int>()) {
@@ -83,7 +102,9 @@ QVariant CanonicalFieldValue(TFieldType type, const QVariant& v) {
             if (ok) return i;
         }
         return v;
-    case TFieldType::ftFloat: case TFieldType::ftCurrency: case TFieldType::ftBCD:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
     case TFieldType::ftFMTBcd:
         if (id == QMetaType::Double) return v;
         if (v.canConvert<double>()) {
@@ -96,20 +117,29 @@ QVariant CanonicalFieldValue(TFieldType type, const QVariant& v) {
         if (id == QMetaType::Bool) return v;
         if (id == QMetaType::Int || id == QMetaType::LongLong) return v.toLongLong() != 0;
         return v;
-    case TFieldType::ftDate: case TFieldType::ftTime: case TFieldType::ftDateTime:
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
     case TFieldType::ftTimeStamp: {
         if (id == QMetaType::QDateTime) return v;
         QDateTime dt = toDateTime(v);
         return dt.isValid() ? QVariant(dt) : v;
     }
-    case TFieldType::ftBlob: case TFieldType::ftGraphic: case TFieldType::ftBytes:
+    case TFieldType::ftBlob:
+    case TFieldType::ftGraphic:
+    case TFieldType::ftBytes:
     case TFieldType::ftVarBytes:
         if (id == QMetaType::QByteArray) return v;
         if (id == QMetaType::QString) return v.toString().toUtf8();
         return v;
-    case TFieldType::ftString: case TFieldType::ftFixedChar: case TFieldType::ftWideString:
-    case TFieldType::ftFixedWideChar: case TFieldType::ftGuid: case TFieldType::ftMemo:
-    case TFieldType::ftFmtMemo: case TFieldType::ftWideMemo:
+    case TFieldType::ftString:
+    case TFieldType::ftFixedChar:
+    case TFieldType::ftWideString:
+    case TFieldType::ftFixedWideChar:
+    case TFieldType::ftGuid:
+    case TFieldType::ftMemo:
+    case TFieldType::ftFmtMemo:
+    case TFieldType::ftWideMemo:
         if (id == QMetaType::QString) return v;
         if (id == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
         return v.toString();

@@ -4,11 +4,17 @@
 
 #include <QFile>
 
-TBlobField::TBlobField(TComponent* AOwner) : TField(AOwner) { SetDataType(TFieldType::ftBlob); }
+TBlobField::TBlobField(TComponent* AOwner) : TField(AOwner) {
+    SetDataType(TFieldType::ftBlob);
+}
 
-QString TBlobField::AsString() const { return QString::fromUtf8(AsBytes()); }
+QString TBlobField::AsString() const {
+    return QString::fromUtf8(AsBytes());
+}
 
-void TBlobField::SetAsString(const QString& value) { SetAsBytes(value.toUtf8()); }
+void TBlobField::SetAsString(const QString& value) {
+    SetAsBytes(value.toUtf8());
+}
 
 QByteArray TBlobField::AsBytes() const {
     const QVariant& v = Data();
@@ -17,8 +23,10 @@ QByteArray TBlobField::AsBytes() const {
 }
 
 void TBlobField::SetAsBytes(const QByteArray& value) {
-    if (value.isEmpty()) Clear();
-    else SetData(value);
+    if (value.isEmpty())
+        Clear();
+    else
+        SetData(value);
 }
 
 void TBlobField::LoadFromFile(const QString& fileName) {

@@ -31,12 +31,23 @@ void TBooleanField::SetAsString(const QString& value) {
         Clear();
         return;
     }
-    if (FTrueText.startsWith(value, Qt::CaseInsensitive)) SetAsBoolean(true);
-    else if (FFalseText.startsWith(value, Qt::CaseInsensitive)) SetAsBoolean(false);
-    else DatabaseError(QString::fromLatin1(DBConsts::SInvalidBoolValue).arg(value, DisplayName()));
+    if (FTrueText.startsWith(value, Qt::CaseInsensitive))
+        SetAsBoolean(true);
+    else if (FFalseText.startsWith(value, Qt::CaseInsensitive))
+        SetAsBoolean(false);
+    else
+        DatabaseError(QString::fromLatin1(DBConsts::SInvalidBoolValue).arg(value, DisplayName()));
 }
 
-bool TBooleanField::AsBoolean() const { return Data().toBool(); }
-void TBooleanField::SetAsBoolean(bool value) { SetData(value); }
-int TBooleanField::AsInteger() const { return Data().toBool() ? 1 : 0; }
-void TBooleanField::SetAsLargeInt(qint64 value) { SetAsBoolean(value != 0); }
+bool TBooleanField::AsBoolean() const {
+    return Data().toBool();
+}
+void TBooleanField::SetAsBoolean(bool value) {
+    SetData(value);
+}
+int TBooleanField::AsInteger() const {
+    return Data().toBool() ? 1 : 0;
+}
+void TBooleanField::SetAsLargeInt(qint64 value) {
+    SetAsBoolean(value != 0);
+}

@@ -13,14 +13,18 @@
 #include <cstring>
 
 namespace {
-QString msg(const char* text) { return QString::fromLatin1(text); }
+QString msg(const char* text) {
+    return QString::fromLatin1(text);
+}
 
 const QVariant& nullValue() {
     static const QVariant value = Null();
     return value;
 }
 
-TBookmark encodeId(qint64 id) { return TBookmark(reinterpret_cast<const char*>(&id), sizeof id); }
+TBookmark encodeId(qint64 id) {
+    return TBookmark(reinterpret_cast<const char*>(&id), sizeof id);
+}
 
 qint64 decodeId(const TBookmark& b) {
     qint64 id = 0;
@@ -28,8 +32,10 @@ qint64 decodeId(const TBookmark& b) {
     return id;
 }
 
-QVariantList toList(const std::vector<QVariant>& v) { return QVariantList(v.begin(), v.end()); }
-}  // namespace
+QVariantList toList(const std::vector<QVariant>& v) {
+    return QVariantList(v.begin(), v.end());
+}
+} // namespace
 
 TClientDataSet::TClientDataSet(TComponent* AOwner) : TDataSet(AOwner), FParams(this) {}
 
@@ -74,11 +80,10 @@ void TClientDataSet::CreateDataSet() {
     if (FieldDefs().Count() == 0) {
         for (TField* f : Fields()) {
             if (f->FieldKind() != fkData) continue;
-            TFieldDef& def = FieldDefs().Add(f->FieldName(), f->DataType(),
-                                             IsTextFieldType(f->DataType()) || f->DataType() == TFieldType::ftBCD
-                                                 ? f->Size()
-                                                 : 0,
-                                             f->Required());
+            TFieldDef& def = FieldDefs().Add(
+                f->FieldName(), f->DataType(),
+                IsTextFieldType(f->DataType()) || f->DataType() == TFieldType::ftBCD ? f->Size() : 0,
+                f->Required());
             def.InKey = f->ProviderFlags() & pfInKey;
         }
     }
@@ -121,7 +126,8 @@ void TClientDataSet::LoadRows(const TDataPacketData& data) {
         TFieldDef def = TFieldDef::FromDesc(desc);
         // A join may report the same column name twice; the second becomes NAME_1 as on the host.
         const QString base = def.Name;
-        for (int k = 1; FieldDefs().IndexOf(def.Name) >= 0; ++k) def.Name = base + QStringLiteral("_%1").arg(k);
+        for (int k = 1; FieldDefs().IndexOf(def.Name) >= 0; ++k)
+            def.Name = base + QStringLiteral("_%1").arg(k);
         FieldDefs().AddDef(def);
     }
     FRows.reserve(data.Rows.size());
@@ -154,8 +160,9 @@ void TClientDataSet::LoadPacket(const TXmlDataPacket& packet) {
             row->Original = std::make_unique<std::vector<QVariant>>(row->Values);
             for (int c = 0; c < changes.size() && c < int(row->Values.size()); ++c)
                 if (!VarIsEmpty(changes[c]))
-                    row->Values[c] = VarIsNull(changes[c]) ? changes[c]
-                                                           : CanonicalFieldValue(FieldDefs()[c].DataType, changes[c]);
+                    row->Values[c] = VarIsNull(changes[c])
+                                         ? changes[c]
+                                         : CanonicalFieldValue(FieldDefs()[c].DataType, changes[c]);
             row->Status = usModified;
             FLog.push_back({LogKind::Modify, row->Id, usUnmodified, *row->Original, 0});
             FRows.push_back(std::move(row));
@@ -175,8 +182,10 @@ void TClientDataSet::InternalOpen() {
     case Source::Created:
         break;
     case Source::Packet:
-        if (FPendingPacket) LoadPacket(*FPendingPacket);
-        else if (FPendingData) LoadRows(*FPendingData);
+        if (FPendingPacket)
+            LoadPacket(*FPendingPacket);
+        else if (FPendingData)
+            LoadRows(*FPendingData);
         FPendingPacket.reset();
         FPendingData.reset();
         break;
@@ -211,7 +220,9 @@ const TClientDataSet::Row* TClientDataSet::ActiveRow() const {
     return CurrentRow();
 }
 
-TClientDataSet::Row* TClientDataSet::WritableRow() { return const_cast<Row*>(ActiveRow()); }
+TClientDataSet::Row* TClientDataSet::WritableRow() {
+    return const_cast<Row*>(ActiveRow());
+}
 
 const QVariant& TClientDataSet::GetFieldValue(const TField* field) const {
     const int slot = field->Slot();
@@ -385,10 +396,12 @@ void TClientDataSet::InternalRefresh() {
     for (TField* f : Fields())
         if (f->FieldKind() == fkData && (f->ProviderFlags() & pfInKey)) keySlots.push_back(f->Slot());
     if (keySlots.empty())
-        for (int i = 0; i < FieldDefs().Count(); ++i) keySlots.push_back(i);
+        for (int i = 0; i < FieldDefs().Count(); ++i)
+            keySlots.push_back(i);
     std::vector<QVariant> key;
     if (const Row* current = CurrentRow())
-        for (int s : keySlots) key.push_back(current->Values[size_t(s)]);
+        for (int s : keySlots)
+            key.push_back(current->Values[size_t(s)]);
     const int oldPos = FPos;
 
     const TDataPacketData data = server->AS_GetRecords(FProviderName, FCommandText, FParams.ToParamValues());
@@ -405,7 +418,8 @@ void TClientDataSet::InternalRefresh() {
     }
     for (const QVariantList& values : data.Rows) {
         QVariantList ordered;
-        for (int k : from) ordered << (k >= 0 && k < values.size() ? values[k] : Null());
+        for (int k : from)
+            ordered << (k >= 0 && k < values.size() ? values[k] : Null());
         auto row = NewRow();
         row->Values = CanonicalRow(ordered);
         rows.push_back(std::move(row));
@@ -437,7 +451,9 @@ void TClientDataSet::RebuildView(const Row* keep) {
             if (FView[i] == keep) FPos = int(i);
 }
 
-void TClientDataSet::InternalFilterChanged() { RebuildView(CurrentRow()); }
+void TClientDataSet::InternalFilterChanged() {
+    RebuildView(CurrentRow());
+}
 
 // ---- bookmarks -----------------------------------------------------------------------------
 
@@ -465,7 +481,8 @@ TUpdateStatus TClientDataSet::UpdateStatus() const {
 
 TDeltaPacket TClientDataSet::BuildDelta(std::vector<Row*>* rows) const {
     TDeltaPacket delta;
-    for (const TFieldDef& def : FieldDefs().Items()) delta.Fields << def.ToDesc();
+    for (const TFieldDef& def : FieldDefs().Items())
+        delta.Fields << def.ToDesc();
     QSet<qint64> seen;
     for (const LogEntry& entry : FLog) {
         if (seen.contains(entry.RowId)) continue;
@@ -477,7 +494,7 @@ TDeltaPacket TClientDataSet::BuildDelta(std::vector<Row*>* rows) const {
         if (!row) continue;
         TDeltaRecord rec;
         if (row->Deleted) {
-            if (row->Status == usInserted) continue;  // never reached the server
+            if (row->Status == usInserted) continue; // never reached the server
             rec.Status = usDeleted;
             rec.OldValues = toList(row->Original ? *row->Original : row->Values);
         } else if (row->Status == usInserted) {
@@ -505,7 +522,9 @@ TDeltaPacket TClientDataSet::BuildDelta(std::vector<Row*>* rows) const {
     return delta;
 }
 
-TDeltaPacket TClientDataSet::Delta() const { return BuildDelta(nullptr); }
+TDeltaPacket TClientDataSet::Delta() const {
+    return BuildDelta(nullptr);
+}
 
 void TClientDataSet::DropLogOf(qint64 id) {
     FLog.erase(std::remove_if(FLog.begin(), FLog.end(), [id](const LogEntry& e) { return e.RowId == id; }),
@@ -533,7 +552,8 @@ void TClientDataSet::DropSettledChanges() {
     for (const auto& r : FRows)
         if (r->Status == usModified && r->Original) {
             bool same = true;
-            for (size_t i = 0; i < r->Values.size() && same; ++i) same = SameFieldValue(r->Values[i], (*r->Original)[i]);
+            for (size_t i = 0; i < r->Values.size() && same; ++i)
+                same = SameFieldValue(r->Values[i], (*r->Original)[i]);
             if (same) settled.push_back(r->Id);
         }
     for (qint64 id : settled) {
@@ -670,7 +690,8 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
     // Over the limit the server undid the whole apply: nothing leaves the log.
     const bool rolledBack = maxErrors >= 0 && errorCount > maxErrors;
     QSet<int> failed;
-    for (const TRecordError& e : errors) failed.insert(e.RecordIndex);
+    for (const TRecordError& e : errors)
+        failed.insert(e.RecordIndex);
     if (!rolledBack) {
         for (int i = 0; i < delta.Records.size(); ++i)
             if (!failed.contains(i)) MergeRow(rows[size_t(i)]);
@@ -682,7 +703,9 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
         if (e.RecordIndex < 0 || e.RecordIndex >= delta.Records.size()) continue;
         const TDeltaRecord& rec = delta.Records[e.RecordIndex];
         Row* row = rows[size_t(e.RecordIndex)];
-        const TUpdateKind kind = rec.Status == usInserted ? ukInsert : rec.Status == usDeleted ? ukDelete : ukModify;
+        const TUpdateKind kind = rec.Status == usInserted  ? ukInsert
+                                 : rec.Status == usDeleted ? ukDelete
+                                                           : ukModify;
         EReconcileError error(e.Message, e.ErrorCode, rec.OldValues, rec.NewValues, e.CurrentValues);
         TReconcileAction action = raSkip;
         if (OnReconcileError) {
@@ -701,7 +724,8 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
         // Reverting may free the row (an insert undone), so it is found again by its id.
         const qint64 id = row->Id;
         switch (action) {
-        case raSkip: case raAbort:
+        case raSkip:
+        case raAbort:
             break;
         case raCancel:
             if (!editing) RevertRow(id);
@@ -759,8 +783,10 @@ void TClientDataSet::EmptyDataSet() {
 
 TDataPacketData TClientDataSet::Data() const {
     TDataPacketData data;
-    for (const TFieldDef& def : FieldDefs().Items()) data.Fields << def.ToDesc();
-    for (const auto& r : FRows) data.Rows << toList(r->Values);
+    for (const TFieldDef& def : FieldDefs().Items())
+        data.Fields << def.ToDesc();
+    for (const auto& r : FRows)
+        data.Rows << toList(r->Values);
     return data;
 }
 
@@ -773,7 +799,8 @@ void TClientDataSet::SetData(const TDataPacketData& data) {
 void TClientDataSet::SaveToStream(QIODevice& stream) const {
     CheckActive();
     TXmlDataPacket packet;
-    for (const TFieldDef& def : FieldDefs().Items()) packet.Fields << def.ToDesc();
+    for (const TFieldDef& def : FieldDefs().Items())
+        packet.Fields << def.ToDesc();
     for (const auto& r : FRows) {
         if (r->Status == usModified && r->Original) {
             packet.Rows << TXmlPacketRow{dsRecOrg, toList(*r->Original)};
@@ -782,7 +809,8 @@ void TClientDataSet::SaveToStream(QIODevice& stream) const {
                 changes << (SameFieldValue(r->Values[i], (*r->Original)[i]) ? Unassigned() : r->Values[i]);
             packet.Rows << TXmlPacketRow{dsRecModified, changes};
         } else {
-            packet.Rows << TXmlPacketRow{r->Status == usInserted ? dsRecNew : dsRecUnmodified, toList(r->Values)};
+            packet.Rows << TXmlPacketRow{r->Status == usInserted ? dsRecNew : dsRecUnmodified,
+                                         toList(r->Values)};
         }
     }
     for (const auto& d : FDeleted)
@@ -803,7 +831,8 @@ void TClientDataSet::SaveToFile(const QString& fileName) const {
     buffer.open(QIODevice::WriteOnly);
     SaveToStream(buffer);
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(buffer.data()) != buffer.data().size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(buffer.data()) != buffer.data().size())
         throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
 }
 

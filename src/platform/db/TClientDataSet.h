@@ -122,9 +122,9 @@ protected:
 
 private:
     struct Row {
-        std::vector<QVariant> Values;  // one per field definition
-        std::vector<QVariant> Calc;    // calculated and lookup fields, sized when first set
-        std::unique_ptr<std::vector<QVariant>> Original;  // as fetched, while modified
+        std::vector<QVariant> Values;                    // one per field definition
+        std::vector<QVariant> Calc;                      // calculated and lookup fields, sized when first set
+        std::unique_ptr<std::vector<QVariant>> Original; // as fetched, while modified
         TUpdateStatus Status = usUnmodified;
         bool Deleted = false;
         qint64 Id = 0;
@@ -134,8 +134,8 @@ private:
         LogKind Kind;
         qint64 RowId;
         TUpdateStatus PriorStatus;
-        std::vector<QVariant> PriorValues;  // Modify: the values before the post
-        int PriorIndex = 0;                 // Delete: where the row stood
+        std::vector<QVariant> PriorValues; // Modify: the values before the post
+        int PriorIndex = 0;                // Delete: where the row stood
     };
     enum class Source { Provider, Created, Packet };
 
@@ -167,14 +167,14 @@ private:
     bool FReadOnly = false;
     bool FLogChanges = true;
 
-    std::vector<std::unique_ptr<Row>> FRows;  // live rows in their order
-    std::vector<Row*> FView;                  // the visible ones
+    std::vector<std::unique_ptr<Row>> FRows; // live rows in their order
+    std::vector<Row*> FView;                 // the visible ones
     std::vector<std::unique_ptr<Row>> FDeleted;
     std::vector<LogEntry> FLog;
     std::vector<const Row*> FTemp;
     int FPos = -1;
-    Row FBuffer;                 // the record being edited or inserted
-    Row* FEditRow = nullptr;     // the row being edited
+    Row FBuffer;             // the record being edited or inserted
+    Row* FEditRow = nullptr; // the row being edited
     Row* FInsertBefore = nullptr;
     bool FInsertAppend = false;
     qint64 FNextId = 1;

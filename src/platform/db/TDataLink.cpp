@@ -3,7 +3,9 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 
-TDataLink::~TDataLink() { SetDataSource(nullptr); }
+TDataLink::~TDataLink() {
+    SetDataSource(nullptr);
+}
 
 void TDataLink::SetDataSource(TDataSource* value) {
     if (value == FDataSource) return;
@@ -13,7 +15,9 @@ void TDataLink::SetDataSource(TDataSource* value) {
     UpdateState();
 }
 
-TDataSet* TDataLink::DataSet() const { return FDataSource ? FDataSource->DataSet() : nullptr; }
+TDataSet* TDataLink::DataSet() const {
+    return FDataSource ? FDataSource->DataSet() : nullptr;
+}
 
 void TDataLink::SetReadOnly(bool value) {
     if (FReadOnly == value) return;
@@ -23,8 +27,10 @@ void TDataLink::SetReadOnly(bool value) {
 
 void TDataLink::UpdateState() {
     SetActive(FDataSource && FDataSource->State() != dsInactive);
-    SetEditing(FDataSource && (FDataSource->State() == dsEdit || FDataSource->State() == dsInsert ||
-                               FDataSource->State() == dsSetKey) && !FReadOnly);
+    SetEditing(FDataSource &&
+               (FDataSource->State() == dsEdit || FDataSource->State() == dsInsert ||
+                FDataSource->State() == dsSetKey) &&
+               !FReadOnly);
 }
 
 void TDataLink::SetActive(bool value) {
@@ -62,15 +68,29 @@ void TDataLink::DataEvent(TDataEvent event, intptr_t info) {
     }
     if (!FActive) return;
     switch (event) {
-    case deFieldChange: case deRecordChange:
+    case deFieldChange:
+    case deRecordChange:
         if (!FUpdating) RecordChanged(reinterpret_cast<TField*>(info));
         break;
-    case deDataSetChange: DataSetChanged(); break;
-    case deDataSetScroll: DataSetScrolled(int(info)); break;
-    case deLayoutChange: LayoutChanged(); break;
-    case deUpdateRecord: UpdateRecord(); break;
-    case deCheckBrowseMode: CheckBrowseMode(); break;
-    case deFocusControl: FocusControl(reinterpret_cast<TField*>(info)); break;
-    default: break;
+    case deDataSetChange:
+        DataSetChanged();
+        break;
+    case deDataSetScroll:
+        DataSetScrolled(int(info));
+        break;
+    case deLayoutChange:
+        LayoutChanged();
+        break;
+    case deUpdateRecord:
+        UpdateRecord();
+        break;
+    case deCheckBrowseMode:
+        CheckBrowseMode();
+        break;
+    case deFocusControl:
+        FocusControl(reinterpret_cast<TField*>(info));
+        break;
+    default:
+        break;
     }
 }

@@ -9,7 +9,9 @@
 #include "platform/rtl/Variants.h"
 
 namespace {
-QString msg(const char* text) { return QString::fromLatin1(text); }
+QString msg(const char* text) {
+    return QString::fromLatin1(text);
+}
 
 // Field types that can stand for each other when a persistent field meets its column: the SQL
 // backends do not all report the same width of integer or kind of text.
@@ -22,14 +24,15 @@ int typeFamily(TFieldType t) {
     if (t == TFieldType::ftBoolean) return 6;
     return 100 + int(t);
 }
-}  // namespace
+} // namespace
 
 TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) {}
 
 TDataSet::~TDataSet() {
     FState = dsInactive;
     const auto sources = FDataSources;
-    for (TDataSource* s : sources) s->SetDataSet(nullptr);
+    for (TDataSource* s : sources)
+        s->SetDataSet(nullptr);
     while (!FFields.isEmpty()) {
         TField* f = FFields.takeLast();
         f->FDataSet = nullptr;
@@ -89,7 +92,8 @@ void TDataSet::CloseCursor() {
     InternalClose();
     FFilterFields.clear();
     DestroyDefaultFields();
-    for (TField* f : FFields) f->FSlot = -1;
+    for (TField* f : FFields)
+        f->FSlot = -1;
     FCalcFieldCount = 0;
     FBof = FEof = true;
 }
@@ -100,8 +104,10 @@ void TDataSet::BindFields() {
         for (const TFieldDef& def : FFieldDefs.Items()) {
             TField* f = CreateFieldOfType(def.DataType, this);
             f->FFieldName = def.Name;
-            if (def.Size > 0 && IsTextFieldType(def.DataType)) f->FSize = def.Size;
-            else if (def.DataType == TFieldType::ftBCD || def.DataType == TFieldType::ftFMTBcd) f->FSize = def.Size;
+            if (def.Size > 0 && IsTextFieldType(def.DataType))
+                f->FSize = def.Size;
+            else if (def.DataType == TFieldType::ftBCD || def.DataType == TFieldType::ftFMTBcd)
+                f->FSize = def.Size;
             f->FRequired = def.Required;
             f->FReadOnly = def.ReadOnly;
             f->FDefaultField = true;
@@ -117,9 +123,10 @@ void TDataSet::BindFields() {
             if (i < 0) DatabaseError(msg(DBConsts::SFieldNotFound).arg(f->FFieldName), this);
             const TFieldDef& def = FFieldDefs[i];
             if (typeFamily(def.DataType) != typeFamily(f->FDataType))
-                DatabaseError(msg(DBConsts::SFieldTypeMismatch)
-                                  .arg(f->FFieldName, FieldTypeName(f->FDataType), FieldTypeName(def.DataType)),
-                              this);
+                DatabaseError(
+                    msg(DBConsts::SFieldTypeMismatch)
+                        .arg(f->FFieldName, FieldTypeName(f->FDataType), FieldTypeName(def.DataType)),
+                    this);
             if (def.InKey) f->FProviderFlags |= pfInKey;
             f->FSlot = i;
         } else {
@@ -176,9 +183,13 @@ void TDataSet::CheckCanModify() const {
     if (!CanModify()) DatabaseError(msg(DBConsts::SDataSetReadOnly), this);
 }
 
-bool TDataSet::IsEmpty() const { return !Active() || (InternalRecordCount() == 0 && FState != dsInsert); }
+bool TDataSet::IsEmpty() const {
+    return !Active() || (InternalRecordCount() == 0 && FState != dsInsert);
+}
 
-int TDataSet::RecordCount() const { return Active() ? InternalRecordCount() : 0; }
+int TDataSet::RecordCount() const {
+    return Active() ? InternalRecordCount() : 0;
+}
 
 int TDataSet::RecNo() const {
     if (!Active() || FState == dsInsert) return -1;
@@ -301,8 +312,12 @@ void TDataSet::DoInsertAppend(bool append) {
     if (AfterScroll) AfterScroll(this);
 }
 
-void TDataSet::Insert() { DoInsertAppend(false); }
-void TDataSet::Append() { DoInsertAppend(true); }
+void TDataSet::Insert() {
+    DoInsertAppend(false);
+}
+void TDataSet::Append() {
+    DoInsertAppend(true);
+}
 
 void TDataSet::Edit() {
     if (FState == dsEdit || FState == dsInsert) return;
@@ -322,7 +337,12 @@ void TDataSet::Edit() {
 
 void TDataSet::UpdateRecord() {
     switch (FState) {
-    case dsEdit: case dsInsert: case dsSetKey: case dsCalcFields: case dsFilter: case dsNewValue:
+    case dsEdit:
+    case dsInsert:
+    case dsSetKey:
+    case dsCalcFields:
+    case dsFilter:
+    case dsNewValue:
     case dsInternalCalc:
         break;
     default:
@@ -403,8 +423,10 @@ void TDataSet::CheckBrowseMode() {
     DataEvent(deCheckBrowseMode, 0);
     if (FState == dsEdit || FState == dsInsert) {
         UpdateRecord();
-        if (FModified) Post();
-        else Cancel();
+        if (FModified)
+            Post();
+        else
+            Cancel();
     }
 }
 
@@ -424,17 +446,23 @@ void TDataSet::InsertRecord(const QVariantList& values) {
 
 void TDataSet::SetFieldData(TField* field, const QVariant& value) {
     switch (FState) {
-    case dsEdit: case dsInsert: case dsSetKey: case dsCalcFields: case dsFilter: case dsNewValue:
+    case dsEdit:
+    case dsInsert:
+    case dsSetKey:
+    case dsCalcFields:
+    case dsFilter:
+    case dsNewValue:
     case dsInternalCalc:
         break;
     default:
         DatabaseError(msg(DBConsts::SNotEditing), this);
     }
-    if (FState == dsCalcFields && field->FFieldKind == fkData) DatabaseError(msg(DBConsts::SNotEditing), this);
+    if (FState == dsCalcFields && field->FFieldKind == fkData)
+        DatabaseError(msg(DBConsts::SNotEditing), this);
     if ((FState == dsEdit || FState == dsInsert) && field->FFieldKind == fkData && field->FReadOnly)
         DatabaseError(msg(DBConsts::SFieldReadOnly).arg(field->DisplayName()));
-    const bool notify = FState != dsCalcFields && FState != dsFilter && FState != dsNewValue &&
-                        FState != dsInternalCalc;
+    const bool notify =
+        FState != dsCalcFields && FState != dsFilter && FState != dsNewValue && FState != dsInternalCalc;
     if (notify) field->Validate(value);
     StoreFieldValue(field, value);
     if (notify) {
@@ -443,7 +471,9 @@ void TDataSet::SetFieldData(TField* field, const QVariant& value) {
     }
 }
 
-QVariant TDataSet::GetOldFieldValue(const TField* field) const { return GetFieldValue(field); }
+QVariant TDataSet::GetOldFieldValue(const TField* field) const {
+    return GetFieldValue(field);
+}
 
 void TDataSet::CalculateFields() {
     const TDataSetState saved = SetTempState(dsCalcFields);
@@ -460,7 +490,8 @@ void TDataSet::CalculateFields() {
                 keyValues = keys[0]->AsVariant();
             } else {
                 QVariantList list;
-                for (TField* k : keys) list << k->AsVariant();
+                for (TField* k : keys)
+                    list << k->AsVariant();
                 keyValues = list;
             }
             StoreFieldValue(f, source->Lookup(f->FLookupKeyFields, keyValues, f->FLookupResultField));
@@ -498,11 +529,14 @@ QList<TField*> TDataSet::GetFieldList(const QString& fieldNames) const {
 
 QStringList TDataSet::GetFieldNames() const {
     QStringList names;
-    for (TField* f : FFields) names << f->FFieldName;
+    for (TField* f : FFields)
+        names << f->FFieldName;
     return names;
 }
 
-QVariant TDataSet::FieldValue(const QString& fieldName) const { return FieldByName(fieldName)->AsVariant(); }
+QVariant TDataSet::FieldValue(const QString& fieldName) const {
+    return FieldByName(fieldName)->AsVariant();
+}
 
 void TDataSet::SetFieldValue(const QString& fieldName, const QVariant& value) {
     FieldByName(fieldName)->SetAsVariant(value);
@@ -535,7 +569,9 @@ void TDataSet::AddDataSource(TDataSource* source) {
     if (!FDataSources.contains(source)) FDataSources.append(source);
 }
 
-void TDataSet::RemoveDataSource(TDataSource* source) { FDataSources.removeAll(source); }
+void TDataSet::RemoveDataSource(TDataSource* source) {
+    FDataSources.removeAll(source);
+}
 
 void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
     if (event == deFieldChange) {
@@ -546,13 +582,15 @@ void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
     }
     if (FDisableCount == 0) {
         const auto sources = FDataSources;
-        for (TDataSource* s : sources) s->DataEvent(event, info);
+        for (TDataSource* s : sources)
+            s->DataEvent(event, info);
         return;
     }
     if (event == deUpdateState && FState == dsInactive && FDisableState != dsInactive) {
         // Closing while controls are disabled is still told, so no control shows stale data.
         const auto sources = FDataSources;
-        for (TDataSource* s : sources) s->DataEvent(event, info);
+        for (TDataSource* s : sources)
+            s->DataEvent(event, info);
         FDisableState = dsInactive;
     } else if (event == deLayoutChange) {
         FEnableEvent = deLayoutChange;
@@ -582,7 +620,8 @@ QVariantList TDataSet::KeyValueList(const QVariant& values, int count) const {
         return {values};
     }
     QVariantList list = values.toList();
-    while (list.size() < count) list << Null();
+    while (list.size() < count)
+        list << Null();
     return list;
 }
 
@@ -597,7 +636,8 @@ int TDataSet::FindRecord(const QList<TField*>& fields, const QVariantList& value
     for (int k = 0; k < n; ++k) {
         const bool isText = IsTextFieldType(fields[k]->FDataType);
         text << isText;
-        keys << (isText || VarIsClear(values[k]) ? values[k] : CanonicalFieldValue(fields[k]->FDataType, values[k]));
+        keys << (isText || VarIsClear(values[k]) ? values[k]
+                                                 : CanonicalFieldValue(fields[k]->FDataType, values[k]));
         if (fields[k]->FFieldKind != fkData) needCalc = true;
     }
     const int count = InternalRecordCount();
@@ -609,8 +649,10 @@ int TDataSet::FindRecord(const QList<TField*>& fields, const QVariantList& value
             for (int k = 0; k < n && match; ++k) {
                 const QVariant& v = fields[k]->Data();
                 const QVariant& key = keys[k];
-                if (VarIsClear(key)) match = VarIsClear(v);
-                else if (VarIsClear(v)) match = false;
+                if (VarIsClear(key))
+                    match = VarIsClear(v);
+                else if (VarIsClear(v))
+                    match = false;
                 else if (text[k]) {
                     const QString s = v.toString(), ks = key.toString();
                     match = partial ? s.startsWith(ks, cs) : s.compare(ks, cs) == 0;
@@ -660,7 +702,8 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, c
             result = results[0]->AsVariant();
         } else {
             QVariantList list;
-            for (TField* f : results) list << f->AsVariant();
+            for (TField* f : results)
+                list << f->AsVariant();
             result = list;
         }
     } catch (...) {
@@ -673,7 +716,8 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, c
 
 void TDataSet::ReadRecord(int position, const std::function<void()>& read) {
     CheckActive();
-    if (position < 0 || position >= InternalRecordCount()) DatabaseError(msg(DBConsts::SRecordNotFound), this);
+    if (position < 0 || position >= InternalRecordCount())
+        DatabaseError(msg(DBConsts::SRecordNotFound), this);
     BeginTempRecord(position);
     try {
         if (HasCalcFields()) CalculateFields();
@@ -717,13 +761,16 @@ int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
 
 // ---- filtering -----------------------------------------------------------------------------
 
-bool TDataSet::FilterActive() const { return FFiltered; }
+bool TDataSet::FilterActive() const {
+    return FFiltered;
+}
 
 void TDataSet::PrepareFilter() {
     auto expr = std::make_shared<TFilterExpression>(FFilter, bool(FFilterOptions & foCaseInsensitive),
                                                     !(FFilterOptions & foNoPartialCompare));
     QList<TField*> fields;
-    for (const QString& name : expr->FieldNames()) fields << FieldByName(name);
+    for (const QString& name : expr->FieldNames())
+        fields << FieldByName(name);
     FFilterExpr = std::move(expr);
     FFilterFields = fields;
 }

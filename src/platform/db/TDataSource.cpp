@@ -12,7 +12,8 @@ TDataSource::~TDataSource() {
     OnUpdateData = nullptr;
     SetDataSet(nullptr);
     const auto links = FDataLinks;
-    for (TDataLink* l : links) l->SetDataSource(nullptr);
+    for (TDataLink* l : links)
+        l->SetDataSource(nullptr);
 }
 
 void TDataSource::SetDataSet(TDataSet* value) {
@@ -37,7 +38,9 @@ void TDataSource::AddDataLink(TDataLink* link) {
     if (!FDataLinks.contains(link)) FDataLinks.append(link);
 }
 
-void TDataSource::RemoveDataLink(TDataLink* link) { FDataLinks.removeAll(link); }
+void TDataSource::RemoveDataLink(TDataLink* link) {
+    FDataLinks.removeAll(link);
+}
 
 void TDataSource::NotifyDataLinks(TDataEvent event, intptr_t info) {
     const auto links = FDataLinks;
@@ -67,7 +70,10 @@ void TDataSource::DataEvent(TDataEvent event, intptr_t info) {
     case deFieldChange:
         if (OnDataChange) OnDataChange(this, reinterpret_cast<TField*>(info));
         break;
-    case deRecordChange: case deDataSetChange: case deDataSetScroll: case deLayoutChange:
+    case deRecordChange:
+    case deDataSetChange:
+    case deDataSetScroll:
+    case deLayoutChange:
         if (OnDataChange) OnDataChange(this, nullptr);
         break;
     case deUpdateRecord:

@@ -4,12 +4,13 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Variants.h"
 
-
 TDateTimeField::TDateTimeField(TComponent* AOwner) : TField(AOwner) {
     SetDataType(TFieldType::ftDateTime);
 }
 
-QString TDateTimeField::AsString() const { return GetText(false); }
+QString TDateTimeField::AsString() const {
+    return GetText(false);
+}
 
 void TDateTimeField::SetAsString(const QString& value) {
     if (value.trimmed().isEmpty()) {
@@ -39,7 +40,9 @@ double TDateTimeField::AsFloat() const {
     return v.isValid() ? DateTimeToFloat(v) : 0.0;
 }
 
-void TDateTimeField::SetAsFloat(double value) { SetAsDateTime(FloatToDateTime(value)); }
+void TDateTimeField::SetAsFloat(double value) {
+    SetAsDateTime(FloatToDateTime(value));
+}
 
 QString TDateTimeField::GetText(bool displayText) const {
     const QDateTime v = AsDateTime();
@@ -48,5 +51,9 @@ QString TDateTimeField::GetText(bool displayText) const {
     return DefaultText(v);
 }
 
-QString TDateTimeField::DefaultText(const QDateTime& value) const { return DateTimeToStr(value); }
-QDateTime TDateTimeField::ParseText(const QString& text) const { return StrToDateTime(text); }
+QString TDateTimeField::DefaultText(const QDateTime& value) const {
+    return DateTimeToStr(value);
+}
+QDateTime TDateTimeField::ParseText(const QString& text) const {
+    return StrToDateTime(text);
+}

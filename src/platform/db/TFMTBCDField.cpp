@@ -23,18 +23,31 @@ void TFMTBCDField::SetAsString(const QString& value) {
     SetAsFloat(ParseFloat(value));
 }
 
-int TFMTBCDField::AsInteger() const { return int(std::lround(Data().toDouble())); }
-void TFMTBCDField::SetAsInteger(int value) { SetAsFloat(value); }
-qint64 TFMTBCDField::AsLargeInt() const { return std::llround(Data().toDouble()); }
-void TFMTBCDField::SetAsLargeInt(qint64 value) { SetAsFloat(double(value)); }
-double TFMTBCDField::AsFloat() const { return Data().toDouble(); }
-void TFMTBCDField::SetAsFloat(double value) { SetData(value); }
-bool TFMTBCDField::IsValidChar(QChar ch) const { return IsValidFloatChar(ch); }
+int TFMTBCDField::AsInteger() const {
+    return int(std::lround(Data().toDouble()));
+}
+void TFMTBCDField::SetAsInteger(int value) {
+    SetAsFloat(value);
+}
+qint64 TFMTBCDField::AsLargeInt() const {
+    return std::llround(Data().toDouble());
+}
+void TFMTBCDField::SetAsLargeInt(qint64 value) {
+    SetAsFloat(double(value));
+}
+double TFMTBCDField::AsFloat() const {
+    return Data().toDouble();
+}
+void TFMTBCDField::SetAsFloat(double value) {
+    SetData(value);
+}
+bool TFMTBCDField::IsValidChar(QChar ch) const {
+    return IsValidFloatChar(ch);
+}
 
 QString TFMTBCDField::GetText(bool displayText) const {
     if (IsNull()) return QString();
     const double v = AsFloat();
-    if (FCurrency && DisplayFormat().isEmpty() && displayText)
-        return Format(QStringLiteral("%m"), {v});
+    if (FCurrency && DisplayFormat().isEmpty() && displayText) return Format(QStringLiteral("%m"), {v});
     return FormatNumber(v, displayText, AsString());
 }

@@ -10,7 +10,7 @@ const QVariant& nullValue() {
     static const QVariant value = Null();
     return value;
 }
-}  // namespace
+} // namespace
 
 TField::TField(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -66,7 +66,9 @@ void TField::SetDataSet(TDataSet* value) {
     if (value) value->AddField(this);
 }
 
-int TField::Index() const { return FDataSet ? int(FDataSet->Fields().indexOf(const_cast<TField*>(this))) : -1; }
+int TField::Index() const {
+    return FDataSet ? int(FDataSet->Fields().indexOf(const_cast<TField*>(this))) : -1;
+}
 
 void TField::SetIndex(int value) {
     if (FDataSet) FDataSet->MoveField(this, value);
@@ -107,9 +109,13 @@ void TField::Validate(const QVariant& value) {
     FValidating = nullptr;
 }
 
-bool TField::IsNull() const { return VarIsClear(Data()); }
+bool TField::IsNull() const {
+    return VarIsClear(Data());
+}
 
-void TField::Clear() { SetData(Null()); }
+void TField::Clear() {
+    SetData(Null());
+}
 
 QVariant TField::AsVariant() const {
     const QVariant& v = Data();
@@ -122,47 +128,93 @@ void TField::SetAsVariant(const QVariant& value) {
         return;
     }
     switch (value.typeId()) {
-    case QMetaType::QString: SetAsString(value.toString()); break;
-    case QMetaType::Bool: SetAsBoolean(value.toBool()); break;
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Char: case QMetaType::UChar:
+    case QMetaType::QString:
+        SetAsString(value.toString());
+        break;
+    case QMetaType::Bool:
+        SetAsBoolean(value.toBool());
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Char:
+    case QMetaType::UChar:
         SetAsLargeInt(value.toLongLong());
         break;
-    case QMetaType::Double: case QMetaType::Float: SetAsFloat(value.toDouble()); break;
-    case QMetaType::QDateTime: case QMetaType::QDate: case QMetaType::QTime:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        SetAsFloat(value.toDouble());
+        break;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
         SetAsDateTime(CanonicalFieldValue(TFieldType::ftDateTime, value).toDateTime());
         break;
-    case QMetaType::QByteArray: SetAsBytes(value.toByteArray()); break;
-    default: SetAsString(value.toString()); break;
+    case QMetaType::QByteArray:
+        SetAsBytes(value.toByteArray());
+        break;
+    default:
+        SetAsString(value.toString());
+        break;
     }
 }
 
 void TField::AccessError(const char* typeName) const {
-    DatabaseError(QString::fromLatin1(DBConsts::SFieldAccessError).arg(DisplayName(), QLatin1String(typeName)));
+    DatabaseError(
+        QString::fromLatin1(DBConsts::SFieldAccessError).arg(DisplayName(), QLatin1String(typeName)));
 }
 
 QString TField::AsString() const {
     const QVariant& v = Data();
     return VarIsClear(v) ? QString() : v.toString();
 }
-void TField::SetAsString(const QString&) { AccessError("String"); }
-int TField::AsInteger() const { AccessError("Integer"); }
-void TField::SetAsInteger(int) { AccessError("Integer"); }
-qint64 TField::AsLargeInt() const { AccessError("LargeInt"); }
+void TField::SetAsString(const QString&) {
+    AccessError("String");
+}
+int TField::AsInteger() const {
+    AccessError("Integer");
+}
+void TField::SetAsInteger(int) {
+    AccessError("Integer");
+}
+qint64 TField::AsLargeInt() const {
+    AccessError("LargeInt");
+}
 void TField::SetAsLargeInt(qint64 value) {
     if (value < INT_MIN || value > INT_MAX) AccessError("LargeInt");
     SetAsInteger(int(value));
 }
-double TField::AsFloat() const { AccessError("Float"); }
-void TField::SetAsFloat(double) { AccessError("Float"); }
-bool TField::AsBoolean() const { AccessError("Boolean"); }
-void TField::SetAsBoolean(bool) { AccessError("Boolean"); }
-QDateTime TField::AsDateTime() const { AccessError("DateTime"); }
-void TField::SetAsDateTime(const QDateTime&) { AccessError("DateTime"); }
-QByteArray TField::AsBytes() const { return AsString().toUtf8(); }
-void TField::SetAsBytes(const QByteArray& value) { SetAsString(QString::fromUtf8(value)); }
+double TField::AsFloat() const {
+    AccessError("Float");
+}
+void TField::SetAsFloat(double) {
+    AccessError("Float");
+}
+bool TField::AsBoolean() const {
+    AccessError("Boolean");
+}
+void TField::SetAsBoolean(bool) {
+    AccessError("Boolean");
+}
+QDateTime TField::AsDateTime() const {
+    AccessError("DateTime");
+}
+void TField::SetAsDateTime(const QDateTime&) {
+    AccessError("DateTime");
+}
+QByteArray TField::AsBytes() const {
+    return AsString().toUtf8();
+}
+void TField::SetAsBytes(const QByteArray& value) {
+    SetAsString(QString::fromUtf8(value));
+}
 
-QString TField::GetText(bool) const { return AsString(); }
+QString TField::GetText(bool) const {
+    return AsString();
+}
 
 QString TField::Text() const {
     if (OnGetText) {
@@ -183,8 +235,10 @@ QString TField::DisplayText() const {
 }
 
 void TField::SetText(const QString& value) {
-    if (OnSetText) OnSetText(this, value);
-    else SetAsString(value);
+    if (OnSetText)
+        OnSetText(this, value);
+    else
+        SetAsString(value);
 }
 
 QVariant TField::OldValue() const {
@@ -192,7 +246,9 @@ QVariant TField::OldValue() const {
     return FDataSet->GetOldFieldValue(this);
 }
 
-bool TField::IsValidChar(QChar) const { return true; }
+bool TField::IsValidChar(QChar) const {
+    return true;
+}
 
 bool TField::CanModify() const {
     return FFieldKind == fkData && !FReadOnly && FDataSet && FDataSet->Active() && FDataSet->CanModify();

@@ -10,8 +10,10 @@ void TFieldDataLink::SetFieldName(const QString& value) {
 }
 
 void TFieldDataLink::UpdateField() {
-    if (Active() && !FFieldName.isEmpty()) SetField(DataSet()->FieldByName(FFieldName));
-    else SetField(nullptr);
+    if (Active() && !FFieldName.isEmpty())
+        SetField(DataSet()->FieldByName(FFieldName));
+    else
+        SetField(nullptr);
 }
 
 void TFieldDataLink::SetField(TField* value) {
@@ -21,7 +23,9 @@ void TFieldDataLink::SetField(TField* value) {
     RecordChanged(nullptr);
 }
 
-bool TFieldDataLink::CanModify() const { return !ReadOnly() && (!FField || FField->CanModify()); }
+bool TFieldDataLink::CanModify() const {
+    return !ReadOnly() && (!FField || FField->CanModify());
+}
 
 bool TFieldDataLink::Edit() {
     if (CanModify()) TDataLink::Edit();
@@ -41,7 +45,9 @@ void TFieldDataLink::EditingChanged() {
     if (OnEditingChange) OnEditingChange(this);
 }
 
-void TFieldDataLink::LayoutChanged() { UpdateField(); }
+void TFieldDataLink::LayoutChanged() {
+    UpdateField();
+}
 
 void TFieldDataLink::RecordChanged(TField* field) {
     if (field && field != FField) return;

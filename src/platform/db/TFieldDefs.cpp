@@ -28,6 +28,7 @@ const TFieldDef* TFieldDefs::Find(const QString& name) const {
 
 QStringList TFieldDefs::Names() const {
     QStringList names;
-    for (const auto& d : FItems) names << d.Name;
+    for (const auto& d : FItems)
+        names << d.Name;
     return names;
 }

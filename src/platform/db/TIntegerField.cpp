@@ -16,11 +16,8 @@ void TIntegerField::CheckRange(qint64 value) const {
         high = FMaxValue;
     }
     if (value < low || value > high)
-        DatabaseError(QString::fromLatin1(DBConsts::SFieldRangeError)
-                          .arg(value)
-                          .arg(DisplayName())
-                          .arg(low)
-                          .arg(high));
+        DatabaseError(
+            QString::fromLatin1(DBConsts::SFieldRangeError).arg(value).arg(DisplayName()).arg(low).arg(high));
 }
 
 QString TIntegerField::AsString() const {
@@ -39,17 +36,27 @@ void TIntegerField::SetAsString(const QString& value) {
     SetAsLargeInt(v);
 }
 
-int TIntegerField::AsInteger() const { return Data().toInt(); }
-void TIntegerField::SetAsInteger(int value) { SetAsLargeInt(value); }
-qint64 TIntegerField::AsLargeInt() const { return Data().toLongLong(); }
+int TIntegerField::AsInteger() const {
+    return Data().toInt();
+}
+void TIntegerField::SetAsInteger(int value) {
+    SetAsLargeInt(value);
+}
+qint64 TIntegerField::AsLargeInt() const {
+    return Data().toLongLong();
+}
 
 void TIntegerField::SetAsLargeInt(qint64 value) {
     CheckRange(value);
     SetData(int(value));
 }
 
-double TIntegerField::AsFloat() const { return Data().toDouble(); }
-void TIntegerField::SetAsFloat(double value) { SetAsLargeInt(qint64(std::llround(value))); }
+double TIntegerField::AsFloat() const {
+    return Data().toDouble();
+}
+void TIntegerField::SetAsFloat(double value) {
+    SetAsLargeInt(qint64(std::llround(value)));
+}
 
 bool TIntegerField::IsValidChar(QChar ch) const {
     return ch.isDigit() || ch == QLatin1Char('+') || ch == QLatin1Char('-');

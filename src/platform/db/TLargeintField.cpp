@@ -25,12 +25,24 @@ void TLargeintField::SetAsString(const QString& value) {
     SetAsLargeInt(v);
 }
 
-int TLargeintField::AsInteger() const { return int(Data().toLongLong()); }
-void TLargeintField::SetAsInteger(int value) { SetAsLargeInt(value); }
-qint64 TLargeintField::AsLargeInt() const { return Data().toLongLong(); }
-void TLargeintField::SetAsLargeInt(qint64 value) { SetData(qlonglong(value)); }
-double TLargeintField::AsFloat() const { return Data().toDouble(); }
-void TLargeintField::SetAsFloat(double value) { SetAsLargeInt(qint64(std::llround(value))); }
+int TLargeintField::AsInteger() const {
+    return int(Data().toLongLong());
+}
+void TLargeintField::SetAsInteger(int value) {
+    SetAsLargeInt(value);
+}
+qint64 TLargeintField::AsLargeInt() const {
+    return Data().toLongLong();
+}
+void TLargeintField::SetAsLargeInt(qint64 value) {
+    SetData(qlonglong(value));
+}
+double TLargeintField::AsFloat() const {
+    return Data().toDouble();
+}
+void TLargeintField::SetAsFloat(double value) {
+    SetAsLargeInt(qint64(std::llround(value)));
+}
 
 bool TLargeintField::IsValidChar(QChar ch) const {
     return ch.isDigit() || ch == QLatin1Char('+') || ch == QLatin1Char('-');

@@ -2,7 +2,9 @@
 
 #include "platform/rtl/Variants.h"
 
-TMemoField::TMemoField(TComponent* AOwner) : TBlobField(AOwner) { SetDataType(TFieldType::ftMemo); }
+TMemoField::TMemoField(TComponent* AOwner) : TBlobField(AOwner) {
+    SetDataType(TFieldType::ftMemo);
+}
 
 QString TMemoField::AsString() const {
     const QVariant& v = Data();
@@ -11,9 +13,15 @@ QString TMemoField::AsString() const {
 }
 
 void TMemoField::SetAsString(const QString& value) {
-    if (value.isEmpty()) Clear();
-    else SetData(value);
+    if (value.isEmpty())
+        Clear();
+    else
+        SetData(value);
 }
 
-QByteArray TMemoField::AsBytes() const { return AsString().toUtf8(); }
-void TMemoField::SetAsBytes(const QByteArray& value) { SetAsString(QString::fromUtf8(value)); }
+QByteArray TMemoField::AsBytes() const {
+    return AsString().toUtf8();
+}
+void TMemoField::SetAsBytes(const QByteArray& value) {
+    SetAsString(QString::fromUtf8(value));
+}

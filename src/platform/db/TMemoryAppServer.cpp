@@ -10,7 +10,8 @@ QList<int> keyColumns(const QList<TFieldDesc>& fields) {
     for (int i = 0; i < fields.size(); ++i)
         if (fields[i].InKey) keys << i;
     if (keys.isEmpty())
-        for (int i = 0; i < fields.size(); ++i) keys << i;
+        for (int i = 0; i < fields.size(); ++i)
+            keys << i;
     return keys;
 }
 
@@ -27,7 +28,7 @@ int findRow(const QList<QVariantList>& rows, const QVariantList& key, const QLis
 }
 
 const char* const SRecordChanged = "Record not found or changed by another user";
-}  // namespace
+} // namespace
 
 void TMemoryAppServer::AddTable(const QString& providerName, const QList<TFieldDesc>& fields,
                                 const QList<QVariantList>& rows) {
@@ -71,7 +72,8 @@ TDataPacketData TMemoryAppServer::AS_GetRecords(const QString& providerName, con
 }
 
 QList<TRecordError> TMemoryAppServer::AS_ApplyUpdates(const QString& providerName, const QString&,
-                                                      const TDeltaPacket& delta, int maxErrors, int& errorCount) {
+                                                      const TDeltaPacket& delta, int maxErrors,
+                                                      int& errorCount) {
     ++ApplyCount;
     LastDelta = delta;
     Table& table = TableOf(providerName);
@@ -92,8 +94,10 @@ QList<TRecordError> TMemoryAppServer::AS_ApplyUpdates(const QString& providerNam
         switch (rec.Status) {
         case TUpdateStatus::usInserted: {
             const int existing = findRow(table.Rows, rec.NewValues, keys);
-            if (existing >= 0) fail(i, DBConsts::SKeyViol, existing);
-            else table.Rows << rec.NewValues;
+            if (existing >= 0)
+                fail(i, DBConsts::SKeyViol, existing);
+            else
+                table.Rows << rec.NewValues;
             break;
         }
         case TUpdateStatus::usModified: {
@@ -111,15 +115,20 @@ QList<TRecordError> TMemoryAppServer::AS_ApplyUpdates(const QString& providerNam
                     matches = false;
                 updated[c] = rec.NewValues[c];
             }
-            if (!matches) fail(i, SRecordChanged, row);
-            else if (findRow(table.Rows, updated, keys, row) >= 0) fail(i, DBConsts::SKeyViol, row);
-            else table.Rows[row] = updated;
+            if (!matches)
+                fail(i, SRecordChanged, row);
+            else if (findRow(table.Rows, updated, keys, row) >= 0)
+                fail(i, DBConsts::SKeyViol, row);
+            else
+                table.Rows[row] = updated;
             break;
         }
         case TUpdateStatus::usDeleted: {
             const int row = findRow(table.Rows, rec.OldValues, keys);
-            if (row < 0) fail(i, SRecordChanged, -1);
-            else table.Rows.removeAt(row);
+            if (row < 0)
+                fail(i, SRecordChanged, -1);
+            else
+                table.Rows.removeAt(row);
             break;
         }
         case TUpdateStatus::usUnmodified:

@@ -3,7 +3,9 @@
 #include "platform/db/DBConsts.h"
 #include "platform/rtl/StrUtils.h"
 
-TNumericField::TNumericField(TComponent* AOwner) : TField(AOwner) { FAlignment = 1; }
+TNumericField::TNumericField(TComponent* AOwner) : TField(AOwner) {
+    FAlignment = 1;
+}
 
 QString TNumericField::FormatNumber(double value, bool displayText, const QString& plain) const {
     const QString& fmt = displayText || EditFormat().isEmpty() ? DisplayFormat() : EditFormat();

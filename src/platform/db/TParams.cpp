@@ -3,11 +3,12 @@
 #include "platform/db/DBConsts.h"
 
 namespace {
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+bool isNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
 
 // Walks `sql`, calling found(start, length, name) for each parameter (start at the colon).
-template <typename F>
-void scanParams(const QString& sql, F found) {
+template <typename F> void scanParams(const QString& sql, F found) {
     const int n = int(sql.size());
     int i = 0;
     while (i < n) {
@@ -16,13 +17,16 @@ void scanParams(const QString& sql, F found) {
             int j = i + 1;
             for (; j < n; ++j) {
                 if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) ++j;  // a doubled quote inside
-                    else break;
+                    if (j + 1 < n && sql[j + 1] == c)
+                        ++j; // a doubled quote inside
+                    else
+                        break;
                 }
             }
             i = j + 1;
         } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n')) ++i;
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
         } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
             const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
             i = end < 0 ? n : end + 2;
@@ -31,7 +35,8 @@ void scanParams(const QString& sql, F found) {
                 i += 2;
             } else {
                 int j = i + 1;
-                while (j < n && isNameChar(sql[j])) ++j;
+                while (j < n && isNameChar(sql[j]))
+                    ++j;
                 if (j > i + 1) found(i, j - i, sql.mid(i + 1, j - i - 1));
                 i = j;
             }
@@ -40,7 +45,7 @@ void scanParams(const QString& sql, F found) {
         }
     }
 }
-}  // namespace
+} // namespace
 
 TParam& TParams::CreateParam(TFieldType dataType, const QString& name, TParamType paramType) {
     FItems.append(TParam(name, dataType, paramType));
@@ -87,7 +92,8 @@ QString TParams::ParseSQL(const QString& sql, bool doCreate) {
     out += sql.mid(last);
     if (doCreate) {
         FItems.clear();
-        for (const QString& name : names) CreateParam(TFieldType::ftUnknown, name, ptInput);
+        for (const QString& name : names)
+            CreateParam(TFieldType::ftUnknown, name, ptInput);
     }
     return out;
 }
@@ -103,6 +109,7 @@ void TParams::AssignValues(const TParams& source) {
 
 QList<TParamValue> TParams::ToParamValues() const {
     QList<TParamValue> list;
-    for (const TParam& p : FItems) list << p.ToParamValue();
+    for (const TParam& p : FItems)
+        list << p.ToParamValue();
     return list;
 }

@@ -32,17 +32,35 @@ void TStringField::SetAsString(const QString& value) {
     SetData(Size() > 0 && value.size() > Size() ? value.left(Size()) : value);
 }
 
-int TStringField::AsInteger() const { return StrToInt(AsString().trimmed()); }
-void TStringField::SetAsInteger(int value) { SetAsString(QString::number(value)); }
-qint64 TStringField::AsLargeInt() const { return StrToInt64(AsString().trimmed()); }
-void TStringField::SetAsLargeInt(qint64 value) { SetAsString(QString::number(value)); }
-double TStringField::AsFloat() const { return StrToFloat(AsString().trimmed()); }
-void TStringField::SetAsFloat(double value) { SetAsString(FloatToStr(value)); }
+int TStringField::AsInteger() const {
+    return StrToInt(AsString().trimmed());
+}
+void TStringField::SetAsInteger(int value) {
+    SetAsString(QString::number(value));
+}
+qint64 TStringField::AsLargeInt() const {
+    return StrToInt64(AsString().trimmed());
+}
+void TStringField::SetAsLargeInt(qint64 value) {
+    SetAsString(QString::number(value));
+}
+double TStringField::AsFloat() const {
+    return StrToFloat(AsString().trimmed());
+}
+void TStringField::SetAsFloat(double value) {
+    SetAsString(FloatToStr(value));
+}
 
 bool TStringField::AsBoolean() const {
     const QString s = AsString();
     return !s.isEmpty() && QStringLiteral("TtYy").contains(s[0]);
 }
-void TStringField::SetAsBoolean(bool value) { SetAsString(value ? QStringLiteral("T") : QStringLiteral("F")); }
-QDateTime TStringField::AsDateTime() const { return StrToDateTime(AsString()); }
-void TStringField::SetAsDateTime(const QDateTime& value) { SetAsString(DateTimeToStr(value)); }
+void TStringField::SetAsBoolean(bool value) {
+    SetAsString(value ? QStringLiteral("T") : QStringLiteral("F"));
+}
+QDateTime TStringField::AsDateTime() const {
+    return StrToDateTime(AsString());
+}
+void TStringField::SetAsDateTime(const QDateTime& value) {
+    SetAsString(DateTimeToStr(value));
+}

@@ -9,18 +9,22 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 /// A dataset "Cds" with ID integer (key), NAME string(20) and AMOUNT float, created in memory
 /// with the given rows, change log merged.
-inline std::unique_ptr<TClientDataSet> MakePeople(const QList<QVariantList>& rows, TComponent* owner = nullptr) {
+inline std::unique_ptr<TClientDataSet> MakePeople(const QList<QVariantList>& rows,
+                                                  TComponent* owner = nullptr) {
     auto ds = std::make_unique<TClientDataSet>(owner);
     ds->SetName(QStringLiteral("Cds"));
     ds->FieldDefs().Add(QStringLiteral("ID"), TFieldType::ftInteger, 0, true);
     ds->FieldDefs().Add(QStringLiteral("NAME"), TFieldType::ftString, 20);
     ds->FieldDefs().Add(QStringLiteral("AMOUNT"), TFieldType::ftFloat);
     ds->CreateDataSet();
-    for (const QVariantList& r : rows) ds->AppendRecord(r);
+    for (const QVariantList& r : rows)
+        ds->AppendRecord(r);
     ds->MergeChangeLog();
     ds->First();
     return ds;
@@ -31,7 +35,9 @@ struct EventLog {
     QStringList Events;
 
     void Attach(TDataSet* ds) {
-        auto rec = [this](const char* name) { return [this, name](TDataSet*) { Events << QString::fromLatin1(name); }; };
+        auto rec = [this](const char* name) {
+            return [this, name](TDataSet*) { Events << QString::fromLatin1(name); };
+        };
         ds->BeforeOpen = rec("BeforeOpen");
         ds->AfterOpen = rec("AfterOpen");
         ds->BeforeClose = rec("BeforeClose");
@@ -60,8 +66,7 @@ struct EventLog {
 };
 
 /// Runs `f` and returns the message of the EDatabaseError it raised (empty when none).
-template <typename F>
-QString DbError(F f) {
+template <typename F> QString DbError(F f) {
     try {
         f();
     } catch (const EDatabaseError& e) {

@@ -28,8 +28,9 @@ class ClientDataSet : public ::testing::Test {
 protected:
     void SetUp() override {
         Server.AddTable("DtsPPeople",
-                        {Desc("ID", TFieldType::ftInteger, 0, true, true), Desc("NAME", TFieldType::ftString, 20),
-                         Desc("AMOUNT", TFieldType::ftFloat), Desc("TOTAL", TFieldType::ftFloat, 0, false, false, true)},
+                        {Desc("ID", TFieldType::ftInteger, 0, true, true),
+                         Desc("NAME", TFieldType::ftString, 20), Desc("AMOUNT", TFieldType::ftFloat),
+                         Desc("TOTAL", TFieldType::ftFloat, 0, false, false, true)},
                         {{1, "Ana", 10.0, 0.0}, {2, "Luis", Null(), 0.0}, {3, "Pedro", 30.0, 0.0}});
         Cds.SetName("Cds");
         Cds.SetAppServer(&Server);
@@ -99,7 +100,8 @@ TEST_F(ClientDataSet, RemoteServerByPropertyAndItsRemoval) {
     form.InsertComponent(connection);
     auto* cds = new TClientDataSet(&form);
     ASSERT_TRUE(cds->SetPropValue("ProviderName", "DtsPPeople"));
-    ASSERT_TRUE(cds->SetPropValue("RemoteServer", QVariant::fromValue(static_cast<TCustomRemoteServer*>(connection))));
+    ASSERT_TRUE(cds->SetPropValue("RemoteServer",
+                                  QVariant::fromValue(static_cast<TCustomRemoteServer*>(connection))));
     cds->Open();
     EXPECT_TRUE(connection->Connected());
     EXPECT_EQ(cds->RecordCount(), 3);
@@ -111,10 +113,10 @@ TEST_F(ClientDataSet, RemoteServerByPropertyAndItsRemoval) {
 
 TEST_F(ClientDataSet, DeltaHoldsOldAndChangedValues) {
     EditName(1, "Ana B");
-    EditName(1, "Ana C");  // two posts, one delta record
+    EditName(1, "Ana C"); // two posts, one delta record
     Cds.AppendRecord({4, "Nuevo", 1.5});
     Cds.AppendRecord({5, "Efimero"});
-    Cds.Delete();  // inserted then deleted: never sent
+    Cds.Delete(); // inserted then deleted: never sent
     ASSERT_TRUE(Cds.Locate("ID", 3));
     Cds.Delete();
     EXPECT_EQ(Cds.ChangeCount(), 6);
@@ -154,7 +156,7 @@ TEST_F(ClientDataSet, ApplyUpdatesWritesAndEmptiesTheLog) {
     EXPECT_TRUE(ServerRow(3).isEmpty());
     ASSERT_TRUE(Cds.Locate("ID", 4));
     EXPECT_EQ(Cds.UpdateStatus(), usUnmodified);
-    EXPECT_EQ(Cds.ApplyUpdates(0), 0);  // nothing left to send
+    EXPECT_EQ(Cds.ApplyUpdates(0), 0); // nothing left to send
     EXPECT_EQ(Server.ApplyCount, 1);
 }
 
@@ -164,7 +166,7 @@ struct ReconcileCase {
     const char* Name;
     TReconcileAction Action;
     int PendingAfter;      // ChangeCount after the apply
-    const char* NameAfter;  // the record's NAME in the dataset
+    const char* NameAfter; // the record's NAME in the dataset
     double AmountAfter;
     bool SecondApplySucceeds;
 };
@@ -176,14 +178,15 @@ TEST_P(Reconcile, ActionDecidesWhatStays) {
     Server.TableOf("DtsPPeople").Rows[0] = {1, "Ana (otro)", 99.0, 0.0};
     EditName(1, "Ana mia");
     int calls = 0;
-    Cds.OnReconcileError = [&](TClientDataSet* ds, EReconcileError& e, TUpdateKind kind, TReconcileAction& action) {
+    Cds.OnReconcileError = [&](TClientDataSet* ds, EReconcileError& e, TUpdateKind kind,
+                               TReconcileAction& action) {
         ++calls;
         EXPECT_EQ(ds, &Cds);
         EXPECT_EQ(kind, ukModify);
         EXPECT_EQ(e.Message(), "Record not found or changed by another user");
         EXPECT_EQ(e.CurValues, (QVariantList{1, "Ana (otro)", 99.0, 0.0}));
         EXPECT_EQ(e.OldValues[1].toString(), "Ana");
-        EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 1);  // positioned on the refused record
+        EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 1); // positioned on the refused record
         if (c.Action == raCorrect) e.NewValues[1] = "Ana corregida";
         action = c.Action;
     };
@@ -214,13 +217,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReconcileCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(ClientDataSet, AbortLeavesLaterErrorsUnhandledAndGoodRecordsApplied) {
-    Cds.AppendRecord({1, "Repetido"});  // key violation
+    Cds.AppendRecord({1, "Repetido"}); // key violation
     ASSERT_TRUE(Cds.Locate("ID", 3));
     Server.TableOf("DtsPPeople").Rows.removeLast();
-    Cds.Delete();  // gone on the server
-    EditName(2, "Luisa");  // fine
+    Cds.Delete();         // gone on the server
+    EditName(2, "Luisa"); // fine
     QList<TUpdateKind> kinds;
-    Cds.OnReconcileError = [&](TClientDataSet*, EReconcileError&, TUpdateKind kind, TReconcileAction& action) {
+    Cds.OnReconcileError = [&](TClientDataSet*, EReconcileError&, TUpdateKind kind,
+                               TReconcileAction& action) {
         kinds << kind;
         action = raAbort;
     };
@@ -230,14 +234,15 @@ TEST_F(ClientDataSet, AbortLeavesLaterErrorsUnhandledAndGoodRecordsApplied) {
     EXPECT_EQ(Cds.ChangeCount(), 2);
     EXPECT_EQ(Cds.Delta().Records.size(), 2);
     kinds.clear();
-    Cds.OnReconcileError = [&](TClientDataSet*, EReconcileError&, TUpdateKind kind, TReconcileAction& action) {
+    Cds.OnReconcileError = [&](TClientDataSet*, EReconcileError&, TUpdateKind kind,
+                               TReconcileAction& action) {
         kinds << kind;
         action = raCancel;
     };
     EXPECT_EQ(Cds.ApplyUpdates(-1), 2);
     EXPECT_EQ(kinds, (QList<TUpdateKind>{ukInsert, ukDelete}));
     EXPECT_EQ(Cds.ChangeCount(), 0);
-    EXPECT_EQ(Cds.RecordCount(), 3);  // the cancelled delete is back, the insert gone
+    EXPECT_EQ(Cds.RecordCount(), 3); // the cancelled delete is back, the insert gone
     EXPECT_TRUE(Cds.Locate("ID", 3));
 }
 
@@ -262,13 +267,13 @@ TEST_F(ClientDataSet, UndoRevertAndCancelUpdates) {
     Cds.Delete();
     EXPECT_EQ(Cds.ChangeCount(), 4);
 
-    EXPECT_TRUE(Cds.UndoLastChange(true));  // the delete
+    EXPECT_TRUE(Cds.UndoLastChange(true)); // the delete
     EXPECT_EQ(Cds.FieldByName("ID")->AsInteger(), 2);
     EXPECT_EQ(Cds.RecNo(), 2);
-    EXPECT_TRUE(Cds.UndoLastChange(false));  // the insert
+    EXPECT_TRUE(Cds.UndoLastChange(false)); // the insert
     EXPECT_EQ(Cds.RecordCount(), 3);
     ASSERT_TRUE(Cds.Locate("ID", 1));
-    EXPECT_TRUE(Cds.UndoLastChange(true));  // the second edit
+    EXPECT_TRUE(Cds.UndoLastChange(true)); // the second edit
     EXPECT_EQ(Cds.FieldByName("NAME")->AsString(), "Uno");
     EXPECT_EQ(Cds.UpdateStatus(), usModified);
     Cds.RevertRecord();
@@ -381,4 +386,4 @@ TEST_F(ClientDataSet, EmptyAndCreatedDataSets) {
     EXPECT_EQ(DbError([&] { none.CreateDataSet(); }), "Vacio: No fields defined. Cannot create dataset");
 }
 
-}  // namespace
+} // namespace

@@ -2,8 +2,8 @@
 
 #include "DbTestUtil.h"
 
-#include "platform/db/TDataSource.h"
 #include "platform/db/TDataLink.h"
+#include "platform/db/TDataSource.h"
 #include "platform/db/TFloatField.h"
 #include "platform/db/TIntegerField.h"
 #include "platform/db/TStringField.h"
@@ -23,15 +23,17 @@ TEST(DataSetNavigation, EofBofRecNoAndMoveBy) {
     EXPECT_EQ(ds->RecNo(), 1);
     EXPECT_EQ(ds->MoveBy(2), 2);
     EXPECT_EQ(ds->RecNo(), 3);
-    EXPECT_EQ(ds->MoveBy(10), 1);  // stops on the last record
+    EXPECT_EQ(ds->MoveBy(10), 1); // stops on the last record
     EXPECT_TRUE(ds->Eof());
     EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 4);
     EXPECT_EQ(ds->MoveBy(-10), -3);
     EXPECT_TRUE(ds->Bof());
     QList<int> seen;
-    for (ds->First(); !ds->Eof(); ds->Next()) seen << ds->FieldByName("ID")->AsInteger();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        seen << ds->FieldByName("ID")->AsInteger();
     EXPECT_EQ(seen, (QList<int>{1, 2, 3, 4}));
-    for (ds->Last(); !ds->Bof(); ds->Prior()) seen.removeLast();
+    for (ds->Last(); !ds->Bof(); ds->Prior())
+        seen.removeLast();
     EXPECT_TRUE(seen.isEmpty());
 }
 
@@ -53,7 +55,8 @@ TEST(DataSetNavigation, InsertGoesBeforeTheCurrentRecordAppendAtTheEnd) {
     ds->AppendRecord({10, "Final"});
     EXPECT_EQ(ds->RecNo(), 6);
     QStringList names;
-    for (ds->First(); !ds->Eof(); ds->Next()) names << ds->FieldByName("NAME")->AsString();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        names << ds->FieldByName("NAME")->AsString();
     EXPECT_EQ(names, (QStringList{"Ana", "Nuevo", "Luis", "ana maria", "Pedro", "Final"}));
 }
 
@@ -83,65 +86,67 @@ TEST_P(DataSetErrors, RaiseTheHostWording) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataSetErrors,
-    ::testing::Values(
-        ErrorCase{"PostInBrowse", [](TClientDataSet& d) { d.Post(); }, "Cds: Dataset not in edit or insert mode"},
-        ErrorCase{"SetFieldInBrowse", [](TClientDataSet& d) { d.FieldByName("NAME")->SetAsString("x"); },
-                  "Cds: Dataset not in edit or insert mode"},
-        ErrorCase{"UnknownField", [](TClientDataSet& d) { d.FieldByName("NOPE"); }, "Cds: Field 'NOPE' not found"},
-        ErrorCase{"DeleteEmpty",
-                  [](TClientDataSet& d) {
-                      d.EmptyDataSet();
-                      d.Delete();
-                  },
-                  "Cds: Cannot perform this operation on an empty dataset"},
-        ErrorCase{"ClosedFirst",
-                  [](TClientDataSet& d) {
-                      d.Close();
-                      d.First();
-                  },
-                  "Cds: Cannot perform this operation on a closed dataset"},
-        ErrorCase{"ReadOnlyEdit",
-                  [](TClientDataSet& d) {
-                      d.SetReadOnly(true);
-                      d.Edit();
-                  },
-                  "Cds: Cannot modify a read-only dataset"},
-        ErrorCase{"ReadOnlyField",
-                  [](TClientDataSet& d) {
-                      d.FieldByName("ID")->SetReadOnly(true);
-                      d.Edit();
-                      d.FieldByName("ID")->SetAsInteger(3);
-                  },
-                  "Field 'ID' cannot be modified"},
-        ErrorCase{"RequiredByLabel",
-                  [](TClientDataSet& d) {
-                      d.FieldByName("ID")->SetDisplayLabel("Código");
-                      d.Append();
-                      d.Post();
-                  },
-                  "Field 'Código' must have a value"},
-        ErrorCase{"BadInteger",
-                  [](TClientDataSet& d) {
-                      d.Edit();
-                      d.FieldByName("ID")->SetAsString("abc");
-                  },
-                  "'abc' is not a valid integer value for field 'ID'"},
-        ErrorCase{"BadFloat",
-                  [](TClientDataSet& d) {
-                      d.Edit();
-                      d.FieldByName("AMOUNT")->SetAsString("1x");
-                  },
-                  "'1x' is not a valid floating point value for field 'AMOUNT'"},
-        ErrorCase{"WrongAccess", [](TClientDataSet& d) { d.FieldByName("ID")->AsDateTime(); },
-                  "Cannot access field 'ID' as type DateTime"},
-        ErrorCase{"OpenWithoutProvider",
-                  [](TClientDataSet& d) {
-                      d.Close();
-                      d.Open();
-                  },
-                  "Cds: Missing data provider or data packet"},
-        ErrorCase{"CreateWhileOpen", [](TClientDataSet& d) { d.CreateDataSet(); },
-                  "Cds: Cannot perform this operation on an open dataset"}),
+    ::testing::Values(ErrorCase{"PostInBrowse", [](TClientDataSet& d) { d.Post(); },
+                                "Cds: Dataset not in edit or insert mode"},
+                      ErrorCase{"SetFieldInBrowse",
+                                [](TClientDataSet& d) { d.FieldByName("NAME")->SetAsString("x"); },
+                                "Cds: Dataset not in edit or insert mode"},
+                      ErrorCase{"UnknownField", [](TClientDataSet& d) { d.FieldByName("NOPE"); },
+                                "Cds: Field 'NOPE' not found"},
+                      ErrorCase{"DeleteEmpty",
+                                [](TClientDataSet& d) {
+                                    d.EmptyDataSet();
+                                    d.Delete();
+                                },
+                                "Cds: Cannot perform this operation on an empty dataset"},
+                      ErrorCase{"ClosedFirst",
+                                [](TClientDataSet& d) {
+                                    d.Close();
+                                    d.First();
+                                },
+                                "Cds: Cannot perform this operation on a closed dataset"},
+                      ErrorCase{"ReadOnlyEdit",
+                                [](TClientDataSet& d) {
+                                    d.SetReadOnly(true);
+                                    d.Edit();
+                                },
+                                "Cds: Cannot modify a read-only dataset"},
+                      ErrorCase{"ReadOnlyField",
+                                [](TClientDataSet& d) {
+                                    d.FieldByName("ID")->SetReadOnly(true);
+                                    d.Edit();
+                                    d.FieldByName("ID")->SetAsInteger(3);
+                                },
+                                "Field 'ID' cannot be modified"},
+                      ErrorCase{"RequiredByLabel",
+                                [](TClientDataSet& d) {
+                                    d.FieldByName("ID")->SetDisplayLabel("Código");
+                                    d.Append();
+                                    d.Post();
+                                },
+                                "Field 'Código' must have a value"},
+                      ErrorCase{"BadInteger",
+                                [](TClientDataSet& d) {
+                                    d.Edit();
+                                    d.FieldByName("ID")->SetAsString("abc");
+                                },
+                                "'abc' is not a valid integer value for field 'ID'"},
+                      ErrorCase{"BadFloat",
+                                [](TClientDataSet& d) {
+                                    d.Edit();
+                                    d.FieldByName("AMOUNT")->SetAsString("1x");
+                                },
+                                "'1x' is not a valid floating point value for field 'AMOUNT'"},
+                      ErrorCase{"WrongAccess", [](TClientDataSet& d) { d.FieldByName("ID")->AsDateTime(); },
+                                "Cannot access field 'ID' as type DateTime"},
+                      ErrorCase{"OpenWithoutProvider",
+                                [](TClientDataSet& d) {
+                                    d.Close();
+                                    d.Open();
+                                },
+                                "Cds: Missing data provider or data packet"},
+                      ErrorCase{"CreateWhileOpen", [](TClientDataSet& d) { d.CreateDataSet(); },
+                                "Cds: Cannot perform this operation on an open dataset"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.Name); });
 
 TEST(DataSetErrors, BadFilterLeavesTheDataSetUnfiltered) {
@@ -241,7 +246,7 @@ TEST(DataSetFields, BlobClassNameAndTexts) {
     EXPECT_EQ(ds.FieldByName("NOTE")->AsString(), "línea");
     EXPECT_TRUE(ds.FieldByName("FLAG")->AsBoolean());
     EXPECT_EQ(ds.FieldByName("FLAG")->AsString(), "True");
-    EXPECT_EQ(ds.FieldByName("CODE")->AsString(), "ABC");  // cut at the size
+    EXPECT_EQ(ds.FieldByName("CODE")->AsString(), "ABC"); // cut at the size
 }
 
 struct TextCase {
@@ -359,7 +364,7 @@ TEST(DataSetCalcFields, ComputedForEveryRecordAndEveryChange) {
     EXPECT_EQ(city->AsString(), "Cali");
     ds->Next();
     EXPECT_EQ(twice->AsInteger(), 10);
-    EXPECT_TRUE(city->IsNull());  // no city 9
+    EXPECT_TRUE(city->IsNull()); // no city 9
     EXPECT_EQ(twice->FieldNo(), 0);
     EXPECT_FALSE(twice->CanModify());
 
@@ -374,7 +379,8 @@ TEST(DataSetCalcFields, ComputedForEveryRecordAndEveryChange) {
     EXPECT_EQ(ds->Lookup("ID", 7, "DtfTwice").toInt(), 14);
     // Other records read without moving, their calculated fields computed.
     QList<int> painted;
-    for (int i = 0; i < ds->RecordCount(); ++i) ds->ReadRecord(i, [&] { painted << twice->AsInteger(); });
+    for (int i = 0; i < ds->RecordCount(); ++i)
+        ds->ReadRecord(i, [&] { painted << twice->AsInteger(); });
     EXPECT_EQ(painted, (QList<int>{2, 14}));
     EXPECT_EQ(ds->RecNo(), 2);
     EXPECT_EQ(DbError([&] { twice->SetAsInteger(1); }), "Cds: Dataset not in edit or insert mode");
@@ -473,7 +479,7 @@ struct LocateCase {
     const char* Keys;
     QVariant Values;
     TLocateOptions Options;
-    int FoundId;  // 0: not found
+    int FoundId; // 0: not found
 };
 
 TEST(DataSetLocate, MatchesByTypeCaseAndPrefix) {
@@ -581,7 +587,7 @@ TEST(DataSetControls, DisabledControlsHearOneChangeAtTheEnd) {
     const int activations = link.Activated;
     ds->DisableControls();
     ds->Close();
-    EXPECT_EQ(link.Activated, activations + 1);  // closing is told even while disabled
+    EXPECT_EQ(link.Activated, activations + 1); // closing is told even while disabled
     EXPECT_FALSE(link.Active());
     ds->EnableControls();
 }
@@ -600,9 +606,9 @@ TEST(DataSetIndexes, UniqueIndexRefusesARepeatedKey) {
     ds->Post();
     ds->First();
     ds->Edit();
-    ds->FieldByName("NAME")->SetAsString("Ana B");  // its own key does not count
+    ds->FieldByName("NAME")->SetAsString("Ana B"); // its own key does not count
     ds->Post();
     EXPECT_EQ(ds->RecordCount(), 2);
 }
 
-}  // namespace
+} // namespace

@@ -11,7 +11,7 @@ namespace {
 struct EventCase {
     const char* Name;
     QList<QVariantList> Rows;
-    std::function<void(TClientDataSet&)> Prepare;  // runs before the log starts
+    std::function<void(TClientDataSet&)> Prepare; // runs before the log starts
     std::function<void(TClientDataSet&)> Act;
     const char* Expected;
     TDataSetState FinalState;
@@ -42,13 +42,22 @@ INSTANTIATE_TEST_SUITE_P(
                       d.SetData(data);
                   },
                   "BeforeClose,AfterClose,BeforeOpen,AfterOpen,AfterScroll", dsBrowse},
-        EventCase{"OpenEmptyHasNoScroll", {}, [](TClientDataSet& d) { d.Close(); },
-                  [](TClientDataSet& d) { d.SetData(TDataPacketData{d.Data().Fields, {}}); },
-                  "BeforeOpen,AfterOpen", dsBrowse},
+        EventCase{"OpenEmptyHasNoScroll",
+                  {},
+                  [](TClientDataSet& d) { d.Close(); },
+                  [](TClientDataSet& d) {
+                      d.SetData(TDataPacketData{d.Data().Fields, {}});
+                  },
+                  "BeforeOpen,AfterOpen",
+                  dsBrowse},
         EventCase{"Append", kTwo, nullptr, [](TClientDataSet& d) { d.Append(); },
                   "BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", dsInsert},
-        EventCase{"EditOnEmptyInserts", {}, nullptr, [](TClientDataSet& d) { d.Edit(); },
-                  "BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", dsInsert},
+        EventCase{"EditOnEmptyInserts",
+                  {},
+                  nullptr,
+                  [](TClientDataSet& d) { d.Edit(); },
+                  "BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll",
+                  dsInsert},
         EventCase{"Edit", kTwo, nullptr, [](TClientDataSet& d) { d.Edit(); }, "BeforeEdit,AfterEdit", dsEdit},
         EventCase{"EditWhileEditingDoesNothing", kTwo, [](TClientDataSet& d) { d.Edit(); },
                   [](TClientDataSet& d) { d.Edit(); }, "", dsEdit},
@@ -61,9 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"CancelInsertScrolls", kTwo, [](TClientDataSet& d) { d.Append(); },
                   [](TClientDataSet& d) { d.Cancel(); }, "BeforeCancel,BeforeScroll,AfterCancel,AfterScroll",
                   dsBrowse},
-        EventCase{"CancelEdit", kTwo, [](TClientDataSet& d) { d.Edit(); }, [](TClientDataSet& d) { d.Cancel(); },
-                  "BeforeCancel,AfterCancel", dsBrowse},
-        EventCase{"CancelInBrowseDoesNothing", kTwo, nullptr, [](TClientDataSet& d) { d.Cancel(); }, "", dsBrowse},
+        EventCase{"CancelEdit", kTwo, [](TClientDataSet& d) { d.Edit(); },
+                  [](TClientDataSet& d) { d.Cancel(); }, "BeforeCancel,AfterCancel", dsBrowse},
+        EventCase{"CancelInBrowseDoesNothing", kTwo, nullptr, [](TClientDataSet& d) { d.Cancel(); }, "",
+                  dsBrowse},
         EventCase{"Delete", kTwo, nullptr, [](TClientDataSet& d) { d.Delete(); },
                   "BeforeDelete,BeforeScroll,AfterDelete,AfterScroll", dsBrowse},
         EventCase{"DeleteWhileInsertingCancels", kTwo, [](TClientDataSet& d) { d.Insert(); },
@@ -74,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                       d.Edit();
                       d.FieldByName("NAME")->SetAsString("Eva");
                   },
-                  [](TClientDataSet& d) { d.Next(); }, "BeforePost,AfterPost,BeforeScroll,AfterScroll", dsBrowse},
+                  [](TClientDataSet& d) { d.Next(); }, "BeforePost,AfterPost,BeforeScroll,AfterScroll",
+                  dsBrowse},
         EventCase{"NextCancelsUnmodifiedInsert", kTwo, [](TClientDataSet& d) { d.Append(); },
                   [](TClientDataSet& d) { d.First(); },
                   "BeforeCancel,BeforeScroll,AfterCancel,AfterScroll,BeforeScroll,AfterScroll", dsBrowse},
@@ -86,10 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                   [](TClientDataSet& d) { d.Next(); }, "BeforeScroll", dsBrowse},
         EventCase{"NextOntoEofStillAfterScroll", kTwo, [](TClientDataSet& d) { d.Next(); },
                   [](TClientDataSet& d) { d.Next(); }, "BeforeScroll,AfterScroll", dsBrowse},
-        EventCase{"LocateFound", kTwo, nullptr,
-                  [](TClientDataSet& d) { EXPECT_TRUE(d.Locate("ID", 2)); }, "BeforeScroll,AfterScroll", dsBrowse},
-        EventCase{"LocateNotFound", kTwo, nullptr,
-                  [](TClientDataSet& d) { EXPECT_FALSE(d.Locate("ID", 9)); }, "BeforeScroll", dsBrowse},
+        EventCase{"LocateFound", kTwo, nullptr, [](TClientDataSet& d) { EXPECT_TRUE(d.Locate("ID", 2)); },
+                  "BeforeScroll,AfterScroll", dsBrowse},
+        EventCase{"LocateNotFound", kTwo, nullptr, [](TClientDataSet& d) { EXPECT_FALSE(d.Locate("ID", 9)); },
+                  "BeforeScroll", dsBrowse},
         EventCase{"LookupFiresNothing", kTwo, nullptr,
                   [](TClientDataSet& d) { EXPECT_EQ(d.Lookup("ID", 2, "NAME").toString(), "Luis"); }, "",
                   dsBrowse},
@@ -159,4 +170,4 @@ TEST(DataSetEvents, NewRecordDefaultsDoNotCountAsModified) {
     EXPECT_EQ(ds->RecordCount(), 2);
 }
 
-}  // namespace
+} // namespace

@@ -34,7 +34,9 @@ TEST(DataSource, LinksHearStateScrollAndFieldChanges) {
     RecordingLink link;
     link.SetDataSource(&source);
     QStringList sourceLog;
-    source.OnStateChange = [&](TDataSource* s) { sourceLog << QStringLiteral("state %1").arg(int(s->State())); };
+    source.OnStateChange = [&](TDataSource* s) {
+        sourceLog << QStringLiteral("state %1").arg(int(s->State()));
+    };
     source.OnDataChange = [&](TDataSource*, TField* f) { sourceLog << "data " + (f ? f->FieldName() : "*"); };
     source.OnUpdateData = [&](TDataSource*) { sourceLog << "update"; };
     ds->SetData(data);
@@ -85,7 +87,7 @@ TEST(DataSource, FieldLinkEditsThroughAutoEditAndWritesBack) {
     EXPECT_EQ(ds->State(), dsEdit);
     typed = "Ana Maria";
     link.Modified();
-    ds->Post();  // the pending text reaches the field before the post
+    ds->Post(); // the pending text reaches the field before the post
     EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "Ana Maria");
     EXPECT_EQ(shown, "Ana Maria");
 
@@ -108,4 +110,4 @@ TEST(DataSource, FreeingTheDataSetDetachesSourcesAndLinks) {
     EXPECT_EQ(link.Field(), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -16,21 +16,25 @@ struct ParseCase {
 
 TEST(Params, ParseSqlFindsNamesOutsideLiteralsAndComments) {
     const QList<ParseCase> cases = {
-        {"SELECT * FROM SO_UBIFI WHERE COD_EMPR = :P_COD_EMPR", {"P_COD_EMPR"},
+        {"SELECT * FROM SO_UBIFI WHERE COD_EMPR = :P_COD_EMPR",
+         {"P_COD_EMPR"},
          "SELECT * FROM SO_UBIFI WHERE COD_EMPR = ?"},
         {"a = :A and b = :b1 and c = :A", {"A", "b1"}, "a = ? and b = ? and c = ?"},
         {"x = ':NO' and y = \"q:NO\" and z = :SI", {"SI"}, "x = ':NO' and y = \"q:NO\" and z = ?"},
         {"x = 'it''s :NO' and w = :W", {"W"}, "x = 'it''s :NO' and w = ?"},
-        {"select d::date -- :NO\n from t /* :NO */ where e = :E", {"E"},
+        {"select d::date -- :NO\n from t /* :NO */ where e = :E",
+         {"E"},
          "select d::date -- :NO\n from t /* :NO */ where e = ?"},
         {"t = '12:30' and :", {}, "t = '12:30' and :"},
         {"f(:PDT_FEC_INGR)", {"PDT_FEC_INGR"}, "f(?)"},
     };
     for (const ParseCase& c : cases) {
         TParams params;
-        EXPECT_EQ(params.ParseSQL(QString::fromLatin1(c.Sql), true), QString::fromLatin1(c.Converted)) << c.Sql;
+        EXPECT_EQ(params.ParseSQL(QString::fromLatin1(c.Sql), true), QString::fromLatin1(c.Converted))
+            << c.Sql;
         QStringList names;
-        for (const TParam& p : params.Items()) names << p.Name();
+        for (const TParam& p : params.Items())
+            names << p.Name();
         EXPECT_EQ(names, c.Names) << c.Sql;
         EXPECT_EQ(TParams::ParamNames(QString::fromLatin1(c.Sql)), c.Names) << c.Sql;
     }
@@ -66,4 +70,4 @@ TEST(Params, ValuesTypesAndCopies) {
     EXPECT_EQ(wire[0].DataType, TFieldType::ftInteger);
 }
 
-}  // namespace
+} // namespace
