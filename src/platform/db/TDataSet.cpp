@@ -771,6 +771,7 @@ void TDataSet::PrepareFilter() {
     QList<TField*> fields;
     for (const QString& name : expr->FieldNames())
         fields << FieldByName(name);
+    FFilterBlank = expr->Text().trimmed().isEmpty();
     FFilterExpr = std::move(expr);
     FFilterFields = fields;
 }
@@ -834,7 +835,7 @@ bool TDataSet::FilterAccepts() {
     bool accept = true;
     try {
         if (HasCalcFields()) CalculateFields();
-        if (!FFilterExpr->Text().trimmed().isEmpty())
+        if (!FFilterBlank)
             accept = FFilterExpr->EvaluateByIndex([this](int i) { return FFilterFields[i]->AsVariant(); });
         if (accept && OnFilterRecord) OnFilterRecord(this, accept);
     } catch (...) {

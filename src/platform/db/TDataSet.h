@@ -268,6 +268,7 @@ private:
     int FCalcFieldCount = 0;
     int FDisableCount = 0;
     bool FFiltered = false;
+    bool FFilterBlank = true;
     bool FModified = false;
     bool FEof = true;
     bool FBof = true;

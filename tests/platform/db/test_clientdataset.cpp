@@ -7,6 +7,8 @@
 #include "platform/db/TMemoryAppServer.h"
 #include "platform/rtl/Variants.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -375,6 +377,50 @@ TEST_F(ClientDataSet, XmlFileKeepsRowsAndTheChangeLog) {
     bad.write("<DATAPACKET><oops");
     bad.close();
     EXPECT_THROW(loaded.LoadFromFile(bad.fileName()), EDatabaseError);
+}
+
+TEST(ClientDataSetFile, ValuesOfEveryKindRoundTripInAWellFormedFile) {
+    TClientDataSet ds;
+    ds.FieldDefs().Add("D", TFieldType::ftDate);
+    ds.FieldDefs().Add("DT", TFieldType::ftDateTime);
+    ds.FieldDefs().Add("B", TFieldType::ftBoolean);
+    ds.FieldDefs().Add("M", TFieldType::ftMemo);
+    ds.FieldDefs().Add("C", TFieldType::ftCurrency);
+    ds.FieldDefs().Add("S", TFieldType::ftSmallint);
+    ds.FieldDefs().Add("T", TFieldType::ftString, 10);
+    ds.CreateDataSet();
+    const QVariantList full = {QDateTime(QDate(2024, 2, 29), QTime(0, 0)),
+                               QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)),
+                               true,
+                               QStringLiteral("dos\nlíneas <&>"),
+                               1234.5,
+                               -3,
+                               QStringLiteral("ñandú \"x\"")};
+    ds.AppendRecord(full);
+    ds.AppendRecord({Null(), Null(), false});
+    QTemporaryDir dir;
+    const QString file = dir.filePath("kinds.xml");
+    ds.SaveToFile(file);
+
+    const QString xmllint = QStandardPaths::findExecutable("xmllint");
+    if (!xmllint.isEmpty()) {
+        QProcess lint;
+        lint.start(xmllint, {"--noout", file});
+        ASSERT_TRUE(lint.waitForFinished(30000));
+        EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+    }
+
+    TClientDataSet loaded;
+    loaded.LoadFromFile(file);
+    ASSERT_EQ(loaded.RecordCount(), 2);
+    for (int i = 0; i < full.size(); ++i)
+        EXPECT_EQ(loaded.Fields()[i]->Value(), full[i]) << i;
+    EXPECT_EQ(loaded.ChangeCount(), 2);
+    loaded.Next();
+    EXPECT_TRUE(loaded.FieldByName("D")->IsNull());
+    EXPECT_TRUE(loaded.FieldByName("M")->IsNull());
+    EXPECT_FALSE(loaded.FieldByName("B")->AsBoolean());
+    EXPECT_FALSE(loaded.FieldByName("B")->IsNull());
 }
 
 TEST_F(ClientDataSet, EmptyAndCreatedDataSets) {
