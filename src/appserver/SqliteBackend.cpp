@@ -243,6 +243,15 @@ void SqliteBackend::Bind(Statement& st, const QList<TParamValue>& params) {
             const QByteArray bytes = v.toByteArray();
             rc = sqlite3_bind_blob64(s, index, bytes.constData(), sqlite3_uint64(bytes.size()),
                                      SQLITE_TRANSIENT);
+        } else if (type == ftFixedChar || type == ftFixedWideChar) {
+            // Fixed strings are kept without their padding (it comes back on reading), so that
+            // LIKE and functions see them as the server databases do.
+            QString text = v.toString();
+            qsizetype end = text.size();
+            while (end > 0 && text[end - 1] == u' ')
+                --end;
+            text.truncate(end);
+            rc = bindText(text);
         } else {
             rc = bindText(v.toString());
         }

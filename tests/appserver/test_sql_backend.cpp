@@ -261,6 +261,21 @@ TYPED_TEST(SqlBackendTest, LikeIsCaseSensitive) {
     }
 }
 
+TYPED_TEST(SqlBackendTest, FixedStringsMatchWithoutTheirPadding) {
+    // A value as fetched (padded) written back through a fixed-string parameter.
+    this->InsertTypesRow({1, QStringLiteral("AB      "), QStringLiteral("x"), Null(), Null(), Null(), Null(),
+                          Null(), Null(), Null(), Null()});
+    // UPPER, like every function, sees the value without its padding; LIKE on the column itself
+    // needs a pattern that allows for it.
+    for (const char* condition : {"FIJ_TIPO = 'AB'", "FIJ_TIPO = 'AB      '", "UPPER(FIJ_TIPO) LIKE 'AB'",
+                                  "RTRIM(FIJ_TIPO) = 'AB'", "FIJ_TIPO LIKE 'A%B%'"}) {
+        const SqlResult r = this->Run(QStringLiteral("SELECT FIJ_TIPO FROM GN_TIPOS WHERE ") +
+                                      QString::fromLatin1(condition));
+        ASSERT_EQ(r.Rows.size(), 1) << condition;
+        EXPECT_EQ(r.Rows[0][0].toString(), QStringLiteral("AB      "));
+    }
+}
+
 TYPED_TEST(SqlBackendTest, OneStatementPerCall) {
     EXPECT_THROW(this->Run(QStringLiteral("INSERT INTO GN_CIUDA VALUES (1, 'a'); DELETE FROM GN_TIPOS")),
                  EDatabaseError);
