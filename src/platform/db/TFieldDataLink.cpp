@@ -38,7 +38,7 @@ void TFieldDataLink::ActiveChanged() {
 }
 
 void TFieldDataLink::EditingChanged() {
-    const bool editing = Editing() && CanModify();
+    const bool editing = TDataLink::Editing() && CanModify();
     if (editing == FFieldEditing) return;
     FFieldEditing = editing;
     FModified = false;

@@ -22,6 +22,8 @@ public:
     void SetControl(TComponent* value) { FControl = value; }
     /// Not read-only and the field can take a value.
     bool CanModify() const;
+    /// The dataset is being edited and this field can take a value.
+    bool Editing() const { return FFieldEditing; }
     /// Puts the dataset into edit mode when possible; returns Editing.
     bool Edit();
     /// The control's text differs from the field: UpdateData will be called.

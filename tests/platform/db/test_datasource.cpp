@@ -94,6 +94,9 @@ TEST(DataSource, FieldLinkEditsThroughAutoEditAndWritesBack) {
     ds->FieldByName("NAME")->SetReadOnly(true);
     EXPECT_FALSE(link.CanModify());
     EXPECT_FALSE(link.Edit());
+    ds->Edit(); // the dataset edits, yet this field cannot
+    EXPECT_FALSE(link.Editing());
+    ds->Cancel();
     EXPECT_EQ(DbError([&] { link.SetFieldName("NOPE"); }), "Cds: Field 'NOPE' not found");
 }
 
