@@ -23,4 +23,7 @@ public:
 private:
     int FColumnCount = 2;
     int FRowCount = 2;
+
+protected:
+    void ControlsChanged() override { AlignControls(); }
 };

@@ -1,14 +1,10 @@
 #include "platform/ui/TItemStrings.h"
 
-#include "platform/rtl/Exceptions.h"
-
-#include <QRegularExpression>
 #include <algorithm>
 #include <numeric>
 
 void TItemStrings::CheckIndex(int index) const {
-    if (index < 0 || index >= Count())
-        throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (index < 0 || index >= Count()) Error(index);
 }
 
 QString TItemStrings::Strings(int index) const {
@@ -32,30 +28,19 @@ void TItemStrings::SetObjects(int index, const QVariant& value) {
     FObjects[index] = value;
 }
 
-int TItemStrings::SortedInsertIndex(const QString& s) const {
-    auto it = std::upper_bound(FStrings.begin(), FStrings.end(), s, [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    return int(it - FStrings.begin());
-}
-
-int TItemStrings::Add(const QString& s) { return AddObject(s, QVariant()); }
-
-int TItemStrings::AddObject(const QString& s, const QVariant& object) {
-    const int index = FSorted ? SortedInsertIndex(s) : Count();
-    FStrings.insert(index, s);
-    FObjects.insert(index, object);
-    Changed();
+int TItemStrings::Add(const QString& s) {
+    if (!FSorted) return TStrings::Add(s);
+    auto it = std::upper_bound(FStrings.begin(), FStrings.end(), s,
+                               [this](const QString& a, const QString& b) { return CompareStrings(a, b) < 0; });
+    const int index = int(it - FStrings.begin());
+    Insert(index, s);
     return index;
 }
 
-void TItemStrings::Insert(int index, const QString& s) { InsertObject(index, s, QVariant()); }
-
-void TItemStrings::InsertObject(int index, const QString& s, const QVariant& object) {
-    if (index < 0 || index > Count())
-        throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+void TItemStrings::Insert(int index, const QString& s) {
+    if (index < 0 || index > Count()) Error(index);
     FStrings.insert(index, s);
-    FObjects.insert(index, object);
+    FObjects.insert(index, QVariant());
     Changed();
 }
 
@@ -66,15 +51,6 @@ void TItemStrings::Delete(int index) {
     Changed();
 }
 
-void TItemStrings::Move(int from, int to) {
-    if (from == to) return;
-    CheckIndex(from);
-    CheckIndex(to);
-    FStrings.move(from, to);
-    FObjects.move(from, to);
-    Changed();
-}
-
 void TItemStrings::Clear() {
     if (FStrings.isEmpty()) return;
     FStrings.clear();
@@ -82,69 +58,12 @@ void TItemStrings::Clear() {
     Changed();
 }
 
-int TItemStrings::IndexOf(const QString& s) const {
-    for (int i = 0; i < Count(); ++i)
-        if (FStrings.at(i).compare(s, Qt::CaseInsensitive) == 0) return i;
-    return -1;
-}
-
-int TItemStrings::IndexOfObject(const QVariant& object) const { return int(FObjects.indexOf(object)); }
-
-QString TItemStrings::Text() const {
-    QString text;
-    for (const QString& s : FStrings) text += s + QStringLiteral("\r\n");
-    return text;
-}
-
-void TItemStrings::SetText(const QString& value) {
-    QStringList lines = value.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    Assign(lines);
-}
-
-QString TItemStrings::CommaText() const {
-    QStringList parts;
-    for (const QString& s : FStrings) {
-        const bool quote = s.isEmpty() || s.contains(QLatin1Char(',')) || s.contains(QLatin1Char(' ')) ||
-                           s.contains(QLatin1Char('"'));
-        parts << (quote ? QLatin1Char('"') + QString(s).replace(QLatin1String("\""), QLatin1String("\"\"")) +
-                              QLatin1Char('"')
-                        : s);
-    }
-    return parts.join(QLatin1Char(','));
-}
-
-void TItemStrings::SetCommaText(const QString& value) {
-    QStringList items;
-    int i = 0;
-    const int n = int(value.size());
-    while (i < n) {
-        while (i < n && value.at(i) == QLatin1Char(' ')) ++i;
-        if (i >= n) break;
-        QString item;
-        if (value.at(i) == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (value.at(i) == QLatin1Char('"')) {
-                    if (i + 1 < n && value.at(i + 1) == QLatin1Char('"')) {
-                        item += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += value.at(i++);
-            }
-            while (i < n && value.at(i) != QLatin1Char(',') && value.at(i) != QLatin1Char(' ')) ++i;
-        } else {
-            while (i < n && value.at(i) != QLatin1Char(',') && value.at(i) != QLatin1Char(' ')) item += value.at(i++);
-        }
-        items << item;
-        while (i < n && value.at(i) == QLatin1Char(' ')) ++i;
-        if (i < n && value.at(i) == QLatin1Char(',')) ++i;
-    }
-    Assign(items);
+void TItemStrings::Assign(const TStrings& source) {
+    if (&source == this) return;
+    BeginUpdate();
+    TStrings::Assign(source);
+    if (FSorted) Sort();
+    EndUpdate();
 }
 
 void TItemStrings::Assign(const QStringList& strings) {
@@ -152,20 +71,6 @@ void TItemStrings::Assign(const QStringList& strings) {
     FObjects = QVariantList(strings.size());
     if (FSorted) Sort();
     Changed();
-}
-
-void TItemStrings::Assign(const TItemStrings& source) {
-    if (&source == this) return;
-    FStrings = source.FStrings;
-    FObjects = source.FObjects;
-    if (FSorted) Sort();
-    Changed();
-}
-
-void TItemStrings::AddStrings(const QStringList& strings) {
-    BeginUpdate();
-    for (const QString& s : strings) Add(s);
-    EndUpdate();
 }
 
 void TItemStrings::SetSorted(bool value) {
@@ -180,9 +85,8 @@ void TItemStrings::SetSorted(bool value) {
 void TItemStrings::Sort() {
     std::vector<int> order(FStrings.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
-        return FStrings.at(a).compare(FStrings.at(b), Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [this](int a, int b) { return CompareStrings(FStrings.at(a), FStrings.at(b)) < 0; });
     QStringList strings;
     QVariantList objects;
     for (int i : order) {
@@ -193,21 +97,20 @@ void TItemStrings::Sort() {
     FObjects = objects;
 }
 
-void TItemStrings::EndUpdate() {
-    if (FUpdateCount > 0 && --FUpdateCount == 0 && FChangedInUpdate) {
-        FChangedInUpdate = false;
-        if (OnChange) OnChange();
-    }
-}
-
 void TItemStrings::SetFromWidget(const QStringList& strings) {
     if (strings == FStrings) return;
     FStrings = strings;
     FObjects.resize(strings.size());
 }
 
+void TItemStrings::SetUpdateState(bool updating) {
+    if (updating || !FChangedInUpdate) return;
+    FChangedInUpdate = false;
+    if (OnChange) OnChange();
+}
+
 void TItemStrings::Changed() {
-    if (FUpdateCount > 0) {
+    if (UpdateCount() > 0) {
         FChangedInUpdate = true;
         return;
     }

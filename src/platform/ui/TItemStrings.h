@@ -1,7 +1,8 @@
 #pragma once
 // The item list of a list control (Items of a combo, list box or radio group; Lines of a memo):
-// a list of strings with an object per string, that tells its control after every change
-// (once per outermost BeginUpdate/EndUpdate).
+// a TStrings that tells its control after every change (once per outermost update bracket).
+
+#include "platform/rtl/TStrings.h"
 
 #include <QList>
 #include <QString>
@@ -9,45 +10,27 @@
 #include <QVariant>
 #include <functional>
 
-class TItemStrings {
+class TItemStrings : public TStrings {
 public:
-    int Count() const { return int(FStrings.size()); }
-    /// The i-th string; raises EStringListError "List index out of bounds (i)" outside 0..Count-1.
-    QString Strings(int index) const;
-    QString operator[](int index) const { return Strings(index); }
-    void SetStrings(int index, const QString& value);
-    QVariant Objects(int index) const;
-    void SetObjects(int index, const QVariant& value);
+    int Count() const override { return int(FStrings.size()); }
+    QString Strings(int index) const override;
+    void SetStrings(int index, const QString& value) override;
+    QVariant Objects(int index) const override;
+    void SetObjects(int index, const QVariant& value) override;
+    void Insert(int index, const QString& s) override;
+    void Delete(int index) override;
+    void Clear() override;
+    /// Appends, or in a sorted list inserts in order (case-insensitive).
+    int Add(const QString& s) override;
+    void Assign(const TStrings& source) override;
+    using TStrings::AddStrings;
 
-    int Add(const QString& s);
-    int AddObject(const QString& s, const QVariant& object);
-    void Insert(int index, const QString& s);
-    void InsertObject(int index, const QString& s, const QVariant& object);
-    void Delete(int index);
-    void Move(int from, int to);
-    void Clear();
-    /// Case-insensitive search, -1 when absent.
-    int IndexOf(const QString& s) const;
-    int IndexOfObject(const QVariant& object) const;
-
-    /// Lines joined with CR LF, each line terminated.
-    QString Text() const;
-    /// Splits on CR, LF or CR LF.
-    void SetText(const QString& value);
-    QString CommaText() const;
-    void SetCommaText(const QString& value);
-
-    QStringList ToStringList() const { return FStrings; }
+    /// Replaces the strings (objects cleared).
     void Assign(const QStringList& strings);
-    void Assign(const TItemStrings& source);
-    void AddStrings(const QStringList& strings);
+    QStringList ToStringList() const { return FStrings; }
 
     bool Sorted() const { return FSorted; }
     void SetSorted(bool value);
-    void Sort();
-
-    void BeginUpdate() { ++FUpdateCount; }
-    void EndUpdate();
 
     /// Told after each change (the owning control re-reads the list).
     std::function<void()> OnChange;
@@ -55,14 +38,16 @@ public:
     /// Updates the list from the widget side without telling the control back.
     void SetFromWidget(const QStringList& strings);
 
+protected:
+    void SetUpdateState(bool updating) override;
+
 private:
     void CheckIndex(int index) const;
     void Changed();
-    int SortedInsertIndex(const QString& s) const;
+    void Sort();
 
     QStringList FStrings;
     QVariantList FObjects;
     bool FSorted = false;
-    int FUpdateCount = 0;
     bool FChangedInUpdate = false;
 };

@@ -25,4 +25,7 @@ protected:
 
 private:
     QWidget* FClient;
+
+protected:
+    void ControlsChanged() override { AlignControls(); }
 };

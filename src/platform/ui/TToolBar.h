@@ -46,4 +46,7 @@ private:
     bool FShowCaptions = false;
     int FIndent = 0;
     TImageList* FImages = nullptr;
+
+protected:
+    void ControlsChanged() override { AlignControls(); }
 };

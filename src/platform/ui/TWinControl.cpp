@@ -33,6 +33,7 @@ void TWinControl::InsertControl(TControl* control) {
         FTabList.append(win);
         ApplyTabOrder();
     }
+    ControlsChanged();
 }
 
 void TWinControl::RemoveControl(TControl* control) {
@@ -41,6 +42,7 @@ void TWinControl::RemoveControl(TControl* control) {
     if (TCustomForm* form = GetParentForm())
         if (form->ActiveControl() && control->ContainsChildOrSelf(form->ActiveControl()))
             form->SetActiveControl(nullptr);
+    if (!IsDestroying()) ControlsChanged();
 }
 
 int TWinControl::ClientWidth() const {

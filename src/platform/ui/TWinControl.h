@@ -58,6 +58,9 @@ protected:
     /// Where the remaining client area starts, for controls that reserve a border (group box caption).
     virtual QRect AlignRect() const { return QRect(0, 0, ClientWidth(), ClientHeight()); }
     void InstallClientWatcher();
+    /// A child was inserted or removed; containers that place every child (tool bars, grid
+    /// panels) lay them out again.
+    virtual void ControlsChanged() {}
 
 private:
     friend class TControl;

@@ -3,6 +3,7 @@
 
 #include "UITestFixture.h"
 
+#include "platform/rtl/TStringList.h"
 #include "platform/ui/TCheckBox.h"
 #include "platform/ui/TComboBox.h"
 #include "platform/ui/TEdit.h"
@@ -69,6 +70,30 @@ TEST(ListControls, ComboEventsFollowTheHostRules) {
     EXPECT_EQ(combo->GetPropValue(QStringLiteral("Items")).toStringList(), (QStringList{"a", "b", "C"}));
     EXPECT_TRUE(combo->SetPropValue(QStringLiteral("ItemIndex"), 1));
     EXPECT_EQ(combo->Text(), QStringLiteral("b"));
+}
+
+TEST(ListControls, ItemsAreStringListsThatShowOnceAnUpdateEnds) {
+    TForm form;
+    auto* combo = new TComboBox(&form);
+    combo->SetParent(&form);
+    TStringList source;
+    source.Add(QStringLiteral("COD=01"));
+    source.AddObject(QStringLiteral("NOM=Norte"), 7);
+    combo->Items()->Assign(source);
+    EXPECT_EQ(combo->ComboBox()->count(), 2);
+    EXPECT_EQ(combo->Items()->Objects(1).toInt(), 7);
+    EXPECT_EQ(combo->Items()->Values(QStringLiteral("nom")), QStringLiteral("Norte"));
+
+    combo->Items()->BeginUpdate();
+    combo->Items()->Add(QStringLiteral("x"));
+    combo->Items()->Add(QStringLiteral("y"));
+    EXPECT_EQ(combo->ComboBox()->count(), 2);  // shown when the bracket closes
+    combo->Items()->EndUpdate();
+    EXPECT_EQ(combo->ComboBox()->count(), 4);
+    EXPECT_EQ(combo->ComboBox()->itemText(3), QStringLiteral("y"));
+    TStrings* generic = combo->Items();
+    generic->Delete(0);
+    EXPECT_EQ(combo->ComboBox()->itemText(0), QStringLiteral("NOM=Norte"));
 }
 
 TEST(ListControls, ListBoxRadioGroupAndMemoKeepTheirItems) {

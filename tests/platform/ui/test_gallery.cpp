@@ -49,8 +49,8 @@ QString ScreensDir() {
 template <class T>
 T* Place(TWinControl* parent, int x, int y, int w = -1, int h = -1) {
     auto* c = new T(parent->GetParentForm());
-    c->SetParent(parent);
     c->SetBounds(x, y, w < 0 ? c->Width() : w, h < 0 ? c->Height() : h);
+    c->SetParent(parent);
     return c;
 }
 
