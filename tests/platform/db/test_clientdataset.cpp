@@ -69,6 +69,17 @@ TEST_F(ClientDataSet, OpensWithTheProvidersColumnsAndValues) {
     EXPECT_EQ(Cds.ChangeCount(), 0);
 }
 
+TEST_F(ClientDataSet, AFailedFetchLeavesTheDataSetClosed) {
+    Cds.Close();
+    Cds.SetProviderName("DtsPNinguno");
+    EXPECT_EQ(DbError([&] { Cds.Open(); }), "Provider not found: DtsPNinguno");
+    EXPECT_FALSE(Cds.Active());
+    EXPECT_EQ(Cds.FieldCount(), 0);
+    Cds.SetProviderName("DtsPPeople");
+    Cds.Open();
+    EXPECT_EQ(Cds.RecordCount(), 3);
+}
+
 TEST_F(ClientDataSet, ParametersFilterTheFetch) {
     Cds.Close();
     Cds.SetCommandText("select * from people where ID = :P_ID and NAME <> ':NOT_A_PARAM'");
@@ -324,7 +335,10 @@ TEST_F(ClientDataSet, RefreshNeedsAnEmptyLogAndKeepsTheRecord) {
     rows.prepend({0, "Primero", 1.0, 0.0});
     rows[2][1] = "Luis (server)";
     ASSERT_TRUE(Cds.Locate("ID", 2));
+    EventLog log;
+    log.Attach(&Cds);
     Cds.Refresh();
+    EXPECT_EQ(log.Take(), "BeforeRefresh,AfterRefresh");
     EXPECT_EQ(Cds.RecordCount(), 4);
     EXPECT_EQ(Cds.FieldByName("ID")->AsInteger(), 2);
     EXPECT_EQ(Cds.FieldByName("NAME")->AsString(), "Luis (server)");
