@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
     const qsizetype colon = listen.lastIndexOf(u':');
     bool portOk = false;
     const uint port = colon < 0 ? 0 : listen.mid(colon + 1).toUInt(&portOk);
-    QHostAddress address(colon < 0 ? QString() : listen.left(colon));
+    QString host = colon < 0 ? QString() : listen.left(colon);
+    if (host.startsWith(u'[') && host.endsWith(u']')) host = host.mid(1, host.size() - 2);
+    QHostAddress address(host);
     if (colon < 0 || !portOk || port > 65535 || address.isNull()) {
         err << "tolvo-service: --listen expects HOST:PORT, got \"" << listen << "\"\n";
         return 2;

@@ -42,8 +42,8 @@ TSoapElement TSoapHttpClient::Invoke(const QString& soapAction, const TSoapEleme
     req.setRawHeader("Accept", "text/xml");
 
     QNetworkReply* reply = FManager->post(req, WriteSoapEnvelope(request));
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(
-        reply, [](QNetworkReply* r) { r->deleteLater(); });
+    // Freed once finished or aborted, outside its own signals.
+    const std::unique_ptr<QNetworkReply> guard(reply);
 
     QEventLoop loop;
     bool timedOut = false;

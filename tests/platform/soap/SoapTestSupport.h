@@ -6,8 +6,11 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QObject>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <memory>
 
 inline void EnsureCoreApplication() {
     if (QCoreApplication::instance()) return;
@@ -20,11 +23,20 @@ inline void EnsureCoreApplication() {
 class TSoapTestResponder {
 public:
     /// `response` is written verbatim once the whole request arrived; empty means never answer.
-    explicit TSoapTestResponder(QByteArray response) : FResponse(std::move(response)) {
+    /// With `tls` the peer speaks HTTPS with that configuration.
+    explicit TSoapTestResponder(QByteArray response, const QSslConfiguration* tls = nullptr)
+        : FResponse(std::move(response)) {
         EnsureCoreApplication();
-        FServer.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&FServer, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* s = FServer.nextPendingConnection()) {
+        if (tls) {
+            auto server = std::make_unique<QSslServer>();
+            server->setSslConfiguration(*tls);
+            FServer = std::move(server);
+        } else {
+            FServer = std::make_unique<QTcpServer>();
+        }
+        FServer->listen(QHostAddress::LocalHost, 0);
+        QObject::connect(FServer.get(), &QTcpServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket* s = FServer->nextPendingConnection()) {
                 QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { Read(s); });
                 QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
             }
@@ -32,7 +44,10 @@ public:
     }
 
     QString Url() const {
-        return QStringLiteral("http://127.0.0.1:%1/ZWsTolvo.svc").arg(FServer.serverPort());
+        const bool tls = dynamic_cast<QSslServer*>(FServer.get()) != nullptr;
+        return QStringLiteral("%1://127.0.0.1:%2/ZWsTolvo.svc")
+            .arg(tls ? QStringLiteral("https") : QStringLiteral("http"))
+            .arg(FServer->serverPort());
     }
 
     /// An HTTP response with the given status line and body.
@@ -72,5 +87,5 @@ private:
 
     QByteArray FResponse;
     QByteArray FBuffer;
-    QTcpServer FServer;
+    std::unique_ptr<QTcpServer> FServer;
 };

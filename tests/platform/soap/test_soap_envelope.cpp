@@ -246,24 +246,23 @@ TEST(SoapEnvelopeRead, MalformedMessagesAreRefused) {
     for (int i = 0; i < 200; ++i)
         deep += "</a>";
     deep += "</s:Body></s:Envelope>";
-    const QByteArray cases[] =
-        {
-            "",
-            "garbage",
-            "<html><body>Service Unavailable</body></html>",
-            "<Envelope><Body><x/></Body></Envelope>", // no SOAP namespace
-            "<s:Envelope "
-            "xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body><x/></s:Body></s:Envelope>", // SOAP 1.2
-            "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Header/></s:Envelope>",
-            "<s:Envelope "
-            "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body></s:Body></s:Envelope>",
-            "<s:Envelope "
-            "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><r><a>1</r></s:Body></s:Envelope>",
-            "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><r>",
-            "<!DOCTYPE s [<!ENTITY e \"boom\">]><s:Envelope "
-            "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><r>&e;</r></s:Body></s:Envelope>",
-            deep,
-        };
+    const QByteArray cases[] = {
+        "",
+        "garbage",
+        "<html><body>Service Unavailable</body></html>",
+        "<Envelope><Body><x/></Body></Envelope>", // no SOAP namespace
+        "<s:Envelope "
+        "xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body><x/></s:Body></s:Envelope>", // SOAP 1.2
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Header/></s:Envelope>",
+        "<s:Envelope "
+        "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body></s:Body></s:Envelope>",
+        "<s:Envelope "
+        "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><r><a>1</r></s:Body></s:Envelope>",
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><r>",
+        "<!DOCTYPE s [<!ENTITY e \"boom\">]><s:Envelope "
+        "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><r>&e;</r></s:Body></s:Envelope>",
+        deep,
+    };
     for (const QByteArray& xml : cases) {
         SCOPED_TRACE(xml.left(80).toStdString());
         EXPECT_THROW(ReadSoapResponse(xml), ESOAPDomConvertError);

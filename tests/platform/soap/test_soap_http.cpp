@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+
 namespace {
 
 const QString kTns = QStringLiteral("http://tempuri.org/");
@@ -114,4 +119,47 @@ TEST(SoapHttpClient, NoServiceOrNoUsableAddress) {
         TSoapHttpClient client(url);
         EXPECT_THROW(client.Invoke(QStringLiteral("a"), Request()), ESOAPHTTPException);
     }
+}
+
+namespace {
+
+QSslConfiguration PeerTls() {
+    const QString dir = QStringLiteral(SOAP_TEST_FIXTURES);
+    QFile cert(dir + QStringLiteral("/localhost.crt"));
+    QFile key(dir + QStringLiteral("/localhost.key"));
+    EXPECT_TRUE(cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(cert.readAll()));
+    tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa));
+    return tls;
+}
+
+} // namespace
+
+// HTTPS checks the service's certificate: an untrusted one fails the call before anything is sent.
+TEST(SoapHttpClient, HttpsVerifiesTheServiceCertificate) {
+    EnsureCoreApplication();
+    if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
+    const QSslConfiguration tls = PeerTls();
+    {
+        TSoapTestResponder peer(OkResponse(), &tls);
+        TSoapHttpClient client(peer.Url());
+        try {
+            client.Invoke(QStringLiteral("a"), Request());
+            FAIL() << "an untrusted certificate must fail the call";
+        } catch (const ESOAPHTTPException& e) {
+            EXPECT_EQ(e.StatusCode, 0);
+            EXPECT_TRUE(e.Message().contains(u"SSL", Qt::CaseInsensitive)) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(peer.RequestBody.isEmpty());
+    }
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificates(QList<QSslCertificate>{tls.localCertificate()});
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    TSoapTestResponder peer(OkResponse(), &tls);
+    TSoapHttpClient client(peer.Url());
+    EXPECT_NO_THROW(client.Invoke(QStringLiteral("a"), Request()));
+    QSslConfiguration::setDefaultConfiguration(saved);
+    EXPECT_EQ(peer.Header("SOAPAction"), "\"a\"");
 }
