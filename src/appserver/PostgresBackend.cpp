@@ -317,6 +317,7 @@ const PostgresBackend::CatalogTable& PostgresBackend::Table(unsigned int oid) {
 
 SqlResult PostgresBackend::Execute(const QString& sql, const QList<TParamValue>& params) {
     ResultPtr r = Run(sql, params);
+    if (IsSqlSchemaChange(sql)) ForgetSchema();
     pg_result* res = r.get();
     SqlResult result;
     const int columns = PQnfields(res);
@@ -408,6 +409,15 @@ SqlResult PostgresBackend::Execute(const QString& sql, const QList<TParamValue>&
 void PostgresBackend::ExecuteScript(const QString& script) {
     for (const QString& statement : SplitSqlScript(script))
         Check(ResultPtr(PQexec(FConn.get(), statement.toUtf8().constData())), statement.left(80));
+    ForgetSchema();
+}
+
+void PostgresBackend::ForgetSchema() {
+    // Prepared plans of a changed table fail with "cached plan must not change result type".
+    if (!FPrepared.isEmpty() && PQtransactionStatus(FConn.get()) != PQTRANS_INERROR) {
+        SimpleCommand("DEALLOCATE ALL");
+        FPrepared.clear();
+    }
     FTables.clear();
 }
 

@@ -49,6 +49,7 @@ private:
     ResultPtr Run(const QString& sql, const QList<TParamValue>& params);
     ResultPtr Check(ResultPtr result, const QString& context = QString()) const;
     void SimpleCommand(const char* command);
+    void ForgetSchema();
     const CatalogTable& Table(unsigned int oid);
 
     std::unique_ptr<pg_conn, ConnCloser> FConn;

@@ -220,6 +220,11 @@ QString ResolveSqlTable(const QString& sql) {
     return QString();
 }
 
+bool IsSqlSchemaChange(const QString& sql) {
+    const QStringList t = Tokens(sql);
+    return !t.isEmpty() && (t[0] == u"CREATE" || t[0] == u"ALTER" || t[0] == u"DROP");
+}
+
 QString MapSqlCode(const QString& sql, const std::function<QString(const QString&)>& map) {
     QString out;
     out.reserve(sql.size());

@@ -29,6 +29,10 @@ QStringList SplitSqlScript(const QString& script);
 /// UPDATE or DELETE FROM. Empty when there is none (a sub-select in FROM, no FROM at all).
 QString ResolveSqlTable(const QString& sql);
 
+/// True for a statement that changes the schema (CREATE, ALTER, DROP), after which prepared
+/// statements and cached table descriptions are stale.
+bool IsSqlSchemaChange(const QString& sql);
+
 /// Applies map to the parts of the text outside literals, quoted identifiers and comments.
 QString MapSqlCode(const QString& sql, const std::function<QString(const QString&)>& map);
 

@@ -73,6 +73,10 @@ void SqliteBackend::Fail(const QString& context) const {
 }
 
 SqliteBackend::Statement& SqliteBackend::Prepare(const QString& sql) {
+    if (FSchemaChanged) {
+        FStatements.clear();
+        FSchemaChanged = false;
+    }
     if (auto it = FStatements.find(sql); it != FStatements.end()) return **it;
 
     const SqlTranslation tr = TranslateSqlParams(sql, SqlPlaceholderStyle::QuestionNumber);
@@ -91,6 +95,7 @@ SqliteBackend::Statement& SqliteBackend::Prepare(const QString& sql) {
     if (!raw) throw EDatabaseError(QStringLiteral("Empty SQL statement"));
     st->ParamNames = tr.ParamNames;
     st->ReadOnly = sqlite3_stmt_readonly(raw) != 0;
+    st->SchemaChange = IsSqlSchemaChange(tr.Sql);
 
     const int columns = sqlite3_column_count(raw);
     for (int i = 0; i < columns; ++i) {
@@ -274,7 +279,9 @@ SqlResult SqliteBackend::Execute(const QString& sql, const QList<TParamValue>& p
     SqlResult result;
     result.Fields = st.Fields;
     result.Origins = st.Origins;
-    const int columns = int(st.Kinds.size());
+    // A schema changed by another connection re-prepares the statement underneath; never read
+    // past the columns it has now.
+    const int columns = qMin(int(st.Kinds.size()), sqlite3_column_count(s));
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         QVariantList row;
@@ -344,6 +351,9 @@ SqlResult SqliteBackend::Execute(const QString& sql, const QList<TParamValue>& p
     }
     if (rc != SQLITE_DONE) Fail();
     if (!st.ReadOnly) result.RowsAffected = sqlite3_changes64(FDb.get());
+    // The cached statements' column plans may no longer fit their tables; they are dropped
+    // before the next statement (not now: this one is still in use).
+    if (st.SchemaChange) FSchemaChanged = true;
 
     // Columns without a declared type (expressions, parameters) take the type of their values.
     for (int i = 0; i < columns; ++i) {
@@ -370,6 +380,7 @@ SqlResult SqliteBackend::Execute(const QString& sql, const QList<TParamValue>& p
 }
 
 void SqliteBackend::ExecuteScript(const QString& script) {
+    FStatements.clear();
     for (const QString& statement : SplitSqlScript(script)) {
         const QByteArray utf8 = statement.toUtf8();
         if (sqlite3_exec(FDb.get(), utf8.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)

@@ -52,6 +52,7 @@ private:
         QList<SqlColumnOrigin> Origins;
         std::vector<ColumnKind> Kinds;
         bool ReadOnly = true;
+        bool SchemaChange = false;
     };
 
     Statement& Prepare(const QString& sql);
@@ -60,4 +61,5 @@ private:
 
     std::unique_ptr<sqlite3, DbCloser> FDb;
     QHash<QString, std::shared_ptr<Statement>> FStatements;
+    bool FSchemaChanged = false;
 };

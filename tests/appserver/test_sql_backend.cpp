@@ -276,6 +276,18 @@ TYPED_TEST(SqlBackendTest, FixedStringsMatchWithoutTheirPadding) {
     }
 }
 
+TYPED_TEST(SqlBackendTest, StatementsFollowSchemaChanges) {
+    const QString all = QStringLiteral("SELECT * FROM GN_CIUDA");
+    this->Run(QStringLiteral("INSERT INTO GN_CIUDA VALUES (1, 'Cali')"));
+    ASSERT_EQ(this->Run(all).Fields.size(), 2);
+    this->Run(QStringLiteral("ALTER TABLE GN_CIUDA ADD COLUMN POB_CIUD INTEGER"));
+    const SqlResult r = this->Run(all);
+    ASSERT_EQ(r.Fields.size(), 3);
+    EXPECT_EQ(r.Fields[2].Name, QStringLiteral("POB_CIUD"));
+    EXPECT_EQ(r.Fields[2].DataType, TFieldType::ftInteger);
+    EXPECT_EQ(this->db->TableColumns(QStringLiteral("GN_CIUDA")).size(), 3);
+}
+
 TYPED_TEST(SqlBackendTest, OneStatementPerCall) {
     EXPECT_THROW(this->Run(QStringLiteral("INSERT INTO GN_CIUDA VALUES (1, 'a'); DELETE FROM GN_TIPOS")),
                  EDatabaseError);
