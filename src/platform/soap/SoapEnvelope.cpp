@@ -67,6 +67,33 @@ TTypedText TypedText(const QVariant& v) {
     }
 }
 
+// Writes text XML can carry unchanged: a carriage return as a character reference, which a reader
+// would otherwise fold into the line feed after it. Characters XML 1.0 cannot hold at all are refused.
+void WriteText(QXmlStreamWriter& w, const QString& text, const QString& elementName) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        bool valid =
+            c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c < 0xD800) || (c >= 0xE000 && c <= 0xFFFD);
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            valid = true;
+            ++i;
+        }
+        if (!valid)
+            throw ESOAPDomConvertError(
+                QStringLiteral("The value of \"%1\" holds the character U+%2, which XML cannot carry")
+                    .arg(elementName)
+                    .arg(uint(c), 4, 16, QLatin1Char('0')));
+        if (c == 0xD) {
+            w.writeCharacters(text.mid(start, i - start));
+            w.writeEntityReference(QStringLiteral("#13"));
+            start = i + 1;
+        }
+    }
+    w.writeCharacters(text.mid(start));
+}
+
 void CollectNamespaces(const TSoapElement& e, QStringList& out, bool& unqualified) {
     if (e.Namespace.isEmpty())
         unqualified = true;
@@ -87,7 +114,7 @@ void WriteElement(QXmlStreamWriter& w, const TSoapElement& e, bool isArrayItem) 
             if (isArrayItem)
                 w.writeAttribute(SoapNs::XmlSchemaInstance, QStringLiteral("type"),
                                  kXsPrefix + u':' + t.Type);
-            w.writeCharacters(t.Text);
+            WriteText(w, t.Text, e.Name);
         }
         break;
     case TSoapElement::TKind::Array:

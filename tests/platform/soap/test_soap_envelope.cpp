@@ -121,7 +121,8 @@ TEST(SoapEnvelopeWrite, ItemsReadBackAsTheValuesWritten) {
                              Null(),
                              QVariant(QVariantList{1, QVariant(QVariantList{})}),
                              qint64(-9000000000LL),
-                             QStringLiteral("línea 1\nlínea 2")};
+                             QStringLiteral("línea 1\r\nlínea 2\r\ttab"),
+                             QString::fromUtf8("\xF0\x9F\x98\x80")};
     const QVariantList back = ParseSoapEnvelope(WriteSoapEnvelope(TranslateRequest(items)))
                                   .Child(QStringLiteral("pDataIN"))
                                   .AsVariantArray();
@@ -136,6 +137,15 @@ TEST(SoapEnvelopeWrite, ItemsReadBackAsTheValuesWritten) {
                               .Child(QStringLiteral("pDataIN"))
                               .AsVariantArray()
                               .value(0)));
+}
+
+TEST(SoapEnvelopeWrite, CharactersXmlCannotCarryAreRefused) {
+    for (const QString& text :
+         {QStringLiteral("a\x01b"), QString(QChar(0xD800)) + u'x', QString(QChar(0xDC00)),
+          QString(QChar(0xFFFE)), QStringLiteral("nul\0").append(QChar(0))}) {
+        SCOPED_TRACE(text.toUtf8().toHex().toStdString());
+        EXPECT_THROW(WriteSoapEnvelope(TranslateRequest({text})), ESOAPDomConvertError);
+    }
 }
 
 TEST(SoapEnvelopeWrite, SpecialDoublesUseSchemaSpellings) {
