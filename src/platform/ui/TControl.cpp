@@ -64,6 +64,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     FTop = ATop;
     FWidth = AWidth;
     FHeight = AHeight;
+    if (!FAnchoring) RecordAnchorBase();
     ApplyBounds();
     if (FParent && FAlign != alNone) FParent->AlignControls();
     if (resized) Resized();
@@ -79,6 +80,43 @@ void TControl::ApplyBounds() {
         FWidget->setGeometry(FLeft, FTop, FWidth, FHeight);
     }
     FSettingBounds = false;
+}
+
+void TControl::SetAnchors(int value) {
+    FAnchors = value;
+    RecordAnchorBase();
+}
+
+void TControl::RecordAnchorBase() {
+    FAnchorBase = FParent ? QSize(FParent->ClientWidth(), FParent->ClientHeight()) : QSize();
+}
+
+void TControl::ApplyAnchors() {
+    if (!FParent || !FAnchorBase.isValid() || FAlign != alNone) return;
+    const int dx = FParent->ClientWidth() - FAnchorBase.width();
+    const int dy = FParent->ClientHeight() - FAnchorBase.height();
+    if (dx == 0 && dy == 0) return;
+    int left = FLeft, top = FTop, width = FWidth, height = FHeight;
+    if (FAnchors & akRight) {
+        if (FAnchors & akLeft)
+            width += dx;
+        else
+            left += dx;
+    } else if (!(FAnchors & akLeft)) {
+        left += dx / 2;
+    }
+    if (FAnchors & akBottom) {
+        if (FAnchors & akTop)
+            height += dy;
+        else
+            top += dy;
+    } else if (!(FAnchors & akTop)) {
+        top += dy / 2;
+    }
+    FAnchoring = true;
+    SetBounds(left, top, width, height);
+    FAnchoring = false;
+    RecordAnchorBase();
 }
 
 int TControl::ClientWidth() const { return FWidth; }
@@ -254,6 +292,7 @@ void TControl::SetParent(TWinControl* AParent) {
     }
     if (AParent) {
         FParent = AParent;
+        RecordAnchorBase();
         AParent->InsertControl(this);
         ApplyBounds();
         if (FParentFont) ParentFontChanged(*AParent->Font());

@@ -75,7 +75,9 @@ public:
     int Align() const { return FAlign; }
     void SetAlign(int value);
     int Anchors() const { return FAnchors; }
-    void SetAnchors(int value) { FAnchors = value; }
+    /// akRight/akBottom keep the distance to the parent's right/bottom edge as the parent is
+    /// resized (with akLeft/akTop as well the control stretches).
+    void SetAnchors(int value);
 
     bool Visible() const { return FVisible; }
     virtual void SetVisible(bool value);
@@ -179,6 +181,9 @@ protected:
     /// Runs a handler from a Qt signal: failures go to the application's exception handler.
     void SafeCall(const std::function<void()>& fn);
     void ApplyBounds();
+    void RecordAnchorBase();
+    /// Moves or stretches the control after its parent's client grew by (dx, dy).
+    void ApplyAnchors();
     void UpdateHint();
     void ParentFontChanged(const TFont& font);
     void ParentColorChanged(TColor color);
@@ -199,6 +204,8 @@ private:
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     int FAlign = alNone;
     int FAnchors = akLeft | akTop;
+    QSize FAnchorBase;  // the parent's client size the bounds were last set for
+    bool FAnchoring = false;
     bool FVisible = true;
     bool FEnabled = true;
     TColor FColor = clBtnFace;

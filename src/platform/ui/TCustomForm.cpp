@@ -188,6 +188,11 @@ void TCustomForm::EmbedInto(QWidget* host) {
 
 // --- showing ---------------------------------------------------------------------------------------
 
+void TCustomForm::Show() {
+    AfterConstruction();
+    SetVisible(true);
+}
+
 void TCustomForm::SetVisible(bool value) {
     if (!FCreated) {
         // The resource may make the form visible; it shows when construction ends.
@@ -207,10 +212,16 @@ void TCustomForm::ShowWindow() {
     ApplyPosition();
     DoShow();
     if (!Visible()) return;  // OnShow may hide it again
+    // The platform's own placement while the window appears does not move the designed position.
+    const QRect bounds = BoundsRect();
     if (Widget()->isWindow() && FWindowState == wsMaximized)
         Widget()->showMaximized();
     else
         Widget()->show();
+    if (Widget()->isWindow() && FWindowState == wsNormal && BoundsRect().topLeft() != bounds.topLeft()) {
+        SetBounds(bounds.x(), bounds.y(), Width(), Height());
+        ApplyBounds();
+    }
     Activate();
 }
 

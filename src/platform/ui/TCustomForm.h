@@ -57,6 +57,8 @@ public:
     TMainMenu* Menu() const { return FMenu; }
     void SetMenu(TMainMenu* menu);
 
+    /// Ends construction when still needed, then shows the form (OnShow, OnActivate).
+    void Show();
     void SetVisible(bool value) override;
     void SetParent(TWinControl* AParent) override;
     /// Places the form inside a window of the host program (a child widget, no frame).

@@ -62,6 +62,8 @@ void TWinControl::EnableAlign() {
 void TWinControl::AlignControls() {
     if (FAligning || FAlignDisabled > 0 || IsDestroying()) return;
     FAligning = true;
+    for (TControl* c : FControls)
+        if (c->Anchors() != (akLeft | akTop)) c->ApplyAnchors();
     const QRect area = AlignRect();
     int left = area.left(), top = area.top();
     int right = area.left() + area.width(), bottom = area.top() + area.height();

@@ -6,6 +6,11 @@
 #include "platform/ui/TForm.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TPanel.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TScreen.h"
+
+#include <QGuiApplication>
 
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -217,4 +222,72 @@ TEST(Colors, ControlColourPaintsItsWidget) {
     edit->SetParent(&form);
     edit->SetColor(clYellow);
     EXPECT_EQ(edit->Widget()->palette().color(QPalette::Base), QColor(255, 255, 0));
+}
+
+TEST(AlignLayoutChanges, AnchorsKeepDistancesToTheRightAndBottomEdges) {
+    TForm form;
+    form.SetBounds(0, 0, 300, 200);
+    auto* stretch = new TEdit(&form);
+    stretch->SetParent(&form);
+    stretch->SetBounds(10, 10, 200, 21);
+    stretch->SetAnchors(akLeft | akTop | akRight);
+    auto* corner = new TButton(&form);
+    corner->SetParent(&form);
+    corner->SetBounds(215, 165, 75, 25);
+    corner->SetAnchors(akRight | akBottom);
+    auto* fixed = new TLabel(&form);
+    fixed->SetParent(&form);
+    fixed->SetBounds(10, 50, 40, 13);
+
+    form.SetBounds(0, 0, 400, 260);
+    EXPECT_EQ(stretch->BoundsRect(), QRect(10, 10, 300, 21));
+    EXPECT_EQ(corner->BoundsRect(), QRect(315, 225, 75, 25));
+    EXPECT_EQ(fixed->BoundsRect(), QRect(10, 50, 40, 13));
+    form.SetBounds(0, 0, 350, 260);  // and back, step by step
+    EXPECT_EQ(stretch->Width(), 250);
+    EXPECT_EQ(corner->Left(), 265);
+}
+
+TEST(ScreenAndApplication, HourglassCursorHintAndFormPlacement) {
+    TForm form;
+    Screen->SetCursor(crHourGlass);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    Screen->SetCursor(crHandPoint);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+    Screen->SetCursor(crDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    Screen->SetCursors(5, LoadCursorResource(QStringLiteral("AYUDA")));
+    auto* label = new TLabel(&form);
+    label->SetParent(&form);
+    label->SetCursor(5);
+    EXPECT_EQ(label->Widget()->cursor().shape(), Qt::BitmapCursor);
+
+    QStringList hints;
+    Application->OnHint = [&](TComponent*) { hints << Application->Hint(); };
+    label->SetHint(QStringLiteral("Ayuda|Abre la ayuda del campo"));
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QCoreApplication::sendEvent(label->Widget(), &enter);
+    QCoreApplication::sendEvent(label->Widget(), &leave);
+    Application->OnHint = nullptr;
+    EXPECT_EQ(hints, (QStringList{"Abre la ayuda del campo", ""}));
+
+    form.SetBounds(0, 0, 200, 100);
+    form.SetPosition(poScreenCenter);
+    form.Show();
+    EXPECT_EQ(form.Left(), (Screen->Width() - 200) / 2);
+    EXPECT_EQ(form.Top(), (Screen->Height() - 100) / 2);
+    form.Hide();
+
+    QWidget host;  // the host program's window takes the form in
+    host.resize(500, 400);
+    TForm embedded;
+    embedded.AfterConstruction();
+    embedded.EmbedInto(&host);
+    embedded.SetBounds(0, 0, 500, 400);
+    embedded.Show();
+    EXPECT_EQ(embedded.Widget()->parentWidget(), &host);
+    EXPECT_FALSE(embedded.Widget()->isWindow());
+    embedded.Hide();
+    embedded.Widget()->setParent(nullptr);
 }
