@@ -13,8 +13,6 @@ class TSoapHttpClient {
 public:
     /// Milliseconds a call may take before it is abandoned; TESMAR_SOAP_TIMEOUT_MS overrides it.
     static constexpr int DefaultTimeout = 15000;
-    /// Responses larger than this are refused.
-    static constexpr qint64 MaxResponseSize = 64 * 1024 * 1024;
 
     TSoapHttpClient();
     explicit TSoapHttpClient(const QString& url);
@@ -25,6 +23,8 @@ public:
     QString URL;
     /// Milliseconds; 0 or less waits without limit.
     int Timeout;
+    /// Bytes; a longer answer is abandoned, so a runaway peer cannot exhaust memory.
+    qint64 MaxResponseSize = 64 * 1024 * 1024;
 
     /// Posts the envelope around `request` with the given SOAPAction and returns the body element
     /// of the answer. A Fault raises ERemotableException; no answer, a timeout or an HTTP error

@@ -104,6 +104,23 @@ TEST(SoapHttpClient, APeerThatNeverAnswersTimesOut) {
     EXPECT_FALSE(peer.RequestBody.isEmpty()) << "the request was sent before the wait";
 }
 
+TEST(SoapHttpClient, AnAnswerLongerThanTheLimitIsAbandoned) {
+    const TSoapElement big =
+        TSoapElement::Complex(kTns, QStringLiteral("DiccionarioResponse"),
+                              {TSoapElement::Simple(kTns, QStringLiteral("pStError"), QString(4096, u'x'))});
+    TSoapTestResponder peer(TSoapTestResponder::Http("200 OK", WriteSoapEnvelope(big)));
+    TSoapHttpClient client(peer.Url());
+    client.MaxResponseSize = 1024;
+    try {
+        client.Invoke(QStringLiteral("a"), Request());
+        FAIL() << "the answer must be refused";
+    } catch (const ESOAPHTTPException& e) {
+        EXPECT_TRUE(e.Message().contains(u"larger than 1024 bytes")) << e.Message().toStdString();
+    }
+    client.MaxResponseSize = 1 << 20;
+    EXPECT_NO_THROW(client.Invoke(QStringLiteral("a"), Request()));
+}
+
 TEST(SoapHttpClient, NoServiceOrNoUsableAddress) {
     EnsureCoreApplication();
     QString closedUrl;
