@@ -80,6 +80,20 @@ TEST_F(ClientDataSet, AFailedFetchLeavesTheDataSetClosed) {
     EXPECT_EQ(Cds.RecordCount(), 3);
 }
 
+TEST_F(ClientDataSet, ActiveFromAFormResourceOpensOnceLoaded) {
+    TComponent form;
+    auto* cds = new TClientDataSet(&form);
+    cds->SetAppServer(&Server);
+    form.BeginLoading();
+    cds->BeginLoading();
+    ASSERT_TRUE(cds->SetPropValue("ProviderName", "DtsPPeople"));
+    ASSERT_TRUE(cds->SetPropValue("Active", true));
+    EXPECT_FALSE(cds->Active());
+    form.EndLoading();
+    EXPECT_TRUE(cds->Active());
+    EXPECT_EQ(cds->RecordCount(), 3);
+}
+
 TEST_F(ClientDataSet, ParametersFilterTheFetch) {
     Cds.Close();
     Cds.SetCommandText("select * from people where ID = :P_ID and NAME <> ':NOT_A_PARAM'");
