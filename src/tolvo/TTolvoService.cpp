@@ -81,72 +81,74 @@ TTolvoService::TAnswer TTolvoService::Handle(const QByteArray& soapAction, const
                                    .arg(action, operation));
 
         TSoapElement response;
-        if (operation == u"GetEspecificactionByLenguage") {
-            const auto text = FDefinitions.Read(Member(request, QStringLiteral("LangId")).trimmed(),
-                                                Member(request, QStringLiteral("ProgramId")).trimmed());
-            response = text ? ServiceResponse2(operation, QString::fromUtf8(*text), 0)
-                            : ServiceResponse2(operation, QString(), 1);
-        } else if (operation == u"TranslateByAPI") {
-            const QString text = Member(request, QStringLiteral("Text"));
-            const QString target = Member(request, QStringLiteral("Target")).trimmed();
-            if (!TTolvoDefinitions::ValidId(target)) {
-                response = ServiceResponse2(operation, QString(), 1);
-            } else {
-                QString translated = text;
-                if (Member(request, QStringLiteral("Source")).trimmed() != target) {
-                    for (const QString& program : FDefinitions.Programs(target)) {
-                        try {
-                            if (auto hit =
-                                    TTolvoDefinitions::Lookup(FDefinitions.Entries(target, program), text)) {
-                                translated = *hit;
-                                break;
-                            }
-                        } catch (const Exception&) {
-                            // A broken definition of one program does not hide the others.
-                        }
-                    }
-                }
-                response = ServiceResponse2(operation, translated, 0);
-            }
-        } else if (operation == u"Translate" || operation == u"Diccionario") {
-            const TSoapElement* in = request.FindChild(QStringLiteral("pDataIN"));
-            QVariantList out;
-            QString error;
-            int result = 0;
-            try {
-                QString language, program;
-                LanguageAndProgram(in ? in->AsVariantArray() : QVariantList(), language, program);
-                const QList<TTolvoEntry> entries = FDefinitions.Entries(language, program);
-                if (operation == u"Translate") {
-                    const QVariantList texts = in->AsVariantArray().mid(2);
-                    for (const QVariant& t : texts) {
-                        if (t.typeId() != QMetaType::QString) {
-                            out.append(t);
-                            continue;
-                        }
-                        out.append(TTolvoDefinitions::Lookup(entries, t.toString()).value_or(t.toString()));
-                    }
-                } else {
-                    for (const TTolvoEntry& e : entries)
-                        out.append(QVariant(QVariantList{e.Kind, e.Original, e.Traducido}));
-                }
-            } catch (const ESOAPDomConvertError& e) {
-                throw EClientFault(e.Message());
-            } catch (const Exception& e) {
-                result = 1;
-                out.clear();
-                error = e.Message();
-            }
-            response = ArrayResponse(operation, result, out, error);
-        } else {
+        if (operation == u"GetEspecificactionByLenguage")
+            response = GetEspecificactionByLenguage(request);
+        else if (operation == u"TranslateByAPI")
+            response = TranslateByAPI(request);
+        else if (operation == u"Translate" || operation == u"Diccionario")
+            response = ArrayOperation(request);
+        else
             throw EClientFault(QStringLiteral("Unknown operation %1").arg(operation));
-        }
         return {200, WriteSoapEnvelope(response)};
     } catch (const EClientFault& e) {
         return {500, WriteSoapFault(QStringLiteral("Client"), e.Message())};
     } catch (const std::exception& e) {
         return {500, WriteSoapFault(QStringLiteral("Server"), QString::fromUtf8(e.what()))};
     }
+}
+
+TSoapElement TTolvoService::GetEspecificactionByLenguage(const TSoapElement& request) const {
+    const auto text = FDefinitions.Read(Member(request, QStringLiteral("LangId")).trimmed(),
+                                        Member(request, QStringLiteral("ProgramId")).trimmed());
+    return text ? ServiceResponse2(request.Name, QString::fromUtf8(*text), 0)
+                : ServiceResponse2(request.Name, QString(), 1);
+}
+
+TSoapElement TTolvoService::TranslateByAPI(const TSoapElement& request) const {
+    const QString text = Member(request, QStringLiteral("Text"));
+    const QString target = Member(request, QStringLiteral("Target")).trimmed();
+    if (!TTolvoDefinitions::ValidId(target)) return ServiceResponse2(request.Name, QString(), 1);
+    if (Member(request, QStringLiteral("Source")).trimmed() != target) {
+        for (const QString& program : FDefinitions.Programs(target)) {
+            try {
+                if (auto hit = TTolvoDefinitions::Lookup(FDefinitions.Entries(target, program), text))
+                    return ServiceResponse2(request.Name, *hit, 0);
+            } catch (const Exception&) {
+                // A broken definition of one program does not hide the others.
+            }
+        }
+    }
+    return ServiceResponse2(request.Name, text, 0);
+}
+
+TSoapElement TTolvoService::ArrayOperation(const TSoapElement& request) const {
+    QVariantList in;
+    try {
+        if (const TSoapElement* member = request.FindChild(QStringLiteral("pDataIN")))
+            in = member->AsVariantArray();
+    } catch (const ESOAPDomConvertError& e) {
+        throw EClientFault(e.Message());
+    }
+    QVariantList out;
+    try {
+        QString language, program;
+        LanguageAndProgram(in, language, program);
+        const QList<TTolvoEntry> entries = FDefinitions.Entries(language, program);
+        if (request.Name == u"Translate") {
+            for (const QVariant& t : in.mid(2)) {
+                if (t.typeId() == QMetaType::QString)
+                    out.append(TTolvoDefinitions::Lookup(entries, t.toString()).value_or(t.toString()));
+                else
+                    out.append(t);
+            }
+        } else {
+            for (const TTolvoEntry& e : entries)
+                out.append(QVariant(QVariantList{e.Kind, e.Original, e.Traducido}));
+        }
+    } catch (const Exception& e) {
+        return ArrayResponse(request.Name, 1, {}, e.Message());
+    }
+    return ArrayResponse(request.Name, 0, out, QString());
 }
 
 quint16 TTolvoService::Listen(const QHostAddress& address, quint16 port) {

@@ -2,6 +2,7 @@
 // The SOAP endpoint of the translation service: four operations of IZWsTolvo answered from a
 // folder of definitions, served over HTTP.
 
+#include "platform/soap/TSoapElement.h"
 #include "tolvo/TTolvoDefinitions.h"
 
 #include <QByteArray>
@@ -30,6 +31,11 @@ public:
     quint16 Listen(const QHostAddress& address, quint16 port);
 
 private:
+    TSoapElement GetEspecificactionByLenguage(const TSoapElement& request) const;
+    TSoapElement TranslateByAPI(const TSoapElement& request) const;
+    /// Translate and Diccionario: [language, program, ...] in pDataIN.
+    TSoapElement ArrayOperation(const TSoapElement& request) const;
+
     TTolvoDefinitions FDefinitions;
     std::unique_ptr<QHttpServer> FServer;
 };
