@@ -5,6 +5,7 @@
 #include "platform/db/TDataLink.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TFieldDataLink.h"
+#include "platform/db/TStringField.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,24 @@ TEST(DataSource, FieldLinkEditsThroughAutoEditAndWritesBack) {
     EXPECT_FALSE(link.Editing());
     ds->Cancel();
     EXPECT_EQ(DbError([&] { link.SetFieldName("NOPE"); }), "Cds: Field 'NOPE' not found");
+}
+
+TEST(DataSource, LinkedByPublishedPropertiesAsAFormResourceDoes) {
+    TComponent form;
+    auto* cds = new TClientDataSet(&form);
+    auto* source = new TDataSource(&form);
+    auto* field = new TStringField(&form);
+    ASSERT_TRUE(source->SetPropValue("DataSet", QVariant::fromValue(cds)));
+    ASSERT_TRUE(field->SetPropValue("DataSet", QVariant::fromValue(cds)));
+    ASSERT_TRUE(field->SetPropValue("FieldName", "NOMBRE"));
+    ASSERT_TRUE(field->SetPropValue("Size", 30));
+    EXPECT_EQ(source->DataSet(), cds);
+    EXPECT_EQ(cds->FindField("NOMBRE"), field);
+    EXPECT_EQ(qvariant_cast<TDataSet*>(source->GetPropValue("DataSet")), cds);
+    EXPECT_TRUE(source->GetPropValue("AutoEdit").toBool());
+    cds->CreateDataSet();
+    EXPECT_EQ(cds->FieldDefs()[0].Size, 30);
+    EXPECT_TRUE(cds->GetPropValue("Active").toBool());
 }
 
 TEST(DataSource, FreeingTheDataSetDetachesSourcesAndLinks) {
