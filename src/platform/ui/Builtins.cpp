@@ -4,6 +4,7 @@
 #include "platform/ui/Resources.h"
 
 #include "platform/ui/Graphics.h"
+#include "platform/ui/TApplication.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -518,6 +519,7 @@ void RegisterBuiltinBitmaps() {
 QImage CursorResourceImage(const QString& name) {
     if (name.compare(QLatin1String("AYUDA"), Qt::CaseInsensitive) != 0)
         throw EResNotFound(QStringLiteral("Resource %1 not found").arg(name));
+    EnsureGuiApplication();
     // A pointing hand with a question mark beside it, 32 x 32, on transparent ground.
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(Qt::transparent);

@@ -1,5 +1,7 @@
 #include "platform/ui/Resources.h"
 
+#include "platform/ui/TApplication.h"
+
 #include <QHash>
 #include <QMap>
 #include <QPixmap>
@@ -16,6 +18,7 @@ struct Registry {
 Registry& TheRegistry() {
     static Registry registry;
     if (!registry.builtins) {
+        EnsureGuiApplication();  // the pictures draw text, which needs the font database
         registry.builtins = true;
         RegisterBuiltinBitmaps();
     }

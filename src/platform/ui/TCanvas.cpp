@@ -1,6 +1,7 @@
 #include "platform/ui/TCanvas.h"
 
 #include "platform/ui/Graphics.h"
+#include "platform/ui/TApplication.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -38,6 +39,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
     if (FImage->isNull()) return;
+    EnsureGuiApplication();  // text needs the font database
     QPainter p(FImage);
     const QFont font = Font.ToQFont();
     p.setFont(font);
@@ -48,8 +50,14 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
     p.drawText(x, y + metrics.ascent(), text);
 }
 
-int TCanvas::TextWidth(const QString& text) const { return QFontMetrics(Font.ToQFont()).horizontalAdvance(text); }
-int TCanvas::TextHeight(const QString&) const { return QFontMetrics(Font.ToQFont()).height(); }
+int TCanvas::TextWidth(const QString& text) const {
+    EnsureGuiApplication();
+    return QFontMetrics(Font.ToQFont()).horizontalAdvance(text);
+}
+int TCanvas::TextHeight(const QString&) const {
+    EnsureGuiApplication();
+    return QFontMetrics(Font.ToQFont()).height();
+}
 
 void TCanvas::Draw(int x, int y, const QImage& image) {
     if (FImage->isNull()) return;

@@ -9,6 +9,7 @@
 #include "platform/ui/TColorDialog.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TForm.h"
+#include "platform/ui/TQtUIDriver.h"
 #include "platform/ui/TSaveDialog.h"
 
 #include <QCoreApplication>
@@ -107,6 +108,12 @@ TEST_F(ScriptedUI, ValuesAnswerMessagesInputFilesAndColours) {
     EXPECT_TRUE(driver.Met()[0].Buttons.Contains(mbNo));
     EXPECT_EQ(driver.Met()[1].Flags, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(driver.Met()[2].Caption, QStringLiteral("Ubicaciones"));
+}
+
+TEST(QtDriver, FileFiltersBecomeQtNameFilters) {
+    EXPECT_EQ(TQtUIDriver::NameFilters(QStringLiteral("Excel|*.xls;*.xlsx|Todos los archivos|*.*")),
+              (QStringList{"Excel (*.xls *.xlsx)", "Todos los archivos (*.*)"}));
+    EXPECT_TRUE(TQtUIDriver::NameFilters(QString()).isEmpty());
 }
 
 TEST(TestDriver, UnexpectedDialogAndLeftoverScriptAreFailures) {
