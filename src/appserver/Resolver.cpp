@@ -176,17 +176,28 @@ private:
 
     qint64 Insert(const TDeltaRecord& r) {
         Statement st;
-        QStringList names, values;
+        st.Params.reserve(FColumnOf.size());
+        QByteArray shape; // which columns the record assigns; records of one shape share their text
+        QList<qsizetype> columns;
         for (qsizetype field = 0; field < FColumnOf.size(); ++field) {
             const qsizetype c = FColumnOf[field];
             if (c < 0 || VarIsEmpty(At(r.NewValues, field))) continue;
-            names << FColumns[c].Name;
-            values << st.Bind(FColumns[c], r.NewValues[field]);
+            st.Bind(FColumns[c], r.NewValues[field]);
+            columns << c;
+            shape += QByteArray::number(c) + ',';
         }
-        if (names.isEmpty()) throw EDatabaseError(QStringLiteral("The record has no values to insert"));
-        st.Sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                     .arg(FTable, names.join(u", "), values.join(u", "));
-        return FDb.Execute(st.Sql, st.Params).RowsAffected;
+        if (columns.isEmpty()) throw EDatabaseError(QStringLiteral("The record has no values to insert"));
+        QString& sql = FInsertSql[shape];
+        if (sql.isEmpty()) {
+            QStringList names, values;
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                names << FColumns[columns[i]].Name;
+                values << u':' + st.Params[i].Name;
+            }
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(FTable, names.join(u", "), values.join(u", "));
+        }
+        return FDb.Execute(sql, st.Params).RowsAffected;
     }
 
     SqlBackend& FDb;
@@ -195,6 +206,7 @@ private:
     QStringList FKey;
     QList<qsizetype> FColumnOf; // per delta field: index into FColumns, -1 when not a column
     bool FSqlite = false;
+    QHash<QByteArray, QString> FInsertSql;
 };
 
 } // namespace
