@@ -836,7 +836,8 @@ bool TDataSet::FilterAccepts() {
     try {
         if (HasCalcFields()) CalculateFields();
         if (!FFilterBlank)
-            accept = FFilterExpr->EvaluateByIndex([this](int i) { return FFilterFields[i]->AsVariant(); });
+            accept = FFilterExpr->EvaluateByRef(
+                [this](int i) -> const QVariant& { return FFilterFields[i]->Data(); });
         if (accept && OnFilterRecord) OnFilterRecord(this, accept);
     } catch (...) {
         RestoreState(saved);
