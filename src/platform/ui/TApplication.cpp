@@ -56,6 +56,18 @@ void TApplication::HandleException(TComponent* Sender, const Exception& E) {
         ShowException(E);
 }
 
+void TApplication::HandleException(TComponent* Sender) {
+    const std::exception_ptr current = std::current_exception();
+    if (!current) return;
+    try {
+        std::rethrow_exception(current);
+    } catch (const Exception& e) {
+        HandleException(Sender, e);
+    } catch (const std::exception& e) {
+        HandleException(Sender, e);
+    }
+}
+
 void TApplication::HandleException(TComponent* Sender, const std::exception& E) {
     // A broken test script has been recorded by the test driver already.
     if (dynamic_cast<const EUIScriptError*>(&E)) return;

@@ -40,6 +40,9 @@ public:
     TExceptionEvent OnException;
     /// The application's handler: OnException when set, otherwise ShowException; EAbort is silent.
     void HandleException(TComponent* Sender, const Exception& E);
+    /// The handler for the exception being handled (inside a catch block), as the host's
+    /// HandleException(Sender) does.
+    void HandleException(TComponent* Sender);
     /// The handler for a failure that is not of the rtl hierarchy.
     void HandleException(TComponent* Sender, const std::exception& E);
     /// Shows the message of E in a message box (a period is added when it ends otherwise).

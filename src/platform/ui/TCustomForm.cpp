@@ -32,10 +32,27 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner, NewWidget<For
 }
 
 TCustomForm::~TCustomForm() {
-    if (OnDestroy) Application->Protect(this, [this] { OnDestroy(this); });
+    BeforeDestruction();
     Screen->RemoveForm(this);
     if (Application->MainForm() == this) Application->SetMainForm(nullptr);
     if (FMenu) RemoveFreeNotification(FMenu);
+}
+
+void TCustomForm::BeforeDestruction() {
+    if (FDestroyRun) return;
+    FDestroyRun = true;
+    if (OnDestroy) Application->Protect(this, [this] { OnDestroy(this); });
+}
+
+void TCustomForm::Free() {
+    BeforeDestruction();
+    delete this;
+}
+
+bool TCustomForm::event(QEvent* event) {
+    // Release: the deferred delete runs OnDestroy while the derived form is still whole.
+    if (event->type() == QEvent::DeferredDelete) BeforeDestruction();
+    return TWinControl::event(event);
 }
 
 void TCustomForm::AfterConstruction() {

@@ -75,8 +75,13 @@ public:
     /// on a modal form it sets ModalResult to mrCancel.
     void Close();
     bool CloseQuery();
-    /// Frees the form once the current event has been handled.
+    /// Frees the form once the current event has been handled (OnDestroy first).
     void Release();
+    /// Runs OnDestroy, then frees the form. Prefer it to a plain delete: OnDestroy then still
+    /// sees the members of the derived form (a plain delete runs it from this base's destructor).
+    void Free();
+    /// Runs OnDestroy once.
+    void BeforeDestruction();
     void BringToFront();
     bool Active() const { return FActive; }
 
@@ -109,6 +114,7 @@ public:
     TNotifyEvent OnDestroy;
 
 protected:
+    bool event(QEvent* event) override;
     void TextChanged() override;
     void Resized() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -138,6 +144,7 @@ private:
     bool FActive = false;
     bool FPositioned = false;
     bool FReleasing = false;
+    bool FDestroyRun = false;
     TWinControl* FActiveControl = nullptr;
     TMainMenu* FMenu = nullptr;
 };

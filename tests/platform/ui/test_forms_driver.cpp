@@ -273,4 +273,37 @@ TEST_F(ScriptedUI, ModalHooksAndFailuresInOnCreateGoToTheHandler) {
     EXPECT_EQ(driver.Messages(), QStringList{"Falta la conexión."});
 }
 
+namespace {
+
+class TFrmConLista : public TForm {
+    Q_OBJECT
+public:
+    explicit TFrmConLista(QStringList* log) : TForm(nullptr), log(log) {
+        OnDestroy = [this](TComponent*) { this->log->append(QStringLiteral("destroy:%1").arg(names.size())); };
+    }
+    QStringList names{"a", "b"};  // a member of the derived form the handler reads
+    QStringList* log;
+};
+
+}  // namespace
+
+TEST(FormLifeCycle, FreeAndReleaseRunOnDestroyWhileTheDerivedFormIsWhole) {
+    QStringList log;
+    CreateForm<TFrmConLista>(&log)->Free();
+    auto* released = CreateForm<TFrmConLista>(&log);
+    released->Release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(log, (QStringList{"destroy:2", "destroy:2"}));
+}
+
+TEST_F(ScriptedUI, HandleExceptionTakesTheExceptionBeingHandled) {
+    driver.AnswerMessage();
+    try {
+        throw EInOutError(QStringLiteral("No se pudo abrir el archivo"));
+    } catch (...) {
+        Application->HandleException(nullptr);
+    }
+    EXPECT_EQ(driver.Messages(), QStringList{"No se pudo abrir el archivo."});
+}
+
 #include "test_forms_driver.moc"
