@@ -90,6 +90,8 @@ void TDataSet::OpenCursor() {
 
 void TDataSet::CloseCursor() {
     InternalClose();
+    for (TField* f : FFields)
+        f->FLookupResults.clear();
     FFilterFields.clear();
     DestroyDefaultFields();
     for (TField* f : FFields)
@@ -494,7 +496,19 @@ void TDataSet::CalculateFields() {
                     list << k->AsVariant();
                 keyValues = list;
             }
-            StoreFieldValue(f, source->Lookup(f->FLookupKeyFields, keyValues, f->FLookupResultField));
+            if (!f->FLookupCache) {
+                StoreFieldValue(f, source->Lookup(f->FLookupKeyFields, keyValues, f->FLookupResultField));
+                continue;
+            }
+            // The key's text stands for it: typed values of one key field compare the same way.
+            QString key;
+            for (TField* k : keys)
+                key += (k->IsNull() ? QStringLiteral("\x02") : k->AsString()) + QChar(1);
+            auto hit = f->FLookupResults.constFind(key);
+            if (hit == f->FLookupResults.constEnd())
+                hit = f->FLookupResults.insert(
+                    key, source->Lookup(f->FLookupKeyFields, keyValues, f->FLookupResultField));
+            StoreFieldValue(f, hit.value());
         }
         if (OnCalcFields) OnCalcFields(this);
     } catch (...) {

@@ -81,6 +81,11 @@ void TField::SetLookupDataSet(TDataSet* value) {
     if (value) FreeNotification(value);
 }
 
+void TField::SetLookupCache(bool value) {
+    FLookupCache = value;
+    FLookupResults.clear();
+}
+
 void TField::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
     if (operation == TOperation::opRemove && component == FLookupDataSet) FLookupDataSet = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/rtl/TComponent.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QVariant>
 #include <functional>
 
@@ -35,6 +36,7 @@ class TField : public TComponent {
     Q_PROPERTY(QString KeyFields READ KeyFields WRITE SetKeyFields)
     Q_PROPERTY(QString LookupKeyFields READ LookupKeyFields WRITE SetLookupKeyFields)
     Q_PROPERTY(QString LookupResultField READ LookupResultField WRITE SetLookupResultField)
+    Q_PROPERTY(bool LookupCache READ LookupCache WRITE SetLookupCache)
 
 public:
     explicit TField(TComponent* AOwner = nullptr);
@@ -94,6 +96,10 @@ public:
     void SetLookupKeyFields(const QString& value) { FLookupKeyFields = value; }
     const QString& LookupResultField() const { return FLookupResultField; }
     void SetLookupResultField(const QString& value) { FLookupResultField = value; }
+    /// Keeps each key's result once looked up, until RefreshLookupList or the dataset reopens.
+    bool LookupCache() const { return FLookupCache; }
+    void SetLookupCache(bool value);
+    void RefreshLookupList() { FLookupResults.clear(); }
 
     // ---- value ----
     bool IsNull() const;
@@ -192,5 +198,7 @@ private:
     bool FReadOnly = false;
     bool FRequired = false;
     bool FDefaultField = false;
+    bool FLookupCache = false;
+    QHash<QString, QVariant> FLookupResults;
     const QVariant* FValidating = nullptr;
 };

@@ -420,6 +420,40 @@ TEST(DataSetCalcFields, SelfLookupInsideOnCalcFieldsKeepsWritingTheEditedRecord)
     EXPECT_EQ(calc[0]->AsInteger(), 2);
 }
 
+TEST(DataSetCalcFields, LookupCacheKeepsResultsUntilRefreshed) {
+    TComponent form;
+    auto* cities = new TClientDataSet(&form);
+    cities->FieldDefs().Add("COD", TFieldType::ftInteger);
+    cities->FieldDefs().Add("CITY", TFieldType::ftString, 20);
+    cities->CreateDataSet();
+    cities->AppendRecord({1, "Bogotá"});
+    auto* ds = new TClientDataSet(&form);
+    ds->FieldDefs().Add("COD", TFieldType::ftInteger);
+    auto* cod = new TIntegerField(&form);
+    cod->SetFieldName("COD");
+    cod->SetDataSet(ds);
+    auto* city = new TStringField(&form);
+    city->SetFieldName("DtfCity");
+    city->SetFieldKind(fkLookup);
+    city->SetLookupDataSet(cities);
+    city->SetKeyFields("COD");
+    city->SetLookupKeyFields("COD");
+    city->SetLookupResultField("CITY");
+    ASSERT_TRUE(city->SetPropValue("LookupCache", true));
+    city->SetDataSet(ds);
+    ds->CreateDataSet();
+    ds->AppendRecord({1});
+    EXPECT_EQ(city->AsString(), "Bogotá");
+    cities->Edit();
+    cities->FieldByName("CITY")->SetAsString("Medellín");
+    cities->Post();
+    ds->First();
+    EXPECT_EQ(city->AsString(), "Bogotá"); // from the cache
+    city->RefreshLookupList();
+    ds->First();
+    EXPECT_EQ(city->AsString(), "Medellín");
+}
+
 TEST(DataSetCalcFields, OnCalcFieldsMayNotWriteDataFields) {
     auto ds = MakePeople({});
     auto* calc = new TStringField(ds.get());
