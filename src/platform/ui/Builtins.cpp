@@ -11,7 +11,7 @@
 
 namespace {
 
-const QColor kKey(128, 128, 0);  // clOlive: the bottom-left pixel, drawn transparent
+const QColor kKey(128, 128, 0); // clOlive: the bottom-left pixel, drawn transparent
 const QColor kInk(38, 50, 56);
 const QColor kBlue(30, 100, 190);
 const QColor kDarkBlue(20, 60, 120);
@@ -23,7 +23,7 @@ const QColor kGrey(120, 135, 145);
 const QColor kLightGrey(210, 215, 220);
 const QColor kMaroon(140, 30, 50);
 
-using Painter = std::function<void(QPainter&, double)>;  // draws on a 16-unit square
+using Painter = std::function<void(QPainter&, double)>; // draws on a 16-unit square
 
 // Draws one glyph with alpha at `size` pixels.
 QImage Draw(int size, const Painter& paint) {
@@ -54,13 +54,17 @@ QImage Strip(const QList<QImage>& glyphs) {
     return strip;
 }
 
-QImage OneState(int size, const Painter& paint) { return Strip({Draw(size, paint)}); }
+QImage OneState(int size, const Painter& paint) {
+    return Strip({Draw(size, paint)});
+}
 QImage TwoStates(int size, const Painter& paint) {
     const QImage normal = Draw(size, paint);
     return Strip({normal, DisabledImage(normal)});
 }
 
-QPen Pen(const QColor& c, double w = 1.2) { return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+QPen Pen(const QColor& c, double w = 1.2) {
+    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
 
 void Page(QPainter& p, const QRectF& r = QRectF(3, 1.5, 10, 13)) {
     QPainterPath path;
@@ -77,7 +81,8 @@ void Page(QPainter& p, const QRectF& r = QRectF(3, 1.5, 10, 13)) {
 
 void Lines(QPainter& p, double x0, double x1, double y0, int n, const QColor& c = kGrey) {
     p.setPen(Pen(c, 1));
-    for (int i = 0; i < n; ++i) p.drawLine(QPointF(x0, y0 + i * 2.2), QPointF(x1, y0 + i * 2.2));
+    for (int i = 0; i < n; ++i)
+        p.drawLine(QPointF(x0, y0 + i * 2.2), QPointF(x1, y0 + i * 2.2));
 }
 
 void Magnifier(QPainter& p, const QPointF& c, double r, const QColor& rim = kInk) {
@@ -209,51 +214,53 @@ void Table(QPainter& p, const QRectF& r, int cols, int rows) {
     }
 }
 
-void Register(const char* name, std::function<QImage()> make) { RegisterBitmapResource(QString::fromLatin1(name), std::move(make)); }
+void Register(const char* name, std::function<QImage()> make) {
+    RegisterBitmapResource(QString::fromLatin1(name), std::move(make));
+}
 
-}  // namespace
+} // namespace
 
 void RegisterBuiltinBitmaps() {
     // Navigator buttons: 25 x 25 glyphs, normal and disabled side by side.
     const auto nav = [](Painter paint) { return [paint] { return TwoStates(25, paint); }; };
     Register("DBN_PRIMERO", nav([](QPainter& p, double) {
-        p.setPen(Pen(kDarkBlue, 0.8));
-        p.setBrush(kDarkBlue);
-        p.drawRect(QRectF(3, 3.5, 1.8, 9));
-        Triangle(p, 5.5, false, kBlue);
-    }));
+                 p.setPen(Pen(kDarkBlue, 0.8));
+                 p.setBrush(kDarkBlue);
+                 p.drawRect(QRectF(3, 3.5, 1.8, 9));
+                 Triangle(p, 5.5, false, kBlue);
+             }));
     Register("DBN_ANTERIOR", nav([](QPainter& p, double) { Triangle(p, 4.5, false, kBlue); }));
     Register("DBN_PROXIMO", nav([](QPainter& p, double) { Triangle(p, 5.5, true, kBlue); }));
     Register("DBN_ULTIMO", nav([](QPainter& p, double) {
-        Triangle(p, 4.5, true, kBlue);
-        p.setPen(Pen(kDarkBlue, 0.8));
-        p.setBrush(kDarkBlue);
-        p.drawRect(QRectF(11.2, 3.5, 1.8, 9));
-    }));
+                 Triangle(p, 4.5, true, kBlue);
+                 p.setPen(Pen(kDarkBlue, 0.8));
+                 p.setBrush(kDarkBlue);
+                 p.drawRect(QRectF(11.2, 3.5, 1.8, 9));
+             }));
     Register("DBN_INSERTAR", nav([](QPainter& p, double) {
-        p.setPen(Pen(kGreen, 2.6));
-        p.drawLine(QPointF(8, 3.5), QPointF(8, 12.5));
-        p.drawLine(QPointF(3.5, 8), QPointF(12.5, 8));
-    }));
+                 p.setPen(Pen(kGreen, 2.6));
+                 p.drawLine(QPointF(8, 3.5), QPointF(8, 12.5));
+                 p.drawLine(QPointF(3.5, 8), QPointF(12.5, 8));
+             }));
     Register("DBN_BORRAR", nav([](QPainter& p, double) {
-        p.setPen(Pen(kRed, 2.6));
-        p.drawLine(QPointF(3.5, 8), QPointF(12.5, 8));
-    }));
+                 p.setPen(Pen(kRed, 2.6));
+                 p.drawLine(QPointF(3.5, 8), QPointF(12.5, 8));
+             }));
     Register("DBN_EDITAR", nav([](QPainter& p, double) {
-        p.save();
-        p.translate(8, 8);
-        p.rotate(45);
-        p.setPen(Pen(kInk, 0.9));
-        p.setBrush(kYellow);
-        p.drawRect(QRectF(-1.8, -6.5, 3.6, 9.5));
-        QPolygonF tip;
-        tip << QPointF(-1.8, 3) << QPointF(1.8, 3) << QPointF(0, 6.2);
-        p.setBrush(QColor(240, 210, 170));
-        p.drawPolygon(tip);
-        p.setBrush(kRed);
-        p.drawRect(QRectF(-1.8, -7.5, 3.6, 1.6));
-        p.restore();
-    }));
+                 p.save();
+                 p.translate(8, 8);
+                 p.rotate(45);
+                 p.setPen(Pen(kInk, 0.9));
+                 p.setBrush(kYellow);
+                 p.drawRect(QRectF(-1.8, -6.5, 3.6, 9.5));
+                 QPolygonF tip;
+                 tip << QPointF(-1.8, 3) << QPointF(1.8, 3) << QPointF(0, 6.2);
+                 p.setBrush(QColor(240, 210, 170));
+                 p.drawPolygon(tip);
+                 p.setBrush(kRed);
+                 p.drawRect(QRectF(-1.8, -7.5, 3.6, 1.6));
+                 p.restore();
+             }));
     Register("DBN_APLICAR", nav([](QPainter& p, double) { Check(p); }));
     Register("DBN_CANCELAR", nav([](QPainter& p, double) { Cross(p); }));
     Register("DBN_REFRESCAR", nav([](QPainter& p, double) { CircularArrow(p, kBlue); }));
@@ -272,7 +279,8 @@ void RegisterBuiltinBitmaps() {
             p.setPen(Qt::NoPen);
             p.setBrush(kGrey);
             for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 4; ++c) p.drawRect(QRectF(4 + c * 2.3, 7.3 + r * 2.1, 1.4, 1.3));
+                for (int c = 0; c < 4; ++c)
+                    p.drawRect(QRectF(4 + c * 2.3, 7.3 + r * 2.1, 1.4, 1.3));
             p.setBrush(kBlue);
             p.drawRect(QRectF(4 + 2 * 2.3, 7.3 + 2.1, 1.4, 1.3));
         });
@@ -284,7 +292,8 @@ void RegisterBuiltinBitmaps() {
             Table(p, QRectF(1.5, 2.5, 13, 9), 2, 3);
             p.setPen(Qt::NoPen);
             p.setBrush(kDarkBlue);
-            for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF(6 + i * 2.5, 14), 0.9, 0.9);
+            for (int i = 0; i < 3; ++i)
+                p.drawEllipse(QPointF(6 + i * 2.5, 14), 0.9, 0.9);
         });
     });
     Register("QBE", [] {
@@ -319,7 +328,8 @@ void RegisterBuiltinBitmaps() {
             p.setPen(Pen(kGreen.darker(110), 0.8));
             p.setBrush(kGreen);
             QPolygonF land;
-            land << QPointF(3.5, 4.5) << QPointF(7, 3.5) << QPointF(7.5, 7) << QPointF(4.5, 9.5) << QPointF(3, 7);
+            land << QPointF(3.5, 4.5) << QPointF(7, 3.5) << QPointF(7.5, 7) << QPointF(4.5, 9.5)
+                 << QPointF(3, 7);
             p.drawPolygon(land);
         });
     });
@@ -349,171 +359,174 @@ void RegisterBuiltinBitmaps() {
     // Menu pictures, 16 x 16.
     const auto menu = [](Painter paint) { return [paint] { return OneState(16, paint); }; };
     Register("presentacion", menu([](QPainter& p, double) {
-        Page(p, QRectF(1.5, 1.5, 10, 13));
-        Lines(p, 3.5, 9, 5, 4);
-        Magnifier(p, QPointF(10, 9.5), 3, kDarkBlue);
-    }));
+                 Page(p, QRectF(1.5, 1.5, 10, 13));
+                 Lines(p, 3.5, 9, 5, 4);
+                 Magnifier(p, QPointF(10, 9.5), 3, kDarkBlue);
+             }));
     Register("confprint", menu([](QPainter& p, double) {
-        Page(p);
-        p.setPen(Pen(kBlue, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(5, 4.5, 6, 7.5));
-        Lines(p, 6, 10, 6.5, 2);
-    }));
+                 Page(p);
+                 p.setPen(Pen(kBlue, 1));
+                 p.setBrush(Qt::NoBrush);
+                 p.drawRect(QRectF(5, 4.5, 6, 7.5));
+                 Lines(p, 6, 10, 6.5, 2);
+             }));
     Register("printer", menu([](QPainter& p, double) {
-        p.setPen(Pen(kInk, 1));
-        p.setBrush(kPaper);
-        p.drawRect(QRectF(4.5, 1.5, 7, 5));
-        p.setBrush(kGrey);
-        p.drawRoundedRect(QRectF(1.5, 6, 13, 6), 1.5, 1.5);
-        p.setBrush(kPaper);
-        p.drawRect(QRectF(4.5, 10, 7, 4.5));
-        p.setPen(Qt::NoPen);
-        p.setBrush(kGreen);
-        p.drawEllipse(QPointF(12.5, 8), 0.8, 0.8);
-    }));
+                 p.setPen(Pen(kInk, 1));
+                 p.setBrush(kPaper);
+                 p.drawRect(QRectF(4.5, 1.5, 7, 5));
+                 p.setBrush(kGrey);
+                 p.drawRoundedRect(QRectF(1.5, 6, 13, 6), 1.5, 1.5);
+                 p.setBrush(kPaper);
+                 p.drawRect(QRectF(4.5, 10, 7, 4.5));
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(kGreen);
+                 p.drawEllipse(QPointF(12.5, 8), 0.8, 0.8);
+             }));
     Register("cortar", menu([](QPainter& p, double) {
-        p.setPen(Pen(kInk, 1.3));
-        p.drawLine(QPointF(5, 1.5), QPointF(10.5, 10));
-        p.drawLine(QPointF(11, 1.5), QPointF(5.5, 10));
-        p.setPen(Pen(kRed, 1.4));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QPointF(4.5, 12), 2.3, 2.3);
-        p.drawEllipse(QPointF(11.5, 12), 2.3, 2.3);
-    }));
+                 p.setPen(Pen(kInk, 1.3));
+                 p.drawLine(QPointF(5, 1.5), QPointF(10.5, 10));
+                 p.drawLine(QPointF(11, 1.5), QPointF(5.5, 10));
+                 p.setPen(Pen(kRed, 1.4));
+                 p.setBrush(Qt::NoBrush);
+                 p.drawEllipse(QPointF(4.5, 12), 2.3, 2.3);
+                 p.drawEllipse(QPointF(11.5, 12), 2.3, 2.3);
+             }));
     Register("copiar", menu([](QPainter& p, double) {
-        Page(p, QRectF(1.5, 1.5, 8, 10));
-        Page(p, QRectF(6, 4.5, 8.5, 10));
-        Lines(p, 7.5, 12, 8, 3);
-    }));
+                 Page(p, QRectF(1.5, 1.5, 8, 10));
+                 Page(p, QRectF(6, 4.5, 8.5, 10));
+                 Lines(p, 7.5, 12, 8, 3);
+             }));
     Register("pegar", menu([](QPainter& p, double) {
-        p.setPen(Pen(kInk, 1));
-        p.setBrush(QColor(180, 130, 70));
-        p.drawRoundedRect(QRectF(2, 2.5, 10, 12), 1, 1);
-        p.setBrush(kLightGrey);
-        p.drawRect(QRectF(4.5, 1.5, 5, 2.5));
-        Page(p, QRectF(6.5, 6, 8, 9));
-        Lines(p, 8, 12.5, 9, 2);
-    }));
+                 p.setPen(Pen(kInk, 1));
+                 p.setBrush(QColor(180, 130, 70));
+                 p.drawRoundedRect(QRectF(2, 2.5, 10, 12), 1, 1);
+                 p.setBrush(kLightGrey);
+                 p.drawRect(QRectF(4.5, 1.5, 5, 2.5));
+                 Page(p, QRectF(6.5, 6, 8, 9));
+                 Lines(p, 8, 12.5, 9, 2);
+             }));
     Register("tinyqbe", menu([](QPainter& p, double) { Magnifier(p, QPointF(6.5, 6.5), 4, kDarkBlue); }));
     Register("lista", menu([](QPainter& p, double) { Table(p, QRectF(1.5, 2.5, 13, 11), 3, 3); }));
     Register("excel", menu([](QPainter& p, double) {
-        p.setPen(Pen(kGreen.darker(140), 1));
-        p.setBrush(kPaper);
-        p.drawRect(QRectF(5.5, 2.5, 9, 11));
-        Lines(p, 9, 13, 5, 4, kGreen);
-        p.setBrush(kGreen);
-        p.drawRoundedRect(QRectF(1.5, 4, 8, 8), 1, 1);
-        Letter(p, QRectF(1.5, 4, 8, 8), QStringLiteral("X"), kPaper, 7);
-    }));
+                 p.setPen(Pen(kGreen.darker(140), 1));
+                 p.setBrush(kPaper);
+                 p.drawRect(QRectF(5.5, 2.5, 9, 11));
+                 Lines(p, 9, 13, 5, 4, kGreen);
+                 p.setBrush(kGreen);
+                 p.drawRoundedRect(QRectF(1.5, 4, 8, 8), 1, 1);
+                 Letter(p, QRectF(1.5, 4, 8, 8), QStringLiteral("X"), kPaper, 7);
+             }));
     Register("TZAccessExport", menu([](QPainter& p, double) {
-        Cylinder(p, kMaroon);
-        Letter(p, QRectF(3, 6, 10, 7), QStringLiteral("A"), kPaper, 6.5);
-    }));
+                 Cylinder(p, kMaroon);
+                 Letter(p, QRectF(3, 6, 10, 7), QStringLiteral("A"), kPaper, 6.5);
+             }));
     Register("ayuda", menu([](QPainter& p, double) {
-        p.setPen(Pen(kDarkBlue, 1));
-        p.setBrush(kBlue);
-        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-        Letter(p, QRectF(1.5, 1.5, 13, 13), QStringLiteral("?"), kPaper, 10);
-    }));
+                 p.setPen(Pen(kDarkBlue, 1));
+                 p.setBrush(kBlue);
+                 p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+                 Letter(p, QRectF(1.5, 1.5, 13, 13), QStringLiteral("?"), kPaper, 10);
+             }));
     Register("correo", menu([](QPainter& p, double) {
-        p.setPen(Pen(kInk, 1));
-        p.setBrush(QColor(255, 250, 235));
-        p.drawRect(QRectF(1.5, 3.5, 13, 9));
-        p.setBrush(Qt::NoBrush);
-        QPainterPath flap;
-        flap.moveTo(1.5, 3.5);
-        flap.lineTo(8, 9);
-        flap.lineTo(14.5, 3.5);
-        p.drawPath(flap);
-    }));
+                 p.setPen(Pen(kInk, 1));
+                 p.setBrush(QColor(255, 250, 235));
+                 p.drawRect(QRectF(1.5, 3.5, 13, 9));
+                 p.setBrush(Qt::NoBrush);
+                 QPainterPath flap;
+                 flap.moveTo(1.5, 3.5);
+                 flap.lineTo(8, 9);
+                 flap.lineTo(14.5, 3.5);
+                 p.drawPath(flap);
+             }));
     Register("reportes", menu([](QPainter& p, double) {
-        Page(p);
-        p.setPen(Qt::NoPen);
-        p.setBrush(kBlue);
-        p.drawRect(QRectF(5, 9, 1.6, 4));
-        p.drawRect(QRectF(7.5, 6.5, 1.6, 6.5));
-        p.drawRect(QRectF(10, 8, 1.6, 5));
-        Lines(p, 5, 10, 4, 1);
-    }));
+                 Page(p);
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(kBlue);
+                 p.drawRect(QRectF(5, 9, 1.6, 4));
+                 p.drawRect(QRectF(7.5, 6.5, 1.6, 6.5));
+                 p.drawRect(QRectF(10, 8, 1.6, 5));
+                 Lines(p, 5, 10, 4, 1);
+             }));
     Register("graficas", menu([](QPainter& p, double) {
-        p.setPen(Pen(kInk, 1));
-        p.drawLine(QPointF(1.5, 1.5), QPointF(1.5, 14.5));
-        p.drawLine(QPointF(1.5, 14.5), QPointF(14.5, 14.5));
-        p.setPen(Pen(kInk, 0.7));
-        p.setBrush(kBlue);
-        p.drawRect(QRectF(3.5, 8, 2.6, 6.5));
-        p.setBrush(kGreen);
-        p.drawRect(QRectF(7, 4, 2.6, 10.5));
-        p.setBrush(kYellow);
-        p.drawRect(QRectF(10.5, 6, 2.6, 8.5));
-    }));
+                 p.setPen(Pen(kInk, 1));
+                 p.drawLine(QPointF(1.5, 1.5), QPointF(1.5, 14.5));
+                 p.drawLine(QPointF(1.5, 14.5), QPointF(14.5, 14.5));
+                 p.setPen(Pen(kInk, 0.7));
+                 p.setBrush(kBlue);
+                 p.drawRect(QRectF(3.5, 8, 2.6, 6.5));
+                 p.setBrush(kGreen);
+                 p.drawRect(QRectF(7, 4, 2.6, 10.5));
+                 p.setBrush(kYellow);
+                 p.drawRect(QRectF(10.5, 6, 2.6, 8.5));
+             }));
     Register("word", menu([](QPainter& p, double) {
-        p.setPen(Pen(kDarkBlue, 1));
-        p.setBrush(kPaper);
-        p.drawRect(QRectF(5.5, 2.5, 9, 11));
-        Lines(p, 9, 13, 5, 4, kBlue);
-        p.setBrush(kBlue);
-        p.drawRoundedRect(QRectF(1.5, 4, 8, 8), 1, 1);
-        Letter(p, QRectF(1.5, 4, 8, 8), QStringLiteral("W"), kPaper, 6.5);
-    }));
+                 p.setPen(Pen(kDarkBlue, 1));
+                 p.setBrush(kPaper);
+                 p.drawRect(QRectF(5.5, 2.5, 9, 11));
+                 Lines(p, 9, 13, 5, 4, kBlue);
+                 p.setBrush(kBlue);
+                 p.drawRoundedRect(QRectF(1.5, 4, 8, 8), 1, 1);
+                 Letter(p, QRectF(1.5, 4, 8, 8), QStringLiteral("W"), kPaper, 6.5);
+             }));
     Register("sumatoria", menu([](QPainter& p, double) {
-        p.setPen(Pen(kDarkBlue, 1.8));
-        p.setBrush(Qt::NoBrush);
-        QPainterPath sigma;
-        sigma.moveTo(12.5, 3);
-        sigma.lineTo(3.5, 3);
-        sigma.lineTo(8.5, 8);
-        sigma.lineTo(3.5, 13);
-        sigma.lineTo(12.5, 13);
-        p.drawPath(sigma);
-    }));
+                 p.setPen(Pen(kDarkBlue, 1.8));
+                 p.setBrush(Qt::NoBrush);
+                 QPainterPath sigma;
+                 sigma.moveTo(12.5, 3);
+                 sigma.lineTo(3.5, 3);
+                 sigma.lineTo(8.5, 8);
+                 sigma.lineTo(3.5, 13);
+                 sigma.lineTo(12.5, 13);
+                 p.drawPath(sigma);
+             }));
     Register("calculadora", menu([](QPainter& p, double) {
-        p.setPen(Pen(kInk, 1));
-        p.setBrush(kGrey);
-        p.drawRoundedRect(QRectF(2.5, 1.5, 11, 13), 1.2, 1.2);
-        p.setBrush(QColor(200, 235, 200));
-        p.drawRect(QRectF(4, 3, 8, 3));
-        p.setPen(Qt::NoPen);
-        p.setBrush(kPaper);
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) p.drawRect(QRectF(4 + c * 2.9, 7.3 + r * 2.3, 2, 1.6));
-    }));
+                 p.setPen(Pen(kInk, 1));
+                 p.setBrush(kGrey);
+                 p.drawRoundedRect(QRectF(2.5, 1.5, 11, 13), 1.2, 1.2);
+                 p.setBrush(QColor(200, 235, 200));
+                 p.drawRect(QRectF(4, 3, 8, 3));
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(kPaper);
+                 for (int r = 0; r < 3; ++r)
+                     for (int c = 0; c < 3; ++c)
+                         p.drawRect(QRectF(4 + c * 2.9, 7.3 + r * 2.3, 2, 1.6));
+             }));
     Register("EJECFILTRO", menu([](QPainter& p, double) {
-        p.setPen(Pen(kDarkBlue, 1));
-        p.setBrush(kBlue);
-        QPolygonF funnel;
-        funnel << QPointF(1.5, 2.5) << QPointF(14.5, 2.5) << QPointF(9.5, 8.5) << QPointF(9.5, 13.5) << QPointF(6.5, 14.5)
-               << QPointF(6.5, 8.5);
-        p.drawPolygon(funnel);
-    }));
+                 p.setPen(Pen(kDarkBlue, 1));
+                 p.setBrush(kBlue);
+                 QPolygonF funnel;
+                 funnel << QPointF(1.5, 2.5) << QPointF(14.5, 2.5) << QPointF(9.5, 8.5) << QPointF(9.5, 13.5)
+                        << QPointF(6.5, 14.5) << QPointF(6.5, 8.5);
+                 p.drawPolygon(funnel);
+             }));
     Register("TNvFrxDataSet", menu([](QPainter& p, double) { Cylinder(p, kBlue); }));
 
     // Standard button kinds: 16 x 16, two states.
     const auto bb = [](Painter paint) { return [paint] { return TwoStates(16, paint); }; };
     Register("BBOK", bb([](QPainter& p, double) { Check(p); }));
     Register("BBCANCEL", bb([](QPainter& p, double) { Cross(p); }));
-    Register("BBHELP", bb([](QPainter& p, double) { Letter(p, QRectF(0, 0, 16, 16), QStringLiteral("?"), kBlue, 13); }));
+    Register("BBHELP", bb([](QPainter& p, double) {
+                 Letter(p, QRectF(0, 0, 16, 16), QStringLiteral("?"), kBlue, 13);
+             }));
     Register("BBCLOSE", bb([](QPainter& p, double) {
-        p.setPen(Pen(kInk, 1));
-        p.setBrush(QColor(170, 120, 70));
-        p.drawRect(QRectF(2.5, 1.5, 7, 13));
-        p.setPen(Pen(kGreen, 1.8));
-        p.drawLine(QPointF(8, 8), QPointF(14.5, 8));
-        p.drawLine(QPointF(12, 5.5), QPointF(14.5, 8));
-        p.drawLine(QPointF(12, 10.5), QPointF(14.5, 8));
-    }));
+                 p.setPen(Pen(kInk, 1));
+                 p.setBrush(QColor(170, 120, 70));
+                 p.drawRect(QRectF(2.5, 1.5, 7, 13));
+                 p.setPen(Pen(kGreen, 1.8));
+                 p.drawLine(QPointF(8, 8), QPointF(14.5, 8));
+                 p.drawLine(QPointF(12, 5.5), QPointF(14.5, 8));
+                 p.drawLine(QPointF(12, 10.5), QPointF(14.5, 8));
+             }));
     Register("BBRETRY", bb([](QPainter& p, double) { CircularArrow(p, kGreen); }));
     Register("BBIGNORE", bb([](QPainter& p, double) {
-        p.setPen(Pen(kGrey, 2.4));
-        p.drawLine(QPointF(3.5, 8), QPointF(12.5, 8));
-    }));
+                 p.setPen(Pen(kGrey, 2.4));
+                 p.drawLine(QPointF(3.5, 8), QPointF(12.5, 8));
+             }));
     Register("BBALL", bb([](QPainter& p, double) {
-        p.translate(-1.5, -1.5);
-        Check(p, kGreen, 1.8);
-        p.translate(3, 3);
-        Check(p, kGreen, 1.8);
-    }));
+                 p.translate(-1.5, -1.5);
+                 Check(p, kGreen, 1.8);
+                 p.translate(3, 3);
+                 Check(p, kGreen, 1.8);
+             }));
 }
 
 QImage CursorResourceImage(const QString& name) {

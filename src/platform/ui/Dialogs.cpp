@@ -6,16 +6,28 @@
 int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
     QString caption;
     switch (DlgType) {
-    case mtWarning: caption = QStringLiteral("Warning"); break;
-    case mtError: caption = QStringLiteral("Error"); break;
-    case mtInformation: caption = QStringLiteral("Information"); break;
-    case mtConfirmation: caption = QStringLiteral("Confirm"); break;
-    case mtCustom: caption = Application->Title(); break;
+    case mtWarning:
+        caption = QStringLiteral("Warning");
+        break;
+    case mtError:
+        caption = QStringLiteral("Error");
+        break;
+    case mtInformation:
+        caption = QStringLiteral("Information");
+        break;
+    case mtConfirmation:
+        caption = QStringLiteral("Confirm");
+        break;
+    case mtCustom:
+        caption = Application->Title();
+        break;
     }
     return UIDriver()->MessageDlg(Msg, caption, DlgType, Buttons);
 }
 
-void ShowMessage(const QString& Msg) { UIDriver()->ShowMessage(Msg, Application->Title()); }
+void ShowMessage(const QString& Msg) {
+    UIDriver()->ShowMessage(Msg, Application->Title());
+}
 
 bool InputQuery(const QString& ACaption, const QString& APrompt, QString& Value) {
     return UIDriver()->InputQuery(ACaption, APrompt, Value);

@@ -6,7 +6,9 @@
 #include <QColor>
 
 /// The colour number of red, green and blue parts (0..255 each).
-constexpr TColor RGB(int r, int g, int b) { return TColor((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16)); }
+constexpr TColor RGB(int r, int g, int b) {
+    return TColor((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+}
 /// The plain 0x00BBGGRR number of a colour: a system colour resolves through the system palette;
 /// clNone and clDefault stay as they are.
 TColor ColorToRGB(TColor color);

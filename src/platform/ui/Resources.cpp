@@ -9,8 +9,8 @@
 namespace {
 
 struct Registry {
-    QMap<QString, std::function<QImage()>> makers;  // upper-case name -> painter
-    QHash<QString, QString> spelling;               // upper-case name -> registered spelling
+    QMap<QString, std::function<QImage()>> makers; // upper-case name -> painter
+    QHash<QString, QString> spelling;              // upper-case name -> registered spelling
     QHash<QString, QImage> cache;
     bool builtins = false;
 };
@@ -18,14 +18,14 @@ struct Registry {
 Registry& TheRegistry() {
     static Registry registry;
     if (!registry.builtins) {
-        EnsureGuiApplication();  // the pictures draw text, which needs the font database
+        EnsureGuiApplication(); // the pictures draw text, which needs the font database
         registry.builtins = true;
         RegisterBuiltinBitmaps();
     }
     return registry;
 }
 
-}  // namespace
+} // namespace
 
 void RegisterBitmapResource(const QString& name, std::function<QImage()> make) {
     Registry& r = TheRegistry();
@@ -35,12 +35,15 @@ void RegisterBitmapResource(const QString& name, std::function<QImage()> make) {
     r.cache.remove(key);
 }
 
-bool HasBitmapResource(const QString& name) { return TheRegistry().makers.contains(name.toUpper()); }
+bool HasBitmapResource(const QString& name) {
+    return TheRegistry().makers.contains(name.toUpper());
+}
 
 QStringList BitmapResourceNames() {
     Registry& r = TheRegistry();
     QStringList names;
-    for (auto it = r.makers.cbegin(); it != r.makers.cend(); ++it) names << r.spelling.value(it.key());
+    for (auto it = r.makers.cbegin(); it != r.makers.cend(); ++it)
+        names << r.spelling.value(it.key());
     return names;
 }
 

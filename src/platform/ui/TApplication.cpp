@@ -24,10 +24,16 @@ TApplication* TheApplication() {
     return application;
 }
 
-TApplication::TApplication() { SetName(QStringLiteral("Application")); }
+TApplication::TApplication() {
+    SetName(QStringLiteral("Application"));
+}
 
-TCustomForm* TApplication::MainForm() const { return qobject_cast<TCustomForm*>(FMainForm.data()); }
-void TApplication::SetMainForm(TCustomForm* form) { FMainForm = form; }
+TCustomForm* TApplication::MainForm() const {
+    return qobject_cast<TCustomForm*>(FMainForm.data());
+}
+void TApplication::SetMainForm(TCustomForm* form) {
+    FMainForm = form;
+}
 
 quintptr TApplication::Handle() const {
     if (!FHandleWindow) {
@@ -108,12 +114,14 @@ void TApplication::ProcessMessages() {
 void TApplication::Run() {
     EnsureGuiApplication();
     QEventLoop loop;
-    while (!FTerminated) loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    while (!FTerminated)
+        loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
 }
 
 void TApplication::Terminate() {
     FTerminated = true;
-    if (QCoreApplication::instance()) QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::User));
+    if (QCoreApplication::instance())
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::User));
 }
 
 void TApplication::ModalStarted() {

@@ -60,8 +60,7 @@ public:
     bool Terminated() const { return FTerminated; }
 
     /// Creates a form of class T owned by the application; the first becomes the main form.
-    template <class T>
-    T* CreateForm() {
+    template <class T> T* CreateForm() {
         T* form = new T(this);
         if (!MainForm()) SetMainForm(form);
         form->AfterConstruction();

@@ -14,13 +14,20 @@ struct KindInfo {
 };
 
 constexpr KindInfo kKinds[] = {
-    {"", "", mrNone},           {"OK", "BBOK", mrOk},           {"Cancel", "BBCANCEL", mrCancel},
-    {"&Help", "BBHELP", mrNone}, {"&Yes", "BBOK", mrYes},         {"&No", "BBCANCEL", mrNo},
-    {"&Close", "BBCLOSE", mrNone}, {"Abort", "BBCANCEL", mrAbort}, {"&Retry", "BBRETRY", mrRetry},
-    {"&Ignore", "BBIGNORE", mrIgnore}, {"&All", "BBALL", mrAll},
+    {"", "", mrNone},
+    {"OK", "BBOK", mrOk},
+    {"Cancel", "BBCANCEL", mrCancel},
+    {"&Help", "BBHELP", mrNone},
+    {"&Yes", "BBOK", mrYes},
+    {"&No", "BBCANCEL", mrNo},
+    {"&Close", "BBCLOSE", mrNone},
+    {"Abort", "BBCANCEL", mrAbort},
+    {"&Retry", "BBRETRY", mrRetry},
+    {"&Ignore", "BBIGNORE", mrIgnore},
+    {"&All", "BBALL", mrAll},
 };
 
-}  // namespace
+} // namespace
 
 TBitBtn::TBitBtn(TComponent* AOwner) : TButton(AOwner) {}
 

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QPainter>
 
-TBitmap::TBitmap(int width, int height) { SetSize(width, height); }
+TBitmap::TBitmap(int width, int height) {
+    SetSize(width, height);
+}
 
 TBitmap& TBitmap::operator=(const TBitmap& other) {
     if (this != &other) {
@@ -31,15 +33,16 @@ void TBitmap::SetSize(int width, int height) {
 void TBitmap::LoadFromFile(const QString& fileName) {
     QImage image;
     if (!image.load(fileName))
-        throw EInOutError(QStringLiteral("Cannot open file \"%1\". The file is not a picture.").arg(fileName));
+        throw EInOutError(
+            QStringLiteral("Cannot open file \"%1\". The file is not a picture.").arg(fileName));
     FImage = image.convertToFormat(QImage::Format_ARGB32);
 }
 
 void TBitmap::SaveToFile(const QString& fileName) const {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    const char* format = suffix == QLatin1String("png")                                     ? "PNG"
+    const char* format = suffix == QLatin1String("png")                                        ? "PNG"
                          : (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) ? "JPEG"
-                                                                                            : "BMP";
+                                                                                               : "BMP";
     if (FImage.isNull() || !FImage.save(fileName, format))
         throw EInOutError(QStringLiteral("Cannot create file \"%1\".").arg(fileName));
 }
@@ -68,7 +71,8 @@ QList<QImage> SplitGlyphs(const QImage& strip, int count) {
     QList<QImage> images;
     if (strip.isNull() || count < 1) return images;
     const int w = strip.width() / count;
-    for (int i = 0; i < count; ++i) images << strip.copy(i * w, 0, w, strip.height());
+    for (int i = 0; i < count; ++i)
+        images << strip.copy(i * w, 0, w, strip.height());
     return images;
 }
 

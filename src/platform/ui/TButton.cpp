@@ -12,9 +12,13 @@ TButton::TButton(TComponent* AOwner, QAbstractButton* button) : TWinControl(AOwn
     SetBounds(0, 0, 75, 25);
 }
 
-QAbstractButton* TButton::Button() const { return static_cast<QAbstractButton*>(Widget()); }
+QAbstractButton* TButton::Button() const {
+    return static_cast<QAbstractButton*>(Widget());
+}
 
-void TButton::TextChanged() { Button()->setText(FText); }
+void TButton::TextChanged() {
+    Button()->setText(FText);
+}
 
 void TButton::SetDefault(bool value) {
     FDefault = value;

@@ -39,7 +39,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
     if (FImage->isNull()) return;
-    EnsureGuiApplication();  // text needs the font database
+    EnsureGuiApplication(); // text needs the font database
     QPainter p(FImage);
     const QFont font = Font.ToQFont();
     p.setFont(font);

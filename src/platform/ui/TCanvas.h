@@ -14,7 +14,7 @@ struct TPen {
 
 struct TBrush {
     TColor Color = clWhite;
-    bool Clear = false;  // bsClear: shapes are not filled
+    bool Clear = false; // bsClear: shapes are not filled
 };
 
 class TCanvas {

@@ -5,7 +5,9 @@
 TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QCheckBox>()) {
     CheckBox()->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(CheckBox(), &QCheckBox::stateChanged, this, [this](int state) {
-        const int mapped = state == Qt::Checked ? cbChecked : state == Qt::PartiallyChecked ? cbGrayed : cbUnchecked;
+        const int mapped = state == Qt::Checked            ? cbChecked
+                           : state == Qt::PartiallyChecked ? cbGrayed
+                                                           : cbUnchecked;
         if (mapped == FState) return;
         FState = mapped;
         SafeCall([this] { Click(); });
@@ -14,13 +16,17 @@ TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QCheckB
     SetBounds(0, 0, 97, 17);
 }
 
-QCheckBox* TCheckBox::CheckBox() const { return static_cast<QCheckBox*>(Widget()); }
+QCheckBox* TCheckBox::CheckBox() const {
+    return static_cast<QCheckBox*>(Widget());
+}
 
 void TCheckBox::SetState(int value) {
     if (value == cbGrayed && !FAllowGrayed) value = cbUnchecked;
     if (value == FState) return;
     FState = value;
-    CheckBox()->setCheckState(value == cbChecked ? Qt::Checked : value == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+    CheckBox()->setCheckState(value == cbChecked  ? Qt::Checked
+                              : value == cbGrayed ? Qt::PartiallyChecked
+                                                  : Qt::Unchecked);
     Click();
 }
 
@@ -29,4 +35,6 @@ void TCheckBox::SetAllowGrayed(bool value) {
     CheckBox()->setTristate(value);
 }
 
-void TCheckBox::TextChanged() { CheckBox()->setText(FText); }
+void TCheckBox::TextChanged() {
+    CheckBox()->setText(FText);
+}

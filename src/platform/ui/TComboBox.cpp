@@ -19,7 +19,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner, NewWidget<ComboWidget>()) {
     auto* combo = static_cast<ComboWidget*>(ComboBox());
@@ -31,9 +31,8 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner, NewWidget<ComboWi
     combo->closeUp = [this] {
         if (OnCloseUp) SafeCall([this] { OnCloseUp(this); });
     };
-    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-        SafeCall([this, index] { UserSelected(index); });
-    });
+    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), this,
+                     [this](int index) { SafeCall([this, index] { UserSelected(index); }); });
     FItems.OnChange = [this] { ItemsChanged(); };
     SetColor(clWindow);
     SetStyle(csDropDown);
@@ -41,7 +40,9 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner, NewWidget<ComboWi
     SetBounds(0, 0, 145, 21);
 }
 
-QComboBox* TComboBox::ComboBox() const { return static_cast<QComboBox*>(Widget()); }
+QComboBox* TComboBox::ComboBox() const {
+    return static_cast<QComboBox*>(Widget());
+}
 
 void TComboBox::ItemsChanged() {
     QComboBox* combo = ComboBox();
@@ -58,7 +59,8 @@ void TComboBox::ItemsChanged() {
         combo->setCurrentIndex(index);
     else
         combo->setCurrentIndex(-1);
-    if (combo->isEditable() && FItems.Count() > 0) combo->setEditText(combo->currentIndex() >= 0 ? combo->currentText() : text);
+    if (combo->isEditable() && FItems.Count() > 0)
+        combo->setEditText(combo->currentIndex() >= 0 ? combo->currentText() : text);
     combo->blockSignals(false);
     FSyncing = false;
 }
@@ -83,7 +85,9 @@ void TComboBox::SetStyle(int value) {
     }
 }
 
-int TComboBox::ItemIndex() const { return ComboBox()->currentIndex(); }
+int TComboBox::ItemIndex() const {
+    return ComboBox()->currentIndex();
+}
 
 void TComboBox::SetItemIndex(int value) {
     if (value < -1 || value >= FItems.Count()) value = -1;
@@ -94,15 +98,21 @@ void TComboBox::SetItemIndex(int value) {
     combo->blockSignals(false);
 }
 
-int TComboBox::DropDownCount() const { return ComboBox()->maxVisibleItems(); }
-void TComboBox::SetDropDownCount(int value) { ComboBox()->setMaxVisibleItems(qMax(1, value)); }
+int TComboBox::DropDownCount() const {
+    return ComboBox()->maxVisibleItems();
+}
+void TComboBox::SetDropDownCount(int value) {
+    ComboBox()->setMaxVisibleItems(qMax(1, value));
+}
 
 void TComboBox::SetMaxLength(int value) {
     FMaxLength = qMax(0, value);
     if (ComboBox()->lineEdit()) ComboBox()->lineEdit()->setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
 }
 
-bool TComboBox::DroppedDown() const { return ComboBox()->view() && ComboBox()->view()->isVisible(); }
+bool TComboBox::DroppedDown() const {
+    return ComboBox()->view() && ComboBox()->view()->isVisible();
+}
 
 void TComboBox::SetDroppedDown(bool value) {
     if (value)
@@ -116,7 +126,9 @@ void TComboBox::Clear() {
     SetItemIndex(-1);
 }
 
-QString TComboBox::GetText() const { return ComboBox()->currentText(); }
+QString TComboBox::GetText() const {
+    return ComboBox()->currentText();
+}
 
 void TComboBox::TextChanged() {
     QComboBox* combo = ComboBox();

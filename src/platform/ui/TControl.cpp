@@ -24,7 +24,9 @@ QString GetLongHint(const QString& hint) {
 
 TControl::TControl(TComponent* AOwner) : TControl(AOwner, NewWidget<QWidget>()) {}
 
-TControl::TControl(TComponent* AOwner, QWidget* widget) : TComponent(AOwner), FWidget(widget) { Construct(); }
+TControl::TControl(TComponent* AOwner, QWidget* widget) : TComponent(AOwner), FWidget(widget) {
+    Construct();
+}
 
 void TControl::Construct() {
     FWidget->installEventFilter(this);
@@ -119,10 +121,18 @@ void TControl::ApplyAnchors() {
     RecordAnchorBase();
 }
 
-int TControl::ClientWidth() const { return FWidth; }
-int TControl::ClientHeight() const { return FHeight; }
-void TControl::SetClientWidth(int value) { SetWidth(value + (FWidth - ClientWidth())); }
-void TControl::SetClientHeight(int value) { SetHeight(value + (FHeight - ClientHeight())); }
+int TControl::ClientWidth() const {
+    return FWidth;
+}
+int TControl::ClientHeight() const {
+    return FHeight;
+}
+void TControl::SetClientWidth(int value) {
+    SetWidth(value + (FWidth - ClientWidth()));
+}
+void TControl::SetClientHeight(int value) {
+    SetHeight(value + (FHeight - ClientHeight()));
+}
 
 void TControl::SetAlign(int value) {
     if (value == FAlign) return;
@@ -148,7 +158,9 @@ void TControl::ApplyVisible() {
     if (FWidget && FParent) FWidget->setVisible(FVisible);
 }
 
-bool TControl::Showing() const { return FWidget && FWidget->isVisible(); }
+bool TControl::Showing() const {
+    return FWidget && FWidget->isVisible();
+}
 
 void TControl::SetEnabled(bool value) {
     if (value == FEnabled) return;
@@ -321,8 +333,12 @@ bool TControl::ContainsChildOrSelf(const TControl* control) const {
 
 // --- window ----------------------------------------------------------------------------------------
 
-quintptr TControl::Handle() const { return FWidget ? quintptr(FWidget->winId()) : 0; }
-bool TControl::HandleAllocated() const { return FWidget && FWidget->testAttribute(Qt::WA_WState_Created); }
+quintptr TControl::Handle() const {
+    return FWidget ? quintptr(FWidget->winId()) : 0;
+}
+bool TControl::HandleAllocated() const {
+    return FWidget && FWidget->testAttribute(Qt::WA_WState_Created);
+}
 void TControl::Invalidate() {
     if (FWidget) FWidget->update();
 }
@@ -357,7 +373,9 @@ void TControl::DblClick() {
     if (OnDblClick) OnDblClick(this);
 }
 
-void TControl::SafeCall(const std::function<void()>& fn) { Application->Protect(this, fn); }
+void TControl::SafeCall(const std::function<void()>& fn) {
+    Application->Protect(this, fn);
+}
 
 // --- keyboard -----------------------------------------------------------------------------------
 
@@ -366,28 +384,48 @@ Word TControl::VirtualKeyOf(int qtKey) {
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return Word(qtKey);
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return Word(VK_F1 + (qtKey - Qt::Key_F1));
     switch (qtKey) {
-    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Backspace:
+        return VK_BACK;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Backtab:
+        return VK_TAB;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Pause: return VK_PAUSE;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    default: return Word(qtKey & 0xFFFF);
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Shift:
+        return VK_SHIFT;
+    case Qt::Key_Control:
+        return VK_CONTROL;
+    case Qt::Key_Alt:
+        return VK_MENU;
+    case Qt::Key_Pause:
+        return VK_PAUSE;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Insert:
+        return VK_INSERT;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    default:
+        return Word(qtKey & 0xFFFF);
     }
 }
 
@@ -479,7 +517,8 @@ bool TControl::HandleMouse(QObject* watched, QEvent* event) {
         if (OnMouseDown) SafeCall([&] { OnMouseDown(this, button, shift, pos.x(), pos.y()); });
         break;
     case QEvent::MouseButtonRelease: {
-        const bool click = FPressed && me->button() == Qt::LeftButton && FWidget && FWidget->rect().contains(pos);
+        const bool click =
+            FPressed && me->button() == Qt::LeftButton && FWidget && FWidget->rect().contains(pos);
         FPressed = false;
         if (OnMouseUp) SafeCall([&] { OnMouseUp(this, button, shift, pos.x(), pos.y()); });
         if (click && ClickOnMouseUp()) SafeCall([this] { Click(); });
@@ -492,7 +531,8 @@ bool TControl::HandleMouse(QObject* watched, QEvent* event) {
     case QEvent::MouseMove:
         if (OnMouseMove) SafeCall([&] { OnMouseMove(this, shift, pos.x(), pos.y()); });
         break;
-    default: break;
+    default:
+        break;
     }
     return false;
 }
@@ -500,11 +540,13 @@ bool TControl::HandleMouse(QObject* watched, QEvent* event) {
 bool TControl::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease: return HandleKey(watched, event);
+    case QEvent::KeyRelease:
+        return HandleKey(watched, event);
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove: return HandleMouse(watched, event);
+    case QEvent::MouseMove:
+        return HandleMouse(watched, event);
     case QEvent::Enter:
         if (watched == FWidget) {
             if (!FHint.isEmpty()) Application->SetHint(GetLongHint(FHint));
@@ -548,7 +590,8 @@ bool TControl::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusOut:
         if (OnExit) SafeCall([this] { OnExit(this); });
         break;
-    default: break;
+    default:
+        break;
     }
     return false;
 }

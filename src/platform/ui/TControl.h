@@ -17,8 +17,7 @@ class TPopupMenu;
 /// Creates the Qt application object when the program has none yet (tests, tools).
 void EnsureGuiApplication();
 /// A new widget of type W, after making sure the Qt application exists.
-template <class W, class... Args>
-W* NewWidget(Args&&... args) {
+template <class W, class... Args> W* NewWidget(Args&&... args) {
     EnsureGuiApplication();
     return new W(std::forward<Args>(args)...);
 }
@@ -204,7 +203,7 @@ private:
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     int FAlign = alNone;
     int FAnchors = akLeft | akTop;
-    QSize FAnchorBase;  // the parent's client size the bounds were last set for
+    QSize FAnchorBase; // the parent's client size the bounds were last set for
     bool FAnchoring = false;
     bool FVisible = true;
     bool FEnabled = true;

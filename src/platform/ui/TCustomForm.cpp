@@ -19,7 +19,7 @@ public:
     FormWidget() : QWidget(nullptr, Qt::Window) {}
 };
 
-}  // namespace
+} // namespace
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner, NewWidget<FormWidget>()) {
     FClient = new QWidget(Widget());
@@ -111,7 +111,9 @@ void TCustomForm::Notification(TComponent* component, TOperation operation) {
     if (component == FActiveControl) FActiveControl = nullptr;
 }
 
-void TCustomForm::TextChanged() { Widget()->setWindowTitle(FText); }
+void TCustomForm::TextChanged() {
+    Widget()->setWindowTitle(FText);
+}
 
 void TCustomForm::SetBorderStyle(int value) {
     FBorderStyle = value;
@@ -142,11 +144,19 @@ void TCustomForm::ApplyWindowFlags() {
     const bool wasVisible = w->isVisible();
     Qt::WindowFlags flags = Qt::Window;
     switch (FBorderStyle) {
-    case bsNone: flags |= Qt::FramelessWindowHint; break;
-    case bsDialog: flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint; break;
+    case bsNone:
+        flags |= Qt::FramelessWindowHint;
+        break;
+    case bsDialog:
+        flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+        break;
     case bsToolWindow:
-    case bsSizeToolWin: flags = Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint; break;
-    default: flags |= Qt::WindowTitleHint | Qt::CustomizeWindowHint; break;
+    case bsSizeToolWin:
+        flags = Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+        break;
+    default:
+        flags |= Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+        break;
     }
     if (FBorderStyle != bsNone) {
         if (FBorderIcons & biSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -176,15 +186,21 @@ void TCustomForm::ApplyPosition() {
         if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
         break;
     case poMainFormCenter:
-        if (TCustomForm* main = Application->MainForm(); main && main != this) area = main->Widget()->frameGeometry();
+        if (TCustomForm* main = Application->MainForm(); main && main != this)
+            area = main->Widget()->frameGeometry();
         break;
     case poOwnerFormCenter:
-        if (auto* owner = qobject_cast<TCustomForm*>(Owner())) area = owner->Widget()->frameGeometry();
-        else if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
+        if (auto* owner = qobject_cast<TCustomForm*>(Owner()))
+            area = owner->Widget()->frameGeometry();
+        else if (QScreen* screen = QGuiApplication::primaryScreen())
+            area = screen->availableGeometry();
         break;
-    default: break;
+    default:
+        break;
     }
-    if (area.isValid()) SetBounds(area.x() + (area.width() - Width()) / 2, area.y() + (area.height() - Height()) / 2, Width(), Height());
+    if (area.isValid())
+        SetBounds(area.x() + (area.width() - Width()) / 2, area.y() + (area.height() - Height()) / 2, Width(),
+                  Height());
 }
 
 void TCustomForm::SetParent(TWinControl* AParent) {
@@ -228,7 +244,7 @@ void TCustomForm::ShowWindow() {
     FFormState |= fsVisible;
     ApplyPosition();
     DoShow();
-    if (!Visible()) return;  // OnShow may hide it again
+    if (!Visible()) return; // OnShow may hide it again
     // The platform's own placement while the window appears does not move the designed position.
     const QRect bounds = BoundsRect();
     if (Widget()->isWindow() && FWindowState == wsMaximized)
@@ -346,10 +362,17 @@ void TCustomForm::Close() {
         return;
     }
     switch (action) {
-    case caHide: HideWindow(); break;
-    case caMinimize: SetWindowState(wsMinimized); break;
-    case caFree: Release(); break;
-    default: break;
+    case caHide:
+        HideWindow();
+        break;
+    case caMinimize:
+        SetWindowState(wsMinimized);
+        break;
+    case caFree:
+        Release();
+        break;
+    default:
+        break;
     }
 }
 
@@ -416,7 +439,8 @@ bool TCustomForm::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::WindowDeactivate:
             Application->Protect(this, [this] { Deactivate(); });
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return TWinControl::eventFilter(watched, event);

@@ -151,8 +151,7 @@ private:
 
 /// Creates a form of class T and runs its AfterConstruction (OnCreate after the form's resource,
 /// which the constructor applies).
-template <class T, class... Args>
-T* CreateForm(Args&&... args) {
+template <class T, class... Args> T* CreateForm(Args&&... args) {
     T* form = new T(std::forward<Args>(args)...);
     form->AfterConstruction();
     return form;

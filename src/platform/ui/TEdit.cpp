@@ -5,7 +5,9 @@
 
 TEdit::TEdit(TComponent* AOwner) : TEdit(AOwner, NewWidget<QLineEdit>()) {}
 
-TEdit::TEdit(TComponent* AOwner, QLineEdit* edit) : TWinControl(AOwner, edit) { Construct(); }
+TEdit::TEdit(TComponent* AOwner, QLineEdit* edit) : TWinControl(AOwner, edit) {
+    Construct();
+}
 
 void TEdit::Construct() {
     QLineEdit* edit = LineEdit();
@@ -27,17 +29,26 @@ void TEdit::Construct() {
     SetBounds(0, 0, 121, 21);
 }
 
-QLineEdit* TEdit::LineEdit() const { return static_cast<QLineEdit*>(Widget()); }
+QLineEdit* TEdit::LineEdit() const {
+    return static_cast<QLineEdit*>(Widget());
+}
 
-QString TEdit::GetText() const { return LineEdit()->text(); }
+QString TEdit::GetText() const {
+    return LineEdit()->text();
+}
 
-void TEdit::TextChanged() { LineEdit()->setText(Cased(FText)); }
+void TEdit::TextChanged() {
+    LineEdit()->setText(Cased(FText));
+}
 
 QString TEdit::Cased(const QString& text) const {
     switch (FCharCase) {
-    case ecUpperCase: return text.toUpper();
-    case ecLowerCase: return text.toLower();
-    default: return text;
+    case ecUpperCase:
+        return text.toUpper();
+    case ecLowerCase:
+        return text.toLower();
+    default:
+        return text;
     }
 }
 
@@ -46,8 +57,12 @@ void TEdit::SetMaxLength(int value) {
     LineEdit()->setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
 }
 
-bool TEdit::ReadOnly() const { return LineEdit()->isReadOnly(); }
-void TEdit::SetReadOnly(bool value) { LineEdit()->setReadOnly(value); }
+bool TEdit::ReadOnly() const {
+    return LineEdit()->isReadOnly();
+}
+void TEdit::SetReadOnly(bool value) {
+    LineEdit()->setReadOnly(value);
+}
 
 void TEdit::SetCharCase(int value) {
     FCharCase = value;
@@ -63,7 +78,8 @@ void TEdit::SetPasswordChar(QChar value) {
 void TEdit::SetNumbersOnly(bool value) {
     FNumbersOnly = value;
     if (value)
-        LineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), LineEdit()));
+        LineEdit()->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), LineEdit()));
     else {
         delete LineEdit()->validator();
         LineEdit()->setValidator(nullptr);
@@ -80,12 +96,18 @@ void TEdit::SetSelStart(int value) {
     LineEdit()->setCursorPosition(value);
 }
 
-int TEdit::SelLength() const { return int(LineEdit()->selectedText().size()); }
+int TEdit::SelLength() const {
+    return int(LineEdit()->selectedText().size());
+}
 
 void TEdit::SetSelLength(int value) {
     const int start = SelStart();
     LineEdit()->setSelection(start, value);
 }
 
-QString TEdit::SelText() const { return LineEdit()->selectedText(); }
-void TEdit::SelectAll() { LineEdit()->selectAll(); }
+QString TEdit::SelText() const {
+    return LineEdit()->selectedText();
+}
+void TEdit::SelectAll() {
+    LineEdit()->selectAll();
+}

@@ -31,7 +31,9 @@ public:
     /// Any character but #0 hides the text.
     void SetPasswordChar(QChar value);
     QString PasswordCharText() const { return FPasswordChar.isNull() ? QString() : QString(FPasswordChar); }
-    void SetPasswordCharText(const QString& value) { SetPasswordChar(value.isEmpty() ? QChar() : value.at(0)); }
+    void SetPasswordCharText(const QString& value) {
+        SetPasswordChar(value.isEmpty() ? QChar() : value.at(0));
+    }
     bool NumbersOnly() const { return FNumbersOnly; }
     void SetNumbersOnly(bool value);
     int SelStart() const;

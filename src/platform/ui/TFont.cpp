@@ -16,7 +16,9 @@ void TFont::SetSize(int value) {
     Changed();
 }
 
-void TFont::SetHeight(int value) { SetSize((std::abs(value) * 72 + 48) / 96); }
+void TFont::SetHeight(int value) {
+    SetSize((std::abs(value) * 72 + 48) / 96);
+}
 
 void TFont::SetColor(TColor value) {
     if (value == FColor) return;

@@ -7,8 +7,12 @@ TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QGroupB
     SetBounds(0, 0, 185, 105);
 }
 
-QGroupBox* TGroupBox::GroupBox() const { return static_cast<QGroupBox*>(Widget()); }
-void TGroupBox::TextChanged() { GroupBox()->setTitle(FText); }
+QGroupBox* TGroupBox::GroupBox() const {
+    return static_cast<QGroupBox*>(Widget());
+}
+void TGroupBox::TextChanged() {
+    GroupBox()->setTitle(FText);
+}
 
 void TGroupBox::FontChanged() {
     TWinControl::FontChanged();

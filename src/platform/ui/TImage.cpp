@@ -17,7 +17,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TImage::TImage(TComponent* AOwner) : TControl(AOwner, NewWidget<ImageWidget>()) {
     static_cast<ImageWidget*>(Widget())->image = this;

@@ -39,7 +39,7 @@ int TImageList::Add(const TBitmap& image, const TBitmap* mask) {
         const QImage m = mask->Image();
         for (int y = 0; y < strip.height() && y < m.height(); ++y)
             for (int x = 0; x < strip.width() && x < m.width(); ++x)
-                if (qGray(m.pixel(x, y)) > 127) strip.setPixel(x, y, 0);  // white in the mask: transparent
+                if (qGray(m.pixel(x, y)) > 127) strip.setPixel(x, y, 0); // white in the mask: transparent
     }
     return AddStrip(strip);
 }

@@ -30,8 +30,9 @@ void TItemStrings::SetObjects(int index, const QVariant& value) {
 
 int TItemStrings::Add(const QString& s) {
     if (!FSorted) return TStrings::Add(s);
-    auto it = std::upper_bound(FStrings.begin(), FStrings.end(), s,
-                               [this](const QString& a, const QString& b) { return CompareStrings(a, b) < 0; });
+    auto it =
+        std::upper_bound(FStrings.begin(), FStrings.end(), s,
+                         [this](const QString& a, const QString& b) { return CompareStrings(a, b) < 0; });
     const int index = int(it - FStrings.begin());
     Insert(index, s);
     return index;

@@ -12,13 +12,17 @@ TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, NewWidget<QLabel>()) {
     AdjustBounds();
 }
 
-QLabel* TLabel::Label() const { return static_cast<QLabel*>(Widget()); }
+QLabel* TLabel::Label() const {
+    return static_cast<QLabel*>(Widget());
+}
 
 void TLabel::TextChanged() {
     // The host shows '&' as the underline of the next letter; Qt does so only with a buddy.
-    Label()->setText(FFocusControl ? FText : QString(FText).replace(QLatin1String("&&"), QLatin1String("\x01"))
-                                                  .remove(QLatin1Char('&'))
-                                                  .replace(QLatin1Char('\x01'), QLatin1Char('&')));
+    Label()->setText(FFocusControl ? FText
+                                   : QString(FText)
+                                         .replace(QLatin1String("&&"), QLatin1String("\x01"))
+                                         .remove(QLatin1Char('&'))
+                                         .replace(QLatin1Char('\x01'), QLatin1Char('&')));
     AdjustBounds();
 }
 
@@ -59,7 +63,9 @@ void TLabel::SetLayout(int value) {
 }
 
 void TLabel::ApplyAlignment() {
-    Qt::Alignment a = FAlignment == taRightJustify ? Qt::AlignRight : FAlignment == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+    Qt::Alignment a = FAlignment == taRightJustify ? Qt::AlignRight
+                      : FAlignment == taCenter     ? Qt::AlignHCenter
+                                                   : Qt::AlignLeft;
     a |= FLayout == tlCenter ? Qt::AlignVCenter : FLayout == tlBottom ? Qt::AlignBottom : Qt::AlignTop;
     Label()->setAlignment(a);
 }
@@ -90,7 +96,8 @@ void TLabel::AdjustBounds() {
     } else {
         int width = 0;
         const QStringList lines = text.split(QLatin1Char('\n'));
-        for (const QString& line : lines) width = qMax(width, metrics.horizontalAdvance(line));
+        for (const QString& line : lines)
+            width = qMax(width, metrics.horizontalAdvance(line));
         SetBounds(Left(), Top(), qMax(1, width + 1), metrics.height() * int(lines.size()));
     }
 }

@@ -7,13 +7,16 @@ TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QListWidg
     list->setFocusPolicy(Qt::StrongFocus);
     WatchWidget(list->viewport());
     QObject::connect(list, &QListWidget::itemClicked, this, [this] { SafeCall([this] { Click(); }); });
-    QObject::connect(list, &QListWidget::itemDoubleClicked, this, [this] { SafeCall([this] { DblClick(); }); });
+    QObject::connect(list, &QListWidget::itemDoubleClicked, this,
+                     [this] { SafeCall([this] { DblClick(); }); });
     FItems.OnChange = [this] { ItemsChanged(); };
     SetColor(clWindow);
     SetBounds(0, 0, 121, 97);
 }
 
-QListWidget* TListBox::ListWidget() const { return static_cast<QListWidget*>(Widget()); }
+QListWidget* TListBox::ListWidget() const {
+    return static_cast<QListWidget*>(Widget());
+}
 
 void TListBox::ItemsChanged() {
     QListWidget* list = ListWidget();
@@ -23,7 +26,9 @@ void TListBox::ItemsChanged() {
     list->blockSignals(false);
 }
 
-int TListBox::ItemIndex() const { return ListWidget()->currentRow(); }
+int TListBox::ItemIndex() const {
+    return ListWidget()->currentRow();
+}
 
 void TListBox::SetItemIndex(int value) {
     if (value < -1 || value >= Count()) value = -1;
@@ -33,18 +38,20 @@ void TListBox::SetItemIndex(int value) {
         list->setCurrentRow(-1);
         list->clearSelection();
     } else {
-        list->setCurrentRow(value, FMultiSelect ? QItemSelectionModel::Current : QItemSelectionModel::ClearAndSelect);
+        list->setCurrentRow(value, FMultiSelect ? QItemSelectionModel::Current
+                                                : QItemSelectionModel::ClearAndSelect);
     }
     list->blockSignals(false);
 }
 
 void TListBox::SetMultiSelect(bool value) {
     FMultiSelect = value;
-    ListWidget()->setSelectionMode(value ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    ListWidget()->setSelectionMode(value ? QAbstractItemView::ExtendedSelection
+                                         : QAbstractItemView::SingleSelection);
 }
 
 bool TListBox::Selected(int index) const {
-    FItems.Strings(index);  // raises for an index out of range
+    FItems.Strings(index); // raises for an index out of range
     return ListWidget()->item(index)->isSelected();
 }
 
@@ -54,8 +61,12 @@ void TListBox::SetSelected(int index, bool value) {
     ListWidget()->item(index)->setSelected(value);
 }
 
-int TListBox::SelCount() const { return FMultiSelect ? int(ListWidget()->selectedItems().size()) : -1; }
-void TListBox::ClearSelection() { ListWidget()->clearSelection(); }
+int TListBox::SelCount() const {
+    return FMultiSelect ? int(ListWidget()->selectedItems().size()) : -1;
+}
+void TListBox::ClearSelection() {
+    ListWidget()->clearSelection();
+}
 
 void TListBox::SelectAll() {
     if (FMultiSelect) ListWidget()->selectAll();

@@ -33,19 +33,26 @@ void TListItem::SetCaption(const QString& value) {
 void TListItem::Show() {
     if (!FItem) return;
     FItem->setText(0, FCaption);
-    for (int i = 0; i < FSubItems.Count(); ++i) FItem->setText(i + 1, FSubItems[i]);
-    for (int i = FSubItems.Count() + 1; i < FItem->columnCount(); ++i) FItem->setText(i, QString());
+    for (int i = 0; i < FSubItems.Count(); ++i)
+        FItem->setText(i + 1, FSubItems[i]);
+    for (int i = FSubItems.Count() + 1; i < FItem->columnCount(); ++i)
+        FItem->setText(i, QString());
     if (FView && FView->FSmallImages && FImageIndex >= 0)
         FItem->setIcon(0, FView->FSmallImages->Icon(FImageIndex));
     else
         FItem->setIcon(0, QIcon());
     for (int i = 1; FView && i <= int(FView->FColumns.size()) - 1; ++i) {
         const int a = FView->FColumns[size_t(i)]->Alignment();
-        FItem->setTextAlignment(i, (a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+        FItem->setTextAlignment(i, (a == taRightJustify ? Qt::AlignRight
+                                    : a == taCenter     ? Qt::AlignHCenter
+                                                        : Qt::AlignLeft) |
+                                       Qt::AlignVCenter);
     }
 }
 
-bool TListItem::Checked() const { return FItem && FItem->checkState(0) == Qt::Checked; }
+bool TListItem::Checked() const {
+    return FItem && FItem->checkState(0) == Qt::Checked;
+}
 
 void TListItem::SetChecked(bool value) {
     if (FItem) FItem->setCheckState(0, value ? Qt::Checked : Qt::Unchecked);
@@ -56,15 +63,21 @@ void TListItem::SetImageIndex(int value) {
     Show();
 }
 
-bool TListItem::Selected() const { return FItem && FItem->isSelected(); }
+bool TListItem::Selected() const {
+    return FItem && FItem->isSelected();
+}
 void TListItem::SetSelected(bool value) {
     if (FItem) FItem->setSelected(value);
 }
-bool TListItem::Focused() const { return FItem && FView && FView->TreeWidget()->currentItem() == FItem; }
+bool TListItem::Focused() const {
+    return FItem && FView && FView->TreeWidget()->currentItem() == FItem;
+}
 void TListItem::SetFocused(bool value) {
     if (FItem && FView && value) FView->TreeWidget()->setCurrentItem(FItem, 0, QItemSelectionModel::NoUpdate);
 }
-int TListItem::Index() const { return FView ? FView->FItems.IndexOf(this) : -1; }
+int TListItem::Index() const {
+    return FView ? FView->FItems.IndexOf(this) : -1;
+}
 void TListItem::MakeVisible() {
     if (FItem && FView) FView->TreeWidget()->scrollToItem(FItem);
 }
@@ -73,11 +86,14 @@ void TListItem::Delete() {
 }
 
 TListItem* TListItems::Item(int index) const {
-    if (index < 0 || index >= Count()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (index < 0 || index >= Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return FItems[size_t(index)].get();
 }
 
-TListItem* TListItems::Add() { return Insert(Count()); }
+TListItem* TListItems::Add() {
+    return Insert(Count());
+}
 
 TListItem* TListItems::Insert(int index) {
     index = qBound(0, index, Count());
@@ -102,7 +118,8 @@ void TListItems::Delete(int index) {
     QSignalBlocker blockTree(tree);
     delete item->FItem;
     FItems.erase(FItems.begin() + index);
-    for (const auto& other : FItems) other->FItem->setSelected(FView->FSelectedBefore.contains(other.get()));
+    for (const auto& other : FItems)
+        other->FItem->setSelected(FView->FSelectedBefore.contains(other.get()));
 }
 
 void TListItems::Clear() {
@@ -136,9 +153,11 @@ TListView::TListView(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QTreeWi
     tree->setUniformRowHeights(true);
     tree->setEditTriggers(QAbstractItemView::EditKeyPressed);
     WatchWidget(tree->viewport());
-    QObject::connect(tree, &QTreeWidget::itemSelectionChanged, this, [this] { SafeCall([this] { SelectionChanged(); }); });
+    QObject::connect(tree, &QTreeWidget::itemSelectionChanged, this,
+                     [this] { SafeCall([this] { SelectionChanged(); }); });
     QObject::connect(tree, &QTreeWidget::itemClicked, this, [this] { SafeCall([this] { Click(); }); });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { SafeCall([this] { DblClick(); }); });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, this,
+                     [this] { SafeCall([this] { DblClick(); }); });
     QObject::connect(tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* changed, int column) {
         if (column != 0) return;
         if (TListItem* item = ItemOf(changed)) item->FCaption = changed->text(0);
@@ -148,9 +167,13 @@ TListView::TListView(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QTreeWi
     SetBounds(0, 0, 250, 150);
 }
 
-TListView::~TListView() { FItems.Clear(); }
+TListView::~TListView() {
+    FItems.Clear();
+}
 
-QTreeWidget* TListView::TreeWidget() const { return static_cast<QTreeWidget*>(Widget()); }
+QTreeWidget* TListView::TreeWidget() const {
+    return static_cast<QTreeWidget*>(Widget());
+}
 
 TListItem* TListView::ItemOf(const QTreeWidgetItem* item) const {
     for (const auto& i : FItems.FItems)
@@ -177,11 +200,14 @@ void TListView::ColumnsChanged() {
     const bool report = FViewStyle == vsReport;
     tree->setColumnCount(report ? qMax(1, int(FColumns.size())) : 1);
     QStringList labels;
-    for (const auto& c : FColumns) labels << c->Caption();
+    for (const auto& c : FColumns)
+        labels << c->Caption();
     tree->setHeaderLabels(labels);
-    for (size_t i = 0; i < FColumns.size() && report; ++i) tree->setColumnWidth(int(i), FColumns[i]->Width());
+    for (size_t i = 0; i < FColumns.size() && report; ++i)
+        tree->setColumnWidth(int(i), FColumns[i]->Width());
     tree->header()->setVisible(report && FShowColumnHeaders);
-    for (const auto& item : FItems.FItems) item->Show();
+    for (const auto& item : FItems.FItems)
+        item->Show();
 }
 
 void TListView::SetViewStyle(int value) {
@@ -191,7 +217,8 @@ void TListView::SetViewStyle(int value) {
 
 void TListView::SetRowSelect(bool value) {
     FRowSelect = value;
-    TreeWidget()->setSelectionBehavior(value ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    TreeWidget()->setSelectionBehavior(value ? QAbstractItemView::SelectRows
+                                             : QAbstractItemView::SelectItems);
     TreeWidget()->setAllColumnsShowFocus(value);
 }
 
@@ -207,7 +234,8 @@ void TListView::SetCheckboxes(bool value) {
 
 void TListView::SetMultiSelect(bool value) {
     FMultiSelect = value;
-    TreeWidget()->setSelectionMode(value ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    TreeWidget()->setSelectionMode(value ? QAbstractItemView::ExtendedSelection
+                                         : QAbstractItemView::SingleSelection);
 }
 
 void TListView::SetShowColumnHeaders(bool value) {
@@ -218,14 +246,16 @@ void TListView::SetShowColumnHeaders(bool value) {
 void TListView::SetReadOnly(bool value) {
     FReadOnly = value;
     for (const auto& item : FItems.FItems)
-        item->FItem->setFlags(value ? item->FItem->flags() & ~Qt::ItemIsEditable : item->FItem->flags() | Qt::ItemIsEditable);
+        item->FItem->setFlags(value ? item->FItem->flags() & ~Qt::ItemIsEditable
+                                    : item->FItem->flags() | Qt::ItemIsEditable);
 }
 
 void TListView::SetSmallImages(TImageList* images) {
     if (FSmallImages) RemoveFreeNotification(FSmallImages);
     FSmallImages = images;
     if (images) FreeNotification(images);
-    for (const auto& item : FItems.FItems) item->Show();
+    for (const auto& item : FItems.FItems)
+        item->Show();
 }
 
 void TListView::Notification(TComponent* component, TOperation operation) {
@@ -247,17 +277,25 @@ void TListView::SetSelected(TListItem* item) {
     }
 }
 
-TListItem* TListView::ItemFocused() const { return ItemOf(TreeWidget()->currentItem()); }
+TListItem* TListView::ItemFocused() const {
+    return ItemOf(TreeWidget()->currentItem());
+}
 
 int TListView::ItemIndex() const {
     TListItem* item = Selected();
     return item ? item->Index() : -1;
 }
 
-void TListView::SetItemIndex(int value) { SetSelected(value >= 0 && value < FItems.Count() ? FItems.Item(value) : nullptr); }
+void TListView::SetItemIndex(int value) {
+    SetSelected(value >= 0 && value < FItems.Count() ? FItems.Item(value) : nullptr);
+}
 
-int TListView::SelCount() const { return int(TreeWidget()->selectedItems().size()); }
-void TListView::ClearSelection() { TreeWidget()->clearSelection(); }
+int TListView::SelCount() const {
+    return int(TreeWidget()->selectedItems().size());
+}
+void TListView::ClearSelection() {
+    TreeWidget()->clearSelection();
+}
 
 void TListView::SelectionChanged() {
     // The host tells first the items that lost the selection, then those that gained it.

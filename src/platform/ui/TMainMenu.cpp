@@ -15,4 +15,6 @@ TMainMenu::~TMainMenu() {
     delete FBar.data();
 }
 
-QWidget* TMainMenu::RootWidget() { return FBar; }
+QWidget* TMainMenu::RootWidget() {
+    return FBar;
+}

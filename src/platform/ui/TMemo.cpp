@@ -29,7 +29,9 @@ TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QPlainTextEdit>
     SetBounds(0, 0, 185, 89);
 }
 
-QPlainTextEdit* TMemo::Editor() const { return static_cast<QPlainTextEdit*>(Widget()); }
+QPlainTextEdit* TMemo::Editor() const {
+    return static_cast<QPlainTextEdit*>(Widget());
+}
 
 void TMemo::LinesChanged() {
     FSyncing = true;
@@ -37,12 +39,16 @@ void TMemo::LinesChanged() {
     FSyncing = false;
 }
 
-QString TMemo::GetText() const { return FLines.Text(); }
+QString TMemo::GetText() const {
+    return FLines.Text();
+}
 
 void TMemo::SetScrollBars(int value) {
     FScrollBars = value;
-    Editor()->setVerticalScrollBarPolicy(value == ssVertical || value == ssBoth ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    Editor()->setHorizontalScrollBarPolicy(value == ssHorizontal || value == ssBoth ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    Editor()->setVerticalScrollBarPolicy(value == ssVertical || value == ssBoth ? Qt::ScrollBarAlwaysOn
+                                                                                : Qt::ScrollBarAlwaysOff);
+    Editor()->setHorizontalScrollBarPolicy(value == ssHorizontal || value == ssBoth ? Qt::ScrollBarAlwaysOn
+                                                                                    : Qt::ScrollBarAlwaysOff);
 }
 
 void TMemo::SetWordWrap(bool value) {
@@ -50,5 +56,9 @@ void TMemo::SetWordWrap(bool value) {
     Editor()->setLineWrapMode(value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
-bool TMemo::ReadOnly() const { return Editor()->isReadOnly(); }
-void TMemo::SetReadOnly(bool value) { Editor()->setReadOnly(value); }
+bool TMemo::ReadOnly() const {
+    return Editor()->isReadOnly();
+}
+void TMemo::SetReadOnly(bool value) {
+    Editor()->setReadOnly(value);
+}

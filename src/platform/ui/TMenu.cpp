@@ -4,9 +4,13 @@
 
 #include <QAction>
 
-TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), FItems(new TMenuItem()) { FItems->FMenu = this; }
+TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), FItems(new TMenuItem()) {
+    FItems->FMenu = this;
+}
 
-TMenu::~TMenu() { DestroyItems(); }
+TMenu::~TMenu() {
+    DestroyItems();
+}
 
 void TMenu::DestroyItems() {
     delete FItems;
@@ -52,4 +56,6 @@ static TMenuItem* FindByAction(TMenuItem* item, const QAction* action) {
     return nullptr;
 }
 
-TMenuItem* TMenu::ItemOfAction(const QAction* action) const { return FItems ? FindByAction(FItems, action) : nullptr; }
+TMenuItem* TMenu::ItemOfAction(const QAction* action) const {
+    return FItems ? FindByAction(FItems, action) : nullptr;
+}

@@ -15,22 +15,38 @@ int QtKeyOf(Word vk) {
     if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return vk;
     if (vk >= VK_F1 && vk <= VK_F12) return Qt::Key_F1 + (vk - VK_F1);
     switch (vk) {
-    case VK_BACK: return Qt::Key_Backspace;
-    case VK_TAB: return Qt::Key_Tab;
-    case VK_RETURN: return Qt::Key_Return;
-    case VK_ESCAPE: return Qt::Key_Escape;
-    case VK_SPACE: return Qt::Key_Space;
-    case VK_PRIOR: return Qt::Key_PageUp;
-    case VK_NEXT: return Qt::Key_PageDown;
-    case VK_END: return Qt::Key_End;
-    case VK_HOME: return Qt::Key_Home;
-    case VK_LEFT: return Qt::Key_Left;
-    case VK_UP: return Qt::Key_Up;
-    case VK_RIGHT: return Qt::Key_Right;
-    case VK_DOWN: return Qt::Key_Down;
-    case VK_INSERT: return Qt::Key_Insert;
-    case VK_DELETE: return Qt::Key_Delete;
-    default: return 0;
+    case VK_BACK:
+        return Qt::Key_Backspace;
+    case VK_TAB:
+        return Qt::Key_Tab;
+    case VK_RETURN:
+        return Qt::Key_Return;
+    case VK_ESCAPE:
+        return Qt::Key_Escape;
+    case VK_SPACE:
+        return Qt::Key_Space;
+    case VK_PRIOR:
+        return Qt::Key_PageUp;
+    case VK_NEXT:
+        return Qt::Key_PageDown;
+    case VK_END:
+        return Qt::Key_End;
+    case VK_HOME:
+        return Qt::Key_Home;
+    case VK_LEFT:
+        return Qt::Key_Left;
+    case VK_UP:
+        return Qt::Key_Up;
+    case VK_RIGHT:
+        return Qt::Key_Right;
+    case VK_DOWN:
+        return Qt::Key_Down;
+    case VK_INSERT:
+        return Qt::Key_Insert;
+    case VK_DELETE:
+        return Qt::Key_Delete;
+    default:
+        return 0;
     }
 }
 
@@ -44,7 +60,7 @@ QKeySequence SequenceOf(TShortCut shortCut) {
     return QKeySequence(key | modifiers);
 }
 
-}  // namespace
+} // namespace
 
 TShortCut ShortCut(Word Key, TShiftState Shift) {
     TShortCut s = TShortCut(Key & 0xFF);
@@ -84,7 +100,8 @@ TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FAction(new QActi
 }
 
 TMenuItem::~TMenuItem() {
-    while (!FItems.isEmpty()) delete FItems.takeLast();
+    while (!FItems.isEmpty())
+        delete FItems.takeLast();
     if (FParent) FParent->Remove(this);
     delete FSubMenu.data();
     delete FAction;
@@ -112,7 +129,8 @@ void TMenuItem::SetChecked(bool value) {
 void TMenuItem::UncheckGroup() {
     if (!FParent) return;
     for (TMenuItem* sibling : FParent->FItems)
-        if (sibling != this && sibling->FRadioItem && sibling->FGroupIndex == FGroupIndex && sibling->FChecked)
+        if (sibling != this && sibling->FRadioItem && sibling->FGroupIndex == FGroupIndex &&
+            sibling->FChecked)
             sibling->SetChecked(false);
 }
 
@@ -141,7 +159,9 @@ void TMenuItem::SetShortCut(int value) {
     FAction->setShortcut(SequenceOf(FShortCut));
 }
 
-void TMenuItem::BitmapChanged() { UpdateIcon(); }
+void TMenuItem::BitmapChanged() {
+    UpdateIcon();
+}
 
 void TMenuItem::UpdateIcon() {
     if (!FBitmap.Empty()) {
@@ -169,7 +189,9 @@ QMenu* TMenuItem::SubMenu() {
     return FSubMenu;
 }
 
-QWidget* TMenuItem::ChildContainer() { return FMenu ? FMenu->RootWidget() : SubMenu(); }
+QWidget* TMenuItem::ChildContainer() {
+    return FMenu ? FMenu->RootWidget() : SubMenu();
+}
 
 void TMenuItem::AttachChild(TMenuItem* item, int index) {
     QWidget* container = ChildContainer();
@@ -177,7 +199,9 @@ void TMenuItem::AttachChild(TMenuItem* item, int index) {
     container->insertAction(before, item->FAction);
 }
 
-void TMenuItem::Add(TMenuItem* item) { Insert(Count(), item); }
+void TMenuItem::Add(TMenuItem* item) {
+    Insert(Count(), item);
+}
 
 void TMenuItem::Insert(int index, TMenuItem* item) {
     if (!item) return;
@@ -193,7 +217,8 @@ void TMenuItem::Delete(int index) {
     TMenuItem* item = Items(index);
     FItems.removeAt(index);
     item->FParent = nullptr;
-    if (FMenu ? FMenu->RootWidget() != nullptr : bool(FSubMenu)) ChildContainer()->removeAction(item->FAction);
+    if (FMenu ? FMenu->RootWidget() != nullptr : bool(FSubMenu))
+        ChildContainer()->removeAction(item->FAction);
 }
 
 void TMenuItem::Remove(TMenuItem* item) {
@@ -202,7 +227,8 @@ void TMenuItem::Remove(TMenuItem* item) {
 }
 
 void TMenuItem::Clear() {
-    while (!FItems.isEmpty()) delete FItems.takeLast();
+    while (!FItems.isEmpty())
+        delete FItems.takeLast();
 }
 
 TMenuItem* TMenuItem::FindItem(const QString& nameOrCaption) const {
@@ -218,7 +244,8 @@ TMenuItem* TMenuItem::FindItem(const QString& nameOrCaption) const {
 
 TMenu* TMenuItem::GetParentMenu() const {
     const TMenuItem* item = this;
-    while (item->FParent) item = item->FParent;
+    while (item->FParent)
+        item = item->FParent;
     return item->FMenu;
 }
 

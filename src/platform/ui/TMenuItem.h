@@ -2,8 +2,8 @@
 // A menu item: caption (with '&'), shortcut, check marks, picture, sub-items and OnClick.
 // Items are components (owned by the form) and hold their sub-items by Parent, like controls.
 
-#include "platform/rtl/TComponent.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TComponent.h"
 #include "platform/ui/TBitmap.h"
 #include "platform/ui/UITypes.h"
 
@@ -97,7 +97,7 @@ public:
 private:
     friend class TMenu;
 
-TESMAR_DECLARE_EXCEPTION(EMenuError, Exception)
+    TESMAR_DECLARE_EXCEPTION(EMenuError, Exception)
     void AttachChild(TMenuItem* item, int index);
     QWidget* ChildContainer();
     void UpdateIcon();
@@ -116,7 +116,7 @@ TESMAR_DECLARE_EXCEPTION(EMenuError, Exception)
     TBitmap FBitmap;
     QList<TMenuItem*> FItems;
     TMenuItem* FParent = nullptr;
-    TMenu* FMenu = nullptr;  // set on the root item of a menu
+    TMenu* FMenu = nullptr; // set on the root item of a menu
     QAction* FAction = nullptr;
     QPointer<QMenu> FSubMenu;
 };

@@ -9,10 +9,17 @@ TMonthCalendar::TMonthCalendar(TComponent* AOwner) : TWinControl(AOwner, NewWidg
     calendar->setSelectedDate(QDate::currentDate());
     QObject::connect(calendar, &QCalendarWidget::clicked, this, [this] { SafeCall([this] { Click(); }); });
     // A double click or Enter on a day.
-    QObject::connect(calendar, &QCalendarWidget::activated, this, [this] { SafeCall([this] { DblClick(); }); });
+    QObject::connect(calendar, &QCalendarWidget::activated, this,
+                     [this] { SafeCall([this] { DblClick(); }); });
     SetBounds(0, 0, 225, 160);
 }
 
-QCalendarWidget* TMonthCalendar::Calendar() const { return static_cast<QCalendarWidget*>(Widget()); }
-QDate TMonthCalendar::Date() const { return Calendar()->selectedDate(); }
-void TMonthCalendar::SetDate(const QDate& value) { Calendar()->setSelectedDate(value); }
+QCalendarWidget* TMonthCalendar::Calendar() const {
+    return static_cast<QCalendarWidget*>(Widget());
+}
+QDate TMonthCalendar::Date() const {
+    return Calendar()->selectedDate();
+}
+void TMonthCalendar::SetDate(const QDate& value) {
+    Calendar()->setSelectedDate(value);
+}

@@ -4,7 +4,9 @@
 
 #include <QFileInfo>
 
-bool TOpenDialog::Execute() { return Run(false); }
+bool TOpenDialog::Execute() {
+    return Run(false);
+}
 
 bool TOpenDialog::Run(bool save) {
     TFileDialogRequest request;

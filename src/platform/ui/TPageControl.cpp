@@ -27,10 +27,13 @@ TPageControl::TPageControl(TComponent* AOwner) : TWinControl(AOwner, NewWidget<Q
 
 TPageControl::~TPageControl() {
     QObject::disconnect(Tabs(), nullptr, this, nullptr);
-    for (TTabSheet* page : FPages) page->FPageControl = nullptr;
+    for (TTabSheet* page : FPages)
+        page->FPageControl = nullptr;
 }
 
-QTabWidget* TPageControl::Tabs() const { return static_cast<QTabWidget*>(Widget()); }
+QTabWidget* TPageControl::Tabs() const {
+    return static_cast<QTabWidget*>(Widget());
+}
 
 void TPageControl::InsertPage(TTabSheet* page) {
     FPages.append(page);
@@ -50,7 +53,8 @@ void TPageControl::RemovePage(TTabSheet* page) {
     FChanging = true;
     Tabs()->removeTab(Tabs()->indexOf(page->Widget()));
     FPages.removeAt(index);
-    FShownIndex = active == page ? (FPages.isEmpty() ? -1 : qMin(index, int(FPages.size()) - 1)) : int(FPages.indexOf(active));
+    FShownIndex = active == page ? (FPages.isEmpty() ? -1 : qMin(index, int(FPages.size()) - 1))
+                                 : int(FPages.indexOf(active));
     if (FShownIndex >= 0) Tabs()->setCurrentIndex(Tabs()->indexOf(FPages[FShownIndex]->Widget()));
     FChanging = false;
 }
@@ -62,7 +66,9 @@ void TPageControl::UpdateTab(TTabSheet* page) {
     Tabs()->setTabVisible(tab, page->TabVisible());
 }
 
-TTabSheet* TPageControl::ActivePage() const { return FShownIndex >= 0 ? FPages.value(FShownIndex) : nullptr; }
+TTabSheet* TPageControl::ActivePage() const {
+    return FShownIndex >= 0 ? FPages.value(FShownIndex) : nullptr;
+}
 
 void TPageControl::SetActivePage(TTabSheet* page) {
     const int index = int(FPages.indexOf(page));
@@ -73,7 +79,9 @@ void TPageControl::SetActivePage(TTabSheet* page) {
     FChanging = false;
 }
 
-int TPageControl::ActivePageIndex() const { return FShownIndex; }
+int TPageControl::ActivePageIndex() const {
+    return FShownIndex;
+}
 
 void TPageControl::SetActivePageIndex(int value) {
     if (value >= 0 && value < PageCount()) SetActivePage(FPages[value]);
@@ -98,7 +106,8 @@ void TPageControl::LayoutPages() {
     // The pages' size is known before the control is first shown, so that their aligned
     // children can be laid out at once.
     const int tabHeight = Tabs()->tabBar()->sizeHint().height();
-    for (TTabSheet* page : FPages) page->SetBounds(0, 0, qMax(0, Width() - 4), qMax(0, Height() - tabHeight - 4));
+    for (TTabSheet* page : FPages)
+        page->SetBounds(0, 0, qMax(0, Width() - 4), qMax(0, Height() - tabHeight - 4));
 }
 
 // --- sheet ----------------------------------------------------------------------------------------
@@ -122,7 +131,9 @@ void TTabSheet::SetTabVisible(bool value) {
     if (FPageControl) FPageControl->UpdateTab(this);
 }
 
-int TTabSheet::PageIndex() const { return FPageControl ? int(FPageControl->FPages.indexOf(const_cast<TTabSheet*>(this))) : -1; }
+int TTabSheet::PageIndex() const {
+    return FPageControl ? int(FPageControl->FPages.indexOf(const_cast<TTabSheet*>(this))) : -1;
+}
 
 void TTabSheet::SetPageIndex(int value) {
     if (!FPageControl) return;

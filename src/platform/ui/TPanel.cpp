@@ -25,7 +25,7 @@ void DrawBevel(QPainter& p, QRect& r, int cut, int width) {
     }
 }
 
-}  // namespace
+} // namespace
 
 class PanelWidget : public QWidget {
 public:

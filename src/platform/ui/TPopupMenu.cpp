@@ -12,7 +12,9 @@ TPopupMenu::~TPopupMenu() {
     delete FMenu.data();
 }
 
-QWidget* TPopupMenu::RootWidget() { return FMenu; }
+QWidget* TPopupMenu::RootWidget() {
+    return FMenu;
+}
 
 void TPopupMenu::Popup(int X, int Y) {
     if (OnPopup) OnPopup(this);

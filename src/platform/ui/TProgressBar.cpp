@@ -9,7 +9,9 @@ TProgressBar::TProgressBar(TComponent* AOwner) : TWinControl(AOwner, NewWidget<Q
     SetBounds(0, 0, 150, 17);
 }
 
-QProgressBar* TProgressBar::Bar() const { return static_cast<QProgressBar*>(Widget()); }
+QProgressBar* TProgressBar::Bar() const {
+    return static_cast<QProgressBar*>(Widget());
+}
 
 void TProgressBar::SetMin(int value) {
     FMin = value;
@@ -35,7 +37,7 @@ void TProgressBar::SetStyle(int value) {
 
 void TProgressBar::Apply() {
     if (FStyle == pbstMarquee) {
-        Bar()->setRange(0, 0);  // Qt's busy indicator
+        Bar()->setRange(0, 0); // Qt's busy indicator
         return;
     }
     Bar()->setRange(FMin, FMax);

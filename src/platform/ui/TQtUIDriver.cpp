@@ -31,11 +31,16 @@ struct NormalCursor {
 
 QMessageBox::Icon IconOf(int flags) {
     switch (flags & 0xF0) {
-    case MB_ICONERROR: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONWARNING: return QMessageBox::Warning;
-    case MB_ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
@@ -53,7 +58,7 @@ int RunBox(QMessageBox& box, const QList<QPair<QMessageBox::StandardButton, int>
     return escapeResult;
 }
 
-}  // namespace
+} // namespace
 
 int TQtUIDriver::ShowModal(TCustomForm* form) {
     QPointer<TCustomForm> guard(form);
@@ -61,7 +66,8 @@ int TQtUIDriver::ShowModal(TCustomForm* form) {
     form->OnModalResultSet = [&loop] { loop.quit(); };
     form->BeginModalShow();
     for (;;) {
-        if (guard && form->ModalResult() == mrNone && !Application->Terminated()) loop.exec(QEventLoop::DialogExec);
+        if (guard && form->ModalResult() == mrNone && !Application->Terminated())
+            loop.exec(QEventLoop::DialogExec);
         if (!guard) return mrCancel;
         if (Application->Terminated() && form->ModalResult() == mrNone) form->SetModalResult(mrCancel);
         if (form->CloseModal()) break;
@@ -78,18 +84,34 @@ int TQtUIDriver::MessageBox(const QString& text, const QString& caption, int fla
     QList<QPair<QMessageBox::StandardButton, int>> buttons;
     int escape = IDCANCEL;
     switch (flags & 0xF) {
-    case MB_OKCANCEL: buttons = {{B::Ok, IDOK}, {B::Cancel, IDCANCEL}}; break;
-    case MB_ABORTRETRYIGNORE: buttons = {{B::Abort, IDABORT}, {B::Retry, IDRETRY}, {B::Ignore, IDIGNORE}}; escape = IDABORT; break;
-    case MB_YESNOCANCEL: buttons = {{B::Yes, IDYES}, {B::No, IDNO}, {B::Cancel, IDCANCEL}}; break;
-    case MB_YESNO: buttons = {{B::Yes, IDYES}, {B::No, IDNO}}; escape = IDNO; break;
-    case MB_RETRYCANCEL: buttons = {{B::Retry, IDRETRY}, {B::Cancel, IDCANCEL}}; break;
-    default: buttons = {{B::Ok, IDOK}}; escape = IDOK; break;
+    case MB_OKCANCEL:
+        buttons = {{B::Ok, IDOK}, {B::Cancel, IDCANCEL}};
+        break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = {{B::Abort, IDABORT}, {B::Retry, IDRETRY}, {B::Ignore, IDIGNORE}};
+        escape = IDABORT;
+        break;
+    case MB_YESNOCANCEL:
+        buttons = {{B::Yes, IDYES}, {B::No, IDNO}, {B::Cancel, IDCANCEL}};
+        break;
+    case MB_YESNO:
+        buttons = {{B::Yes, IDYES}, {B::No, IDNO}};
+        escape = IDNO;
+        break;
+    case MB_RETRYCANCEL:
+        buttons = {{B::Retry, IDRETRY}, {B::Cancel, IDCANCEL}};
+        break;
+    default:
+        buttons = {{B::Ok, IDOK}};
+        escape = IDOK;
+        break;
     }
     const int defaultIndex = (flags & MB_DEFBUTTON3) ? 2 : (flags & MB_DEFBUTTON2) ? 1 : 0;
     return RunBox(box, buttons, qMin(defaultIndex, int(buttons.size()) - 1), escape);
 }
 
-int TQtUIDriver::MessageDlg(const QString& text, const QString& caption, TMsgDlgType type, TMsgDlgButtons buttons) {
+int TQtUIDriver::MessageDlg(const QString& text, const QString& caption, TMsgDlgType type,
+                            TMsgDlgButtons buttons) {
     const QMessageBox::Icon icon = type == mtWarning        ? QMessageBox::Warning
                                    : type == mtError        ? QMessageBox::Critical
                                    : type == mtInformation  ? QMessageBox::Information
@@ -98,14 +120,17 @@ int TQtUIDriver::MessageDlg(const QString& text, const QString& caption, TMsgDlg
     QMessageBox box(icon, caption, text, QMessageBox::NoButton, ActiveWindow());
     using B = QMessageBox;
     const QPair<TMsgDlgBtn, QMessageBox::StandardButton> all[] = {
-        {mbYes, B::Yes}, {mbNo, B::No}, {mbOK, B::Ok}, {mbCancel, B::Cancel}, {mbAbort, B::Abort},
-        {mbRetry, B::Retry}, {mbIgnore, B::Ignore}, {mbAll, B::YesToAll}, {mbNoToAll, B::NoToAll},
-        {mbYesToAll, B::YesToAll}, {mbHelp, B::Help}, {mbClose, B::Close}};
+        {mbYes, B::Yes},           {mbNo, B::No},        {mbOK, B::Ok},
+        {mbCancel, B::Cancel},     {mbAbort, B::Abort},  {mbRetry, B::Retry},
+        {mbIgnore, B::Ignore},     {mbAll, B::YesToAll}, {mbNoToAll, B::NoToAll},
+        {mbYesToAll, B::YesToAll}, {mbHelp, B::Help},    {mbClose, B::Close}};
     QList<QPair<QMessageBox::StandardButton, int>> list;
     for (const auto& [b, standard] : all)
         if (buttons.Contains(b)) list.append({standard, ModalResultOf(b)});
     if (list.isEmpty()) list.append({B::Ok, mrOk});
-    const int escape = buttons.Contains(mbCancel) ? mrCancel : buttons.Contains(mbNo) ? mrNo : list.last().second;
+    const int escape = buttons.Contains(mbCancel) ? mrCancel
+                       : buttons.Contains(mbNo)   ? mrNo
+                                                  : list.last().second;
     return RunBox(box, list, 0, escape);
 }
 
@@ -117,7 +142,8 @@ void TQtUIDriver::ShowMessage(const QString& text, const QString& caption) {
 bool TQtUIDriver::InputQuery(const QString& caption, const QString& prompt, QString& value) {
     NormalCursor cursor;
     bool ok = false;
-    const QString text = QInputDialog::getText(ActiveWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
+    const QString text =
+        QInputDialog::getText(ActiveWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
     if (ok) value = text;
     return ok;
 }
@@ -137,11 +163,12 @@ static bool RunFileDialog(TFileDialogRequest& request, bool save) {
     NormalCursor cursor;
     QFileDialog dialog(ActiveWindow(), request.Title, request.InitialDir);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save                        ? QFileDialog::AnyFile
+    dialog.setFileMode(save                       ? QFileDialog::AnyFile
                        : request.AllowMultiSelect ? QFileDialog::ExistingFiles
                        : request.FileMustExist    ? QFileDialog::ExistingFile
                                                   : QFileDialog::AnyFile);
-    if (!save && !request.FileMustExist && !request.AllowMultiSelect) dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!save && !request.FileMustExist && !request.AllowMultiSelect)
+        dialog.setFileMode(QFileDialog::ExistingFile);
     if (save && !request.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList filters = TQtUIDriver::NameFilters(request.Filter);
     if (!filters.isEmpty()) {
@@ -157,12 +184,17 @@ static bool RunFileDialog(TFileDialogRequest& request, bool save) {
     return true;
 }
 
-bool TQtUIDriver::OpenFile(TFileDialogRequest& request) { return RunFileDialog(request, false); }
-bool TQtUIDriver::SaveFile(TFileDialogRequest& request) { return RunFileDialog(request, true); }
+bool TQtUIDriver::OpenFile(TFileDialogRequest& request) {
+    return RunFileDialog(request, false);
+}
+bool TQtUIDriver::SaveFile(TFileDialogRequest& request) {
+    return RunFileDialog(request, true);
+}
 
 bool TQtUIDriver::SelectDirectory(const QString& caption, const QString& root, QString& directory) {
     NormalCursor cursor;
-    const QString chosen = QFileDialog::getExistingDirectory(ActiveWindow(), caption, directory.isEmpty() ? root : directory);
+    const QString chosen =
+        QFileDialog::getExistingDirectory(ActiveWindow(), caption, directory.isEmpty() ? root : directory);
     if (chosen.isEmpty()) return false;
     directory = chosen;
     return true;

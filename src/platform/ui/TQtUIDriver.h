@@ -7,7 +7,8 @@ class TQtUIDriver : public TUIDriver {
 public:
     int ShowModal(TCustomForm* form) override;
     int MessageBox(const QString& text, const QString& caption, int flags) override;
-    int MessageDlg(const QString& text, const QString& caption, TMsgDlgType type, TMsgDlgButtons buttons) override;
+    int MessageDlg(const QString& text, const QString& caption, TMsgDlgType type,
+                   TMsgDlgButtons buttons) override;
     void ShowMessage(const QString& text, const QString& caption) override;
     bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
     bool OpenFile(TFileDialogRequest& request) override;

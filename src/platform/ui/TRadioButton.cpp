@@ -11,7 +11,15 @@ TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner, NewWidget<Q
     SetBounds(0, 0, 113, 17);
 }
 
-QRadioButton* TRadioButton::RadioButton() const { return static_cast<QRadioButton*>(Widget()); }
-bool TRadioButton::Checked() const { return RadioButton()->isChecked(); }
-void TRadioButton::SetChecked(bool value) { RadioButton()->setChecked(value); }
-void TRadioButton::TextChanged() { RadioButton()->setText(FText); }
+QRadioButton* TRadioButton::RadioButton() const {
+    return static_cast<QRadioButton*>(Widget());
+}
+bool TRadioButton::Checked() const {
+    return RadioButton()->isChecked();
+}
+void TRadioButton::SetChecked(bool value) {
+    RadioButton()->setChecked(value);
+}
+void TRadioButton::TextChanged() {
+    RadioButton()->setText(FText);
+}

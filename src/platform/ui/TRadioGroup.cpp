@@ -67,7 +67,7 @@ void TRadioGroup::ArrangeButtons() {
     for (int i = 0; i < FButtons.size(); ++i) {
         const int column = i / rows, row = i % rows;
         const int h = FButtons[i]->sizeHint().height();
-        FButtons[i]->setGeometry(area.left() + column * columnWidth, area.top() + row * rowHeight + (rowHeight - h) / 2,
-                                 columnWidth, h);
+        FButtons[i]->setGeometry(area.left() + column * columnWidth,
+                                 area.top() + row * rowHeight + (rowHeight - h) / 2, columnWidth, h);
     }
 }

@@ -13,25 +13,41 @@ TScreen* TheScreen() {
 QCursor CursorToQCursor(TCursor cursor) {
     if (cursor > 0) return TheScreen()->Cursors(cursor);
     switch (cursor) {
-    case crNone: return QCursor(Qt::BlankCursor);
-    case crCross: return QCursor(Qt::CrossCursor);
-    case crIBeam: return QCursor(Qt::IBeamCursor);
-    case crSizeNESW: return QCursor(Qt::SizeBDiagCursor);
+    case crNone:
+        return QCursor(Qt::BlankCursor);
+    case crCross:
+        return QCursor(Qt::CrossCursor);
+    case crIBeam:
+        return QCursor(Qt::IBeamCursor);
+    case crSizeNESW:
+        return QCursor(Qt::SizeBDiagCursor);
     case crSizeNS:
-    case crVSplit: return QCursor(Qt::SizeVerCursor);
-    case crSizeNWSE: return QCursor(Qt::SizeFDiagCursor);
+    case crVSplit:
+        return QCursor(Qt::SizeVerCursor);
+    case crSizeNWSE:
+        return QCursor(Qt::SizeFDiagCursor);
     case crSizeWE:
-    case crHSplit: return QCursor(Qt::SizeHorCursor);
-    case crUpArrow: return QCursor(Qt::UpArrowCursor);
-    case crHourGlass: return QCursor(Qt::WaitCursor);
-    case crDrag: return QCursor(Qt::DragMoveCursor);
+    case crHSplit:
+        return QCursor(Qt::SizeHorCursor);
+    case crUpArrow:
+        return QCursor(Qt::UpArrowCursor);
+    case crHourGlass:
+        return QCursor(Qt::WaitCursor);
+    case crDrag:
+        return QCursor(Qt::DragMoveCursor);
     case crNoDrop:
-    case crNo: return QCursor(Qt::ForbiddenCursor);
-    case crAppStart: return QCursor(Qt::BusyCursor);
-    case crHelp: return QCursor(Qt::WhatsThisCursor);
-    case crHandPoint: return QCursor(Qt::PointingHandCursor);
-    case crSizeAll: return QCursor(Qt::SizeAllCursor);
-    default: return QCursor(Qt::ArrowCursor);
+    case crNo:
+        return QCursor(Qt::ForbiddenCursor);
+    case crAppStart:
+        return QCursor(Qt::BusyCursor);
+    case crHelp:
+        return QCursor(Qt::WhatsThisCursor);
+    case crHandPoint:
+        return QCursor(Qt::PointingHandCursor);
+    case crSizeAll:
+        return QCursor(Qt::SizeAllCursor);
+    default:
+        return QCursor(Qt::ArrowCursor);
     }
 }
 
@@ -55,7 +71,9 @@ QCursor TScreen::Cursors(TCursor index) const {
     return FCursors.value(index, QCursor(Qt::ArrowCursor));
 }
 
-void TScreen::SetCursors(TCursor index, const QCursor& cursor) { FCursors.insert(index, cursor); }
+void TScreen::SetCursors(TCursor index, const QCursor& cursor) {
+    FCursors.insert(index, cursor);
+}
 
 void TScreen::RemoveForm(TCustomForm* form) {
     FForms.removeOne(form);

@@ -14,10 +14,16 @@ TScrollBox::TScrollBox(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QScro
     SetBounds(0, 0, 185, 41);
 }
 
-QScrollArea* TScrollBox::ScrollArea() const { return static_cast<QScrollArea*>(Widget()); }
+QScrollArea* TScrollBox::ScrollArea() const {
+    return static_cast<QScrollArea*>(Widget());
+}
 
-int TScrollBox::ClientWidth() const { return qMax(0, Width() - 2 * ScrollArea()->frameWidth()); }
-int TScrollBox::ClientHeight() const { return qMax(0, Height() - 2 * ScrollArea()->frameWidth()); }
+int TScrollBox::ClientWidth() const {
+    return qMax(0, Width() - 2 * ScrollArea()->frameWidth());
+}
+int TScrollBox::ClientHeight() const {
+    return qMax(0, Height() - 2 * ScrollArea()->frameWidth());
+}
 
 void TScrollBox::AlignControls() {
     // The client is at least the visible area, and large enough for the unaligned children.

@@ -4,7 +4,7 @@
 
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QToolButton>()) {
     QToolButton* button = Button();
-    button->setFocusPolicy(Qt::NoFocus);  // speed buttons never take the focus
+    button->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
     QObject::connect(button, &QToolButton::clicked, this, [this] {
         Button()->setChecked(FDown);
         SafeCall([this] { Click(); });
@@ -13,7 +13,9 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TWinControl(AOwner, NewWidget<Q
     UpdateStyle();
 }
 
-QToolButton* TSpeedButton::Button() const { return static_cast<QToolButton*>(Widget()); }
+QToolButton* TSpeedButton::Button() const {
+    return static_cast<QToolButton*>(Widget());
+}
 
 void TSpeedButton::SetGlyph(const TBitmap& glyph) {
     FGlyph = glyph;
@@ -50,7 +52,8 @@ void TSpeedButton::SetDown(bool value) {
     Button()->setChecked(value);
     if (value && Parent()) {
         for (TControl* c : Parent()->ControlList())
-            if (auto* other = qobject_cast<TSpeedButton*>(c); other && other != this && other->FGroupIndex == FGroupIndex)
+            if (auto* other = qobject_cast<TSpeedButton*>(c);
+                other && other != this && other->FGroupIndex == FGroupIndex)
                 other->SetDown(false);
     }
 }

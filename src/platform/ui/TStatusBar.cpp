@@ -38,13 +38,15 @@ protected:
             const int a = panel->Alignment();
             p.setPen(palette().color(QPalette::WindowText));
             p.drawText(r.adjusted(4, 0, -4, 0),
-                       Qt::AlignVCenter | (a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft),
+                       Qt::AlignVCenter | (a == taRightJustify ? Qt::AlignRight
+                                           : a == taCenter     ? Qt::AlignHCenter
+                                                               : Qt::AlignLeft),
                        panel->Text());
         }
     }
 };
 
-}  // namespace
+} // namespace
 
 void TStatusPanel::SetText(const QString& value) {
     FText = value;
@@ -69,7 +71,8 @@ TStatusBar::TStatusBar(TComponent* AOwner) : TControl(AOwner, NewWidget<StatusWi
 }
 
 TStatusPanel* TStatusBar::Panels(int index) const {
-    if (index < 0 || index >= PanelCount()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (index < 0 || index >= PanelCount())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return FPanels[size_t(index)].get();
 }
 
@@ -97,11 +100,14 @@ void TStatusBar::SetSimpleText(const QString& value) {
     Widget()->update();
 }
 
-void TStatusBar::SetSizeGrip(bool value) { FSizeGrip = value; }
+void TStatusBar::SetSizeGrip(bool value) {
+    FSizeGrip = value;
+}
 
 QRect TStatusBar::PanelRect(int index) const {
     int x = 0;
-    for (int i = 0; i < index; ++i) x += FPanels[size_t(i)]->Width();
+    for (int i = 0; i < index; ++i)
+        x += FPanels[size_t(i)]->Width();
     const int w = index == PanelCount() - 1 ? qMax(0, Width() - x) : FPanels[size_t(index)]->Width();
     return QRect(x, 0, w, Height());
 }

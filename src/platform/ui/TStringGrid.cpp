@@ -12,18 +12,20 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QTa
     table->verticalHeader()->hide();
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     WatchWidget(table->viewport());
-    QObject::connect(table, &QTableWidget::currentCellChanged, this, [this](int row, int col, int oldRow, int oldCol) {
-        if (FMoving || (row == FRow && col == FCol)) return;
-        bool ok = true;
-        SafeCall([&] { ok = SelectCell(col, row); });
-        if (!ok) {
-            FMoving = true;
-            Table()->setCurrentCell(oldRow, oldCol);
-            FMoving = false;
-        }
-    });
+    QObject::connect(table, &QTableWidget::currentCellChanged, this,
+                     [this](int row, int col, int oldRow, int oldCol) {
+                         if (FMoving || (row == FRow && col == FCol)) return;
+                         bool ok = true;
+                         SafeCall([&] { ok = SelectCell(col, row); });
+                         if (!ok) {
+                             FMoving = true;
+                             Table()->setCurrentCell(oldRow, oldCol);
+                             FMoving = false;
+                         }
+                     });
     QObject::connect(table, &QTableWidget::cellClicked, this, [this] { SafeCall([this] { Click(); }); });
-    QObject::connect(table, &QTableWidget::cellDoubleClicked, this, [this] { SafeCall([this] { DblClick(); }); });
+    QObject::connect(table, &QTableWidget::cellDoubleClicked, this,
+                     [this] { SafeCall([this] { DblClick(); }); });
     QObject::connect(table, &QTableWidget::cellChanged, this, [this] {
         if (OnSetEditText && !FMoving) SafeCall([this] { OnSetEditText(this); });
     });
@@ -35,10 +37,16 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QTa
     SetBounds(0, 0, 320, 120);
 }
 
-QTableWidget* TStringGrid::Table() const { return static_cast<QTableWidget*>(Widget()); }
+QTableWidget* TStringGrid::Table() const {
+    return static_cast<QTableWidget*>(Widget());
+}
 
-int TStringGrid::ColCount() const { return Table()->columnCount(); }
-int TStringGrid::RowCount() const { return Table()->rowCount(); }
+int TStringGrid::ColCount() const {
+    return Table()->columnCount();
+}
+int TStringGrid::RowCount() const {
+    return Table()->rowCount();
+}
 
 void TStringGrid::SetColCount(int value) {
     Table()->setColumnCount(qMax(1, value));
@@ -63,25 +71,30 @@ void TStringGrid::SetFixedRows(int value) {
 void TStringGrid::SetDefaultColWidth(int value) {
     FDefaultColWidth = value;
     Table()->horizontalHeader()->setDefaultSectionSize(value);
-    for (int c = 0; c < ColCount(); ++c) Table()->setColumnWidth(c, value);
+    for (int c = 0; c < ColCount(); ++c)
+        Table()->setColumnWidth(c, value);
 }
 
 void TStringGrid::SetDefaultRowHeight(int value) {
     FDefaultRowHeight = value;
     Table()->verticalHeader()->setMinimumSectionSize(1);
     Table()->verticalHeader()->setDefaultSectionSize(value);
-    for (int r = 0; r < RowCount(); ++r) Table()->setRowHeight(r, value);
+    for (int r = 0; r < RowCount(); ++r)
+        Table()->setRowHeight(r, value);
 }
 
 void TStringGrid::SetOptions(int value) {
     FOptions = value;
     QTableWidget* table = Table();
     table->setShowGrid(value & (goVertLine | goHorzLine));
-    table->setEditTriggers(value & goEditing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                                   QAbstractItemView::AnyKeyPressed
-                                             : QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(value & goRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-    table->horizontalHeader()->setSectionResizeMode(value & goColSizing ? QHeaderView::Interactive : QHeaderView::Fixed);
+    table->setEditTriggers(value & goEditing
+                               ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                     QAbstractItemView::AnyKeyPressed
+                               : QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(value & goRowSelect ? QAbstractItemView::SelectRows
+                                                    : QAbstractItemView::SelectItems);
+    table->horizontalHeader()->setSectionResizeMode(value & goColSizing ? QHeaderView::Interactive
+                                                                        : QHeaderView::Fixed);
 }
 
 void TStringGrid::EnsureItem(int ACol, int ARow) const {
@@ -97,7 +110,8 @@ void TStringGrid::StyleCells() {
             EnsureItem(c, r);
             QTableWidgetItem* item = Table()->item(r, c);
             const bool fixed = r < FFixedRows || c < FFixedCols;
-            item->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+            item->setFlags(fixed ? Qt::ItemIsEnabled
+                                 : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
             item->setBackground(fixed ? QBrush(face) : QBrush());
         }
     if (FRow < FFixedRows || FRow >= RowCount()) FRow = qMin(FFixedRows, RowCount() - 1);
@@ -127,28 +141,40 @@ void TStringGrid::SetCells(int ACol, int ARow, const QString& value) {
 
 QStringList TStringGrid::Cols(int index) const {
     QStringList values;
-    for (int r = 0; r < RowCount(); ++r) values << Cells(index, r);
+    for (int r = 0; r < RowCount(); ++r)
+        values << Cells(index, r);
     return values;
 }
 
 void TStringGrid::SetCols(int index, const QStringList& values) {
-    for (int r = 0; r < RowCount() && r < values.size(); ++r) SetCells(index, r, values[r]);
+    for (int r = 0; r < RowCount() && r < values.size(); ++r)
+        SetCells(index, r, values[r]);
 }
 
 QStringList TStringGrid::Rows(int index) const {
     QStringList values;
-    for (int c = 0; c < ColCount(); ++c) values << Cells(c, index);
+    for (int c = 0; c < ColCount(); ++c)
+        values << Cells(c, index);
     return values;
 }
 
 void TStringGrid::SetRows(int index, const QStringList& values) {
-    for (int c = 0; c < ColCount() && c < values.size(); ++c) SetCells(c, index, values[c]);
+    for (int c = 0; c < ColCount() && c < values.size(); ++c)
+        SetCells(c, index, values[c]);
 }
 
-int TStringGrid::ColWidths(int index) const { return Table()->columnWidth(index); }
-void TStringGrid::SetColWidths(int index, int value) { Table()->setColumnWidth(index, value); }
-int TStringGrid::RowHeights(int index) const { return Table()->rowHeight(index); }
-void TStringGrid::SetRowHeights(int index, int value) { Table()->setRowHeight(index, value); }
+int TStringGrid::ColWidths(int index) const {
+    return Table()->columnWidth(index);
+}
+void TStringGrid::SetColWidths(int index, int value) {
+    Table()->setColumnWidth(index, value);
+}
+int TStringGrid::RowHeights(int index) const {
+    return Table()->rowHeight(index);
+}
+void TStringGrid::SetRowHeights(int index, int value) {
+    Table()->setRowHeight(index, value);
+}
 
 bool TStringGrid::SelectCell(int ACol, int ARow) {
     if (ACol < FFixedCols || ARow < FFixedRows || ACol >= ColCount() || ARow >= RowCount()) return false;

@@ -8,16 +8,26 @@ namespace {
 
 QString KindName(TDialogKind kind) {
     switch (kind) {
-    case TDialogKind::Modal: return QStringLiteral("modal form");
-    case TDialogKind::MessageBox: return QStringLiteral("message box");
-    case TDialogKind::MessageDlg: return QStringLiteral("message dialog");
-    case TDialogKind::ShowMessage: return QStringLiteral("message");
-    case TDialogKind::InputQuery: return QStringLiteral("input query");
-    case TDialogKind::OpenFile: return QStringLiteral("open dialog");
-    case TDialogKind::SaveFile: return QStringLiteral("save dialog");
-    case TDialogKind::SelectDirectory: return QStringLiteral("folder dialog");
-    case TDialogKind::Color: return QStringLiteral("colour dialog");
-    case TDialogKind::PopupMenu: return QStringLiteral("popup menu");
+    case TDialogKind::Modal:
+        return QStringLiteral("modal form");
+    case TDialogKind::MessageBox:
+        return QStringLiteral("message box");
+    case TDialogKind::MessageDlg:
+        return QStringLiteral("message dialog");
+    case TDialogKind::ShowMessage:
+        return QStringLiteral("message");
+    case TDialogKind::InputQuery:
+        return QStringLiteral("input query");
+    case TDialogKind::OpenFile:
+        return QStringLiteral("open dialog");
+    case TDialogKind::SaveFile:
+        return QStringLiteral("save dialog");
+    case TDialogKind::SelectDirectory:
+        return QStringLiteral("folder dialog");
+    case TDialogKind::Color:
+        return QStringLiteral("colour dialog");
+    case TDialogKind::PopupMenu:
+        return QStringLiteral("popup menu");
     }
     return QString();
 }
@@ -30,7 +40,7 @@ QString Describe(const TUIInteraction& met) {
     return d;
 }
 
-}  // namespace
+} // namespace
 
 // --- script ------------------------------------------------------------------------------------
 
@@ -63,7 +73,9 @@ TTestUIDriver& TTestUIDriver::CancelInput() {
     return *this;
 }
 
-TTestUIDriver& TTestUIDriver::AnswerFile(const QString& fileName) { return AnswerFiles({fileName}); }
+TTestUIDriver& TTestUIDriver::AnswerFile(const QString& fileName) {
+    return AnswerFiles({fileName});
+}
 
 TTestUIDriver& TTestUIDriver::AnswerFiles(const QStringList& fileNames) {
     FScript.push_back({Expect::File, fileNames, {}, {}, {}});
@@ -103,14 +115,16 @@ TTestUIDriver& TTestUIDriver::AnswerPopup(const QString& item) {
 QStringList TTestUIDriver::Messages() const {
     QStringList texts;
     for (const TUIInteraction& m : FMet)
-        if (m.Kind == TDialogKind::MessageBox || m.Kind == TDialogKind::MessageDlg || m.Kind == TDialogKind::ShowMessage)
+        if (m.Kind == TDialogKind::MessageBox || m.Kind == TDialogKind::MessageDlg ||
+            m.Kind == TDialogKind::ShowMessage)
             texts << m.Text;
     return texts;
 }
 
 QStringList TTestUIDriver::Verify() const {
     QStringList problems = FFailures;
-    if (!FScript.empty()) problems << QStringLiteral("%1 scripted answer(s) were never asked for").arg(FScript.size());
+    if (!FScript.empty())
+        problems << QStringLiteral("%1 scripted answer(s) were never asked for").arg(FScript.size());
     return problems;
 }
 
@@ -154,7 +168,8 @@ int TTestUIDriver::ShowModal(TCustomForm* form) {
     Entry entry = Next(Expect::Modal, met);
     const int answer = entry.modal(*form);
     if (answer != mrNone) form->SetModalResult(answer);
-    if (form->ModalResult() == mrNone) Fail(QStringLiteral("The modal form %1 was left open").arg(met.FormClass));
+    if (form->ModalResult() == mrNone)
+        Fail(QStringLiteral("The modal form %1 was left open").arg(met.FormClass));
     if (!form->CloseModal()) Fail(QStringLiteral("The modal form %1 refused to close").arg(met.FormClass));
     const int result = form->ModalResult();
     form->EndModalShow();
@@ -175,7 +190,8 @@ int TTestUIDriver::MessageBox(const QString& text, const QString& caption, int f
     return AnswerOfMessage(met);
 }
 
-int TTestUIDriver::MessageDlg(const QString& text, const QString& caption, TMsgDlgType type, TMsgDlgButtons buttons) {
+int TTestUIDriver::MessageDlg(const QString& text, const QString& caption, TMsgDlgType type,
+                              TMsgDlgButtons buttons) {
     TUIInteraction met;
     met.Kind = TDialogKind::MessageDlg;
     met.Text = text;
@@ -217,8 +233,12 @@ bool TTestUIDriver::AnswerOfFile(TFileDialogRequest& request, TDialogKind kind) 
     return true;
 }
 
-bool TTestUIDriver::OpenFile(TFileDialogRequest& request) { return AnswerOfFile(request, TDialogKind::OpenFile); }
-bool TTestUIDriver::SaveFile(TFileDialogRequest& request) { return AnswerOfFile(request, TDialogKind::SaveFile); }
+bool TTestUIDriver::OpenFile(TFileDialogRequest& request) {
+    return AnswerOfFile(request, TDialogKind::OpenFile);
+}
+bool TTestUIDriver::SaveFile(TFileDialogRequest& request) {
+    return AnswerOfFile(request, TDialogKind::SaveFile);
+}
 
 bool TTestUIDriver::SelectDirectory(const QString& caption, const QString& root, QString& directory) {
     TUIInteraction met;

@@ -53,7 +53,8 @@ public:
 
     int ShowModal(TCustomForm* form) override;
     int MessageBox(const QString& text, const QString& caption, int flags) override;
-    int MessageDlg(const QString& text, const QString& caption, TMsgDlgType type, TMsgDlgButtons buttons) override;
+    int MessageDlg(const QString& text, const QString& caption, TMsgDlgType type,
+                   TMsgDlgButtons buttons) override;
     void ShowMessage(const QString& text, const QString& caption) override;
     bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
     bool OpenFile(TFileDialogRequest& request) override;
@@ -66,7 +67,7 @@ private:
     enum class Expect { Modal, Message, Input, File, Directory, Color, Popup };
     struct Entry {
         Expect expect;
-        QVariant value;  // invalid = cancel
+        QVariant value; // invalid = cancel
         QString formClass;
         TModalAnswer modal;
         TMessageAnswer message;

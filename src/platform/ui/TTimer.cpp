@@ -5,12 +5,15 @@
 #include <QTimer>
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FTimer((EnsureGuiApplication(), new QTimer())) {
-    QObject::connect(FTimer, &QTimer::timeout, this, [this] { Application->Protect(this, [this] { Tick(); }); });
+    QObject::connect(FTimer, &QTimer::timeout, this,
+                     [this] { Application->Protect(this, [this] { Tick(); }); });
     // The handler is usually bound after construction, so the running state is decided later.
     QTimer::singleShot(0, this, [this] { Update(); });
 }
 
-TTimer::~TTimer() { delete FTimer; }
+TTimer::~TTimer() {
+    delete FTimer;
+}
 
 void TTimer::SetInterval(int value) {
     FInterval = value;
@@ -29,7 +32,9 @@ void TTimer::Update() {
         FTimer->stop();
 }
 
-bool TTimer::Running() const { return FTimer->isActive(); }
+bool TTimer::Running() const {
+    return FTimer->isActive();
+}
 
 void TTimer::Tick() {
     if (OnTimer) OnTimer(this);

@@ -84,8 +84,7 @@ void TToolBar::AlignControls() {
         if (!b || !b->Visible()) continue;
         int w = b->IsSeparator() ? 8 : FButtonWidth;
         if (!b->IsSeparator() && b->Style() == tbsDropDown) w += 12;
-        if (FShowCaptions && !b->IsSeparator())
-            w = qMax(w, b->Button()->sizeHint().width());
+        if (FShowCaptions && !b->IsSeparator()) w = qMax(w, b->Button()->sizeHint().width());
         b->SetBounds(x, 2, w, FButtonHeight);
         x += w;
     }

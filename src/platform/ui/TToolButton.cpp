@@ -16,9 +16,13 @@ TToolButton::TToolButton(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QTo
     SetBounds(0, 0, 23, 22);
 }
 
-QToolButton* TToolButton::Button() const { return static_cast<QToolButton*>(Widget()); }
+QToolButton* TToolButton::Button() const {
+    return static_cast<QToolButton*>(Widget());
+}
 
-TToolBar* TToolButton::ToolBar() const { return qobject_cast<TToolBar*>(Parent()); }
+TToolBar* TToolButton::ToolBar() const {
+    return qobject_cast<TToolBar*>(Parent());
+}
 
 void TToolButton::SetImageIndex(int value) {
     FImageIndex = value;

@@ -13,33 +13,44 @@ class TCustomForm;
 class TPopupMenu;
 class TMenuItem;
 
-enum class TDialogKind { Modal, MessageBox, MessageDlg, ShowMessage, InputQuery, OpenFile, SaveFile, SelectDirectory, Color, PopupMenu };
+enum class TDialogKind {
+    Modal,
+    MessageBox,
+    MessageDlg,
+    ShowMessage,
+    InputQuery,
+    OpenFile,
+    SaveFile,
+    SelectDirectory,
+    Color,
+    PopupMenu
+};
 
 /// A file dialog's request and, after it, its answer.
 struct TFileDialogRequest {
     QString Title;
     QString FileName;
-    QString Filter;  // "Excel|*.xls|All files|*.*"
+    QString Filter; // "Excel|*.xls|All files|*.*"
     int FilterIndex = 1;
     QString DefaultExt;
     QString InitialDir;
     bool AllowMultiSelect = false;
     bool OverwritePrompt = false;
     bool FileMustExist = false;
-    QStringList Files;  // answer with AllowMultiSelect
+    QStringList Files; // answer with AllowMultiSelect
 };
 
 /// What the user met: the kind of dialog, its text and caption, and for forms their class and name.
 struct TUIInteraction {
     TDialogKind Kind = TDialogKind::MessageBox;
-    QString Text;     // message text, input prompt, file name proposed
-    QString Caption;  // box caption, dialog title, form caption
-    int Flags = 0;    // MB_ flags of a message box
+    QString Text;    // message text, input prompt, file name proposed
+    QString Caption; // box caption, dialog title, form caption
+    int Flags = 0;   // MB_ flags of a message box
     TMsgDlgType DlgType = mtCustom;
     TMsgDlgButtons Buttons;
     QString FormClass;
     QString FormName;
-    TCustomForm* Form = nullptr;  // the modal form (valid during the answer only)
+    TCustomForm* Form = nullptr; // the modal form (valid during the answer only)
     TPopupMenu* Menu = nullptr;
     TFileDialogRequest* FileRequest = nullptr;
 };
@@ -60,7 +71,8 @@ public:
     /// A message box; returns IDOK, IDCANCEL, IDYES ...
     virtual int MessageBox(const QString& text, const QString& caption, int flags) = 0;
     /// A message dialog; returns the modal result of the chosen button.
-    virtual int MessageDlg(const QString& text, const QString& caption, TMsgDlgType type, TMsgDlgButtons buttons) = 0;
+    virtual int MessageDlg(const QString& text, const QString& caption, TMsgDlgType type,
+                           TMsgDlgButtons buttons) = 0;
     virtual void ShowMessage(const QString& text, const QString& caption) = 0;
     /// True and the entered text in `value` when the user confirmed.
     virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value) = 0;

@@ -17,7 +17,8 @@ public:
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override {
         PVirtualNode p = NodeOf(parent);
-        if (row < 0 || row >= int(p->Children.size()) || column < 0 || column >= columnCount()) return QModelIndex();
+        if (row < 0 || row >= int(p->Children.size()) || column < 0 || column >= columnCount())
+            return QModelIndex();
         return createIndex(row, column, p->Children[size_t(row)]);
     }
 
@@ -34,7 +35,9 @@ public:
         return (p == FTree->FRoot || (p->States & vsChildrenInitialized)) ? int(p->Children.size()) : 0;
     }
 
-    int columnCount(const QModelIndex& = QModelIndex()) const override { return qMax(1, FTree->FHeader.ColumnCount()); }
+    int columnCount(const QModelIndex& = QModelIndex()) const override {
+        return qMax(1, FTree->FHeader.ColumnCount());
+    }
 
     bool hasChildren(const QModelIndex& parent = QModelIndex()) const override {
         PVirtualNode p = NodeOf(parent);
@@ -60,13 +63,15 @@ public:
         PVirtualNode node = NodeOf(index);
         const int column = FTree->FHeader.ColumnCount() == 0 ? NoColumn : index.column();
         switch (role) {
-        case Qt::DisplayRole: return FTree->Text(node, column);
+        case Qt::DisplayRole:
+            return FTree->Text(node, column);
         case Qt::DecorationRole: {
             if (!FTree->FImages || !FTree->OnGetImageIndex) return QVariant();
             if (column != NoColumn && column != FTree->FHeader.MainColumn()) return QVariant();
             bool ghosted = false;
             int image = -1;
-            if (node->States & vsSelected) FTree->OnGetImageIndex(FTree, node, ikSelected, column, ghosted, image);
+            if (node->States & vsSelected)
+                FTree->OnGetImageIndex(FTree, node, ikSelected, column, ghosted, image);
             if (image < 0) FTree->OnGetImageIndex(FTree, node, ikNormal, column, ghosted, image);
             return image >= 0 ? QVariant(FTree->FImages->Icon(image)) : QVariant();
         }
@@ -80,7 +85,8 @@ public:
             if (role == Qt::FontRole) return canvas.Font.ToQFont();
             return ColorToQColor(canvas.Font.Color());
         }
-        default: return QVariant();
+        default:
+            return QVariant();
         }
     }
 
@@ -91,7 +97,9 @@ public:
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= FTree->FHeader.ColumnCount()) return QVariant();
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole ||
+            section >= FTree->FHeader.ColumnCount())
+            return QVariant();
         return FTree->FHeader.Columns(section)->Text();
     }
 
@@ -141,7 +149,8 @@ void TVTHeader::SetVisible(bool value) {
 // --- tree ------------------------------------------------------------------------------------------
 
 TVirtualStringTree::TVirtualStringTree(TComponent* AOwner)
-    : TWinControl(AOwner, NewWidget<QTreeView>()), FRoot(new TVirtualNode()), FModel(new VirtualTreeModel(this)) {
+    : TWinControl(AOwner, NewWidget<QTreeView>()), FRoot(new TVirtualNode()),
+      FModel(new VirtualTreeModel(this)) {
     FRoot->States = vsInitialized | vsChildrenInitialized | vsExpanded;
     QTreeView* view = TreeView();
     view->setFocusPolicy(Qt::StrongFocus);
@@ -175,13 +184,16 @@ TVirtualStringTree::TVirtualStringTree(TComponent* AOwner)
 
 TVirtualStringTree::~TVirtualStringTree() {
     TreeView()->setModel(nullptr);
-    for (PVirtualNode child : FRoot->Children) FreeNode(child);
+    for (PVirtualNode child : FRoot->Children)
+        FreeNode(child);
     FRoot->Children.clear();
     delete FModel;
     delete FRoot;
 }
 
-QTreeView* TVirtualStringTree::TreeView() const { return static_cast<QTreeView*>(Widget()); }
+QTreeView* TVirtualStringTree::TreeView() const {
+    return static_cast<QTreeView*>(Widget());
+}
 
 PVirtualNode TVirtualStringTree::NodeAt(const QModelIndex& index) const {
     return index.isValid() ? static_cast<PVirtualNode>(index.internalPointer()) : nullptr;
@@ -207,7 +219,8 @@ void TVirtualStringTree::Notification(TComponent* component, TOperation operatio
 void TVirtualStringTree::ColumnsChanged() {
     QTreeView* view = TreeView();
     view->setHeaderHidden(!FHeader.Visible());
-    for (int i = 0; i < FHeader.ColumnCount(); ++i) view->setColumnWidth(i, FHeader.Columns(i)->Width());
+    for (int i = 0; i < FHeader.ColumnCount(); ++i)
+        view->setColumnWidth(i, FHeader.Columns(i)->Width());
 }
 
 // --- structure ---------------------------------------------------------------------------------
@@ -260,7 +273,8 @@ void TVirtualStringTree::SetChildCount(PVirtualNode Node, int value) {
     PVirtualNode p = Holder(Node);
     value = qMax(0, value);
     if (p != FRoot) p->States |= vsChildrenInitialized;
-    while (int(p->Children.size()) > value) DeleteNode(p->Children.back());
+    while (int(p->Children.size()) > value)
+        DeleteNode(p->Children.back());
     InsertChildren(p, value - int(p->Children.size()));
     if (value == 0 && p != FRoot) p->States &= ~vsHasChildren;
 }
@@ -297,14 +311,16 @@ bool TVirtualStringTree::InSubtree(PVirtualNode node, PVirtualNode top) const {
 }
 
 void TVirtualStringTree::FreeNode(PVirtualNode Node) {
-    for (PVirtualNode child : Node->Children) FreeNode(child);
+    for (PVirtualNode child : Node->Children)
+        FreeNode(child);
     Node->Children.clear();
     if (OnFreeNode) OnFreeNode(this, Node);
     delete Node;
 }
 
 void TVirtualStringTree::Renumber(PVirtualNode Parent) {
-    for (size_t i = 0; i < Parent->Children.size(); ++i) Parent->Children[i]->Index = unsigned(i);
+    for (size_t i = 0; i < Parent->Children.size(); ++i)
+        Parent->Children[i]->Index = unsigned(i);
 }
 
 void TVirtualStringTree::DeleteNode(PVirtualNode Node) {
@@ -324,13 +340,15 @@ void TVirtualStringTree::DeleteNode(PVirtualNode Node) {
 void TVirtualStringTree::DeleteChildren(PVirtualNode Node) {
     PVirtualNode p = Holder(Node);
     BeginUpdate();
-    while (!p->Children.empty()) DeleteNode(p->Children.back());
+    while (!p->Children.empty())
+        DeleteNode(p->Children.back());
     EndUpdate();
 }
 
 void TVirtualStringTree::Clear() {
     BeginUpdate();
-    for (PVirtualNode child : FRoot->Children) FreeNode(child);
+    for (PVirtualNode child : FRoot->Children)
+        FreeNode(child);
     FRoot->Children.clear();
     FFocusedNode = nullptr;
     EndUpdate();
@@ -338,11 +356,14 @@ void TVirtualStringTree::Clear() {
 
 int TVirtualStringTree::CountNodes(PVirtualNode Node) const {
     int n = 0;
-    for (PVirtualNode child : Node->Children) n += 1 + CountNodes(child);
+    for (PVirtualNode child : Node->Children)
+        n += 1 + CountNodes(child);
     return n;
 }
 
-int TVirtualStringTree::TotalCount() const { return CountNodes(FRoot); }
+int TVirtualStringTree::TotalCount() const {
+    return CountNodes(FRoot);
+}
 
 void TVirtualStringTree::BeginUpdate() {
     if (FUpdateCount++ == 0) FModel->beginResetModel();
@@ -362,19 +383,23 @@ void TVirtualStringTree::ApplyViewState() {
     std::function<void(PVirtualNode)> walk = [&](PVirtualNode p) {
         for (PVirtualNode child : p->Children) {
             if (child->States & vsExpanded) view->setExpanded(IndexOf(child), true);
-            if (child->States & vsSelected) selection.select(IndexOf(child), IndexOf(child, FModel->columnCount() - 1));
+            if (child->States & vsSelected)
+                selection.select(IndexOf(child), IndexOf(child, FModel->columnCount() - 1));
             if (child->States & vsChildrenInitialized) walk(child);
         }
     };
     walk(FRoot);
     view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    if (FFocusedNode) view->selectionModel()->setCurrentIndex(IndexOf(FFocusedNode), QItemSelectionModel::NoUpdate);
+    if (FFocusedNode)
+        view->selectionModel()->setCurrentIndex(IndexOf(FFocusedNode), QItemSelectionModel::NoUpdate);
     FSyncing = false;
 }
 
 // --- navigation -----------------------------------------------------------------------------------
 
-PVirtualNode TVirtualStringTree::GetFirst() { return GetFirstChild(nullptr); }
+PVirtualNode TVirtualStringTree::GetFirst() {
+    return GetFirstChild(nullptr);
+}
 
 PVirtualNode TVirtualStringTree::GetFirstChild(PVirtualNode Node) {
     PVirtualNode p = Holder(Node);
@@ -420,7 +445,8 @@ PVirtualNode TVirtualStringTree::GetParent(PVirtualNode Node) const {
 
 int TVirtualStringTree::GetNodeLevel(PVirtualNode Node) const {
     int level = -1;
-    for (PVirtualNode n = Node; n && n != FRoot; n = n->Parent) ++level;
+    for (PVirtualNode n = Node; n && n != FRoot; n = n->Parent)
+        ++level;
     return qMax(0, level);
 }
 
@@ -448,7 +474,8 @@ void TVirtualStringTree::FullExpand(PVirtualNode Node) {
 
 void TVirtualStringTree::FullCollapse(PVirtualNode Node) {
     PVirtualNode p = Holder(Node);
-    for (PVirtualNode child : p->Children) FullCollapse(child);
+    for (PVirtualNode child : p->Children)
+        FullCollapse(child);
     if (p != FRoot) SetExpanded(p, false);
 }
 
@@ -523,7 +550,9 @@ PVirtualNode TVirtualStringTree::GetFirstSelected() {
     return nullptr;
 }
 
-int TVirtualStringTree::SelectedCount() const { return int(TreeView()->selectionModel()->selectedRows().size()); }
+int TVirtualStringTree::SelectedCount() const {
+    return int(TreeView()->selectionModel()->selectedRows().size());
+}
 
 void TVirtualStringTree::ClearSelection() {
     std::function<void(PVirtualNode)> clear = [&](PVirtualNode p) {
@@ -540,9 +569,11 @@ void TVirtualStringTree::ClearSelection() {
 
 void TVirtualStringTree::ScrollIntoView(PVirtualNode Node, bool Center) {
     if (!Node || Node == FRoot) return;
-    for (PVirtualNode p = Node->Parent; p && p != FRoot; p = p->Parent) SetExpanded(p, true);
+    for (PVirtualNode p = Node->Parent; p && p != FRoot; p = p->Parent)
+        SetExpanded(p, true);
     if (FUpdateCount == 0)
-        TreeView()->scrollTo(IndexOf(Node), Center ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
+        TreeView()->scrollTo(IndexOf(Node),
+                             Center ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
 }
 
 QString TVirtualStringTree::Text(PVirtualNode Node, int Column) {

@@ -25,7 +25,12 @@ enum TVirtualNodeState : unsigned {
     vsDisabled = 0x20
 };
 
-enum TVirtualNodeInitState : unsigned { ivsDisabled = 0x1, ivsExpanded = 0x2, ivsHasChildren = 0x4, ivsSelected = 0x10 };
+enum TVirtualNodeInitState : unsigned {
+    ivsDisabled = 0x1,
+    ivsExpanded = 0x2,
+    ivsHasChildren = 0x4,
+    ivsSelected = 0x10
+};
 using TVirtualNodeInitStates = unsigned;
 enum TVSTTextType { ttNormal, ttStatic };
 enum TVTImageKind { ikNormal, ikSelected, ikState, ikOverlay };
@@ -84,15 +89,15 @@ private:
     int FMainColumn = 0;
 };
 
-using TVTInitNodeEvent =
-    std::function<void(TComponent* Sender, PVirtualNode ParentNode, PVirtualNode Node, TVirtualNodeInitStates& InitialStates)>;
+using TVTInitNodeEvent = std::function<void(TComponent* Sender, PVirtualNode ParentNode, PVirtualNode Node,
+                                            TVirtualNodeInitStates& InitialStates)>;
 using TVTInitChildrenEvent = std::function<void(TComponent* Sender, PVirtualNode Node, unsigned& ChildCount)>;
-using TVSTGetTextEvent =
-    std::function<void(TComponent* Sender, PVirtualNode Node, int Column, TVSTTextType TextType, QString& CellText)>;
-using TVTGetImageEvent = std::function<void(TComponent* Sender, PVirtualNode Node, TVTImageKind Kind, int Column,
-                                            bool& Ghosted, int& ImageIndex)>;
-using TVTPaintText =
-    std::function<void(TComponent* Sender, TCanvas& TargetCanvas, PVirtualNode Node, int Column, TVSTTextType TextType)>;
+using TVSTGetTextEvent = std::function<void(TComponent* Sender, PVirtualNode Node, int Column,
+                                            TVSTTextType TextType, QString& CellText)>;
+using TVTGetImageEvent = std::function<void(TComponent* Sender, PVirtualNode Node, TVTImageKind Kind,
+                                            int Column, bool& Ghosted, int& ImageIndex)>;
+using TVTPaintText = std::function<void(TComponent* Sender, TCanvas& TargetCanvas, PVirtualNode Node,
+                                        int Column, TVSTTextType TextType)>;
 using TVTFocusChangeEvent = std::function<void(TComponent* Sender, PVirtualNode Node, int Column)>;
 using TVTChangeEvent = std::function<void(TComponent* Sender, PVirtualNode Node)>;
 
@@ -167,8 +172,7 @@ public:
     QString Text(PVirtualNode Node, int Column = NoColumn);
 
     /// The node's typed record, created (value-initialised) on first use.
-    template <class T>
-    T* GetNodeData(PVirtualNode Node) {
+    template <class T> T* GetNodeData(PVirtualNode Node) {
         if (!Node) return nullptr;
         if (!Node->FRecord || Node->FRecordType != std::type_index(typeid(T))) {
             Node->FRecord = std::make_shared<T>();

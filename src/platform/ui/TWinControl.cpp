@@ -10,7 +10,8 @@ TWinControl::TWinControl(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QWi
 TWinControl::TWinControl(TComponent* AOwner, QWidget* widget) : TControl(AOwner, widget) {}
 
 TWinControl::~TWinControl() {
-    while (!FControls.isEmpty()) delete FControls.takeLast();
+    while (!FControls.isEmpty())
+        delete FControls.takeLast();
 }
 
 void TWinControl::InstallClientWatcher() {
@@ -112,7 +113,9 @@ bool TWinControl::eventFilter(QObject* watched, QEvent* event) {
     return TControl::eventFilter(watched, event);
 }
 
-int TWinControl::TabOrder() const { return Parent() ? int(Parent()->FTabList.indexOf(const_cast<TWinControl*>(this))) : -1; }
+int TWinControl::TabOrder() const {
+    return Parent() ? int(Parent()->FTabList.indexOf(const_cast<TWinControl*>(this))) : -1;
+}
 
 void TWinControl::SetTabOrder(int value) {
     if (!Parent()) return;
@@ -124,7 +127,9 @@ void TWinControl::SetTabOrder(int value) {
     Parent()->ApplyTabOrder();
 }
 
-QList<TWinControl*> TWinControl::TabOrderList() const { return FTabList; }
+QList<TWinControl*> TWinControl::TabOrderList() const {
+    return FTabList;
+}
 
 void TWinControl::ApplyTabOrder() {
     QWidget* previous = nullptr;
@@ -163,4 +168,6 @@ void TWinControl::SetFocus() {
     if (QWidget* w = FocusWidget()) w->setFocus(Qt::OtherFocusReason);
 }
 
-void TWinControl::SetEnabled(bool value) { TControl::SetEnabled(value); }
+void TWinControl::SetEnabled(bool value) {
+    TControl::SetEnabled(value);
+}

@@ -14,7 +14,8 @@ protected:
     }
     void TearDown() override {
         SetUIDriver(previous);
-        if (driver.Pending() > 0) ADD_FAILURE() << driver.Pending() << " scripted answer(s) were never asked for";
+        if (driver.Pending() > 0)
+            ADD_FAILURE() << driver.Pending() << " scripted answer(s) were never asked for";
     }
 
     TTestUIDriver driver;

@@ -21,18 +21,18 @@
 #include "platform/ui/TTimer.h"
 
 #include <QAction>
-#include <QRadioButton>
-#include <QTableWidget>
-#include <QToolButton>
-#include <QTreeWidget>
-#include <QTabWidget>
-#include <QMenu>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
 
 TEST(ListControls, ComboEventsFollowTheHostRules) {
     TForm form;
@@ -43,11 +43,11 @@ TEST(ListControls, ComboEventsFollowTheHostRules) {
     combo->OnClick = [&](TComponent*) { events << QStringLiteral("click"); };
     combo->Items()->Assign(QStringList{"Bogotá", "Cali", "Medellín"});
 
-    combo->SetItemIndex(1);  // from code: no event
+    combo->SetItemIndex(1); // from code: no event
     EXPECT_EQ(combo->Text(), QStringLiteral("Cali"));
     EXPECT_TRUE(events.isEmpty());
 
-    combo->Select(2);  // a user's choice without OnSelect: click, then change
+    combo->Select(2); // a user's choice without OnSelect: click, then change
     EXPECT_EQ(events, (QStringList{"click", "change"}));
     events.clear();
     combo->OnSelect = [&](TComponent*) { events << QStringLiteral("select"); };
@@ -55,11 +55,11 @@ TEST(ListControls, ComboEventsFollowTheHostRules) {
     EXPECT_EQ(events, (QStringList{"click", "select"}));
     events.clear();
 
-    QTest::keyClicks(combo->ComboBox()->lineEdit(), QStringLiteral("x"));  // typing
+    QTest::keyClicks(combo->ComboBox()->lineEdit(), QStringLiteral("x")); // typing
     EXPECT_EQ(events, QStringList{"change"});
 
     combo->SetStyle(csDropDownList);
-    combo->SetText(QStringLiteral("medellín"));  // a list-only box selects the matching entry
+    combo->SetText(QStringLiteral("medellín")); // a list-only box selects the matching entry
     EXPECT_EQ(combo->ItemIndex(), 2);
     combo->Items()->Clear();
     EXPECT_EQ(combo->ItemIndex(), -1);
@@ -87,7 +87,7 @@ TEST(ListControls, ItemsAreStringListsThatShowOnceAnUpdateEnds) {
     combo->Items()->BeginUpdate();
     combo->Items()->Add(QStringLiteral("x"));
     combo->Items()->Add(QStringLiteral("y"));
-    EXPECT_EQ(combo->ComboBox()->count(), 2);  // shown when the bracket closes
+    EXPECT_EQ(combo->ComboBox()->count(), 2); // shown when the bracket closes
     combo->Items()->EndUpdate();
     EXPECT_EQ(combo->ComboBox()->count(), 4);
     EXPECT_EQ(combo->ComboBox()->itemText(3), QStringLiteral("y"));
@@ -116,13 +116,13 @@ TEST(ListControls, ListBoxRadioGroupAndMemoKeepTheirItems) {
     group->Items()->Assign(QStringList{"Activo", "Inactivo"});
     group->SetColumns(2);
     EXPECT_EQ(group->ItemIndex(), -1);
-    group->ButtonAt(1)->click();  // a user's click
+    group->ButtonAt(1)->click(); // a user's click
     EXPECT_EQ(group->ItemIndex(), 1);
     EXPECT_EQ(clicks, 1);
     group->SetItemIndex(0);
     EXPECT_TRUE(group->ButtonAt(0)->isChecked());
     EXPECT_EQ(group->GetPropValue(QStringLiteral("ItemIndex")).toInt(), 0);
-    EXPECT_GT(group->ButtonAt(1)->x(), group->ButtonAt(0)->x());  // two columns side by side
+    EXPECT_GT(group->ButtonAt(1)->x(), group->ButtonAt(0)->x()); // two columns side by side
 
     auto* memo = new TMemo(&form);
     memo->SetParent(&form);
@@ -130,7 +130,7 @@ TEST(ListControls, ListBoxRadioGroupAndMemoKeepTheirItems) {
     memo->Lines()->Add(QStringLiteral("línea 2"));
     EXPECT_EQ(memo->Editor()->toPlainText(), QStringLiteral("línea 1\nlínea 2"));
     EXPECT_EQ(memo->Text(), QStringLiteral("línea 1\r\nlínea 2\r\n"));
-    memo->Editor()->setPlainText(QStringLiteral("a\nb\nc"));  // typed by the user
+    memo->Editor()->setPlainText(QStringLiteral("a\nb\nc")); // typed by the user
     EXPECT_EQ(memo->Lines()->Count(), 3);
     EXPECT_EQ(memo->Lines()->Strings(2), QStringLiteral("c"));
     memo->SetText(QStringLiteral("x\r\ny"));
@@ -160,10 +160,10 @@ TEST(Edits, CharCaseMaxLengthPasswordAndCheckBoxClicks) {
     check->SetParent(&form);
     int clicks = 0;
     check->OnClick = [&](TComponent*) { ++clicks; };
-    check->SetChecked(true);  // the host runs OnClick for a change from code too
+    check->SetChecked(true); // the host runs OnClick for a change from code too
     check->SetChecked(true);
     EXPECT_EQ(clicks, 1);
-    check->SetState(cbGrayed);  // not allowed: unchecked
+    check->SetState(cbGrayed); // not allowed: unchecked
     EXPECT_EQ(check->State(), cbUnchecked);
     check->SetAllowGrayed(true);
     check->SetState(cbGrayed);
@@ -190,11 +190,11 @@ TEST(SpeedButton, GlyphStripIsSplitIntoStates) {
     EXPECT_EQ(up.size(), QSize(16, 16));
     EXPECT_EQ(up.pixelColor(8, 8), QColor(255, 0, 0));
     EXPECT_EQ(disabled.pixelColor(8, 8), QColor(0, 0, 255));
-    EXPECT_EQ(up.pixelColor(5, 5).alpha(), 0);  // the transparent colour
-    EXPECT_EQ(button->GlyphImage(bsDown), up);  // no down image: the up one
+    EXPECT_EQ(up.pixelColor(5, 5).alpha(), 0); // the transparent colour
+    EXPECT_EQ(button->GlyphImage(bsDown), up); // no down image: the up one
     EXPECT_EQ(button->Button()->iconSize(), QSize(16, 16));
 
-    button->SetNumGlyphs(1);  // one glyph: the disabled image is greyed from it
+    button->SetNumGlyphs(1); // one glyph: the disabled image is greyed from it
     const QColor grey = button->GlyphImage(bsDisabled).pixelColor(8, 8);
     EXPECT_EQ(grey.red(), grey.green());
     EXPECT_EQ(button->GlyphImage(bsUp).width(), 32);
@@ -215,7 +215,7 @@ TEST(SpeedButton, GroupKeepsOneDownUnlessAllUpIsAllowed) {
     b->Button()->click();
     EXPECT_TRUE(b->Down());
     EXPECT_FALSE(a->Down());
-    b->Button()->click();  // clicking the down one keeps it down
+    b->Button()->click(); // clicking the down one keeps it down
     EXPECT_TRUE(b->Down());
     b->SetAllowAllUp(true);
     b->Button()->click();
@@ -255,12 +255,12 @@ TEST_F(UITest, MenusBuildClickAndPopUpThroughTheDriver) {
     EXPECT_EQ(menu->Items()->FindItem(QStringLiteral("salir")), salir);
     EXPECT_EQ(menu->Items()->FindItem(QStringLiteral("imprimir1")), imprimir);
 
-    imprimir->Action()->trigger();  // chosen in the menu bar
+    imprimir->Action()->trigger(); // chosen in the menu bar
     EXPECT_EQ(printed, 1);
     imprimir->SetEnabled(false);
     EXPECT_FALSE(imprimir->Action()->isEnabled());
 
-    archivo->Delete(1);  // removed, not freed
+    archivo->Delete(1); // removed, not freed
     EXPECT_EQ(archivo->SubMenu()->actions().size(), 2);
     delete linea;
     QPointer<QObject> watch(salir);
@@ -282,10 +282,12 @@ TEST_F(UITest, MenusBuildClickAndPopUpThroughTheDriver) {
     }
     int popups = 0;
     popup->OnPopup = [&](TComponent*) { ++popups; };
-    driver.AnswerPopup(QStringLiteral("Color Fila B")).AnswerPopup(QStringLiteral("Color Fila A")).AnswerPopup(QString());
+    driver.AnswerPopup(QStringLiteral("Color Fila B"))
+        .AnswerPopup(QStringLiteral("Color Fila A"))
+        .AnswerPopup(QString());
     popup->Popup(10, 10);
     popup->Popup(10, 10);
-    popup->Popup(10, 10);  // closed without a choice
+    popup->Popup(10, 10); // closed without a choice
     EXPECT_EQ(chosen, (QStringList{"Color Fila B", "Color Fila A"}));
     EXPECT_EQ(popups, 3);
     EXPECT_TRUE(popup->Items()->Items(0)->Checked());
@@ -330,7 +332,7 @@ TEST(PageControl, UserChangeAsksOnChangingAndCodeChangeRunsNoEvent) {
     EXPECT_FALSE(pages->ChangePage(1));
     EXPECT_EQ(pages->ActivePageIndex(), 0);
     allow = true;
-    pages->Tabs()->setCurrentIndex(2);  // the user clicks the third tab
+    pages->Tabs()->setCurrentIndex(2); // the user clicks the third tab
     EXPECT_EQ(pages->ActivePage(), sheets[2]);
     EXPECT_EQ(changes, 1);
     pages->SetActivePage(sheets[1]);
@@ -338,14 +340,14 @@ TEST(PageControl, UserChangeAsksOnChangingAndCodeChangeRunsNoEvent) {
 
     sheets[0]->SetTabVisible(false);
     EXPECT_FALSE(pages->Tabs()->isTabVisible(0));
-    delete sheets[1];  // the active page goes: the next takes its place
+    delete sheets[1]; // the active page goes: the next takes its place
     EXPECT_EQ(pages->PageCount(), 2);
     EXPECT_EQ(pages->ActivePage(), sheets[2]);
 
     auto* inside = new TEdit(&form);
     inside->SetParent(sheets[2]);
     inside->SetAlign(alClient);
-    EXPECT_GT(inside->Width(), 250);  // laid out before the form is shown
+    EXPECT_GT(inside->Width(), 250); // laid out before the form is shown
 }
 
 TEST(StringGrid, CellsFixedCellsAndSelectCell) {
@@ -367,12 +369,12 @@ TEST(StringGrid, CellsFixedCellsAndSelectCell) {
         asked << QPoint(c, r);
         can = r != 2;
     };
-    EXPECT_FALSE(grid->SelectCell(0, 1));  // fixed column
-    EXPECT_FALSE(grid->SelectCell(1, 2));  // refused
+    EXPECT_FALSE(grid->SelectCell(0, 1)); // fixed column
+    EXPECT_FALSE(grid->SelectCell(1, 2)); // refused
     EXPECT_TRUE(grid->SelectCell(2, 3));
     EXPECT_EQ(asked, (QList<QPoint>{QPoint(1, 2), QPoint(2, 3)}));
     EXPECT_EQ(grid->Row(), 3);
-    grid->Table()->setCurrentCell(2, 1);  // the user clicks a refused row
+    grid->Table()->setCurrentCell(2, 1); // the user clicks a refused row
     EXPECT_EQ(grid->Row(), 3);
     EXPECT_EQ(grid->Table()->currentRow(), 3);
     grid->SetColWidths(1, 120);

@@ -1,13 +1,13 @@
 // Controls in the component model: owner vs parent, names, properties by name, alignment, colours.
 
 #include "platform/ui/Graphics.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/TApplication.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TPanel.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/TApplication.h"
 #include "platform/ui/TScreen.h"
 
 #include <QGuiApplication>
@@ -21,7 +21,7 @@ TEST(ControlModel, OwnerFreesAndParentIsTheVisualContainer) {
     auto* panel = new TPanel(form.get());
     panel->SetName(QStringLiteral("PnlDatos"));
     panel->SetParent(form.get());
-    auto* edit = new TEdit(form.get());  // owned by the form, shown inside the panel
+    auto* edit = new TEdit(form.get()); // owned by the form, shown inside the panel
     edit->SetName(QStringLiteral("EdtNombre"));
     edit->SetParent(panel);
 
@@ -112,7 +112,7 @@ TEST(ControlModel, FontAndColorComeFromTheParentUntilSetOwn) {
     EXPECT_TRUE(label->ParentFont());
     EXPECT_EQ(label->Font()->Size(), 12);
     EXPECT_TRUE(label->Widget()->font().bold());
-    label->Font()->SetColor(clRed);  // an own change ends the inheritance
+    label->Font()->SetColor(clRed); // an own change ends the inheritance
     EXPECT_FALSE(label->ParentFont());
     panel->Font()->SetSize(14);
     EXPECT_EQ(label->Font()->Size(), 12);
@@ -124,7 +124,7 @@ TEST(ControlModel, FontAndColorComeFromTheParentUntilSetOwn) {
 
 struct AlignCase {
     const char* name;
-    std::vector<std::pair<int, int>> children;  // align, size (height for top/bottom, width for left/right)
+    std::vector<std::pair<int, int>> children; // align, size (height for top/bottom, width for left/right)
     std::vector<QRect> expected;
 };
 
@@ -142,19 +142,25 @@ TEST_P(AlignLayout, ChildrenAreLaidOutInAlignmentOrder) {
         p->SetAlign(align);
         panels.push_back(p);
     }
-    for (size_t i = 0; i < panels.size(); ++i) EXPECT_EQ(panels[i]->BoundsRect(), c.expected[i]) << c.name << " child " << i;
+    for (size_t i = 0; i < panels.size(); ++i)
+        EXPECT_EQ(panels[i]->BoundsRect(), c.expected[i]) << c.name << " child " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AlignLayout,
-    ::testing::Values(
-        AlignCase{"tops stack in creation order", {{alTop, 20}, {alTop, 30}}, {QRect(0, 0, 200, 20), QRect(0, 20, 200, 30)}},
-        AlignCase{"first bottom is nearest the edge", {{alBottom, 20}, {alBottom, 10}}, {QRect(0, 80, 200, 20), QRect(0, 70, 200, 10)}},
-        AlignCase{"left and right take the height between top and bottom",
-                  {{alTop, 10}, {alBottom, 10}, {alLeft, 30}, {alRight, 40}},
-                  {QRect(0, 0, 200, 10), QRect(0, 90, 200, 10), QRect(0, 10, 30, 80), QRect(160, 10, 40, 80)}},
-        AlignCase{"client fills what is left", {{alClient, 5}, {alTop, 25}, {alLeft, 50}},
-                  {QRect(50, 25, 150, 75), QRect(0, 0, 200, 25), QRect(0, 25, 50, 75)}}),
+    ::testing::Values(AlignCase{"tops stack in creation order",
+                                {{alTop, 20}, {alTop, 30}},
+                                {QRect(0, 0, 200, 20), QRect(0, 20, 200, 30)}},
+                      AlignCase{"first bottom is nearest the edge",
+                                {{alBottom, 20}, {alBottom, 10}},
+                                {QRect(0, 80, 200, 20), QRect(0, 70, 200, 10)}},
+                      AlignCase{"left and right take the height between top and bottom",
+                                {{alTop, 10}, {alBottom, 10}, {alLeft, 30}, {alRight, 40}},
+                                {QRect(0, 0, 200, 10), QRect(0, 90, 200, 10), QRect(0, 10, 30, 80),
+                                 QRect(160, 10, 40, 80)}},
+                      AlignCase{"client fills what is left",
+                                {{alClient, 5}, {alTop, 25}, {alLeft, 50}},
+                                {QRect(50, 25, 150, 75), QRect(0, 0, 200, 25), QRect(0, 25, 50, 75)}}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)
@@ -174,17 +180,17 @@ TEST(AlignLayoutChanges, ResizeHideAndBevelRelayout) {
     client->SetAlign(alClient);
     EXPECT_EQ(client->BoundsRect(), QRect(0, 40, 300, 160));
 
-    form.SetBounds(0, 0, 400, 300);  // the parent grows
+    form.SetBounds(0, 0, 400, 300); // the parent grows
     EXPECT_EQ(top->BoundsRect(), QRect(0, 0, 400, 40));
     EXPECT_EQ(client->BoundsRect(), QRect(0, 40, 400, 260));
 
-    top->SetVisible(false);  // hidden controls take no space
+    top->SetVisible(false); // hidden controls take no space
     EXPECT_EQ(client->BoundsRect(), QRect(0, 0, 400, 300));
 
     auto* inside = new TPanel(&form);
     inside->SetParent(client);
     inside->SetAlign(alClient);
-    client->SetBevelWidth(2);  // raised outer bevel, 2 pixels
+    client->SetBevelWidth(2); // raised outer bevel, 2 pixels
     EXPECT_EQ(inside->BoundsRect(), QRect(2, 2, 396, 296));
 }
 
@@ -201,9 +207,10 @@ TEST(Colors, NumbersAndSystemColoursMapToQtColours) {
         {clInfoBk, QColor(255, 255, 225)},  {clHighlight, QColor(0, 120, 215)},
         {clWindowText, QColor(0, 0, 0)},
     };
-    for (const ColorCase& c : cases) EXPECT_EQ(ColorToQColor(c.color), c.expected) << ColorToString(c.color).toStdString();
+    for (const ColorCase& c : cases)
+        EXPECT_EQ(ColorToQColor(c.color), c.expected) << ColorToString(c.color).toStdString();
     EXPECT_TRUE(IsSystemColor(clBtnFace));
-    EXPECT_LT(clBtnFace, 0);  // the host's system colours are negative numbers
+    EXPECT_LT(clBtnFace, 0); // the host's system colours are negative numbers
     EXPECT_EQ(ColorToRGB(clBtnFace), RGB(240, 240, 240));
     EXPECT_EQ(ColorToRGB(clRed), clRed);
     EXPECT_EQ(ColorToQColor(clNone).alpha(), 0);
@@ -243,7 +250,7 @@ TEST(AlignLayoutChanges, AnchorsKeepDistancesToTheRightAndBottomEdges) {
     EXPECT_EQ(stretch->BoundsRect(), QRect(10, 10, 300, 21));
     EXPECT_EQ(corner->BoundsRect(), QRect(315, 225, 75, 25));
     EXPECT_EQ(fixed->BoundsRect(), QRect(10, 50, 40, 13));
-    form.SetBounds(0, 0, 350, 260);  // and back, step by step
+    form.SetBounds(0, 0, 350, 260); // and back, step by step
     EXPECT_EQ(stretch->Width(), 250);
     EXPECT_EQ(corner->Left(), 265);
 }
@@ -279,7 +286,7 @@ TEST(ScreenAndApplication, HourglassCursorHintAndFormPlacement) {
     EXPECT_EQ(form.Top(), (Screen->Height() - 100) / 2);
     form.Hide();
 
-    QWidget host;  // the host program's window takes the form in
+    QWidget host; // the host program's window takes the form in
     host.resize(500, 400);
     TForm embedded;
     embedded.AfterConstruction();

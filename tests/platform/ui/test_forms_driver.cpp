@@ -51,7 +51,7 @@ public:
     QStringList log;
 };
 
-}  // namespace
+} // namespace
 
 using ScriptedUI = UITest;
 
@@ -63,7 +63,7 @@ TEST_F(ScriptedUI, CallbackActsOnTheModalFormLikeAUser) {
             EXPECT_TRUE(dlg.Visible());
             dlg.EdtValor->SetText(QStringLiteral("Bogotá"));
             dlg.BtnAceptar->Click();
-            return mrNone;  // keep what the button set
+            return mrNone; // keep what the button set
         },
         QStringLiteral("TFrmPregunta"));
     EXPECT_EQ(form->ShowModal(), mrOk);
@@ -77,12 +77,20 @@ TEST_F(ScriptedUI, CallbackActsOnTheModalFormLikeAUser) {
 }
 
 TEST_F(ScriptedUI, ValuesAnswerMessagesInputFilesAndColours) {
-    driver.AnswerMessage(mrYes).AnswerMessage(IDNO).AnswerMessage().AnswerInput(QStringLiteral("nuevo"))
-        .CancelInput().AnswerFile(QStringLiteral("/tmp/datos")).AnswerColor(clTeal).AnswerDirectory(QStringLiteral("/tmp"));
+    driver.AnswerMessage(mrYes)
+        .AnswerMessage(IDNO)
+        .AnswerMessage()
+        .AnswerInput(QStringLiteral("nuevo"))
+        .CancelInput()
+        .AnswerFile(QStringLiteral("/tmp/datos"))
+        .AnswerColor(clTeal)
+        .AnswerDirectory(QStringLiteral("/tmp"));
     Application->SetTitle(QStringLiteral("Ubicaciones"));
 
     EXPECT_EQ(MessageDlg(QStringLiteral("¿Desea guardar?"), mtConfirmation, {mbYes, mbNo}, 0), mrYes);
-    EXPECT_EQ(Application->MessageBox(QStringLiteral("¿Borrar?"), QStringLiteral("Ubicaciones"), MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(Application->MessageBox(QStringLiteral("¿Borrar?"), QStringLiteral("Ubicaciones"),
+                                      MB_YESNO | MB_ICONQUESTION),
+              IDNO);
     ShowMessage(QStringLiteral("Listo"));
     QString value = QStringLiteral("viejo");
     EXPECT_TRUE(InputQuery(QStringLiteral("Nombre"), QStringLiteral("Escriba:"), value));
@@ -126,13 +134,13 @@ TEST(TestDriver, UnexpectedDialogAndLeftoverScriptAreFailures) {
     ASSERT_EQ(reported.size(), 1);
     EXPECT_TRUE(reported[0].contains(QStringLiteral("Nadie lo esperaba")));
 
-    driver.AnswerInput(QStringLiteral("x"));  // wrong kind for the next dialog
+    driver.AnswerInput(QStringLiteral("x")); // wrong kind for the next dialog
     EXPECT_THROW(MessageDlg(QStringLiteral("Otra"), mtError, {mbOK}), EUIScriptError);
     EXPECT_EQ(reported.size(), 2);
 
     driver.AnswerMessage(mrOk);
     const QStringList problems = driver.Verify();
-    EXPECT_EQ(problems.size(), 3);  // two failures and a leftover answer
+    EXPECT_EQ(problems.size(), 3); // two failures and a leftover answer
     EXPECT_TRUE(problems.last().contains(QStringLiteral("never asked")));
 
     // The application's handler does not show a broken script as an error message.
@@ -169,11 +177,11 @@ TEST_F(ScriptedUI, CloseQueryCanRefuseAndCloseActionDecides) {
 
     form->Show();
     form->Close();
-    EXPECT_TRUE(form->Visible());  // refused
+    EXPECT_TRUE(form->Visible()); // refused
     allow = true;
     action = caNone;
     form->Close();
-    EXPECT_TRUE(form->Visible());  // kept by the action
+    EXPECT_TRUE(form->Visible()); // kept by the action
     action = caHide;
     form->Close();
     EXPECT_FALSE(form->Visible());
@@ -199,7 +207,7 @@ TEST_F(ScriptedUI, ModalCloseRefusedByTheFormKeepsItOpenUntilAllowed) {
         auto& dlg = static_cast<TFrmPregunta&>(f);
         driver.AnswerMessage();
         dlg.SetModalResult(mrOk);
-        EXPECT_FALSE(dlg.CloseModal());  // refused: the result is reset and the form stays
+        EXPECT_FALSE(dlg.CloseModal()); // refused: the result is reset and the form stays
         EXPECT_EQ(dlg.ModalResult(), mrNone);
         dlg.EdtValor->SetText(QStringLiteral("x"));
         return mrOk;
@@ -213,11 +221,11 @@ TEST_F(ScriptedUI, EnterAndEscapeReachDefaultAndCancelButtonsAndKeyPreviewSeesKe
     QString typed;
     form->SetKeyPreview(true);
     form->OnKeyPress = [&](TComponent*, QChar& key) {
-        if (key == QLatin1Char('a')) key = QLatin1Char('A');  // the form rewrites what is typed
+        if (key == QLatin1Char('a')) key = QLatin1Char('A'); // the form rewrites what is typed
     };
     form->EdtValor->OnKeyPress = [&](TComponent*, QChar& key) {
         typed += key;
-        if (key == QLatin1Char('x')) key = QChar();  // the control swallows it
+        if (key == QLatin1Char('x')) key = QChar(); // the control swallows it
     };
     driver.AnswerModal([](TCustomForm& f) {
         auto& dlg = static_cast<TFrmPregunta&>(f);
@@ -252,8 +260,11 @@ TEST_F(ScriptedUI, ApplicationShowsExceptionsAndLeavesAbortSilent) {
     EXPECT_EQ(driver.Met()[0].Flags & MB_ICONSTOP, MB_ICONSTOP);
 
     QString handled;
-    Application->OnException = [&](TComponent*, const Exception& e) { handled = e.ClassName() + QLatin1Char(':') + e.Message(); };
-    Application->Protect(nullptr, [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); });
+    Application->OnException = [&](TComponent*, const Exception& e) {
+        handled = e.ClassName() + QLatin1Char(':') + e.Message();
+    };
+    Application->Protect(nullptr,
+                         [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); });
     Application->OnException = nullptr;
     EXPECT_EQ(handled, QStringLiteral("EConvertError:'x' is not a valid integer value"));
 }
@@ -265,7 +276,7 @@ TEST_F(ScriptedUI, ModalHooksAndFailuresInOnCreateGoToTheHandler) {
     std::unique_ptr<TFrmPregunta> form(new TFrmPregunta());
     form->OnCreate = [](TComponent*) { throw Exception(QStringLiteral("Falta la conexión")); };
     driver.AnswerMessage().AnswerModal(mrCancel);
-    EXPECT_EQ(form->ShowModal(), mrCancel);  // ShowModal ends the construction first
+    EXPECT_EQ(form->ShowModal(), mrCancel); // ShowModal ends the construction first
     Application->OnModalBegin = nullptr;
     Application->OnModalEnd = nullptr;
     EXPECT_EQ(begins, 1);
@@ -279,13 +290,15 @@ class TFrmConLista : public TForm {
     Q_OBJECT
 public:
     explicit TFrmConLista(QStringList* log) : TForm(nullptr), log(log) {
-        OnDestroy = [this](TComponent*) { this->log->append(QStringLiteral("destroy:%1").arg(names.size())); };
+        OnDestroy = [this](TComponent*) {
+            this->log->append(QStringLiteral("destroy:%1").arg(names.size()));
+        };
     }
-    QStringList names{"a", "b"};  // a member of the derived form the handler reads
+    QStringList names{"a", "b"}; // a member of the derived form the handler reads
     QStringList* log;
 };
 
-}  // namespace
+} // namespace
 
 TEST(FormLifeCycle, FreeAndReleaseRunOnDestroyWhileTheDerivedFormIsWhole) {
     QStringList log;

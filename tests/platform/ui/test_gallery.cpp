@@ -41,13 +41,13 @@ namespace {
 
 QString ScreensDir() {
     const QByteArray build = qgetenv("TESMAR_BINARY_DIR");
-    const QString dir = (build.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(build)) + QStringLiteral("/screens");
+    const QString dir =
+        (build.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(build)) + QStringLiteral("/screens");
     QDir().mkpath(dir);
     return dir;
 }
 
-template <class T>
-T* Place(TWinControl* parent, int x, int y, int w = -1, int h = -1) {
+template <class T> T* Place(TWinControl* parent, int x, int y, int w = -1, int h = -1) {
     auto* c = new T(parent->GetParentForm());
     c->SetBounds(x, y, w < 0 ? c->Width() : w, h < 0 ? c->Height() : h);
     c->SetParent(parent);
@@ -79,7 +79,7 @@ void Save(QWidget* widget, const QString& name) {
     EXPECT_TRUE(HasContent(back)) << name.toStdString();
 }
 
-}  // namespace
+} // namespace
 
 TEST(Gallery, EveryControlRendersToAPicture) {
     TForm form;
@@ -96,7 +96,8 @@ TEST(Gallery, EveryControlRendersToAPicture) {
     form.SetMenu(menu);
 
     auto* images = new TImageList(&form);
-    for (const char* name : {"correo", "copiar", "pegar", "printer", "presentacion", "excel", "word", "EJECFILTRO"})
+    for (const char* name :
+         {"correo", "copiar", "pegar", "printer", "presentacion", "excel", "word", "EJECFILTRO"})
         images->AddMasked(LoadBitmapResource(QString::fromLatin1(name)), clOlive);
 
     auto* bar = new TToolBar(&form);
@@ -115,7 +116,8 @@ TEST(Gallery, EveryControlRendersToAPicture) {
 
     auto* status = new TStatusBar(&form);
     status->SetParent(&form);
-    for (auto [text, width] : {std::pair{"Empresa: 1", 120}, {"Usuario: ADMIN", 140}, {"Programa: ZPelmar", 160}, {"Listo", 0}}) {
+    for (auto [text, width] :
+         {std::pair{"Empresa: 1", 120}, {"Usuario: ADMIN", 140}, {"Programa: ZPelmar", 160}, {"Listo", 0}}) {
         TStatusPanel* p = status->AddPanel();
         p->SetText(QString::fromUtf8(text));
         p->SetWidth(width);
@@ -160,7 +162,8 @@ TEST(Gallery, EveryControlRendersToAPicture) {
     auto* navigator = Place<TPanel>(body, 12, 280, 242, 28);
     navigator->SetBevelOuter(bvNone);
     x = 0;
-    for (const char* name : {"PRIMERO", "ANTERIOR", "PROXIMO", "ULTIMO", "INSERTAR", "BORRAR", "EDITAR", "APLICAR", "CANCELAR", "REFRESCAR"}) {
+    for (const char* name : {"PRIMERO", "ANTERIOR", "PROXIMO", "ULTIMO", "INSERTAR", "BORRAR", "EDITAR",
+                             "APLICAR", "CANCELAR", "REFRESCAR"}) {
         auto* s = Place<TSpeedButton>(navigator, x, 0, 24, 24);
         s->SetNumGlyphs(2);
         s->SetGlyph(LoadBitmapResource(QStringLiteral("dbn_%1").arg(QString::fromLatin1(name))));
@@ -220,7 +223,9 @@ TEST(Gallery, EveryControlRendersToAPicture) {
     auto* tree = Place<TVirtualStringTree>(body, 270, 380, 220, 150);
     tree->SetImages(new TImageList(&form));
     tree->Images()->ResourceLoad(QStringLiteral("Hojas"), 32896);
-    tree->OnGetText = [](TComponent*, PVirtualNode node, int, TVSTTextType, QString& text) { text = node->Data.toString(); };
+    tree->OnGetText = [](TComponent*, PVirtualNode node, int, TVSTTextType, QString& text) {
+        text = node->Data.toString();
+    };
     tree->OnGetImageIndex = [tree](TComponent*, PVirtualNode node, TVTImageKind, int, bool&, int& index) {
         index = tree->HasChildren(node) ? (tree->Expanded(node) ? 1 : 0) : 2;
     };
@@ -249,15 +254,18 @@ TEST(Gallery, EveryControlRendersToAPicture) {
     auto* gridPanel = Place<TGridPanel>(body, 506, 270, 220, 90);
     gridPanel->SetColumnCount(2);
     gridPanel->SetRowCount(2);
-    for (const char* caption : {"Uno", "Dos", "Tres", "Cuatro"}) Place<TButton>(gridPanel, 0, 0, 90, 30)->SetCaption(QString::fromUtf8(caption));
+    for (const char* caption : {"Uno", "Dos", "Tres", "Cuatro"})
+        Place<TButton>(gridPanel, 0, 0, 90, 30)->SetCaption(QString::fromUtf8(caption));
     auto* scroll = Place<TScrollBox>(body, 736, 270, 220, 90);
-    for (int i = 0; i < 6; ++i) Caption(scroll, 8, 8 + i * 22, QStringLiteral("Fila desplazable %1").arg(i + 1));
+    for (int i = 0; i < 6; ++i)
+        Caption(scroll, 8, 8 + i * 22, QStringLiteral("Fila desplazable %1").arg(i + 1));
     auto* label = Place<TLabel>(body, 506, 370, 450, 40);
     label->SetAutoSize(false);
     label->SetWordWrap(true);
     label->Font()->SetStyle(fsBold);
     label->Font()->SetColor(clNavy);
-    label->SetCaption(QStringLiteral("Etiqueta en negrilla que ajusta el texto a su ancho cuando éste es más largo que la línea."));
+    label->SetCaption(QStringLiteral(
+        "Etiqueta en negrilla que ajusta el texto a su ancho cuando éste es más largo que la línea."));
 
     form.Show();
     Save(form.Widget(), QStringLiteral("gallery.png"));
@@ -306,9 +314,10 @@ TEST(Gallery, BuiltInPicturesHaveTheirSizesAndRenderToASheet) {
         QSize size;
     };
     const Expected expected[] = {
-        {"dbn_PRIMERO", {50, 25}}, {"DBN_REFRESCAR", {50, 25}}, {"Fecha", {50, 25}}, {"ZPFIELD", {32, 16}},
-        {"QBE", {32, 16}},         {"ZNivel", {32, 16}},        {"ZsDivPol", {32, 16}}, {"NOTAS", {24, 24}},
-        {"notasb", {24, 24}},      {"Hojas", {64, 16}},         {"excel", {16, 16}},  {"TZAccessExport", {16, 16}},
+        {"dbn_PRIMERO", {50, 25}}, {"DBN_REFRESCAR", {50, 25}}, {"Fecha", {50, 25}},
+        {"ZPFIELD", {32, 16}},     {"QBE", {32, 16}},           {"ZNivel", {32, 16}},
+        {"ZsDivPol", {32, 16}},    {"NOTAS", {24, 24}},         {"notasb", {24, 24}},
+        {"Hojas", {64, 16}},       {"excel", {16, 16}},         {"TZAccessExport", {16, 16}},
     };
     for (const Expected& e : expected) {
         const TBitmap bitmap = LoadBitmapResource(QString::fromLatin1(e.name));

@@ -21,10 +21,12 @@ protected:
     void SetUp() override {
         tree = new TVirtualStringTree(&form);
         tree->SetParent(&form);
-        tree->OnInitNode = [this](TComponent*, PVirtualNode parent, PVirtualNode node, TVirtualNodeInitStates& states) {
+        tree->OnInitNode = [this](TComponent*, PVirtualNode parent, PVirtualNode node,
+                                  TVirtualNodeInitStates& states) {
             inits << tree->GetNodeLevel(node);
             auto* data = tree->GetNodeData<TDatoNivel>(node);
-            data->Codigo = (parent ? tree->GetNodeData<TDatoNivel>(parent)->Codigo * 10 : 0) + int(node->Index) + 1;
+            data->Codigo =
+                (parent ? tree->GetNodeData<TDatoNivel>(parent)->Codigo * 10 : 0) + int(node->Index) + 1;
             data->Nombre = QStringLiteral("N%1").arg(data->Codigo);
             if (tree->GetNodeLevel(node) < 2) states |= ivsHasChildren;
         };
@@ -42,7 +44,7 @@ protected:
     QList<int> inits, childAsks;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(OnDemandTree, ChildrenAreAskedForWhenReachedAndOnlyOnce) {
     tree->SetRootNodeCount(2);
@@ -55,7 +57,7 @@ TEST_F(OnDemandTree, ChildrenAreAskedForWhenReachedAndOnlyOnce) {
     EXPECT_TRUE(childAsks.isEmpty());
     EXPECT_TRUE(tree->HasChildren(first));
 
-    tree->SetExpanded(first, true);  // expanding asks for the children
+    tree->SetExpanded(first, true); // expanding asks for the children
     EXPECT_EQ(childAsks, QList<int>{1});
     EXPECT_EQ(tree->ChildCount(first), 3);
     PVirtualNode child = tree->GetFirstChild(first);
@@ -73,13 +75,14 @@ TEST_F(OnDemandTree, ChildrenAreAskedForWhenReachedAndOnlyOnce) {
     const QModelIndex firstIndex = model->index(0, 0);
     EXPECT_EQ(model->rowCount(firstIndex), 3);
     EXPECT_EQ(model->data(model->index(2, 0, firstIndex)).toString(), QStringLiteral("N13"));
-    EXPECT_TRUE(model->hasChildren(model->index(1, 0)));  // not yet asked, but has children
+    EXPECT_TRUE(model->hasChildren(model->index(1, 0))); // not yet asked, but has children
 }
 
 TEST_F(OnDemandTree, GetNextWalksDepthFirstInitializingOnTheWay) {
     tree->SetRootNodeCount(2);
     QStringList names;
-    for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n)) names << tree->Text(n);
+    for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n))
+        names << tree->Text(n);
     EXPECT_EQ(names.size(), 2 + 6 + 18);
     EXPECT_EQ(names.mid(0, 5), (QStringList{"N1", "N11", "N111", "N112", "N113"}));
     EXPECT_EQ(names.last(), QStringLiteral("N233"));
@@ -91,18 +94,20 @@ TEST_F(OnDemandTree, FocusSelectionAndDeletion) {
     QList<PVirtualNode> focused;
     tree->OnFocusChanged = [&](TComponent*, PVirtualNode node, int) { focused << node; };
     QStringList freed;
-    tree->OnFreeNode = [&](TComponent*, PVirtualNode node) { freed << tree->GetNodeData<TDatoNivel>(node)->Nombre; };
+    tree->OnFreeNode = [&](TComponent*, PVirtualNode node) {
+        freed << tree->GetNodeData<TDatoNivel>(node)->Nombre;
+    };
 
     PVirtualNode second = tree->GetNextSibling(tree->GetFirst());
     PVirtualNode leaf = tree->GetFirstChild(tree->GetFirstChild(second));
-    tree->ScrollIntoView(leaf, true);  // the parents open
+    tree->ScrollIntoView(leaf, true); // the parents open
     EXPECT_TRUE(tree->Expanded(second));
     EXPECT_TRUE(tree->Expanded(tree->GetParent(leaf)));
 
     tree->SetFocusedNode(leaf);
     EXPECT_EQ(tree->FocusedNode(), leaf);
     EXPECT_EQ(tree->TreeView()->currentIndex(), tree->IndexOf(leaf));
-    tree->TreeView()->setCurrentIndex(tree->IndexOf(tree->GetFirst()));  // the user moves
+    tree->TreeView()->setCurrentIndex(tree->IndexOf(tree->GetFirst())); // the user moves
     EXPECT_EQ(focused, (QList<PVirtualNode>{leaf, tree->GetFirst()}));
     EXPECT_FALSE(tree->Selected(leaf));
 
@@ -111,13 +116,13 @@ TEST_F(OnDemandTree, FocusSelectionAndDeletion) {
     EXPECT_EQ(tree->GetFirstSelected(), leaf);
 
     tree->SetFocusedNode(leaf);
-    tree->DeleteNode(tree->GetParent(leaf));  // a subtree with the focused node
+    tree->DeleteNode(tree->GetParent(leaf)); // a subtree with the focused node
     EXPECT_EQ(tree->FocusedNode(), nullptr);
     EXPECT_EQ(freed, (QStringList{"N211", "N212", "N213", "N21"}));
     EXPECT_EQ(tree->ChildCount(second), 2);
     EXPECT_EQ(tree->Text(tree->GetFirstChild(second)), QStringLiteral("N22"));
     EXPECT_EQ(tree->GetFirstChild(second)->Index, 0u);
-    tree->OnFreeNode = nullptr;  // the rest goes with the form, after this test's locals
+    tree->OnFreeNode = nullptr; // the rest goes with the form, after this test's locals
 }
 
 TEST(VirtualTree, LargeTreeBuiltWithAddChildInsideAnUpdate) {
@@ -130,8 +135,10 @@ TEST(VirtualTree, LargeTreeBuiltWithAddChildInsideAnUpdate) {
     };
     tree->BeginUpdate();
     QList<PVirtualNode> parents;
-    for (int i = 0; i < 200; ++i) parents << tree->AddChild(nullptr, i);
-    for (int i = 0; i < 20000; ++i) tree->AddChild(parents[i % 200], 1000 + i);
+    for (int i = 0; i < 200; ++i)
+        parents << tree->AddChild(nullptr, i);
+    for (int i = 0; i < 20000; ++i)
+        tree->AddChild(parents[i % 200], 1000 + i);
     tree->EndUpdate();
     EXPECT_EQ(tree->TotalCount(), 20200);
     EXPECT_EQ(tree->ChildCount(parents[7]), 100);
@@ -140,7 +147,7 @@ TEST(VirtualTree, LargeTreeBuiltWithAddChildInsideAnUpdate) {
 
     tree->SetExpanded(parents[3], true);
     tree->SetFocusedNode(tree->GetFirstChild(parents[3]));
-    tree->BeginUpdate();  // a rebuild keeps what the nodes remember
+    tree->BeginUpdate(); // a rebuild keeps what the nodes remember
     tree->AddChild(parents[3], -1);
     tree->EndUpdate();
     EXPECT_TRUE(tree->TreeView()->isExpanded(tree->IndexOf(parents[3])));
