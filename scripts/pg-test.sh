@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # A private PostgreSQL 15 instance for tests.
-#   pg-test.sh start DIR PORT   initialises DIR/data (once) and starts the server on 127.0.0.1:PORT,
-#                               its socket in DIR/socket; trust authentication for local peers only
+#   pg-test.sh start DIR PORT [PID]
+#                               initialises DIR/data (once) and starts the server on 127.0.0.1:PORT,
+#                               its socket in DIR/socket; trust authentication for local peers only.
+#                               With PID, the server is stopped and its files removed once that
+#                               process has gone, however it ended (a crashed or killed test).
 #   pg-test.sh stop DIR         stops it (fast shutdown)
 # PostgreSQL refuses to run as root, so as root the server runs as the "postgres" user.
 set -euo pipefail
@@ -36,10 +39,19 @@ HBA
     as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
       -o "-p $port -k $dir/socket -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=50 -c shared_buffers=32MB" \
       start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+    if [ -n "${4:-}" ]; then
+      [[ $4 =~ ^[0-9]+$ ]] || { echo "PID must be a number" >&2; exit 2; }
+      stopper="\"$bin/pg_ctl\" -D \"$dir/data\" -m immediate -w stop"
+      [ "$(id -u)" = 0 ] && stopper="runuser -u postgres -- $stopper"
+      setsid bash -c "while kill -0 $4 2>/dev/null; do sleep 1; done
+        if [ -f \"$dir/data/postmaster.pid\" ]; then $stopper; fi
+        rm -rf \"$dir/data\" \"$dir/socket\" \"$dir/server.log\" \"$dir/initdb.log\"" \
+        </dev/null >/dev/null 2>&1 &
+    fi
     ;;
   stop)
     as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
     ;;
   *)
-    echo "usage: $0 start DIR PORT | stop DIR" >&2; exit 2 ;;
+    echo "usage: $0 start DIR PORT [PID] | stop DIR" >&2; exit 2 ;;
 esac

@@ -70,7 +70,10 @@ PgTestInstance::PgTestInstance()
     for (int attempt = 0; attempt < 3 && !FRunning; ++attempt) {
         FPort = FreePort();
         bool ok = false;
-        output = RunScript({QStringLiteral("start"), FDir->path(), QString::number(FPort)}, ok);
+        // The script stops the server by itself should this program die without stopping it.
+        output = RunScript({QStringLiteral("start"), FDir->path(), QString::number(FPort),
+                            QString::number(QCoreApplication::applicationPid())},
+                           ok);
         FRunning = ok;
     }
     if (!FRunning) throw std::runtime_error(("PostgreSQL did not start: " + output).toStdString());
