@@ -7,6 +7,8 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -101,6 +103,15 @@ TYPED_TEST(SchemaTest, BulkEmployeeLoadRunsAsWritten) {
     EXPECT_EQ(rows.Rows[0][0].toString(), QStringLiteral("ADMIN"));
     EXPECT_EQ(rows.Rows[0][1].toDateTime(), now);
     EXPECT_DOUBLE_EQ(rows.Rows[0][5].toDouble(), 1001.0);
+}
+
+TEST(SchemaFile, TravelsNextToThePrograms) {
+    // Programs run from an installed tree find the script without the sources.
+    const QString path =
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/db/schema.sql");
+    QFile copy(path);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(QString::fromUtf8(copy.readAll()), ReadSchemaFile());
 }
 
 } // namespace
