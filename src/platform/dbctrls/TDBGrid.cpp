@@ -157,7 +157,11 @@ private:
 
 class TDBGridDelegate : public QStyledItemDelegate {
 public:
-    explicit TDBGridDelegate(TDBGrid* grid) : QStyledItemDelegate(grid->Widget()), FGrid(grid) {}
+    explicit TDBGridDelegate(TDBGrid* grid) : QStyledItemDelegate(grid->Widget()), FGrid(grid) {
+        QObject::connect(this, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
+            if (editor == FEditor) FEditor = nullptr;
+        });
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -215,6 +219,7 @@ public:
 
     /// The open in-place editor, or null.
     QWidget* Editor() const { return FEditor; }
+    void EditorClosed() { FEditor = nullptr; }
 
     static QLineEdit* LineEditOf(QWidget* editor) {
         if (auto* edit = qobject_cast<QLineEdit*>(editor)) return edit;
@@ -223,6 +228,8 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
+        // A closed editor may still hear its own focus leaving; it is no longer the view's.
+        if (EditorOf(object) != FEditor) return false;
         if (event->type() == QEvent::KeyPress && !FResending) {
             auto* ke = static_cast<QKeyEvent*>(event);
             // The grid's own key handlers see the editor's keys first.
@@ -232,6 +239,7 @@ protected:
             if (!pass) return true;
             if (ke->key() == Qt::Key_Escape) {
                 QWidget* editor = EditorOf(object);
+                FEditor = nullptr;
                 emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
                 TDataSet* ds = FGrid->FDataLink->DataSet();
                 if (ds && (ds->State() == dsEdit || ds->State() == dsInsert))
@@ -438,16 +446,14 @@ void TDBGrid::SetSelectedIndex(int value) {
     if (value < 0 || value >= FColumns.Count()) return;
     const int visible = VisibleIndexOf(value);
     if (visible < 0) return;
-    const int previous = FSelectedIndex;
+    const bool moved = FSelectedIndex != value;
+    if (moved && OnColExit) OnColExit(this);
     FSelectedIndex = value;
     FSyncing = true;
     const int row = qMax(0, Row());
     View()->setCurrentIndex(FModel->index(row, visible));
     FSyncing = false;
-    if (previous != value) {
-        if (OnColExit) OnColExit(this);
-        if (OnColEnter) OnColEnter(this);
-    }
+    if (moved && OnColEnter) OnColEnter(this);
 }
 
 TField* TDBGrid::SelectedField() const {
@@ -640,6 +646,7 @@ void TDBGrid::SetEditorMode(bool value) {
     else if (!value && EditorMode())
         if (QWidget* editor = FDelegate->Editor()) {
             FDelegate->setModelData(editor, FModel, index);
+            FDelegate->EditorClosed();
             emit FDelegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
         }
 }
