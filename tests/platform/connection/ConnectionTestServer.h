@@ -64,8 +64,8 @@ struct TcpServer {
 
 /// The log-in request of a form's start-up.
 inline QVariantList ProgramLoginArgs(const QString& session, const QString& user = QStringLiteral("ADMIN"),
-                                     int company = 1) {
-    return {QVariantList{session, user, kPassword, QStringLiteral("C"), company, QStringLiteral("ZPelmar"),
+                                     int company = 1, const QString& password = kPassword) {
+    return {QVariantList{session, user, password, QStringLiteral("C"), company, QStringLiteral("ZPelmar"),
                          QStringLiteral("127.0.0.1"), QStringLiteral("DCOM")},
             QVariant(), QString()};
 }
