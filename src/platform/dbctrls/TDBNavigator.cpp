@@ -200,6 +200,11 @@ void TDBNavigator::Resized() {
     TWinControl::Resized();
 }
 
+void TDBNavigator::Loaded() {
+    TWinControl::Loaded();
+    UpdateButtons();
+}
+
 void TDBNavigator::LayoutButtons() {
     QList<TNavButton*> shown;
     for (TNavButton* b : FButtons)

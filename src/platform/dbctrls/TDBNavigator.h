@@ -95,6 +95,8 @@ public:
 
 protected:
     void Resized() override;
+    /// After the form resource: the buttons show the state of the data source.
+    void Loaded() override;
     /// Places the visible buttons side by side over the navigator's width.
     void LayoutButtons();
     /// Enables each button as the dataset's state allows.
