@@ -7,8 +7,6 @@ TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QListWidg
     list->setFocusPolicy(Qt::StrongFocus);
     WatchWidget(list->viewport());
     QObject::connect(list, &QListWidget::itemClicked, this, [this] { SafeCall([this] { Click(); }); });
-    QObject::connect(list, &QListWidget::itemDoubleClicked, this,
-                     [this] { SafeCall([this] { DblClick(); }); });
     FItems.OnChange = [this] { ItemsChanged(); };
     SetColor(clWindow);
     SetBounds(0, 0, 121, 97);

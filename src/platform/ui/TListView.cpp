@@ -156,8 +156,6 @@ TListView::TListView(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QTreeWi
     QObject::connect(tree, &QTreeWidget::itemSelectionChanged, this,
                      [this] { SafeCall([this] { SelectionChanged(); }); });
     QObject::connect(tree, &QTreeWidget::itemClicked, this, [this] { SafeCall([this] { Click(); }); });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, this,
-                     [this] { SafeCall([this] { DblClick(); }); });
     QObject::connect(tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* changed, int column) {
         if (column != 0) return;
         if (TListItem* item = ItemOf(changed)) item->FCaption = changed->text(0);

@@ -31,7 +31,8 @@ void TRadioGroup::RebuildButtons() {
 }
 
 void TRadioGroup::SetItemIndex(int value) {
-    if (value < -1 || value >= FItems.Count()) value = -1;
+    // As on the host: below -1 means none, past the end the last item.
+    value = qBound(-1, value, FItems.Count() - 1);
     if (value == FItemIndex) return;
     FItemIndex = value;
     FUpdating = true;

@@ -24,8 +24,6 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QTa
                          }
                      });
     QObject::connect(table, &QTableWidget::cellClicked, this, [this] { SafeCall([this] { Click(); }); });
-    QObject::connect(table, &QTableWidget::cellDoubleClicked, this,
-                     [this] { SafeCall([this] { DblClick(); }); });
     QObject::connect(table, &QTableWidget::cellChanged, this, [this] {
         if (OnSetEditText && !FMoving) SafeCall([this] { OnSetEditText(this); });
     });

@@ -176,7 +176,6 @@ TVirtualStringTree::TVirtualStringTree(TComponent* AOwner)
         if (OnCollapsed) SafeCall([&] { OnCollapsed(this, node); });
     });
     QObject::connect(view, &QTreeView::clicked, this, [this] { SafeCall([this] { Click(); }); });
-    QObject::connect(view, &QTreeView::doubleClicked, this, [this] { SafeCall([this] { DblClick(); }); });
     SetColor(clWindow);
     ColumnsChanged();
     SetBounds(0, 0, 200, 100);

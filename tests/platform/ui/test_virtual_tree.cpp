@@ -5,6 +5,7 @@
 #include "platform/ui/TVirtualStringTree.h"
 
 #include <QAbstractItemModel>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -123,6 +124,29 @@ TEST_F(OnDemandTree, FocusSelectionAndDeletion) {
     EXPECT_EQ(tree->Text(tree->GetFirstChild(second)), QStringLiteral("N22"));
     EXPECT_EQ(tree->GetFirstChild(second)->Index, 0u);
     tree->OnFreeNode = nullptr; // the rest goes with the form, after this test's locals
+}
+
+TEST_F(OnDemandTree, DoubleClickOnANodeRunsOnDblClickOnceWithTheNodeFocused) {
+    tree->SetRootNodeCount(3);
+    form.SetBounds(0, 0, 300, 200);
+    tree->SetAlign(alClient);
+    form.Show();
+    int doubles = 0;
+    PVirtualNode focusedThen = nullptr;
+    tree->OnDblClick = [&](TComponent*) {
+        ++doubles;
+        focusedThen = tree->FocusedNode();
+    };
+    PVirtualNode second = tree->GetNextSibling(tree->GetFirst());
+    QCoreApplication::processEvents(); // the view lays its rows out
+    const QRect row = tree->TreeView()->visualRect(tree->IndexOf(second));
+    ASSERT_TRUE(row.isValid());
+    // A user's double click: the first click focuses the row, the second is the double click.
+    QTest::mouseClick(tree->TreeView()->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTest::mouseDClick(tree->TreeView()->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    EXPECT_EQ(doubles, 1);
+    EXPECT_EQ(focusedThen, second);
+    form.Hide();
 }
 
 TEST(VirtualTree, LargeTreeBuiltWithAddChildInsideAnUpdate) {
