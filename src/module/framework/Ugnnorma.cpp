@@ -8,6 +8,8 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TForm(AOwner) {
     // The host embeds the form into its own window, so the form brings no frame of its own.
     SetBorderStyle(bsNone);
     SetAlign(alClient);
+    // Embedded as a child, the form must paint its own background rather than show the host's.
+    ColorChanged();
 }
 
 void TfrmFormaMaestro::CambiarAltura(int Alto) {

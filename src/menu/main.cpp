@@ -1,0 +1,37 @@
+// tesmar-menu: log in to the suite, choose a program, run it inside this window.
+
+#include "menu/TLoginDialog.h"
+#include "menu/TMenuSession.h"
+#include "menu/TMenuWindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QLineEdit>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tesmar-menu"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Menú de Tesmar HCM"));
+    parser.addHelpOption();
+    const QCommandLineOption server(
+        QStringLiteral("server"),
+        QStringLiteral("Servidor de aplicaciones (host:puerto); en blanco, la base de "
+                       "demostración de este equipo."),
+        QStringLiteral("HOST:PORT"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuario propuesto."),
+                                  QStringLiteral("USER"));
+    parser.addOption(server);
+    parser.addOption(user);
+    parser.process(app);
+
+    TMenuSession session;
+    TLoginDialog login(session, parser.value(server));
+    if (parser.isSet(user)) login.UserEdit()->setText(parser.value(user));
+    if (login.exec() != QDialog::Accepted) return 0;
+
+    TMenuWindow window(session);
+    window.show();
+    return app.exec();
+}

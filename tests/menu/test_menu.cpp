@@ -1,0 +1,194 @@
+// The host menu against the embedded demo database in a temporary suite root: log-in, the program
+// list, and running the location module inside the menu's window.
+
+#include "menu/TLoginDialog.h"
+#include "menu/TMenuSession.h"
+#include "menu/TMenuWindow.h"
+#include "platform/rtl/DynLibs.h"
+#include "platform/rtl/TRegistry.h"
+#include "platform/rtl/WideStrings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+void EnsureApplication() {
+    static int argc = 1;
+    static char name[] = "test_menu";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+QString ProgramsFolder() {
+    return QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
+}
+
+class MenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApplication();
+        ASSERT_TRUE(root.isValid());
+        qputenv("TESMAR_ROOT", root.path().toLocal8Bit());
+    }
+    void TearDown() override { qunsetenv("TESMAR_ROOT"); }
+
+    /// Logs in through the dialog; the first log-in creates the demo database.
+    void LogIn(TMenuSession& session, const QString& user) {
+        TLoginDialog dialog(session, QString());
+        if (password.isEmpty()) {
+            dialog.UserEdit()->setText(user);
+            dialog.PasswordEdit()->setText(QStringLiteral("not the password"));
+            ASSERT_FALSE(dialog.TryLogIn());
+            password = InitialPassword();
+        }
+        dialog.UserEdit()->setText(user);
+        dialog.PasswordEdit()->setText(password);
+        ASSERT_TRUE(dialog.TryLogIn()) << dialog.ErrorLabel()->text().toStdString();
+    }
+
+    static QString InitialPassword() {
+        QFile file(TMenuSession::EmbeddedPasswordFile());
+        if (!file.open(QIODevice::ReadOnly)) return QString();
+        return QString::fromUtf8(file.readAll()).trimmed();
+    }
+
+    QTemporaryDir root;
+    QString password;
+};
+
+TEST_F(MenuTest, FirstStartOfTheDemoTellsWhereTheInitialPasswordIs) {
+    TMenuSession session;
+    TLoginDialog dialog(session, QString());
+    const QString file = TMenuSession::EmbeddedPasswordFile();
+    EXPECT_TRUE(file.startsWith(root.path()));
+    EXPECT_TRUE(dialog.InfoLabel()->text().contains(file));
+
+    dialog.UserEdit()->setText(QStringLiteral("admin"));
+    dialog.PasswordEdit()->setText(QStringLiteral("adivinanza"));
+    EXPECT_FALSE(dialog.TryLogIn());
+    EXPECT_FALSE(dialog.ErrorLabel()->isHidden());
+    EXPECT_TRUE(dialog.ErrorLabel()->text().contains(QStringLiteral("base de demostración")));
+    EXPECT_FALSE(session.LoggedIn());
+    EXPECT_EQ(QFile(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+    dialog.PasswordEdit()->setText(InitialPassword());
+    ASSERT_TRUE(dialog.TryLogIn()) << dialog.ErrorLabel()->text().toStdString();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(session.SessionId().isEmpty());
+    EXPECT_EQ(session.User(), QStringLiteral("ADMIN"));
+}
+
+TEST_F(MenuTest, AServerThatDoesNotAnswerIsReportedInTheDialog) {
+    TMenuSession session;
+    TLoginDialog dialog(session, QStringLiteral("127.0.0.1:1"));
+    EXPECT_TRUE(dialog.InfoLabel()->isHidden());
+    dialog.UserEdit()->setText(QStringLiteral("ADMIN"));
+    dialog.PasswordEdit()->setText(QStringLiteral("x"));
+    EXPECT_FALSE(dialog.TryLogIn());
+    EXPECT_FALSE(dialog.ErrorLabel()->text().isEmpty());
+    EXPECT_FALSE(session.LoggedIn());
+}
+
+TEST_F(MenuTest, EachUserSeesTheProgramsTheyHaveRightsInWithTheirCompanyString) {
+    struct Case {
+        const char* User;
+        QStringList Programs;
+        const char* CompanyString; // for ZPelmar
+    };
+    const Case cases[] = {
+        // Listed by program name.
+        {"ADMIN", {"ZGnCcost", "ZBiEmple", "ZPelmar", "ZNmUbifi"}, "1CSSSSSSSSS"},
+        {"DIGITA", {"ZPelmar"}, "1DNNNNNSNSN"},
+        {"QUITO", {"ZPelmar"}, "2CSSSSSNNNN"},
+        {"AUDITOR", {"ZPelmar"}, "1ANNNSSNNNN"},
+        {"SINEMPR", {"ZPelmar"}, ""},
+        {"INVITADO", {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.User);
+        TMenuSession session;
+        LogIn(session, QString::fromLatin1(c.User));
+        QStringList codes;
+        for (const TMenuProgram& p : session.Programs())
+            codes << p.Code;
+        EXPECT_EQ(codes.join(u','), c.Programs.join(u','));
+        if (const TMenuProgram* pelmar = session.FindProgram(QStringLiteral("ZPelmar"))) {
+            EXPECT_EQ(session.CompanyString(*pelmar), QString::fromLatin1(c.CompanyString));
+        }
+
+        // The window lists the same programs; only those installed here can be started.
+        TMenuWindow window(session);
+        ASSERT_EQ(window.ProgramList()->count(), codes.size());
+        for (int i = 0; i < window.ProgramList()->count(); ++i) {
+            QListWidgetItem* item = window.ProgramList()->item(i);
+            EXPECT_EQ(item->data(Qt::UserRole).toString(), codes[i]);
+            EXPECT_EQ(bool(item->flags() & Qt::ItemIsEnabled), codes[i] == QStringLiteral("ZPelmar"));
+        }
+    }
+}
+
+TEST_F(MenuTest, RunningTheLocationModuleEmbedsItsWindowAndSizesIt) {
+    TMenuSession session;
+    LogIn(session, QStringLiteral("ADMIN"));
+    TMenuWindow window(session);
+    window.show();
+
+    EXPECT_FALSE(window.LaunchProgram(QStringLiteral("ZNmContr")));
+    EXPECT_TRUE(window.StatusText().contains(QStringLiteral("no tiene permisos")));
+    EXPECT_FALSE(window.LaunchProgram(QStringLiteral("ZGnCcost")));
+    EXPECT_TRUE(window.StatusText().contains(QStringLiteral("no está instalado")));
+
+    ASSERT_TRUE(window.LaunchProgram(QStringLiteral("ZPelmar"))) << window.StatusText().toStdString();
+    QPointer<QWidget> module = window.Host().ModuleWindow();
+    ASSERT_FALSE(module.isNull());
+    EXPECT_EQ(module->parentWidget(), window.ModuleArea());
+    EXPECT_TRUE(module->isVisible());
+    EXPECT_EQ(module->windowTitle(),
+              QStringLiteral("GESTION Y ADMON. DE REC. HUMANOS - Salud Ocupacional - Ubicación Física"));
+
+    // The launch mark and the launch parameters wait for the module's launch check.
+    TRegistry registry(KEY_READ);
+    ASSERT_TRUE(registry.OpenKeyReadOnly(QStringLiteral("CoSymUndoAsq")));
+    const QString mark = registry.ReadString(QStringLiteral("CusVerK"));
+    EXPECT_FALSE(mark.isEmpty());
+    HMODULE params = LoadLibrary(QStringLiteral("ZelParams.dll"));
+    ASSERT_NE(params, nullptr) << GetLoadLibraryError().toStdString();
+    auto getParams = reinterpret_cast<void (*)(BSTR*)>(GetProcAddress(params, "GetParams"));
+    ASSERT_NE(getParams, nullptr);
+    BSTR value = nullptr;
+    getParams(&value);
+    EXPECT_TRUE(BSTRToQString(value).contains(mark));
+    SysFreeString(value);
+
+    // Every resize of the menu reaches the module as its new limits.
+    for (const QSize size : {QSize(1180, 760), QSize(900, 600)}) {
+        window.resize(size);
+        QApplication::processEvents();
+        const QWidget* area = window.ModuleArea();
+        SCOPED_TRACE(std::to_string(area->width()) + "x" + std::to_string(area->height()));
+        EXPECT_EQ(module->maximumHeight(), area->height() - 18);
+        EXPECT_EQ(module->maximumWidth(), area->width() - 2);
+        EXPECT_EQ(module->geometry(), QRect(1, 18, area->width() - 2, area->height() - 18));
+    }
+
+    window.resize(1180, 760);
+    QApplication::processEvents();
+    const QString screens = ProgramsFolder() + QStringLiteral("/../screens");
+    QDir().mkpath(screens);
+    EXPECT_TRUE(window.grab().save(screens + QStringLiteral("/menu-zpelmar.png")));
+
+    window.CloseProgram();
+    EXPECT_TRUE(module.isNull());
+    EXPECT_FALSE(window.Host().Running());
+}
+
+} // namespace
