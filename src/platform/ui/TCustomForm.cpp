@@ -255,6 +255,8 @@ void TCustomForm::ShowWindow() {
         SetBounds(bounds.x(), bounds.y(), Width(), Height());
         ApplyBounds();
     }
+    // The control chosen while the form was hidden takes the focus now.
+    if (FActiveControl && FActiveControl->Widget()) FActiveControl->Widget()->setFocus(Qt::OtherFocusReason);
     Activate();
 }
 

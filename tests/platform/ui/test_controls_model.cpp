@@ -122,6 +122,35 @@ TEST(ControlModel, FontAndColorComeFromTheParentUntilSetOwn) {
     EXPECT_EQ(label->Color(), clInfoBk);
 }
 
+TEST(ControlModel, TabOrderAndActiveControl) {
+    TForm form;
+    auto* first = new TEdit(&form);
+    auto* second = new TEdit(&form);
+    auto* third = new TButton(&form);
+    for (TWinControl* c : std::initializer_list<TWinControl*>{first, second, third})
+        c->SetParent(&form);
+    EXPECT_EQ(first->TabOrder(), 0);
+    EXPECT_EQ(third->TabOrder(), 2);
+    third->SetTabOrder(0);
+    EXPECT_EQ(form.TabOrderList(), (QList<TWinControl*>{third, first, second}));
+    EXPECT_EQ(first->TabOrder(), 1);
+    QList<QWidget*> chain; // our three widgets in the order Tab visits them
+    QWidget* w = third->Widget();
+    do {
+        if (w == first->Widget() || w == second->Widget() || w == third->Widget()) chain << w;
+        w = w->nextInFocusChain();
+    } while (w != third->Widget());
+    EXPECT_EQ(chain, (QList<QWidget*>{third->Widget(), first->Widget(), second->Widget()}));
+
+    first->SetEnabled(false);
+    EXPECT_THROW(form.SetActiveControl(first), EInvalidOperation);
+    form.SetActiveControl(second); // chosen before the form shows
+    form.Show();
+    EXPECT_EQ(form.ActiveControl(), second);
+    EXPECT_EQ(form.Widget()->focusWidget(), second->Widget());
+    form.Hide();
+}
+
 struct AlignCase {
     const char* name;
     std::vector<std::pair<int, int>> children; // align, size (height for top/bottom, width for left/right)
