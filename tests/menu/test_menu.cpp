@@ -80,6 +80,10 @@ TEST_F(MenuTest, FirstStartOfTheDemoTellsWhereTheInitialPasswordIs) {
     EXPECT_FALSE(session.LoggedIn());
     EXPECT_EQ(QFile(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 
+    const QString screens = ProgramsFolder() + QStringLiteral("/../screens");
+    QDir().mkpath(screens);
+    EXPECT_TRUE(dialog.grab().save(screens + QStringLiteral("/menu-login.png")));
+
     dialog.PasswordEdit()->setText(InitialPassword());
     ASSERT_TRUE(dialog.TryLogIn()) << dialog.ErrorLabel()->text().toStdString();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);

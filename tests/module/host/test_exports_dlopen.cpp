@@ -69,7 +69,8 @@ TEST(ExportsFromAnotherProcess, AHostProgramLoadsTheLibraryAndDrivesItsExports) 
         {"done", "1"},
     };
     for (auto it = expected.begin(); it != expected.end(); ++it)
-        EXPECT_EQ(seen.value(it.key(), QStringLiteral("<missing>")), it.value()) << it.key().toStdString();
+        EXPECT_EQ(seen.value(it.key(), QStringLiteral("<missing>")).toStdString(), it.value().toStdString())
+            << it.key().toStdString();
 }
 
 } // namespace
