@@ -120,7 +120,9 @@ void TTesmarDate::FormCreate(TComponent*) {
     QTextCharFormat header;
     header.setBackground(title.lighter(170));
     header.setForeground(ColorToQColor(clWindowText));
-    header.setFontWeight(QFont::Bold);
+    // The day names fit their narrow columns in a lighter, smaller face.
+    header.setFontWeight(QFont::Normal);
+    header.setFontPointSize(7);
     calendar->setHeaderTextFormat(header);
     QTextCharFormat weekend;
     weekend.setForeground(ColorToQColor(clWindowText));

@@ -9,7 +9,7 @@
 // ---- title --------------------------------------------------------------------------------------
 
 TColumnTitle::TColumnTitle(TColumn* column) : FColumn(column) {
-    FFont.OnChange = [this] { FColumn->Changed(); };
+    FFont.OnChange = [this] { FColumn->Changed(TColumn::ctTitle); };
 }
 
 QString TColumnTitle::Caption() const {
@@ -21,17 +21,17 @@ QString TColumnTitle::Caption() const {
 void TColumnTitle::SetCaption(const QString& value) {
     FCaption = value;
     FCaptionSet = true;
-    FColumn->Changed();
+    FColumn->Changed(TColumn::ctTitle);
 }
 
 void TColumnTitle::SetColor(TColor value) {
     FColor = value;
-    FColumn->Changed();
+    FColumn->Changed(TColumn::ctTitle);
 }
 
 void TColumnTitle::SetAlignment(int value) {
     FAlignment = value;
-    FColumn->Changed();
+    FColumn->Changed(TColumn::ctTitle);
 }
 
 // ---- column -------------------------------------------------------------------------------------
@@ -39,7 +39,7 @@ void TColumnTitle::SetAlignment(int value) {
 TColumn::TColumn(TDBGrid* grid) : FGrid(grid), FTitle(this) {
     FFont.Assign(*grid->Font());
     FTitle.Font()->Assign(*grid->TitleFont());
-    FFont.OnChange = [this] { Changed(); };
+    FFont.OnChange = [this] { Changed(ctCells); };
 }
 
 int TColumn::Index() const {
@@ -82,7 +82,7 @@ bool TColumn::ReadOnly() const {
 
 void TColumn::SetReadOnly(bool value) {
     FReadOnly = value;
-    Changed();
+    Changed(ctCells);
 }
 
 void TColumn::SetVisible(bool value) {
@@ -92,7 +92,7 @@ void TColumn::SetVisible(bool value) {
 
 void TColumn::SetColor(TColor value) {
     FColor = value;
-    Changed();
+    Changed(ctCells);
 }
 
 int TColumn::Alignment() const {
@@ -102,11 +102,22 @@ int TColumn::Alignment() const {
 
 void TColumn::SetAlignment(int value) {
     FAlignment = value;
-    Changed();
+    Changed(ctCells);
 }
 
-void TColumn::Changed() {
-    if (Index() >= 0) FGrid->FColumns.Changed();
+void TColumn::Changed(TChange change) {
+    if (Index() < 0) return;
+    switch (change) {
+    case ctLayout:
+        FGrid->FColumns.Changed();
+        break;
+    case ctTitle:
+        FGrid->TitlesChanged();
+        break;
+    case ctCells:
+        FGrid->InvalidateGrid();
+        break;
+    }
 }
 
 // ---- collection ---------------------------------------------------------------------------------

@@ -79,8 +79,10 @@ public:
     int Alignment() const;
     void SetAlignment(int value);
 
+    /// What changed: the columns' layout (field, width, visibility), a title, or how cells look.
+    enum TChange { ctLayout, ctTitle, ctCells };
     /// Tells the grid that something it shows changed.
-    void Changed();
+    void Changed(TChange change = ctLayout);
 
 private:
     friend class TDBGridColumns;

@@ -329,6 +329,8 @@ TDBGrid::TDBGrid(TComponent* AOwner)
             SafeCall([&] { OnCellClick(column); });
     });
     WatchWidget(view->viewport());
+    WatchWidget(view->horizontalHeader()->viewport());
+    WatchWidget(view->verticalHeader()->viewport());
     FTitleFont.OnChange = [this] { ApplyFixedStyle(); };
     SetColor(clWindow);
     SetBounds(0, 0, 320, 120);
@@ -426,6 +428,11 @@ void TDBGrid::ColumnsChanged() {
     ApplyColumns();
 }
 
+void TDBGrid::TitlesChanged() {
+    if (!FVisible.isEmpty()) emit FModel->headerDataChanged(Qt::Horizontal, 0, int(FVisible.size()) - 1);
+    View()->horizontalHeader()->viewport()->update();
+}
+
 void TDBGrid::ApplyColumns() {
     FVisible.clear();
     for (int i = 0; i < FColumns.Count(); ++i)
@@ -521,9 +528,13 @@ void TDBGrid::SyncCurrentRow() {
     if (row >= 0 && !FVisible.isEmpty()) {
         const int column = qMax(0, VisibleIndexOf(SelectedIndex()));
         const QModelIndex index = FModel->index(row, column);
-        View()->selectionModel()->setCurrentIndex(
-            index, (FOptions & dgRowSelect) ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
-                                            : QItemSelectionModel::ClearAndSelect);
+        // A multi-selection stays as the user made it while the dataset moves.
+        QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+        if (FOptions & dgMultiSelect)
+            flags = QItemSelectionModel::NoUpdate;
+        else if (FOptions & dgRowSelect)
+            flags |= QItemSelectionModel::Rows;
+        View()->selectionModel()->setCurrentIndex(index, flags);
         View()->scrollTo(index);
     }
     FSyncing = false;
@@ -619,8 +630,8 @@ QList<QByteArray> TDBGrid::SelectedRows() const {
     TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
     if (!ds || !(FOptions & dgMultiSelect)) return marks;
     QList<int> rows;
-    for (const QModelIndex& index : View()->selectionModel()->selectedRows())
-        rows << index.row();
+    for (const QModelIndex& index : View()->selectionModel()->selectedIndexes())
+        if (!rows.contains(index.row())) rows << index.row();
     std::sort(rows.begin(), rows.end());
     const TBookmark here = ds->GetBookmark();
     ds->DisableControls();
@@ -704,6 +715,25 @@ bool TDBGrid::GridKey(int key, Qt::KeyboardModifiers modifiers) {
 
 QRect TDBGrid::CellRect(int column, int row) const {
     return View()->visualRect(FModel->index(row, column));
+}
+
+QPoint TDBGrid::MouseCoord(int X, int Y) const {
+    QTableView* view = View();
+    const QPoint viewport = view->viewport()->mapFrom(view, QPoint(X, Y));
+    const int indicator = (FOptions & dgIndicator) ? 1 : 0;
+    const int titles = (FOptions & dgTitles) ? 1 : 0;
+    int col = -1;
+    if (indicator && X < view->verticalHeader()->width() + view->frameWidth())
+        col = 0;
+    else if (const int c = view->columnAt(viewport.x()); c >= 0)
+        col = c + indicator;
+    int row = -1;
+    if (titles && Y < view->horizontalHeader()->height() + view->frameWidth())
+        row = 0;
+    else if (const int r = view->rowAt(viewport.y()); r >= 0)
+        row = r + titles;
+    if (col < 0 || row < 0) return QPoint(-1, -1);
+    return QPoint(col, row);
 }
 
 void TDBGrid::PaintCell(QPainter* painter, const QRect& rect, int row, int column, bool selected,

@@ -107,6 +107,9 @@ public:
     QTableView* View() const;
     /// Client rectangle of a data cell (visible column, grid row), empty when not shown.
     QRect CellRect(int column, int row) const;
+    /// The grid cell under a point of the control, counted as the host's grid does: with titles
+    /// row 0 is the title row, with the indicator column 0 is the indicator; (-1, -1) outside.
+    QPoint MouseCoord(int X, int Y) const;
 
     TDrawColumnCellEvent OnDrawColumnCell;
     TDBGridClickEvent OnTitleClick;
@@ -142,6 +145,7 @@ private:
     void LinkUpdateData();
 
     void ResetModel();
+    void TitlesChanged();
     void ApplyColumns();
     void SyncCurrentRow();
     /// Storage position of a grid row; -2 for the row of a new record.

@@ -322,3 +322,43 @@ TEST_F(DBGridTest, LargeDatasetPaintsOnlyVisibleRows) {
     ASSERT_TRUE(shown.isValid());
     EXPECT_EQ(Cell(shown.row(), 1), QStringLiteral("fila %1").arg(shown.row() + 1));
 }
+
+TEST_F(DBGridTest, MouseCoordCountsTitleRowAndIndicator) {
+    QTableView* view = grid->View();
+    const QRect cell = grid->CellRect(1, 2); // viewport coordinates
+    const QPoint inView = view->viewport()->mapTo(view, cell.center());
+    EXPECT_EQ(grid->MouseCoord(inView.x(), inView.y()), QPoint(2, 3));
+    const QPoint title = view->horizontalHeader()->mapTo(view, QPoint(cell.center().x(), 4));
+    EXPECT_EQ(grid->MouseCoord(title.x(), title.y()), QPoint(2, 0));
+    EXPECT_EQ(grid->MouseCoord(2, inView.y()), QPoint(0, 3));
+    EXPECT_EQ(grid->MouseCoord(inView.x(), view->height() - 3), QPoint(-1, -1)); // below the last row
+    grid->SetOptions(grid->Options() & ~(dgTitles | dgIndicator));
+    QApplication::processEvents();
+    const QRect moved = grid->CellRect(1, 2);
+    const QPoint again = view->viewport()->mapTo(view, moved.center());
+    EXPECT_EQ(grid->MouseCoord(again.x(), again.y()), QPoint(1, 2));
+}
+
+TEST_F(DBGridTest, MultiSelectAndCancelOnExit) {
+    grid->SetOptions(grid->Options() | dgMultiSelect);
+    QItemSelectionModel* selection = grid->View()->selectionModel();
+    selection->select(Model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(Model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    cds->Next();
+    const QList<QByteArray> marks = grid->SelectedRows();
+    EXPECT_EQ(cds->RecNo(), 2); // reading the marks left the cursor where it was
+    ASSERT_EQ(marks.size(), 2);
+    cds->GotoBookmark(marks[1]);
+    EXPECT_EQ(Name(), QStringLiteral("Carla"));
+
+    // Leaving the grid drops a new record nobody typed into (dgCancelOnExit), not a typed one.
+    PressKey(View(), Qt::Key_Insert);
+    ASSERT_EQ(cds->State(), dsInsert);
+    LeaveControl(View());
+    EXPECT_EQ(cds->State(), dsBrowse);
+    EXPECT_EQ(cds->RecordCount(), 3);
+    PressKey(View(), Qt::Key_Insert);
+    cds->FieldByName(QStringLiteral("ID"))->SetAsInteger(8);
+    LeaveControl(View());
+    EXPECT_EQ(cds->State(), dsInsert);
+}
