@@ -92,6 +92,7 @@ private:
             while (std::optional<QByteArray> payload = FReader.Next()) {
                 bool startTls = false;
                 FSocket->write(FServed->HandlePayload(*payload, &startTls));
+                FSocket->flush();  // now, not on the next turn of the event loop
                 if (startTls) FSocket->startServerEncryption();
             }
         } catch (const Exception& e) {

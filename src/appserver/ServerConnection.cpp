@@ -153,7 +153,7 @@ QCborMap ServerConnection::Serve(const QString& op, const QCborMap& request, boo
     if (op == WireOp::Fetch) {
         const TDataPacketData packet =
             ProviderFetch(Db(), provider, text("sql"), CborToParams(request.value(QStringLiteral("params"))));
-        return QCborMap{{QStringLiteral("packet"), DataPacketToCbor(packet)}};
+        return QCborMap{{QStringLiteral("packet"), EncodeDataPacket(packet)}};
     }
     // Apply.
     int errorCount = 0;

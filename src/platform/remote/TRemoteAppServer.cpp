@@ -58,7 +58,7 @@ TDataPacketData TRemoteAppServer::AS_GetRecords(const QString& providerName, con
                                             {QStringLiteral("provider"), providerName},
                                             {QStringLiteral("sql"), commandText},
                                             {QStringLiteral("params"), ParamsToCbor(params)}});
-    return CborToDataPacket(reply.value(QStringLiteral("packet")));
+    return DecodeDataPacket(reply.value(QStringLiteral("packet")).toByteArray());
 }
 
 QList<TRecordError> TRemoteAppServer::AS_ApplyUpdates(const QString& providerName, const QString& commandText,

@@ -5,16 +5,54 @@
 
 #include <QCborArray>
 #include <QCborStreamReader>
+#include <QCborStreamWriter>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
-#include <QTimeZone>
 #include <QtEndian>
 
 namespace {
 
+// Dates and times are written and read by hand: they are a large share of the cells of a fetch
+// and the generic date parser is slow.
+
+void AppendDigits(QString& out, int value, int width) {
+    char buffer[8];
+    for (int i = width - 1; i >= 0; --i) {
+        buffer[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    out.append(QLatin1StringView(buffer, width));
+}
+
+QString DateText(const QDate& d) {
+    if (d.year() < 1 || d.year() > 9999)
+        throw EConvertError(QStringLiteral("Fecha fuera del rango transmisible: año %1").arg(d.year()));
+    QString text;
+    text.reserve(10);
+    AppendDigits(text, d.year(), 4);
+    text += u'-';
+    AppendDigits(text, d.month(), 2);
+    text += u'-';
+    AppendDigits(text, d.day(), 2);
+    return text;
+}
+
+QString TimeText(const QTime& t) {
+    QString text;
+    text.reserve(12);
+    AppendDigits(text, t.hour(), 2);
+    text += u':';
+    AppendDigits(text, t.minute(), 2);
+    text += u':';
+    AppendDigits(text, t.second(), 2);
+    text += u'.';
+    AppendDigits(text, t.msec(), 3);
+    return text;
+}
+
 QString DateTimeText(const QDateTime& dt) {
-    QString text = dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    QString text = DateText(dt.date()) + u'T' + TimeText(dt.time());
     switch (dt.timeSpec()) {
     case Qt::UTC:
         text += u'Z';
@@ -23,10 +61,10 @@ QString DateTimeText(const QDateTime& dt) {
     case Qt::TimeZone: {
         const int offset = dt.offsetFromUtc();
         const int minutes = qAbs(offset) / 60;
-        text += QStringLiteral("%1%2:%3")
-                    .arg(offset < 0 ? QStringLiteral("-") : QStringLiteral("+"))
-                    .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-                    .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+        text += offset < 0 ? u'-' : u'+';
+        AppendDigits(text, minutes / 60, 2);
+        text += u':';
+        AppendDigits(text, minutes % 60, 2);
         break;
     }
     case Qt::LocalTime:
@@ -35,16 +73,48 @@ QString DateTimeText(const QDateTime& dt) {
     return text;
 }
 
+/// The number made of the width digits at pos, or -1.
+int Digits(QStringView text, qsizetype pos, int width) {
+    if (pos + width > text.size()) return -1;
+    int value = 0;
+    for (int i = 0; i < width; ++i) {
+        const char16_t ch = text[pos + i].unicode();
+        if (ch < u'0' || ch > u'9') return -1;
+        value = value * 10 + (ch - u'0');
+    }
+    return value;
+}
+
+bool ParseDate(QStringView text, QDate& date) {
+    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-') return false;
+    const int y = Digits(text, 0, 4), m = Digits(text, 5, 2), d = Digits(text, 8, 2);
+    if (y < 0 || m < 0 || d < 0) return false;
+    date = QDate(y, m, d);
+    return date.isValid();
+}
+
+bool ParseTime(QStringView text, QTime& time) {
+    if (text.size() < 12 || text[2] != u':' || text[5] != u':' || text[8] != u'.') return false;
+    const int h = Digits(text, 0, 2), m = Digits(text, 3, 2), s = Digits(text, 6, 2), ms = Digits(text, 9, 3);
+    if (h < 0 || m < 0 || s < 0 || ms < 0) return false;
+    time = QTime(h, m, s, ms);
+    return time.isValid();
+}
+
 QDateTime ParseDateTimeText(const QString& text) {
-    // Local wall time has no zone suffix; everything else keeps its offset.
-    const bool hasZone =
-        text.endsWith(u'Z') ||
-        (text.size() > 19 && (text.at(text.size() - 6) == u'+' || text.at(text.size() - 6) == u'-'));
-    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!dt.isValid())
+    QDate date;
+    QTime time;
+    const QStringView view(text);
+    if (!ParseDate(view, date) || view.size() < 23 || view[10] != u'T' || !ParseTime(view.mid(11, 12), time))
         throw EConvertError(QStringLiteral("Fecha y hora inválida en el mensaje: %1").arg(text));
-    if (!hasZone) dt.setTimeSpec(Qt::LocalTime);
-    return dt;
+    // Local wall time has no zone suffix; everything else keeps its offset.
+    const QStringView zone = view.mid(23);
+    if (zone.isEmpty()) return QDateTime(date, time);
+    if (zone == u"Z") return QDateTime(date, time, Qt::UTC);
+    const int h = Digits(zone, 1, 2), m = Digits(zone, 4, 2);
+    if (zone.size() != 6 || (zone[0] != u'+' && zone[0] != u'-') || zone[3] != u':' || h < 0 || m < 0)
+        throw EConvertError(QStringLiteral("Fecha y hora inválida en el mensaje: %1").arg(text));
+    return QDateTime(date, time, Qt::OffsetFromUTC, (zone[0] == u'-' ? -1 : 1) * (h * 3600 + m * 60));
 }
 
 } // namespace
@@ -82,12 +152,13 @@ QCborValue VariantToCbor(const QVariant& value) {
         return QCborValue(value.toByteArray());
     case QMetaType::QDate:
         if (!value.toDate().isValid()) return QCborValue(nullptr);
-        return QCborValue(QCborTag(kTagDate), value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+        return QCborValue(QCborTag(kTagDate), DateText(value.toDate()));
     case QMetaType::QDateTime:
         if (!value.toDateTime().isValid()) return QCborValue(nullptr);
         return QCborValue(QCborTag(kTagDateTime), DateTimeText(value.toDateTime()));
     case QMetaType::QTime:
-        return QCborValue(QCborTag(kTagTime), value.toTime().toString(QStringLiteral("HH:mm:ss.zzz")));
+        if (!value.toTime().isValid()) return QCborValue(nullptr);
+        return QCborValue(QCborTag(kTagTime), TimeText(value.toTime()));
     case QMetaType::QVariantList:
         return VariantsToCbor(value.toList());
     case QMetaType::QStringList: {
@@ -148,14 +219,14 @@ QVariant CborToVariant(const QCborValue& value) {
         const quint64 tag = quint64(value.tag());
         const QString text = value.taggedValue().toString();
         if (tag == kTagDate) {
-            const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-            if (!d.isValid())
+            QDate d;
+            if (text.size() != 10 || !ParseDate(text, d))
                 throw EConvertError(QStringLiteral("Fecha inválida en el mensaje: %1").arg(text));
             return d;
         }
         if (tag == kTagTime) {
-            const QTime t = QTime::fromString(text, QStringLiteral("HH:mm:ss.zzz"));
-            if (!t.isValid())
+            QTime t;
+            if (text.size() != 12 || !ParseTime(text, t))
                 throw EConvertError(QStringLiteral("Hora inválida en el mensaje: %1").arg(text));
             return t;
         }
@@ -233,6 +304,135 @@ TDataPacketData CborToDataPacket(const QCborValue& value) {
     packet.Rows.reserve(rows.size());
     for (const QCborValue& row : rows)
         packet.Rows.append(CborToVariants(row));
+    return packet;
+}
+
+namespace {
+
+void WriteVariant(QCborStreamWriter& w, const QVariant& v) {
+    // The common cell types directly; everything else through the value form.
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        w.append(QCborSimpleType::Undefined);
+        return;
+    case QMetaType::Nullptr:
+        w.append(nullptr);
+        return;
+    case QMetaType::Bool:
+        w.append(v.toBool());
+        return;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        w.append(qint64(v.toLongLong()));
+        return;
+    case QMetaType::Double:
+        w.append(v.toDouble());
+        return;
+    case QMetaType::QString:
+        w.append(v.toString());
+        return;
+    case QMetaType::QByteArray:
+        w.append(v.toByteArray());
+        return;
+    default:
+        VariantToCbor(v).toCbor(w);
+        return;
+    }
+}
+
+QVariant ReadVariant(QCborStreamReader& r) {
+    switch (r.type()) {
+    case QCborStreamReader::UnsignedInteger:
+    case QCborStreamReader::NegativeInteger: {
+        const qint64 n = r.toInteger();
+        r.next();
+        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+            return QVariant(int(n));
+        return QVariant(qlonglong(n));
+    }
+    case QCborStreamReader::Double: {
+        const double d = r.toDouble();
+        r.next();
+        return d;
+    }
+    case QCborStreamReader::String: {
+        QString text;
+        auto chunk = r.readString();
+        while (chunk.status == QCborStreamReader::Ok) {
+            text += chunk.data;
+            chunk = r.readString();
+        }
+        if (chunk.status == QCborStreamReader::Error)
+            throw EConvertError(QStringLiteral("Texto CBOR inválido"));
+        return text;
+    }
+    case QCborStreamReader::SimpleType: {
+        const QCborSimpleType s = r.toSimpleType();
+        r.next();
+        switch (s) {
+        case QCborSimpleType::False:
+            return false;
+        case QCborSimpleType::True:
+            return true;
+        case QCborSimpleType::Null:
+            return Null();
+        default:
+            return Unassigned();
+        }
+    }
+    default:
+        return CborToVariant(QCborValue::fromCbor(r));
+    }
+}
+
+void ExpectArray(QCborStreamReader& r) {
+    if (!r.isArray()) throw EConvertError(QStringLiteral("Paquete de datos inválido en el mensaje"));
+}
+
+} // namespace
+
+QByteArray EncodeDataPacket(const TDataPacketData& packet) {
+    QByteArray bytes;
+    QCborStreamWriter w(&bytes);
+    w.startArray(2);
+    FieldDescsToCbor(packet.Fields).toCborValue().toCbor(w);
+    w.startArray(quint64(packet.Rows.size()));
+    for (const QVariantList& row : packet.Rows) {
+        w.startArray(quint64(row.size()));
+        for (const QVariant& v : row)
+            WriteVariant(w, v);
+        w.endArray();
+    }
+    w.endArray();
+    w.endArray();
+    return bytes;
+}
+
+TDataPacketData DecodeDataPacket(const QByteArray& bytes) {
+    QCborStreamReader r(bytes);
+    TDataPacketData packet;
+    ExpectArray(r);
+    r.enterContainer();
+    packet.Fields = CborToFieldDescs(QCborValue::fromCbor(r));
+    ExpectArray(r);
+    if (r.isLengthKnown()) packet.Rows.reserve(qsizetype(r.length()));
+    r.enterContainer();
+    while (r.hasNext()) {
+        ExpectArray(r);
+        QVariantList row;
+        if (r.isLengthKnown()) row.reserve(qsizetype(r.length()));
+        r.enterContainer();
+        while (r.hasNext())
+            row.append(ReadVariant(r));
+        r.leaveContainer();
+        packet.Rows.append(std::move(row));
+    }
+    r.leaveContainer();
+    r.leaveContainer();
+    if (r.lastError() != QCborError::NoError)
+        throw EConvertError(
+            QStringLiteral("Paquete de datos CBOR inválido: %1").arg(r.lastError().toString()));
     return packet;
 }
 

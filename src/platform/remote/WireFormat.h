@@ -46,6 +46,10 @@ QCborArray FieldDescsToCbor(const QList<TFieldDesc>& fields);
 QList<TFieldDesc> CborToFieldDescs(const QCborValue& value);
 QCborMap DataPacketToCbor(const TDataPacketData& packet);
 TDataPacketData CborToDataPacket(const QCborValue& value);
+/// The packet as one encoded CBOR item, written and read as a stream: large fetches skip the
+/// value tree of the map form. Same layout as DataPacketToCbor.
+QByteArray EncodeDataPacket(const TDataPacketData& packet);
+TDataPacketData DecodeDataPacket(const QByteArray& bytes);
 QCborMap DeltaToCbor(const TDeltaPacket& delta);
 TDeltaPacket CborToDelta(const QCborValue& value);
 QCborArray RecordErrorsToCbor(const QList<TRecordError>& errors);

@@ -100,6 +100,19 @@ TEST(WirePackets, DataPacketAndDeltaRoundTrip) {
     EXPECT_EQ(p.Rows, packet.Rows);
     // Rows travel as arrays, not maps keyed by field name.
     EXPECT_TRUE(encodedPacket.value(QStringLiteral("rows")).toArray().at(0).isArray());
+    // The streamed form used by fetches reads back the same, for every kind of cell.
+    TDataPacketData mixed = packet;
+    mixed.Rows.append({qlonglong(1) << 40, QByteArray("\0x", 2), QDate(2024, 2, 29)});
+    mixed.Rows.append({Unassigned(), true, QDateTime(QDate(2024, 1, 1), QTime(1, 2, 3))});
+    mixed.Rows.append({-3, QString(), QVariantList{1, QStringLiteral("a")}});
+    const TDataPacketData streamed = DecodeDataPacket(EncodeDataPacket(mixed));
+    EXPECT_EQ(streamed.Fields.size(), 3);
+    EXPECT_EQ(streamed.Fields[1].Size, 80);
+    EXPECT_EQ(streamed.Rows, mixed.Rows);
+    for (qsizetype r = 0; r < mixed.Rows.size(); ++r)
+        for (qsizetype f = 0; f < 3; ++f)
+            EXPECT_EQ(streamed.Rows[r][f].typeId(), mixed.Rows[r][f].typeId()) << r << "," << f;
+    EXPECT_THROW(DecodeDataPacket(QByteArray("\x82\x01", 2)), EConvertError);
 
     TDeltaPacket delta;
     delta.Fields = packet.Fields;
@@ -174,6 +187,18 @@ TEST(WireFrames, RefusesOversizedAndMalformedInput) {
         QCborMap{{QStringLiteral("a"), 1}}.toCborValue().toCbor().chopped(1)};
     for (const QByteArray& payload : bad)
         EXPECT_THROW(DecodeFramePayload(payload), EConvertError) << payload.toHex().constData();
+    const struct {
+        quint64 Tag;
+        const char* Text;
+    } badDates[] = {{kTagDate, "2026-13-01"},
+                    {kTagDate, "2026-1-01"},
+                    {kTagTime, "25:00:00.000"},
+                    {kTagDateTime, "2026-01-01T10:00:00"},
+                    {kTagDateTime, "2026-01-01T10:00:00.000+5"}};
+    for (const auto& d : badDates)
+        EXPECT_THROW(CborToVariant(QCborValue(QCborTag(d.Tag), QString::fromLatin1(d.Text))), EConvertError)
+            << d.Text;
+    EXPECT_THROW(VariantToCbor(QDate(12000, 1, 1)), EConvertError);
     // An unknown tag is refused rather than guessed at.
     EXPECT_THROW(CborToVariant(QCborValue(QCborTag(999999), QStringLiteral("x"))), EConvertError);
 }
