@@ -1,5 +1,6 @@
 #include "platform/ui/TApplication.h"
 
+#include "platform/ui/TApplicationEvents.h"
 #include "platform/ui/TCustomForm.h"
 #include "platform/ui/TUIDriver.h"
 
@@ -52,10 +53,17 @@ void TApplication::SetHint(const QString& value) {
     if (value == FHint) return;
     FHint = value;
     if (OnHint) OnHint(this);
+    for (TApplicationEvents* events : QList<TApplicationEvents*>(TApplicationEvents::Instances()))
+        if (events->OnHint) events->OnHint(events);
 }
 
 void TApplication::HandleException(TComponent* Sender, const Exception& E) {
     if (dynamic_cast<const EAbort*>(&E)) return;
+    for (TApplicationEvents* events : QList<TApplicationEvents*>(TApplicationEvents::Instances()))
+        if (events->OnException) {
+            events->OnException(Sender, E);
+            return;
+        }
     if (OnException)
         OnException(Sender, E);
     else
@@ -127,9 +135,13 @@ void TApplication::Terminate() {
 void TApplication::ModalStarted() {
     ++FModalLevel;
     if (OnModalBegin) OnModalBegin(this);
+    for (TApplicationEvents* events : QList<TApplicationEvents*>(TApplicationEvents::Instances()))
+        if (events->OnModalBegin) events->OnModalBegin(events);
 }
 
 void TApplication::ModalFinished() {
     --FModalLevel;
     if (OnModalEnd) OnModalEnd(this);
+    for (TApplicationEvents* events : QList<TApplicationEvents*>(TApplicationEvents::Instances()))
+        if (events->OnModalEnd) events->OnModalEnd(events);
 }

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <exception>
+#include <type_traits>
 
 class TCustomForm;
 class QWidget;
@@ -59,10 +60,13 @@ public:
     void Terminate();
     bool Terminated() const { return FTerminated; }
 
-    /// Creates a form of class T owned by the application; the first becomes the main form.
+    /// Creates a form or data module of class T owned by the application; the first form becomes
+    /// the main form.
+    /// becomes the main form.
     template <class T> T* CreateForm() {
         T* form = new T(this);
-        if (!MainForm()) SetMainForm(form);
+        if constexpr (std::is_base_of_v<TCustomForm, T>)
+            if (!MainForm()) SetMainForm(form);
         form->AfterConstruction();
         return form;
     }

@@ -5,8 +5,10 @@
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TApplication.h"
+#include "platform/ui/TApplicationEvents.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TColorDialog.h"
+#include "platform/ui/TDataModule.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/TQtUIDriver.h"
@@ -320,3 +322,28 @@ TEST_F(ScriptedUI, HandleExceptionTakesTheExceptionBeingHandled) {
 }
 
 #include "test_forms_driver.moc"
+
+TEST(ApplicationEvents, ModalHooksExceptionsAndDataModules) {
+    TTestUIDriver driver;
+    TUIDriver* previous = SetUIDriver(&driver);
+    auto* events = new TApplicationEvents();
+    QStringList log;
+    events->OnModalBegin = [&](TComponent*) { log << QStringLiteral("begin"); };
+    events->OnModalEnd = [&](TComponent*) { log << QStringLiteral("end"); };
+    events->OnException = [&](TComponent*, const Exception& e) { log << e.Message(); };
+    std::unique_ptr<TFrmPregunta> form(CreateForm<TFrmPregunta>());
+    driver.AnswerModal(mrOk);
+    form->ShowModal();
+    Application->Protect(nullptr, [] { throw Exception(QStringLiteral("capturada")); });
+    delete events;
+    EXPECT_EQ(log, (QStringList{"begin", "end", "capturada"}));
+    EXPECT_TRUE(driver.Verify().isEmpty()); // the exception went to the component, not to a box
+
+    auto* module = Application->CreateForm<TDataModule>();
+    EXPECT_EQ(module->Owner(), static_cast<TComponent*>(Application));
+    bool destroyed = false;
+    module->OnDestroy = [&](TComponent*) { destroyed = true; };
+    module->Free();
+    EXPECT_TRUE(destroyed);
+    SetUIDriver(previous);
+}
