@@ -62,7 +62,6 @@ public:
 
     /// Creates a form or data module of class T owned by the application; the first form becomes
     /// the main form.
-    /// becomes the main form.
     template <class T> T* CreateForm() {
         T* form = new T(this);
         if constexpr (std::is_base_of_v<TCustomForm, T>)
