@@ -124,8 +124,9 @@ TReconcileErrorForm::TReconcileErrorForm(TComponent* AOwner, TDataSet* DataSet, 
     CancelBtn->SetModalResult(mrCancel);
 
     // The values come in field-definition order; a record the server no longer has shows no
-    // conflicting values.
+    // conflicting values, an inserted one no original values.
     FHasCurrent = !E.CurValues.isEmpty();
+    FHasOriginal = !E.OldValues.isEmpty();
     const int count = DataSet ? DataSet->FieldDefs().Count() : 0;
     for (int i = 0; i < count; ++i) {
         FieldRow row;
@@ -157,9 +158,9 @@ void TReconcileErrorForm::UpdateGrid() {
                             QStringLiteral("Conflicting Value"), QStringLiteral("Original Value")});
     for (int r = 0; r < shown.size(); ++r) {
         const FieldRow& row = *shown[r];
-        UpdateData->SetRows(r + 1,
-                            {row.Name, ValueText(row.Modified),
-                             FHasCurrent ? ValueText(row.Conflicting) : QString(), ValueText(row.Original)});
+        UpdateData->SetRows(r + 1, {row.Name, ValueText(row.Modified),
+                                    FHasCurrent ? ValueText(row.Conflicting) : QString(),
+                                    FHasOriginal ? ValueText(row.Original) : QString()});
     }
     // No row is picked out: the grid only shows.
     UpdateData->Table()->clearSelection();

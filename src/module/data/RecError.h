@@ -46,6 +46,7 @@ private:
     };
     QList<FieldRow> FRows;
     bool FHasCurrent = false;
+    bool FHasOriginal = false;
 };
 
 /// Shows the dialog for the refused record; OK answers the checked action, closing the dialog

@@ -6,6 +6,7 @@
 #include "DataTestFixture.h"
 #include "module/data/RecError.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/TLabel.h"
 #include "platform/ui/TMemo.h"
 #include "platform/ui/TRadioGroup.h"
 #include "platform/ui/TStringGrid.h"
@@ -159,6 +160,40 @@ TEST_F(SClientDataSetTest, ARowChangedByAnotherClientGoesThroughTheReconcileDial
         EXPECT_EQ(StoredAddress(rmt).toString(), theirs);
         cds->Cancel();
     }
+}
+
+TEST_F(SClientDataSetTest, ARefusedInsertIsShownAsInsertedAndCancelDropsIt) {
+    SDCOMConnection* connection = Connect();
+    SClientDataSet* cds = Locations(connection, QStringLiteral("QrySoUbifi"));
+    const int count = cds->RecordCount();
+    const int taken = Rmt(cds);
+    QStringList grid;
+    QString kind;
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            auto& dialog = dynamic_cast<TReconcileErrorForm&>(form);
+            kind = dialog.UpdateType->Caption();
+            for (int r = 1; r < dialog.UpdateData->RowCount(); ++r)
+                if (dialog.UpdateData->Cells(0, r) == QStringLiteral("RMT_UBIF"))
+                    grid = dialog.UpdateData->Rows(r);
+            dialog.SetAction(raCancel);
+            return mrOk;
+        },
+        QStringLiteral("TReconcileErrorForm"));
+    cds->Append();
+    cds->FieldByName(QStringLiteral("COD_EMPR"))->SetAsInteger(1);
+    cds->FieldByName(QStringLiteral("RMT_UBIF"))->SetAsInteger(taken); // the key is already there
+    cds->FieldByName(QStringLiteral("DIR_UBIC"))->SetAsString(QStringLiteral("Repetida"));
+    cds->Post();
+
+    EXPECT_EQ(kind, QStringLiteral("Inserted"));
+    // The server shows the row that holds the key; there is no original for a new record.
+    EXPECT_EQ(grid, (QStringList{QStringLiteral("RMT_UBIF"), QString::number(taken), QString::number(taken),
+                                 QString()}));
+    EXPECT_EQ(cds->State(), dsBrowse);
+    EXPECT_EQ(cds->ChangeCount(), 0);
+    EXPECT_EQ(cds->RecordCount(), count);
+    EXPECT_NE(StoredAddress(taken).toString(), QStringLiteral("Repetida"));
 }
 
 TEST_F(SClientDataSetTest, TesmarReconcileErrorRaisesTheServerMessage) {
