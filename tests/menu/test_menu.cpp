@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -92,8 +93,15 @@ TEST_F(MenuTest, FirstStartOfTheDemoTellsWhereTheInitialPasswordIs) {
 }
 
 TEST_F(MenuTest, AServerThatDoesNotAnswerIsReportedInTheDialog) {
+    // A port that was free a moment ago: nothing listens there.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
     TMenuSession session;
-    TLoginDialog dialog(session, QStringLiteral("127.0.0.1:1"));
+    TLoginDialog dialog(session, QStringLiteral("127.0.0.1:%1").arg(port));
     EXPECT_TRUE(dialog.InfoLabel()->isHidden());
     dialog.UserEdit()->setText(QStringLiteral("ADMIN"));
     dialog.PasswordEdit()->setText(QStringLiteral("x"));
