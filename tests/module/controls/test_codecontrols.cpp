@@ -137,3 +137,15 @@ TEST_F(PriorityComboTest, SimpleStyleRefusedWithAFixedDataSource) {
     EXPECT_EQ(combo->Style(), csDropDownList);
     EXPECT_EQ(combo->DataLink()->Control(), combo);
 }
+
+TEST_F(PriorityComboTest, FreedDataSourceUnbindsTheControl) {
+    SetTipo(QStringLiteral("1"));
+    delete dts;
+    dts = nullptr;
+    EXPECT_EQ(combo->DataSource(), nullptr);
+    EXPECT_EQ(combo->Field(), nullptr);
+    // Unbound, the control selects no entry and writes nothing.
+    combo->SetCodigosList({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(Tipo(), QStringLiteral("1"));
+}

@@ -22,7 +22,10 @@
 namespace {
 
 QString ScreensDir() {
-    const QString root = qEnvironmentVariable("TESMAR_BINARY_DIR", QDir::tempPath());
+    // The build folder: as CTest names it, else the parent of the test program's bin/ folder.
+    QString root = qEnvironmentVariable("TESMAR_BINARY_DIR");
+    if (root.isEmpty())
+        root = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
     QDir().mkpath(root + QStringLiteral("/screens"));
     return root + QStringLiteral("/screens");
 }

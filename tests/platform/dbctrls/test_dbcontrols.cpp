@@ -82,6 +82,19 @@ TEST_F(DBEditTest, EnterWritesAndReadOnlyOrNoAutoEditBlocksTyping) {
     EXPECT_EQ(Name(), QStringLiteral("Anay"));
 }
 
+TEST_F(DBEditTest, ShowsDisplayTextAndEditsTheTextWhileFocused) {
+    cds->FieldByName(QStringLiteral("ID"))->SetDisplayFormat(QStringLiteral("000"));
+    auto* edit = new TDBEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetDataSource(dts);
+    edit->SetDataField(QStringLiteral("ID"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("001"));
+    EnterControl(edit->Widget());
+    EXPECT_EQ(edit->Text(), QStringLiteral("1"));
+    LeaveControl(edit->Widget());
+    EXPECT_EQ(edit->Text(), QStringLiteral("001"));
+}
+
 TEST_F(DBEditTest, CharactersTheFieldRefusesAreDropped) {
     auto* edit = new TDBEdit(form.get());
     edit->SetParent(form.get());
