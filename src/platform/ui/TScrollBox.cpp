@@ -2,6 +2,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 
 TScrollBox::TScrollBox(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QScrollArea>()) {
     QScrollArea* area = ScrollArea();
@@ -26,14 +27,20 @@ int TScrollBox::ClientHeight() const {
 }
 
 void TScrollBox::AlignControls() {
-    // The client is at least the visible area, and large enough for the unaligned children.
-    int width = ClientWidth(), height = ClientHeight();
+    // The client covers the visible area and every unaligned child; room is left for the scroll
+    // bars that this makes necessary, so that no needless horizontal bar appears.
+    int extentWidth = 0, extentHeight = 0;
     for (TControl* c : ControlList())
         if (c->Visible() && c->Align() == alNone) {
-            width = qMax(width, c->Left() + c->Width());
-            height = qMax(height, c->Top() + c->Height());
+            extentWidth = qMax(extentWidth, c->Left() + c->Width());
+            extentHeight = qMax(extentHeight, c->Top() + c->Height());
         }
-    FClient->resize(width, height);
+    const QSize available = ScrollArea()->maximumViewportSize();
+    const int bar = ScrollArea()->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const bool vertical = extentHeight > available.height();
+    const bool horizontal = extentWidth > available.width() - (vertical ? bar : 0);
+    FClient->resize(qMax(extentWidth, available.width() - (vertical ? bar : 0)),
+                    qMax(extentHeight, available.height() - (horizontal ? bar : 0)));
     TWinControl::AlignControls();
 }
 

@@ -9,8 +9,10 @@
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TScreen.h"
+#include "platform/ui/TScrollBox.h"
 
 #include <QGuiApplication>
+#include <QScrollArea>
 
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -326,4 +328,24 @@ TEST(ScreenAndApplication, HourglassCursorHintAndFormPlacement) {
     EXPECT_FALSE(embedded.Widget()->isWindow());
     embedded.Hide();
     embedded.Widget()->setParent(nullptr);
+}
+
+TEST(AlignLayoutChanges, ScrollBoxClientCoversItsChildrenWithRoomForTheBars) {
+    TForm form;
+    auto* scroll = new TScrollBox(&form);
+    scroll->SetBounds(0, 0, 220, 90);
+    scroll->SetParent(&form);
+    for (int i = 0; i < 6; ++i) {
+        auto* label = new TLabel(&form);
+        label->SetAutoSize(false);
+        label->SetBounds(8, 8 + i * 22, 100, 13);
+        label->SetParent(scroll);
+    }
+    const QSize available = scroll->ScrollArea()->maximumViewportSize();
+    EXPECT_EQ(scroll->ClientWidget()->height(), 8 + 5 * 22 + 13);
+    EXPECT_LT(scroll->ClientWidget()->width(), available.width()); // only the vertical bar is needed
+    auto* wide = new TPanel(&form);
+    wide->SetBounds(0, 0, 500, 20);
+    wide->SetParent(scroll);
+    EXPECT_EQ(scroll->ClientWidget()->width(), 500);
 }

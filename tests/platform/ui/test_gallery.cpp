@@ -32,6 +32,7 @@
 #include "platform/ui/TToolButton.h"
 #include "platform/ui/TVirtualStringTree.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
 #include <QWidget>
@@ -70,6 +71,7 @@ bool HasContent(const QImage& image) {
 }
 
 void Save(QWidget* widget, const QString& name) {
+    QCoreApplication::processEvents(); // scroll bars and item views settle first
     const QString file = ScreensDir() + QLatin1Char('/') + name;
     const QImage image = widget->grab().toImage();
     ASSERT_TRUE(image.save(file)) << file.toStdString();
