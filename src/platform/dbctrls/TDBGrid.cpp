@@ -197,6 +197,10 @@ public:
         button->setObjectName(QStringLiteral("EllipsisButton"));
         button->setText(QStringLiteral("..."));
         button->setFocusPolicy(Qt::NoFocus);
+        // The button keeps within the row: a square as high as the cell.
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+        button->setFixedWidth(18);
+        button->setAutoRaise(false);
         layout->addWidget(button);
         box->setFocusProxy(edit);
         QObject::connect(button, &QToolButton::clicked, FGrid,

@@ -140,6 +140,16 @@ TEST_F(DbCtrlsTest, RenderControlsToPng) {
     EXPECT_EQ(shot.size(), form->Widget()->size());
     EXPECT_EQ(priority->Text(), QStringLiteral("Media")); // the second record's priority "1"
 
+    // The in-place editor of the first column, with its ellipsis button, and the dataset editing.
+    grid->SetSelectedIndex(0);
+    grid->SetEditorMode(true);
+    EXPECT_TRUE(grid->EditorMode());
+    const QImage editing = Save(grid->Widget(), QStringLiteral("grid_editing.png"));
+    EXPECT_EQ(editing.size(), grid->Widget()->size());
+    EXPECT_EQ(emp->State(), dsEdit);
+    grid->SetEditorMode(false);
+    emp->Cancel();
+
     TTesmarDate calendar;
     calendar.AfterConstruction();
     calendar.FormCreate(&calendar);
