@@ -55,7 +55,10 @@ std::uintptr_t Cargar(const TArgumentosCarga& a) {
     FrmPelmar = nullptr;
     FrmMenu = nullptr;
     Captura = nullptr;
-    Paso([] { DtmPelmar = new TDtmPelmar(Application); });
+    Paso([] {
+        DtmPelmar = new TDtmPelmar(Application);
+        DtmPelmar->AfterConstruction();
+    });
     Paso([] {
         FrmPelmar = new TFrmPelmar(Application);
         Application->SetMainForm(FrmPelmar);
@@ -145,20 +148,20 @@ void ZelUnLoadDll() {
     try {
         if (FrmPelmar) {
             Paso([] { FrmPelmar->Close(); });
-            delete FrmPelmar;
+            FrmPelmar->Free();
             FrmPelmar = nullptr;
         }
         if (Captura) {
-            delete Captura;
+            Captura->Free();
             Captura = nullptr;
         }
         if (FrmMenu) {
             Paso([] { FrmMenu->Close(); });
-            delete FrmMenu;
+            FrmMenu->Free();
             FrmMenu = nullptr;
         }
         if (DtmPelmar) {
-            delete DtmPelmar;
+            DtmPelmar->Free();
             DtmPelmar = nullptr;
         }
         ClearSessionContext();

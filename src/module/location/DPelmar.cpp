@@ -2,7 +2,7 @@
 
 TDtmPelmar* DtmPelmar = nullptr;
 
-TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TComponent(AOwner) {
+TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
     SetName(QStringLiteral("DtmPelmar"));
 }
 

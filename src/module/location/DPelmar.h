@@ -1,9 +1,9 @@
 #pragma once
 // The module's data module: it will hold every dataset of the location form.
 
-#include "platform/rtl/TComponent.h"
+#include "platform/ui/TDataModule.h"
 
-class TDtmPelmar : public TComponent {
+class TDtmPelmar : public TDataModule {
     Q_OBJECT
 
 public:
