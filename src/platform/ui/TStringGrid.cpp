@@ -1,9 +1,38 @@
 #include "platform/ui/TStringGrid.h"
 
 #include "platform/ui/Graphics.h"
+#include "platform/ui/TApplication.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+
+namespace {
+
+// Paints each cell through the grid when it has an OnDrawCell handler.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    CellDelegate(TStringGrid* grid, QObject* parent) : QStyledItemDelegate(parent), FGrid(grid) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (!FGrid->OnDrawCell) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        TGridDrawState state = 0;
+        if (option.state & QStyle::State_Selected) state |= gdSelected;
+        if (option.state & QStyle::State_HasFocus) state |= gdFocused;
+        if (index.row() < FGrid->FixedRows() || index.column() < FGrid->FixedCols()) state |= gdFixed;
+        painter->drawImage(option.rect.topLeft(),
+                           FGrid->DrawCell(index.column(), index.row(), option.rect.size(), state));
+    }
+
+private:
+    TStringGrid* FGrid;
+};
+
+} // namespace
 
 TStringGrid::TStringGrid(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QTableWidget>(5, 5)) {
     QTableWidget* table = Table();
@@ -27,6 +56,7 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QTa
     QObject::connect(table, &QTableWidget::cellChanged, this, [this] {
         if (OnSetEditText && !FMoving) SafeCall([this] { OnSetEditText(this); });
     });
+    table->setItemDelegate(new CellDelegate(this, table));
     SetColor(clWindow);
     SetDefaultRowHeight(24);
     SetDefaultColWidth(64);
@@ -185,4 +215,23 @@ bool TStringGrid::SelectCell(int ACol, int ARow) {
     Table()->setCurrentCell(ARow, ACol);
     FMoving = false;
     return true;
+}
+
+QImage TStringGrid::DrawCell(int ACol, int ARow, const QSize& size, TGridDrawState state) {
+    // The grid's own drawing first: background and text, as with the host's default drawing.
+    FCellImage = QImage(size, QImage::Format_ARGB32);
+    const bool fixed = state & gdFixed;
+    FCellImage.fill(ColorToQColor(fixed ? clBtnFace : (state & gdSelected) ? clHighlight : Color()));
+    {
+        QPainter p(&FCellImage);
+        p.setFont(Font()->ToQFont());
+        p.setPen(ColorToQColor((state & gdSelected) && !fixed ? clHighlightText : Font()->Color()));
+        p.drawText(QRect(QPoint(2, 0), size - QSize(4, 0)), Qt::AlignVCenter | Qt::AlignLeft,
+                   Cells(ACol, ARow));
+    }
+    FCanvas.Font.Assign(*Font());
+    FCanvas.Brush.Color = fixed ? clBtnFace : Color();
+    FCanvas.Pen.Color = clBlack;
+    Application->Protect(this, [&] { OnDrawCell(this, ACol, ARow, QRect(QPoint(0, 0), size), state); });
+    return FCellImage;
 }

@@ -2,6 +2,7 @@
 // A grid of text cells, Cells(col, row), with FixedRows/FixedCols shown as headers inside the
 // grid (they count in ColCount/RowCount and hold cells too, as on the host).
 
+#include "platform/ui/TCanvas.h"
 #include "platform/ui/TWinControl.h"
 
 class QTableWidget;
@@ -24,6 +25,11 @@ enum TGridOption {
     goThumbTracking = 0x4000
 };
 using TGridOptions = int;
+enum TGridDrawStateFlag { gdSelected = 0x1, gdFocused = 0x2, gdFixed = 0x4 };
+using TGridDrawState = int;
+/// Rect is the cell's rectangle on Canvas() (which holds that one cell while the handler runs).
+using TDrawCellEvent =
+    std::function<void(TComponent* Sender, int ACol, int ARow, const QRect& Rect, TGridDrawState State)>;
 using TSelectCellEvent = std::function<void(TComponent* Sender, int ACol, int ARow, bool& CanSelect)>;
 
 class TStringGrid : public TWinControl {
@@ -77,6 +83,12 @@ public:
     bool SelectCell(int ACol, int ARow);
 
     TSelectCellEvent OnSelectCell;
+    /// Runs after the grid drew a cell (text and background), to draw over it on Canvas().
+    TDrawCellEvent OnDrawCell;
+    /// The canvas of the cell being drawn (valid inside OnDrawCell).
+    TCanvas* Canvas() { return &FCanvas; }
+    /// Draws one cell as the grid shows it, OnDrawCell included (the delegate's work).
+    QImage DrawCell(int ACol, int ARow, const QSize& size, TGridDrawState state);
     TNotifyEvent OnSetEditText;
 
     QTableWidget* Table() const;
@@ -98,4 +110,6 @@ private:
     int FRow = 1;
     int FCol = 1;
     bool FMoving = false;
+    QImage FCellImage;
+    TCanvas FCanvas{&FCellImage};
 };

@@ -382,6 +382,32 @@ TEST(StringGrid, CellsFixedCellsAndSelectCell) {
     EXPECT_FALSE(grid->Table()->item(0, 1)->flags() & Qt::ItemIsEditable);
 }
 
+TEST(StringGrid, OnDrawCellDrawsOverTheCell) {
+    TForm form;
+    form.SetBounds(0, 0, 300, 200);
+    auto* grid = new TStringGrid(&form);
+    grid->SetParent(&form);
+    grid->SetColCount(3);
+    grid->SetRowCount(3);
+    grid->SetCells(2, 2, QStringLiteral("x"));
+    QList<QPoint> drawn;
+    grid->OnDrawCell = [&](TComponent*, int c, int r, const QRect& rect, TGridDrawState state) {
+        drawn << QPoint(c, r);
+        if (c == 2 && r == 2 && !(state & gdFixed)) {
+            grid->Canvas()->Brush.Color = clRed;
+            grid->Canvas()->FillRect(rect.adjusted(1, 1, -1, -1));
+        }
+    };
+    form.Show();
+    const QImage shot = grid->Table()->viewport()->grab().toImage();
+    const QRect cell = grid->Table()->visualRect(grid->Table()->model()->index(2, 2));
+    EXPECT_EQ(shot.pixelColor(cell.center()), QColor(255, 0, 0));
+    EXPECT_TRUE(drawn.contains(QPoint(0, 0)));
+    EXPECT_NE(shot.pixelColor(grid->Table()->visualRect(grid->Table()->model()->index(1, 1)).center()),
+              QColor(255, 0, 0));
+    form.Hide();
+}
+
 TEST(ListView, ReportItemsSubItemsAndSelectionEvents) {
     TForm form;
     auto* view = new TListView(&form);
