@@ -92,7 +92,7 @@ private:
             while (std::optional<QByteArray> payload = FReader.Next()) {
                 bool startTls = false;
                 FSocket->write(FServed->HandlePayload(*payload, &startTls));
-                FSocket->flush();  // now, not on the next turn of the event loop
+                FSocket->flush(); // now, not on the next turn of the event loop
                 if (startTls) FSocket->startServerEncryption();
             }
         } catch (const Exception& e) {
@@ -133,6 +133,7 @@ NetworkServer::NetworkServer(std::shared_ptr<AppServerCore> core, NetworkServerO
     d->Core = std::move(core);
     d->Options = std::move(options);
     d->Log = [](const QString& line) { qInfo().noquote() << line; };
+    QSslSocket::supportsSsl(); // load the TLS backend here, not in racing worker threads
     if (!d->Options.CertificateFile.isEmpty() || !d->Options.PrivateKeyFile.isEmpty()) {
         QFile certFile(d->Options.CertificateFile), keyFile(d->Options.PrivateKeyFile);
         if (!certFile.open(QIODevice::ReadOnly))

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtEndian>
 #include <atomic>
@@ -213,6 +214,17 @@ TEST(ServerNetworkFrames, ClientReportsLostConnectionAndBadNames) {
             << e.Message().toStdString();
     }
     EXPECT_THROW(ConnectAppServer(running.Name()), Exception); // nobody listens now
+    // A peer that accepts but never answers: the call gives up after its timeout.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    TConnectOptions quick;
+    quick.TimeoutMs = 300;
+    try {
+        ConnectAppServer(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()), quick);
+        ADD_FAILURE() << "the hello should time out";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("no respondió"))) << e.Message().toStdString();
+    }
     EXPECT_THROW(ConnectAppServer(QStringLiteral("127.0.0.1:notaport")), Exception);
     EXPECT_THROW(ConnectAppServer(QStringLiteral("127.0.0.1:0")), Exception);
 }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,9 +19,10 @@ using namespace server_test;
 
 namespace {
 
+// The programs are built into the same folder as this test.
 QString Program(const char* name) {
-    return QDir(qEnvironmentVariable("TESMAR_BINARY_DIR"))
-        .filePath(QStringLiteral("bin/") + QString::fromLatin1(name));
+    return QDir(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath())
+        .filePath(QString::fromLatin1(name));
 }
 
 struct CliRun {
@@ -60,8 +62,6 @@ quint16 FreePort() {
 class ServerPrograms : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("TESMAR_BINARY_DIR"))
-            GTEST_SKIP() << "run through ctest, which names the build folder";
         ASSERT_TRUE(QFile::exists(Program("tesmar-cli")) && QFile::exists(Program("tesmar-appserver")))
             << "build tesmar-cli and tesmar-appserver first";
         ASSERT_TRUE(FDir.isValid());

@@ -5,9 +5,21 @@
 #include <QDeadlineTimer>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <mutex>
+
+namespace {
+
+// Loads the TLS backend once, before sockets of several threads would race to do it.
+QSslSocket* NewSocket() {
+    static std::once_flag once;
+    std::call_once(once, [] { QSslSocket::supportsSsl(); });
+    return new QSslSocket;
+}
+
+} // namespace
 
 TSocketTransport::TSocketTransport(const QString& host, quint16 port, int timeoutMs)
-    : FSocket(std::make_unique<QSslSocket>()), FHost(host), FPort(port) {
+    : FSocket(NewSocket()), FHost(host), FPort(port) {
     FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     FSocket->connectToHost(host, port);
     if (!FSocket->waitForConnected(timeoutMs))
