@@ -4,6 +4,11 @@
 // library through its "ZelSetUIDriver" export), and each dialog saved as a picture under
 // <build>/screens/.
 
+#include "appserver/InProcessTransport.h"
+#include "appserver/SqlBackend.h"
+#include "platform/connection/ConnectionTestServer.h"
+#include "platform/connection/TDCOMConnection.h"
+#include "platform/remote/WireFormat.h"
 #include "platform/rtl/DynLibs.h"
 #include "platform/rtl/WideStrings.h"
 #include "platform/ui/TApplication.h"
@@ -30,12 +35,14 @@ protected:
     }
 
     /// The entry point `symbol` of the library `dllName`; the library's dialogs go to `driver`.
-    template <typename F> F Entry(const QString& dllName, const char* symbol) {
+    template <typename F> F Entry(const QString& dllName, const char* symbol, bool hasDialogs = true) {
         HMODULE lib = LoadLibrary(dllName);
         EXPECT_NE(lib, nullptr) << GetLoadLibraryError().toStdString();
         if (!lib) return nullptr;
         auto hook = reinterpret_cast<TUIDriver* (*)(TUIDriver*)>(GetProcAddress(lib, "ZelSetUIDriver"));
-        EXPECT_NE(hook, nullptr) << dllName.toStdString() << " has no UI driver hook";
+        if (hasDialogs) {
+            EXPECT_NE(hook, nullptr) << dllName.toStdString() << " has no UI driver hook";
+        }
         if (hook) hook(&driver);
         FLoaded.push_back(lib);
         auto entry = reinterpret_cast<F>(GetProcAddress(lib, symbol));
@@ -66,6 +73,58 @@ protected:
 
 private:
     std::vector<HMODULE> FLoaded;
+};
+
+/// A test with a real application server on a copy of the demo database, reached in this process
+/// through a connection that has logged in as a form's start-up does.
+class SuiteServerTest : public SuiteTest {
+protected:
+    void SetUp() override {
+        SuiteTest::SetUp();
+        FFile = connection_test::NewDemoDatabase();
+        InstallInProcessServer(connection_test::OptionsFor(FFile));
+    }
+    void TearDown() override {
+        delete FConnection;
+        RemoveInProcessServer();
+        SuiteTest::TearDown();
+    }
+
+    /// Runs `sql` on the database directly, as another program would.
+    void Sql(const QString& sql, const QList<TParamValue>& params = {}) {
+        std::unique_ptr<SqlBackend> db = OpenSqlBackend(QStringLiteral("sqlite:") + FFile);
+        db->Execute(sql, params);
+    }
+    /// The rows of `sql` read from the database directly.
+    QList<QVariantList> Rows(const QString& sql) {
+        std::unique_ptr<SqlBackend> db = OpenSqlBackend(QStringLiteral("sqlite:") + FFile);
+        return db->Execute(sql).Rows;
+    }
+
+    /// The connection of ADMIN in company 1, past the host and program log-in.
+    TDCOMConnection* Connection() {
+        if (FConnection) return FConnection;
+        FConnection = new TDCOMConnection();
+        FConnection->SetServerGUID(kServerClassId);
+        FConnection->SetServerName(kServerProgId);
+        QVariantList args = connection_test::ProgramLoginArgs(
+            FConnection->LogIn(QStringLiteral("ADMIN"), connection_test::kPassword));
+        EXPECT_EQ(FConnection->AppServer()->Call(QStringLiteral("ProgramLogin"), args).toInt(), 0)
+            << args.value(2).toString().toStdString();
+        return FConnection;
+    }
+
+    static TParamValue Text(const QString& name, const QString& value) {
+        return TParamValue{name, TFieldType::ftString, value};
+    }
+    static TParamValue Int(const QString& name, int value) {
+        return TParamValue{name, TFieldType::ftInteger, value};
+    }
+
+    QString FFile;
+
+private:
+    TDCOMConnection* FConnection = nullptr;
 };
 
 } // namespace suite_test
