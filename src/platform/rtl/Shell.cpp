@@ -63,6 +63,11 @@ bool ShellOpen(const QString& target, QString* error) {
 
 bool ShellExecuteProgram(const QString& program, const QString& commandLine, QString* error,
                          const QString& workingDirectory) {
+    return ShellStartProgram(program, QProcess::splitCommand(commandLine), error, workingDirectory);
+}
+
+bool ShellStartProgram(const QString& program, const QStringList& arguments, QString* error,
+                       const QString& workingDirectory) {
     QString path;
     if (program.contains(QLatin1Char('/')) || program.contains(QLatin1Char('\\'))) {
         const QFileInfo info(SuitePath(program));
@@ -73,7 +78,7 @@ bool ShellExecuteProgram(const QString& program, const QString& commandLine, QSt
             path = QStandardPaths::findExecutable(program.chopped(4));
     }
     if (path.isEmpty()) return fail(error, notFound(program));
-    if (!QProcess::startDetached(path, QProcess::splitCommand(commandLine), workingDirectory))
+    if (!QProcess::startDetached(path, arguments, workingDirectory))
         return fail(error, QStringLiteral("No fue posible ejecutar %1").arg(path));
     return succeed(error);
 }

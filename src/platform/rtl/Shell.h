@@ -7,6 +7,7 @@
 // found on PATH.
 
 #include <QString>
+#include <QStringList>
 
 /// Opens a file or folder (a Windows suite path such as "c:\Tesmar\Ayuda\x.html" is mapped below
 /// the suite root) or an address with a scheme ("https:", "mailto:", "file:"). A file that does
@@ -18,3 +19,9 @@ bool ShellOpen(const QString& target, QString* error = nullptr);
 /// A missing program is refused with "El sistema no puede encontrar el archivo especificado: <program>".
 bool ShellExecuteProgram(const QString& program, const QString& commandLine, QString* error = nullptr,
                          const QString& workingDirectory = QString());
+
+/// Starts `program` (found as ShellExecuteProgram finds it) with `arguments` handed over one by
+/// one as they are: nothing in them is split, quoted or read by a shell, so text taken from data
+/// stays a single argument (an empty one included).
+bool ShellStartProgram(const QString& program, const QStringList& arguments, QString* error = nullptr,
+                       const QString& workingDirectory = QString());
