@@ -6,14 +6,32 @@
 InProcessTransport::InProcessTransport(std::shared_ptr<AppServerCore> core)
     : FCore(std::move(core)), FConnection(*FCore, QStringLiteral("en proceso"), true) {}
 
-QCborMap InProcessTransport::RoundTrip(const QCborMap& request, int) {
+QCborMap InProcessTransport::RoundTrip(const QCborMap& request, int timeoutMs) {
     if (FClosed)
         throw Exception(QStringLiteral("Se perdió la conexión con el servidor de aplicaciones (en proceso)"));
+    if (FBridge) return FBridge->Relay(request);
     try {
         // Through the byte form, so that values behave exactly as they would over the network.
         const QByteArray frame = EncodeFrame(request);
-        const QByteArray reply = FConnection.HandlePayload(frame.mid(4));
-        return DecodeFramePayload(reply.mid(4));
+        QCborMap reply = DecodeFramePayload(FConnection.HandlePayload(frame.mid(4)).mid(4));
+        // A named computer (blank or "." is this one) makes this the bridge to the server there.
+        const QString target = FConnection.AppServerName.trimmed();
+        if (request.value(QStringLiteral("op")).toString() == WireOp::Call &&
+            request.value(QStringLiteral("method")).toString() == QStringLiteral("Set_Appserver") &&
+            reply.value(QStringLiteral("ok")).toBool() && !target.isEmpty() &&
+            target != QStringLiteral(".")) {
+            try {
+                TConnectOptions options;
+                options.TimeoutMs = timeoutMs;
+                FBridge = ConnectAppServer(target, options);
+            } catch (const Exception& e) {
+                reply = QCborMap{{QStringLiteral("ok"), false},
+                                 {QStringLiteral("error"), e.Message()},
+                                 {QStringLiteral("class"), e.ClassName()},
+                                 {QStringLiteral("id"), request.value(QStringLiteral("id"))}};
+            }
+        }
+        return reply;
     } catch (const EProtocolViolation& e) {
         FClosed = true;
         throw Exception(

@@ -1,9 +1,11 @@
 #pragma once
 // The embedded default: the same frames as over the network, handed to a server object in this
-// process by a direct call.
+// process by a direct call. It is also the local bridge: once "Set_Appserver" names another
+// computer, every later request is passed through to the server there.
 
 #include "appserver/AppServerCore.h"
 #include "appserver/ServerConnection.h"
+#include "platform/remote/TRemoteAppServer.h"
 #include "platform/remote/TTransport.h"
 
 #include <memory>
@@ -20,6 +22,7 @@ private:
     std::shared_ptr<AppServerCore> FCore;
     ServerConnection FConnection;
     bool FClosed = false;
+    std::unique_ptr<TRemoteAppServer> FBridge;
 };
 
 /// Makes a blank computer name (ConnectAppServer("")) reach a server in this process on the

@@ -9,6 +9,7 @@
 
 #include <QCborArray>
 #include <QRegularExpression>
+#include <QThread>
 
 using namespace server_test;
 
@@ -552,6 +553,33 @@ TYPED_TEST(ServerDispatch, FetchAndApplyInProcess) {
         this->Scalar(QStringLiteral("SELECT DIR_UBIC FROM SO_UBIFI WHERE COD_EMPR = 1 AND RMT_UBIF = 2"))
             .toString(),
         QStringLiteral("Calle 2"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ServerSessions, AnExpiredSessionEndsTheConnectionsRights) {
+    AppServerOptions options;
+    options.DatabaseUrl = NewServerDatabase(false);
+    options.SessionLifetimeSeconds = 2;
+    auto core = std::make_shared<AppServerCore>(options);
+    TRemoteAppServer server(std::make_unique<InProcessTransport>(core));
+    server.LogIn(QStringLiteral("ADMIN"), kAdminPassword);
+    QVariantList none;
+    EXPECT_NO_THROW(server.Call(QStringLiteral("BuscarFechaServidor"), none));
+    QThread::msleep(3100);
+    try {
+        server.Call(QStringLiteral("BuscarFechaServidor"), none);
+        ADD_FAILURE() << "the session has expired";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("expiró"))) << e.Message().toStdString();
+    }
+    // Expired sessions are cleared when a server starts.
+    AppServerCore restarted(options);
+    EXPECT_TRUE(OpenSqlBackend(options.DatabaseUrl)
+                    ->Execute(QStringLiteral("SELECT * FROM SV_SESIO"))
+                    .Rows.isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The server over TCP and TLS on loopback: requests, refused frames, numbering from many clients
 // and two server instances, and a bounded load of clients editing the same rows.
 
+#include "appserver/InProcessTransport.h"
 #include "appserver/NetworkServer.h"
 #include "platform/remote/TRemoteAppServer.h"
 #include "platform/remote/WireFormat.h"
@@ -382,6 +383,44 @@ TYPED_TEST(ServerNetwork, ConcurrentEditsAreAppliedOrReported) {
     EXPECT_NO_THROW(LoggedIn(running.Name())->Call(QStringLiteral("BuscarFechaServidor"), none));
     std::printf("load: %d attempts, %d applied, %d reported as record errors\n", attempts.load(),
                 applied[0] + applied[1] + applied[2], conflicts.load());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ServerNetworkBridge, NamedServerIsReachedThroughTheLocalBridge) {
+    const QString remoteUrl = NewServerDatabase(false);
+    OpenSqlBackend(remoteUrl)->Execute(
+        QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (7, 'SOLO REMOTA')"));
+    RunningServer remote(remoteUrl);
+    AppServerOptions local;
+    local.DatabaseUrl = NewServerDatabase(false);
+    auto core = std::make_shared<AppServerCore>(local);
+
+    TRemoteAppServer client(std::make_unique<InProcessTransport>(core));
+    QVariantList bridge{QStringLiteral("HTTP"), remote.Name()};
+    client.Call(QStringLiteral("Set_Appserver"), bridge);
+    const QString session = client.LogIn(QStringLiteral("ADMIN"), kAdminPassword);
+    QVariantList args{LoginRequest(session, QStringLiteral("ADMIN"), kAdminPassword, 1), Unassigned(),
+                      QString()};
+    EXPECT_EQ(client.Call(QStringLiteral("ProgramLogin"), args).toInt(), 0)
+        << args.value(2).toString().toStdString();
+    const TDataPacketData packet =
+        client.AS_GetRecords(QStringLiteral("DtsPTemporal"),
+                             QStringLiteral("SELECT NOM_EMPR FROM GN_EMPRE WHERE COD_EMPR = 7"), {});
+    ASSERT_EQ(packet.Rows.size(), 1);
+    EXPECT_EQ(packet.Rows[0][0].toString().trimmed(), QStringLiteral("SOLO REMOTA"));
+    EXPECT_TRUE(remote.Log().join(u'\n').contains(QStringLiteral("conexión aceptada")));
+
+    // This computer needs no bridge; a server that is not there fails the call.
+    TRemoteAppServer here(std::make_unique<InProcessTransport>(core));
+    QVariantList blank{QStringLiteral("HTTP"), QString()};
+    here.Call(QStringLiteral("Set_Appserver"), blank);
+    EXPECT_EQ(here.LogIn(QStringLiteral("ADMIN"), kAdminPassword).size(), 32);
+    TRemoteAppServer nowhere(std::make_unique<InProcessTransport>(core));
+    QVariantList missing{QStringLiteral("HTTP"), QStringLiteral("127.0.0.1:1")};
+    EXPECT_THROW(nowhere.Call(QStringLiteral("Set_Appserver"), missing), Exception);
 }
 
 } // namespace

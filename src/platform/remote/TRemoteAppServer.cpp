@@ -45,6 +45,14 @@ QCborMap TRemoteAppServer::Request(QCborMap request) {
     throw Exception(message);
 }
 
+QCborMap TRemoteAppServer::Relay(QCborMap request) {
+    const QCborValue id = request.value(QStringLiteral("id"));
+    request.insert(QStringLiteral("id"), FNextId++);
+    QCborMap reply = FTransport->RoundTrip(request, FOptions.TimeoutMs);
+    reply.insert(QStringLiteral("id"), id);
+    return reply;
+}
+
 QString TRemoteAppServer::LogIn(const QString& user, const QString& password) {
     const QCborMap reply = Request(QCborMap{{QStringLiteral("op"), WireOp::LogIn},
                                             {QStringLiteral("user"), user},

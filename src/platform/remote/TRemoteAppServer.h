@@ -43,6 +43,10 @@ public:
                                         const TDeltaPacket& delta, int maxErrors, int& errorCount) override;
     QVariant Call(const QString& method, QVariantList& args) override;
 
+    /// Passes a request of another client through to this server and returns its reply under
+    /// the request's own id (the local bridge does this). Throws when the connection is lost.
+    QCborMap Relay(QCborMap request);
+
     /// The server's version as it said in the hello.
     const QString& ServerVersion() const { return FServerVersion; }
     /// True when requests travel encrypted or never leave the process.
