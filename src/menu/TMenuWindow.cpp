@@ -64,7 +64,7 @@ TMenuWindow::TMenuWindow(TMenuSession& session, QWidget* parent) : QMainWindow(p
     });
     QAction* close = menu->addAction(QStringLiteral("&Cerrar programa"), this, [this] { CloseProgram(); });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("&Salir"), this, &QWidget::close);
+    menu->addAction(QStringLiteral("&Salir"), QKeySequence::Quit, this, &QWidget::close);
     QToolBar* tools = addToolBar(QStringLiteral("Programas"));
     tools->setMovable(false);
     tools->addAction(run);
@@ -74,6 +74,8 @@ TMenuWindow::TMenuWindow(TMenuSession& session, QWidget* parent) : QMainWindow(p
     statusBar()->addWidget(FStatus, 1);
     FillPrograms();
     ShowSession();
+    // Enter starts the program chosen in the list.
+    FPrograms->setFocus();
     resize(1180, 760);
 }
 
@@ -101,6 +103,7 @@ void TMenuWindow::FillPrograms() {
             item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
         } else {
             item->setToolTip(program.Code);
+            if (!FPrograms->currentItem()) FPrograms->setCurrentItem(item);
         }
     }
 }

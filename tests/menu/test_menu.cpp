@@ -145,6 +145,10 @@ TEST_F(MenuTest, EachUserSeesTheProgramsTheyHaveRightsInWithTheirCompanyString) 
             EXPECT_EQ(item->data(Qt::UserRole).toString(), codes[i]);
             EXPECT_EQ(bool(item->flags() & Qt::ItemIsEnabled), codes[i] == QStringLiteral("ZPelmar"));
         }
+        // Enter starts the first program that can run here.
+        const QListWidgetItem* current = window.ProgramList()->currentItem();
+        EXPECT_EQ(current ? current->data(Qt::UserRole).toString() : QString(),
+                  codes.contains(QStringLiteral("ZPelmar")) ? QStringLiteral("ZPelmar") : QString());
     }
 }
 
