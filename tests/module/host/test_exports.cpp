@@ -159,6 +159,16 @@ TEST_F(ExportsTest, UnloadClosesAndFreesInOrderAndClearsTheSession) {
     delete bare;
 }
 
+TEST_F(ExportsTest, UnloadSkipsAnObjectThatWasFreedAlready) {
+    LoadW(u"DCOM", u"", u"", u"", u"", u"", u"", u"1.0;2026-12-01");
+    QPointer<TFrmPelmar> form = FrmPelmar;
+    FrmMenu->Free();
+    EXPECT_EQ(FrmMenu, nullptr);
+    ZelUnLoadDll();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(DtmPelmar, nullptr);
+}
+
 TEST_F(ExportsTest, SizeExportsSetTheMainFormLimits) {
     // Before any load there is no form to limit.
     CambiarTamano(800, 600);
