@@ -311,7 +311,7 @@ TYPED_TEST(ServerDispatch, NothingButLogInWithoutASession) {
                  Exception);
     EXPECT_EQ(this->Scalar(QStringLiteral("SELECT COUNT(*) FROM SO_UBIFI")).toInt(), 4);
     // Naming the server behind a bridge comes before the log-in, so it is allowed.
-    QVariantList bridge{QStringLiteral("HTTP"), QStringLiteral("servidor1")};
+    QVariantList bridge{QStringLiteral("HTTP"), QStringLiteral(".")};
     EXPECT_NO_THROW(server->Call(QStringLiteral("Set_Appserver"), bridge));
     QVariantList unknown;
     auto logged = this->LoggedIn();
@@ -385,11 +385,14 @@ TYPED_TEST(ServerDispatch, CompanyAndExitAreRecorded) {
     QVariantList none{QVariantList{0}};
     EXPECT_NO_THROW(server->Call(QStringLiteral("AsignaEmpresa"), none));
 
-    QVariantList bridge{QStringLiteral("HTTP"), QStringLiteral("servidor-real")};
+    // "." is this computer: recorded, no bridge needed.
+    QVariantList bridge{QStringLiteral("HTTP"), QStringLiteral(".")};
     server->Call(QStringLiteral("Set_Appserver"), bridge);
-    EXPECT_EQ(
-        this->Scalar(QStringLiteral("SELECT NOM_SERV FROM SV_SESIO WHERE COD_USUA = 'ADMIN'")).toString(),
-        QStringLiteral("servidor-real"));
+    const SqlResult named = this->Db().Execute(
+        QStringLiteral("SELECT PRO_TOCO, NOM_SERV FROM SV_SESIO WHERE COD_USUA = 'ADMIN'"));
+    ASSERT_EQ(named.Rows.size(), 1);
+    EXPECT_EQ(named.Rows[0][0].toString(), QStringLiteral("HTTP"));
+    EXPECT_EQ(named.Rows[0][1].toString(), QStringLiteral("."));
 
     QVariantList noArgs;
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
