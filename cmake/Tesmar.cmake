@@ -28,13 +28,17 @@ endfunction()
 # registered with CTest under the area label (ctest -L label). Qt runs offscreen.
 function(tesmar_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
   target_include_directories(${name} PRIVATE ${TESMAR_SRC} ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Qt6::Core)
   target_precompile_headers(${name} PRIVATE ${TESMAR_QT_PCH})
+  # The folders reach the tests through the program itself (ctest cannot carry more than one
+  # environment entry through test discovery).
+  target_compile_definitions(${name} PRIVATE TESMAR_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                             TESMAR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${ARG_LABEL}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESMAR_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESMAR_BINARY_DIR=${CMAKE_BINARY_DIR}"
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
