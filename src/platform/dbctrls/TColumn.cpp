@@ -24,8 +24,13 @@ void TColumnTitle::SetCaption(const QString& value) {
     FColumn->Changed(TColumn::ctTitle);
 }
 
+TColor TColumnTitle::Color() const {
+    return FColorSet ? FColor : FColumn->Grid()->FixedColor();
+}
+
 void TColumnTitle::SetColor(TColor value) {
     FColor = value;
+    FColorSet = true;
     FColumn->Changed(TColumn::ctTitle);
 }
 

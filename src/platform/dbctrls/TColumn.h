@@ -30,7 +30,8 @@ public:
     bool CaptionAssigned() const { return FCaptionSet; }
     TFont* Font() { return &FFont; }
     const TFont* Font() const { return &FFont; }
-    TColor Color() const { return FColor; }
+    /// The grid's FixedColor unless set.
+    TColor Color() const;
     void SetColor(TColor value);
     int Alignment() const { return FAlignment; }
     void SetAlignment(int value);
@@ -41,6 +42,7 @@ private:
     bool FCaptionSet = false;
     TFont FFont;
     TColor FColor = clBtnFace;
+    bool FColorSet = false;
     int FAlignment = taLeftJustify;
 };
 

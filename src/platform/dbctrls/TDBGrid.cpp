@@ -122,6 +122,24 @@ private:
 
 // ---- view ---------------------------------------------------------------------------------------
 
+// ---- fixed cells: titles and the indicator -------------------------------------------------------
+
+class TDBGridHeader : public QHeaderView {
+public:
+    TDBGridHeader(Qt::Orientation orientation, TDBGrid* grid) : QHeaderView(orientation), FGrid(grid) {
+        setSectionsClickable(orientation == Qt::Horizontal);
+        setHighlightSections(false);
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int section) const override {
+        FGrid->PaintFixedCell(painter, rect, orientation(), section);
+    }
+
+private:
+    TDBGrid* FGrid;
+};
+
 class TDBGridView : public QTableView {
 public:
     explicit TDBGridView(TDBGrid* grid) : FGrid(grid) {}
@@ -309,13 +327,13 @@ TDBGrid::TDBGrid(TComponent* AOwner)
     view->setWordWrap(false);
     view->setCornerButtonEnabled(false);
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setHorizontalHeader(new TDBGridHeader(Qt::Horizontal, this));
+    view->setVerticalHeader(new TDBGridHeader(Qt::Vertical, this));
     QHeaderView* rows = view->verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(18);
     rows->setMinimumSectionSize(12);
     rows->setFixedWidth(14);
-    rows->setDefaultAlignment(Qt::AlignCenter);
-    rows->setFont(QFont(QStringLiteral("DejaVu Sans"), 6));
     QHeaderView* titles = view->horizontalHeader();
     titles->setHighlightSections(false);
     titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -402,15 +420,58 @@ void TDBGrid::SetFixedColor(TColor value) {
 }
 
 void TDBGrid::ApplyFixedStyle() {
-    const QColor fixed = ColorToQColor(FFixedColor);
-    const QColor line = fixed.darker(135);
     View()->horizontalHeader()->setFont(FTitleFont.ToQFont());
-    const QString sheet =
-        QStringLiteral("QHeaderView::section { background-color: %1; color: %2; border: none;"
-                       " border-right: 1px solid %3; border-bottom: 1px solid %3; padding: 1px 3px; }")
-            .arg(fixed.name(), ColorToQColor(FTitleFont.Color()).name(), line.name());
-    View()->horizontalHeader()->setStyleSheet(sheet);
-    View()->verticalHeader()->setStyleSheet(sheet);
+    View()->horizontalHeader()->viewport()->update();
+    View()->verticalHeader()->viewport()->update();
+}
+
+void TDBGrid::PaintFixedCell(QPainter* painter, const QRect& rect, Qt::Orientation orientation, int section) {
+    painter->save();
+    const QColor line = ColorToQColor(FFixedColor).darker(135);
+    if (orientation == Qt::Horizontal) {
+        TColumn* column = VisibleColumn(section);
+        painter->fillRect(rect, ColorToQColor(column ? column->Title()->Color() : FFixedColor));
+        if (column) {
+            const TFont* font = column->Title()->Font();
+            painter->setFont(font->ToQFont());
+            painter->setPen(ColorToQColor(font->Color()));
+            const int alignment = column->Title()->Alignment();
+            const Qt::Alignment flags = Qt::AlignVCenter | (alignment == taRightJustify ? Qt::AlignRight
+                                                            : alignment == taCenter     ? Qt::AlignHCenter
+                                                                                        : Qt::AlignLeft);
+            const QRect text = rect.adjusted(3, 0, -3, 0);
+            painter->drawText(
+                text, int(flags),
+                painter->fontMetrics().elidedText(column->Title()->Caption(), Qt::ElideRight, text.width()));
+        }
+    } else {
+        painter->fillRect(rect, ColorToQColor(FFixedColor));
+        if (section == Row()) {
+            // The indicator: a triangle on the current record, an I-beam while editing, a star
+            // on a new record.
+            TDataSet* ds = FDataLink->DataSet();
+            const QPoint c = rect.center();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(Qt::black, 1.2));
+            painter->setBrush(Qt::black);
+            if (ds && ds->State() == dsInsert) {
+                painter->setFont(QFont(QStringLiteral("DejaVu Sans"), 9, QFont::Bold));
+                painter->drawText(rect, Qt::AlignCenter, QStringLiteral("*"));
+            } else if (ds && ds->State() == dsEdit) {
+                painter->drawLine(c.x(), c.y() - 5, c.x(), c.y() + 5);
+                painter->drawLine(c.x() - 2, c.y() - 5, c.x() + 2, c.y() - 5);
+                painter->drawLine(c.x() - 2, c.y() + 5, c.x() + 2, c.y() + 5);
+            } else {
+                painter->drawPolygon(QPolygon(
+                    {QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()), QPoint(c.x() - 2, c.y() + 4)}));
+            }
+        }
+    }
+    painter->setPen(line);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->restore();
 }
 
 void TDBGrid::InvalidateGrid() {

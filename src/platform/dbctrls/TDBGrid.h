@@ -134,6 +134,7 @@ private:
     friend class TDBGridModel;
     friend class TDBGridDelegate;
     friend class TDBGridView;
+    friend class TDBGridHeader;
     class TGridDataLink;
 
     // data link notifications
@@ -161,6 +162,7 @@ private:
     void ApplyOptions();
     void ApplyFixedStyle();
     void PaintCell(QPainter* painter, const QRect& rect, int row, int column, bool selected, bool focused);
+    void PaintFixedCell(QPainter* painter, const QRect& rect, Qt::Orientation orientation, int section);
     TColumn* VisibleColumn(int column) const;
     int VisibleIndexOf(int columnIndex) const;
 

@@ -270,6 +270,20 @@ TEST_F(DBGridTest, OwnerDrawSeesEachRowsRecord) {
     EXPECT_NE(QColorToColor(shot.pixelColor(grid->CellRect(1, 0).center())), clRed);
 }
 
+TEST_F(DBGridTest, TitlesPaintInTheirColourOrTheFixedColour) {
+    grid->SetFixedColor(clSilver);
+    grid->Columns()->Items(1)->Title()->SetColor(clYellow);
+    EXPECT_EQ(grid->Columns()->Items(0)->Title()->Color(), clSilver);
+    QHeaderView* titles = grid->View()->horizontalHeader();
+    const QImage shot = titles->viewport()->grab().toImage();
+    auto colourAt = [&](int section) {
+        return QColorToColor(shot.pixelColor(titles->sectionViewportPosition(section) + 2, 2));
+    };
+    EXPECT_EQ(colourAt(1), clYellow);
+    EXPECT_EQ(colourAt(0), clSilver);
+    EXPECT_EQ(colourAt(2), clSilver);
+}
+
 TEST_F(DBGridTest, EventsOptionsAndColumnSelection) {
     QStringList events;
     grid->OnTitleClick = [&](TColumn* c) { events << QStringLiteral("title ") + c->FieldName(); };
