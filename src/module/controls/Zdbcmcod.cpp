@@ -16,12 +16,6 @@ TDBCmbCodigoBox::TDBCmbCodigoBox(TComponent* AOwner)
     FDataLink->OnDataChange = [this](TFieldDataLink*) { DataChange(); };
     FDataLink->OnEditingChange = [this](TFieldDataLink*) { EditingChange(); };
     FDataLink->OnUpdateData = [this](TFieldDataLink*) { UpdateData(); };
-    // Assigning Items shows the field again, after the combo has taken the new entries.
-    auto itemsChanged = Items()->OnChange;
-    Items()->OnChange = [this, itemsChanged] {
-        if (itemsChanged) itemsChanged();
-        DataChange();
-    };
     ComboBox()->view()->installEventFilter(this);
     SetStyle(csDropDown);
 }
@@ -57,6 +51,7 @@ void TDBCmbCodigoBox::SetCodigosList(const QStringList& value) {
 
 void TDBCmbCodigoBox::SetItemList(const QStringList& items) {
     Items()->Assign(items);
+    DataChange();
 }
 
 void TDBCmbCodigoBox::SetStyle(int value) {

@@ -44,6 +44,7 @@ public:
     void SetCodigos(const TStrings* value);
     QStringList CodigosList() const;
     void SetCodigosList(const QStringList& value);
+    /// Assigns the entries and shows the field again (changing Items() one by one does not).
     void SetItemList(const QStringList& items);
 
     /// csSimple is refused ("Valor no asignado") while a replicating container fixes the data source.

@@ -149,3 +149,17 @@ TEST_F(PriorityComboTest, FreedDataSourceUnbindsTheControl) {
     EXPECT_EQ(combo->ItemIndex(), -1);
     EXPECT_EQ(Tipo(), QStringLiteral("1"));
 }
+
+TEST_F(PriorityComboTest, ItemsAssignedShowTheFieldAgain) {
+    SetTipo(QStringLiteral("2"));
+    // Filling the entries one by one, codes still missing, reads no code.
+    combo->Items()->Add(QStringLiteral("Crítica"));
+    EXPECT_EQ(combo->ItemIndex(), 2);
+    combo->SetItemList(
+        {QStringLiteral("Crítica"), QStringLiteral("Alta"), QStringLiteral("Media"), QStringLiteral("Baja")});
+    EXPECT_EQ(combo->ItemIndex(), 2); // the same index: the codes did not move
+    combo->SetCodigosList(
+        {QStringLiteral("9"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
+    EXPECT_EQ(combo->ItemIndex(), 3);
+    EXPECT_EQ(combo->Text(), QStringLiteral("Baja"));
+}
