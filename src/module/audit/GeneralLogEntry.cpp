@@ -10,7 +10,8 @@ QString GeneralLogTable(const QString& kind, const QString& statement) {
     const QString text = UpperCase(statement);
     const int end = Pos(update ? QStringLiteral("SET") : QStringLiteral("WHERE"), text);
     QString table = end > 0 ? Copy(text, 1, end - 1) : text;
-    table = StringReplace(table, update ? QStringLiteral("UPDATE") : QStringLiteral("DELETE"), QString(), rfReplaceAll);
+    table = StringReplace(table, update ? QStringLiteral("UPDATE") : QStringLiteral("DELETE"), QString(),
+                          rfReplaceAll);
     table = StringReplace(table, QStringLiteral("FROM"), QString(), rfReplaceAll);
     return Trim(table);
 }
@@ -21,7 +22,8 @@ void WriteGeneralLogEntry(TCustomRemoteServer* connection, const QString& kind, 
     try {
         cds.SetRemoteServer(connection);
         cds.SetProviderName(QStringLiteral("DtsPTemporal"));
-        cds.SetCommandText(QStringLiteral("SELECT LOG_TIPO,LOG_USUA,LOG_FECH,LOG_TABL,LOG_REGI FROM GN_LOGBO WHERE 1 = 0"));
+        cds.SetCommandText(
+            QStringLiteral("SELECT LOG_TIPO,LOG_USUA,LOG_FECH,LOG_TABL,LOG_REGI FROM GN_LOGBO WHERE 1 = 0"));
         cds.Open();
         cds.Append();
         cds.FieldByName(QStringLiteral("LOG_TIPO"))->SetAsString(kind);

@@ -113,7 +113,7 @@ void TZDatasetLog::Detach() {
         auto restore = [this](TDataSet::TDataSetNotifyEvent& event) {
             const THookCall* call = event.target<THookCall>();
             if (!call) return;
-            if (call->Hook->Log == this) event = *call->Hook->Saved;
+            if (call->Hook->Log == this) event = WithoutFreedLogs(*call->Hook->Saved);
         };
         restore(FDataSet->BeforeDelete);
         restore(FDataSet->BeforeEdit);
@@ -121,7 +121,7 @@ void TZDatasetLog::Detach() {
         FDataSet->RemoveFreeNotification(this);
     }
     for (const std::shared_ptr<THook>& hook : FHooks) {
-        hook->Orphaned = *hook->Saved;
+        hook->Orphaned = WithoutFreedLogs(*hook->Saved);
         hook->Log = nullptr;
     }
     FHooks.clear();
@@ -130,11 +130,20 @@ void TZDatasetLog::Detach() {
     FDatasetBeforePost = nullptr;
 }
 
+TDataSet::TDataSetNotifyEvent TZDatasetLog::WithoutFreedLogs(TDataSet::TDataSetNotifyEvent handler) {
+    while (const auto* call = handler.target<THookCall>()) {
+        if (call->Hook->Log) break;
+        handler = TDataSet::TDataSetNotifyEvent(call->Hook->Orphaned);
+    }
+    return handler;
+}
+
 void TZDatasetLog::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
     if (operation == TOperation::opRemove && component == FDataSet) {
         // The dataset and its events are gone; the hooks go with them.
-        for (const std::shared_ptr<THook>& hook : FHooks) hook->Log = nullptr;
+        for (const std::shared_ptr<THook>& hook : FHooks)
+            hook->Log = nullptr;
         FHooks.clear();
         FDataSet = nullptr;
     }
@@ -144,7 +153,8 @@ void TZDatasetLog::LogBeforeEdit(TDataSet* DataSet) {
     if (FDatasetBeforeEdit) FDatasetBeforeEdit(DataSet);
     if (!FEnabled) return;
     FFieldsValuesBeforeEdit.Clear();
-    for (TField* field : DataSet->Fields()) FFieldsValuesBeforeEdit.Add(field->AsString());
+    for (TField* field : DataSet->Fields())
+        FFieldsValuesBeforeEdit.Add(field->AsString());
 }
 
 void TZDatasetLog::PrepareEntry(bool edit) {
@@ -214,12 +224,13 @@ void TZDatasetLog::LogBeforePost(TDataSet* DataSet) {
         if (field->FieldKind() != fkData) continue;
         const int position = field->Index();
         // No snapshot when logging was switched on during the edit: the old value is unknown.
-        const QString old = position < FFieldsValuesBeforeEdit.Count() ? FFieldsValuesBeforeEdit[position] : QString();
+        const QString old =
+            position < FFieldsValuesBeforeEdit.Count() ? FFieldsValuesBeforeEdit[position] : QString();
         const QString current = field->AsString();
         const QString name = UpperCase(field->FieldName());
         if (old != current || Pos(name, FFieldsPrimaryKey) > 0 || Pos(name, reported) > 0)
-            lines.Add(field->DisplayName() + QStringLiteral(": Anterior = ") + old + QStringLiteral(", Actual = ") +
-                      current);
+            lines.Add(field->DisplayName() + QStringLiteral(": Anterior = ") + old +
+                      QStringLiteral(", Actual = ") + current);
         if (name == QStringLiteral("COD_EMPL")) FEmpleado = field->AsFloat();
     }
     WriteLogEntry(QStringLiteral("E"), lines);
@@ -232,7 +243,8 @@ void TZDatasetLog::LogBeforeDelete(TDataSet* DataSet) {
     PrepareEntry(false);
     TStringList lines;
     for (TField* field : DataSet->Fields()) {
-        if (field->FieldKind() == fkData) lines.Add(field->DisplayName() + QStringLiteral(" = ") + field->AsString());
+        if (field->FieldKind() == fkData)
+            lines.Add(field->DisplayName() + QStringLiteral(" = ") + field->AsString());
         if (UpperCase(field->FieldName()) == QStringLiteral("COD_EMPL")) FEmpleado = field->AsFloat();
     }
     WriteLogEntry(QStringLiteral("D"), lines);

@@ -70,7 +70,10 @@ private:
     void EntryWritten();
     void TimerTick(TComponent* Sender);
     void Detach();
-    TDataSet::TDataSetNotifyEvent Hook(TDataSet::TDataSetNotifyEvent& saved, void (TZDatasetLog::*own)(TDataSet*));
+    /// The handler without the pass-through hooks of logs already freed.
+    static TDataSet::TDataSetNotifyEvent WithoutFreedLogs(TDataSet::TDataSetNotifyEvent handler);
+    TDataSet::TDataSetNotifyEvent Hook(TDataSet::TDataSetNotifyEvent& saved,
+                                       void (TZDatasetLog::*own)(TDataSet*));
 
     TDataSet* FDataSet = nullptr;
     QString FUsuario;

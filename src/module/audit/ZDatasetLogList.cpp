@@ -2,7 +2,8 @@
 
 #include "platform/ui/TApplication.h"
 
-TZDatasetLogList::TZDatasetLogList(TComponent* AOwner, const QString& AUsua) : FOwner(AOwner), FCodUsua(AUsua) {}
+TZDatasetLogList::TZDatasetLogList(TComponent* AOwner, const QString& AUsua)
+    : FOwner(AOwner), FCodUsua(AUsua) {}
 
 int TZDatasetLogList::Add(TDataSet* const Dataset) {
     const int index = IndexOf(Dataset);
