@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QToolButton>
 
@@ -282,6 +283,27 @@ TEST_F(DBGridTest, TitlesPaintInTheirColourOrTheFixedColour) {
     EXPECT_EQ(colourAt(1), clYellow);
     EXPECT_EQ(colourAt(0), clSilver);
     EXPECT_EQ(colourAt(2), clSilver);
+}
+
+TEST_F(DBGridTest, KeyAndMouseHandlersOfTheForm) {
+    // A form's OnKeyDown that drops the down arrow keeps the grid from appending.
+    grid->OnKeyDown = [](TComponent*, Word& key, TShiftState) {
+        if (key == VK_DOWN) key = 0;
+    };
+    ClickCell(2, 1);
+    PressKey(View(), Qt::Key_Down);
+    EXPECT_EQ(cds->State(), dsBrowse);
+    EXPECT_EQ(Model()->rowCount(), 3);
+    PressKey(View(), Qt::Key_Up);
+    EXPECT_EQ(cds->RecNo(), 2);
+
+    int doubleClicks = 0;
+    grid->OnDblClick = [&](TComponent*) { ++doubleClicks; };
+    const QPoint at = grid->CellRect(1, 0).center();
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, grid->View()->viewport()->mapToGlobal(at),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid->View()->viewport(), &dbl);
+    EXPECT_EQ(doubleClicks, 1);
 }
 
 TEST_F(DBGridTest, EventsOptionsAndColumnSelection) {
