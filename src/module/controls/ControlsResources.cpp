@@ -9,7 +9,9 @@
 namespace {
 
 constexpr int GlyphSize = 25;
-const QColor Transparent(0xFF, 0x00, 0xFF);
+// The transparent colour (the bottom-left pixel): close to the button face, so that smoothed edges
+// blend into it.
+const QColor Transparent(0xF0, 0xF0, 0xF1);
 const QColor Blue(0x2F, 0x7C, 0xBB); // the suite's title blue
 const QColor Green(0x2E, 0x8B, 0x3A);
 const QColor Red(0xC0, 0x39, 0x2B);

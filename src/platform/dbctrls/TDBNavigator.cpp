@@ -19,7 +19,9 @@ const char* const DefaultHints[NavButtonCount] = {
 QImage DefaultGlyph(TNavigateBtn button) {
     const int size = 16;
     QImage image(size, size, QImage::Format_RGB32);
-    image.fill(QColor(0xFF, 0x00, 0xFF)); // bottom-left pixel: the transparent colour
+    // The bottom-left pixel's colour is transparent; close to the button face, so that the
+    // smoothed edges of the symbols blend into it.
+    image.fill(QColor(0xF0, 0xF0, 0xF1));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor ink(0x20, 0x30, 0x60);

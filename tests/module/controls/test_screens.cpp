@@ -134,6 +134,13 @@ TEST_F(DbCtrlsTest, RenderControlsToPng) {
         {QStringLiteral("COD_EMPL"), QStringLiteral("NOM_EMPL"), QStringLiteral("EXT_EMPL")});
     fields->SetItemIndex(1);
 
+    // The platform's own navigator, every button shown, for comparison.
+    auto* plain = new TDBNavigator(form.get());
+    plain->SetParent(form.get());
+    plain->SetVisibleButtons((1 << NavButtonCount) - 1);
+    plain->SetBounds(344, 328, 288, 25);
+    plain->SetDataSource(source);
+
     form->Show();
     grid->SetFocus();
     const QImage shot = Save(form->Widget(), QStringLiteral("controls_form.png"));
