@@ -163,3 +163,21 @@ TEST_F(PriorityComboTest, ItemsAssignedShowTheFieldAgain) {
     EXPECT_EQ(combo->ItemIndex(), 3);
     EXPECT_EQ(combo->Text(), QStringLiteral("Baja"));
 }
+
+TEST_F(PriorityComboTest, OpeningTheListAsksForEditMode) {
+    SetTipo(QStringLiteral("1"));
+    form->Show();
+    combo->SetDroppedDown(true);
+    EXPECT_EQ(cds->State(), dsEdit);
+    combo->SetDroppedDown(false);
+    cds->Cancel();
+
+    // Refused: the list closes showing the field's entry.
+    dts->SetAutoEdit(false);
+    combo->SetDroppedDown(true);
+    EXPECT_EQ(cds->State(), dsBrowse);
+    combo->ComboBox()->setCurrentIndex(0); // the list's highlight moved, nothing chosen
+    combo->SetDroppedDown(false);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(Tipo(), QStringLiteral("1"));
+}
