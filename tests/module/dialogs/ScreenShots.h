@@ -1,6 +1,7 @@
 #pragma once
 // Pictures of forms for people to look at: <build>/screens/<name>.png.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QWidget>
@@ -9,9 +10,11 @@
 namespace dialogs_test {
 
 inline QString ScreensDir() {
+    // The build folder: as CTest names it, else the parent of the test program's bin/ folder.
     const QByteArray build = qgetenv("TESMAR_BINARY_DIR");
-    const QString dir =
-        (build.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(build)) + QStringLiteral("/screens");
+    const QString root = build.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..")
+                                         : QString::fromLocal8Bit(build);
+    const QString dir = QDir(root).absolutePath() + QStringLiteral("/screens");
     QDir().mkpath(dir);
     return dir;
 }

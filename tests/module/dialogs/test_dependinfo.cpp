@@ -8,8 +8,10 @@
 #include "platform/db/TField.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/QtPrinters.h"
+#include "platform/ui/TControl.h"
 #include "platform/ui/UITestFixture.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -32,9 +34,11 @@ class DependInfoTest : public UITest {
 protected:
     void SetUp() override {
         UITest::SetUp();
+        EnsureGuiApplication();
         ASSERT_TRUE(dir.isValid());
         folder = dir.path() + QLatin1Char('/');
-        built = QString::fromLocal8Bit(qgetenv("TESMAR_BINARY_DIR")) + QStringLiteral("/bin/libZelParams.so");
+        // The programs' folder, where the suite's libraries are built.
+        built = QCoreApplication::applicationDirPath() + QStringLiteral("/libZelParams.so");
         ASSERT_TRUE(QFileInfo::exists(built)) << built.toStdString();
         had = qEnvironmentVariableIsSet("TESMAR_LIB_PATH");
         saved = qgetenv("TESMAR_LIB_PATH");
