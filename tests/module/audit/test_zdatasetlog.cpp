@@ -106,6 +106,31 @@ TEST_F(ZDatasetLogTest, EditWritesOldAndNewValuesWithKeysAndReportedFields) {
     EXPECT_EQ(rows[1].Regi.toStdString(), (keys + reported).toStdString());
 }
 
+// Key fields and fields to report are found by substring: "UBIF" is listed because it occurs
+// inside the key field RMT_UBIF, "CORP" because it occurs inside the list to report.
+TEST_F(ZDatasetLogTest, KeyAndReportedFieldsAreFoundByTheirNameInsideTheLists) {
+    SDCOMConnection* connection = Connect();
+    auto* cds = OpenLocations<TClientDataSet>(
+        connection,
+        QStringLiteral(
+            "SELECT COD_EMPR, RMT_UBIF, DIR_UBIC, EXT_CORP AS CORP, RMT_UBIF AS UBIF FROM SO_UBIFI "
+            "WHERE COD_EMPR = 1"));
+    cds->IndexDefs().Add(QStringLiteral("ORDEN"), QStringLiteral("DIR_UBIC"), {});
+    cds->IndexDefs().Add(QStringLiteral("PK"), QStringLiteral("COD_EMPR;RMT_UBIF"), ixUnique);
+    Watch(cds)->SetFieldsToReportOnEdit(QStringLiteral("EXT_CORP"));
+    const QString ubif = cds->FieldByName(QStringLiteral("UBIF"))->AsString();
+    const QString corp = cds->FieldByName(QStringLiteral("CORP"))->AsString();
+    cds->Edit();
+    cds->Post();
+    const QList<LogRow> rows = LogRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].Regi.toStdString(),
+              QStringLiteral("COD_EMPR: Anterior = 1, Actual = 1\r\nRMT_UBIF: Anterior = %1, Actual = %1\r\n"
+                             "CORP: Anterior = %2, Actual = %2\r\nUBIF: Anterior = %1, Actual = %1\r\n")
+                  .arg(ubif, corp)
+                  .toStdString());
+}
+
 TEST_F(ZDatasetLogTest, EmployeeRowsCarryTheEmployeeAndNeverListCalculatedFields) {
     SDCOMConnection* connection = Connect();
     SClientDataSet* cds = Employees(connection);
