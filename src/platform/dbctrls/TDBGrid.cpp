@@ -18,6 +18,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
+#include <QWheelEvent>
 
 // ---- data link ----------------------------------------------------------------------------------
 
@@ -158,6 +159,20 @@ protected:
             FGrid->SafeCall([&] { FGrid->UserColumnChanged(previous.column(), current.column()); });
         if (current.isValid() && current.row() != previous.row())
             FGrid->SafeCall([&] { FGrid->UserMovedTo(current.row()); });
+    }
+    // The wheel moves the dataset a record per notch, as the host's grid does; the view follows.
+    void wheelEvent(QWheelEvent* event) override {
+        TDataSet* ds = FGrid->FDataLink->Active() ? FGrid->FDataLink->DataSet() : nullptr;
+        const int notches = event->angleDelta().y() / 120;
+        if (!ds || notches == 0) {
+            QTableView::wheelEvent(event);
+            return;
+        }
+        event->accept();
+        FGrid->SafeCall([&] {
+            const int moved = ds->MoveBy(-notches);
+            if (moved != 0) FGrid->SyncCurrentRow();
+        });
     }
     void focusOutEvent(QFocusEvent* event) override {
         QTableView::focusOutEvent(event);

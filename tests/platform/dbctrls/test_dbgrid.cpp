@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QTableView>
 #include <QToolButton>
+#include <QWheelEvent>
 
 class DBGridTest : public DbCtrlsTest {
 protected:
@@ -107,6 +108,19 @@ TEST_F(DBGridTest, CurrentRowFollowsTheDatasetBothWays) {
     EXPECT_EQ(cds->RecNo(), 1);
     PressKey(View(), Qt::Key_Down);
     PressKey(View(), Qt::Key_Down);
+    EXPECT_EQ(cds->RecNo(), 3);
+
+    // The wheel moves the dataset a record per notch.
+    auto wheel = [&](int delta) {
+        const QPointF at(10, 10);
+        QWheelEvent event(at, grid->View()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(grid->View()->viewport(), &event);
+    };
+    wheel(120);
+    EXPECT_EQ(cds->RecNo(), 2);
+    EXPECT_EQ(grid->View()->currentIndex().row(), 1);
+    wheel(-240);
     EXPECT_EQ(cds->RecNo(), 3);
 
     // Reading rows to paint them never moves the dataset.
