@@ -9,8 +9,28 @@
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QUrl>
+#include <ctime>
+
+namespace {
+
+/// Without TZ, the C library reads the zone file again for every local time it converts, which
+/// made fetching date columns several times slower. Naming the system's own zone file changes
+/// no time, only stops the re-reading.
+void FixLocalTimeZone() {
+    static const bool done = [] {
+        if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime"))) {
+            qputenv("TZ", ":/etc/localtime");
+            tzset();
+        }
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
 
 AppServerCore::AppServerCore(AppServerOptions options) : FOptions(std::move(options)) {
+    FixLocalTimeZone();
     if (FOptions.WorkerThreads < 1) FOptions.WorkerThreads = 1;
     const std::unique_ptr<SqlBackend> db = OpenBackend();
     EnsureServerSchema(*db);

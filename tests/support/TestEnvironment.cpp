@@ -1,6 +1,7 @@
 // Linked into every test program: the environment the tests expect, also when a test program is
 // started by hand rather than through ctest.
 
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace {

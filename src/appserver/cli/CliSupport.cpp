@@ -1,8 +1,8 @@
 #include "CliSupport.h"
 
-#include "DemoData.h"
 #include "appserver/AppServerCore.h"
 #include "appserver/DatabaseSetup.h"
+#include "appserver/EmbeddedServer.h"
 #include "appserver/InProcessTransport.h"
 #include "appserver/PasswordHash.h"
 #include "platform/db/TClientDataSet.h"
@@ -17,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QRandomGenerator>
 #include <QTime>
 #include <termios.h>
 #include <unistd.h>
@@ -146,14 +145,6 @@ QString ReadPassword() {
     return password;
 }
 
-QString GeneratePassword() {
-    static const char kAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-    QString password;
-    for (int i = 0; i < 16; ++i)
-        password += QLatin1Char(kAlphabet[QRandomGenerator::system()->bounded(int(sizeof kAlphabet - 1))]);
-    return password;
-}
-
 int InitDb(const CliOptions& options, FILE* out) {
     if (options.DatabaseUrl.isEmpty()) throw Exception(QStringLiteral("init-db necesita --db"));
     QString password;
@@ -166,45 +157,15 @@ int InitDb(const CliOptions& options, FILE* out) {
             throw Exception(
                 QStringLiteral("El archivo %1 no contiene una clave").arg(options.AdminPasswordFile));
     }
-    std::unique_ptr<SqlBackend> db = OpenSqlBackend(options.DatabaseUrl);
-    CreateSchema(*db, ReadSchemaFile());
-    EnsureServerSchema(*db);
-    DemoOptions demo;
-    demo.Employees = options.Employees > 0 ? options.Employees : 300;
-    LoadDemoTables(*db, GenerateDemoData(demo));
-
-    // ADMIN may do everything in every company and program.
-    const QList<TParamValue> admin{
-        {QStringLiteral("PST_COD_USUA"), TFieldType::ftString, QStringLiteral("ADMIN")}};
-    db->Begin();
-    try {
-        if (db->Execute(QStringLiteral("SELECT 1 FROM GN_USUAR WHERE COD_USUA = :PST_COD_USUA"), admin)
-                .Rows.isEmpty())
-            db->Execute(QStringLiteral("INSERT INTO GN_USUAR (COD_USUA, NOM_USUA, IND_ACTI) VALUES "
-                                       "(:PST_COD_USUA, 'Administrador', 'S')"),
-                        admin);
-        db->Execute(QStringLiteral("DELETE FROM GN_UEMPR WHERE COD_USUA = :PST_COD_USUA"), admin);
-        db->Execute(
-            QStringLiteral(
-                "INSERT INTO GN_UEMPR (COD_USUA, COD_EMPR) SELECT :PST_COD_USUA, COD_EMPR FROM GN_EMPRE"),
-            admin);
-        db->Execute(QStringLiteral("DELETE FROM SV_PERMI WHERE COD_USUA = :PST_COD_USUA"), admin);
-        db->Execute(QStringLiteral("INSERT INTO SV_PERMI (COD_USUA, COD_PROG, TIP_USUA, FLA_PERM) "
-                                   "SELECT :PST_COD_USUA, COD_PROG, 'C', 'SSSSSSSSS' FROM GN_PROGR"),
-                    admin);
-        db->Commit();
-    } catch (...) {
-        db->Rollback();
-        throw;
-    }
     const bool generated = password.isEmpty();
-    if (generated) password = GeneratePassword();
-    const SqlResult users = db->Execute(QStringLiteral("SELECT COD_USUA FROM GN_USUAR ORDER BY COD_USUA"));
-    for (const QVariantList& row : users.Rows)
-        SetUserPassword(*db, row.at(0).toString().trimmed(), password);
+    if (generated) password = RandomHex(8);
+    std::unique_ptr<SqlBackend> db = OpenSqlBackend(options.DatabaseUrl);
+    const int employees = options.Employees > 0 ? options.Employees : 300;
+    SeedDemoDatabase(*db, password, employees);
+    const SqlResult users = db->Execute(QStringLiteral("SELECT COD_USUA FROM GN_USUAR"));
     Print(out, QStringLiteral("Base de datos creada: %1 usuarios, %2 empleados de demostración\n")
                    .arg(users.Rows.size())
-                   .arg(demo.Employees));
+                   .arg(employees));
     if (generated)
         Print(out,
               QStringLiteral("Clave inicial de los usuarios (se muestra solo esta vez): %1\n").arg(password));
