@@ -14,6 +14,7 @@
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TCustomForm.h"
 #include "platform/ui/TTestUIDriver.h"
+#include "suite/ZelError/ZelEntryPoints.h"
 
 #include <QDir>
 #include <QWidget>
@@ -29,9 +30,10 @@ protected:
     }
     void TearDown() override {
         for (HMODULE lib : FLoaded)
-            if (auto hook = reinterpret_cast<TUIDriver* (*)(TUIDriver*)>(GetProcAddress(lib, "ZelSetUIDriver")))
+            if (auto hook = reinterpret_cast<ZelSetUIDriverProc>(GetProcAddress(lib, "ZelSetUIDriver")))
                 hook(nullptr);
-        if (driver.Pending() > 0) ADD_FAILURE() << driver.Pending() << " scripted answer(s) were never asked for";
+        if (driver.Pending() > 0)
+            ADD_FAILURE() << driver.Pending() << " scripted answer(s) were never asked for";
     }
 
     /// The entry point `symbol` of the library `dllName`; the library's dialogs go to `driver`.
@@ -39,7 +41,7 @@ protected:
         HMODULE lib = LoadLibrary(dllName);
         EXPECT_NE(lib, nullptr) << GetLoadLibraryError().toStdString();
         if (!lib) return nullptr;
-        auto hook = reinterpret_cast<TUIDriver* (*)(TUIDriver*)>(GetProcAddress(lib, "ZelSetUIDriver"));
+        auto hook = reinterpret_cast<ZelSetUIDriverProc>(GetProcAddress(lib, "ZelSetUIDriver"));
         if (hasDialogs) {
             EXPECT_NE(hook, nullptr) << dllName.toStdString() << " has no UI driver hook";
         }
@@ -59,7 +61,8 @@ protected:
 
     /// Saves the form as it shows now to <build>/screens/<name>.png; returns the file.
     static QString Screen(TCustomForm& form, const QString& name) {
-        const QString folder = qEnvironmentVariable("TESMAR_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screens");
+        const QString folder =
+            qEnvironmentVariable("TESMAR_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screens");
         QDir().mkpath(folder);
         const QString file = folder + u'/' + name + QStringLiteral(".png");
         EXPECT_TRUE(form.Widget()->grab().save(file)) << file.toStdString();

@@ -18,9 +18,8 @@ using namespace suite_test;
 
 namespace {
 
-using FGenerarCorreoProc = void (*)(WId, TCustomRemoteServer*, BSTR, BSTR, BSTR, BSTR);
-
-const QString kCommandText = "SELECT COD_EMPR, RMT_UBIF, DIR_UBIC\r\nFROM SO_UBIFI\r\nWHERE COD_EMPR = 1\r\nORDER BY RMT_UBIF";
+const QString kCommandText =
+    "SELECT COD_EMPR, RMT_UBIF, DIR_UBIC\r\nFROM SO_UBIFI\r\nWHERE COD_EMPR = 1\r\nORDER BY RMT_UBIF";
 const QString kMailboxPassword = "clave-del-buzón";
 
 class ZelCorreoTest : public SuiteServerTest {
@@ -30,7 +29,8 @@ protected:
         qputenv("TESMAR_ROOT", FRoot.path().toUtf8());
         correo = Entry<FGenerarCorreoProc>("ZelCorreo.dll", "FGenerarCorreo");
         ASSERT_NE(correo, nullptr);
-        Sql("UPDATE GN_USUAR SET NOM_USUA = 'Administración', USU_MBOX = ' admin@tesmar.test ', PAS_MBOX = :PST_PAS "
+        Sql("UPDATE GN_USUAR SET NOM_USUA = 'Administración', USU_MBOX = ' admin@tesmar.test ', PAS_MBOX = "
+            ":PST_PAS "
             "WHERE COD_USUA = 'ADMIN'",
             {Text("PST_PAS", kMailboxPassword)});
     }
@@ -44,9 +44,11 @@ protected:
         QDir(FRoot.path()).mkpath("Version");
         QFile ini(FRoot.filePath("Version/textos.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[CORREO]\r\nSERVIDOR=127.0.0.1\r\nPORT=%1\r\nUSEASSL=N\r\nUSEAEXCHANGE=S\r\nUSETLS=N\r\n")
-                      .arg(port)
-                      .toUtf8());
+        ini.write(
+            QStringLiteral(
+                "[CORREO]\r\nSERVIDOR=127.0.0.1\r\nPORT=%1\r\nUSEASSL=N\r\nUSEAEXCHANGE=S\r\nUSETLS=N\r\n")
+                .arg(port)
+                .toUtf8());
     }
     /// Writes the message as a user would: recipients, the data attached or not.
     void AnswerMessage(const QString& to, bool attach, int button, const QString& screen = QString()) {
@@ -89,10 +91,12 @@ TEST_F(ZelCorreoTest, SendsThroughTheSuiteMailServerWithTheDataAsCsv) {
     EXPECT_EQ(driver.Messages(), QStringList{"El correo fue enviado."});
     EXPECT_EQ(sender, "Administración <admin@tesmar.test>");
     EXPECT_EQ(subject, "Datos del programa ZPelmar");
-    EXPECT_EQ(body, (QStringList{"Programa: ZPelmar",
-                                 "Consulta: SELECT COD_EMPR, RMT_UBIF, DIR_UBIC FROM SO_UBIFI WHERE COD_EMPR = 1 ORDER BY "
-                                 "RMT_UBIF",
-                                 ""}));
+    EXPECT_EQ(body,
+              (QStringList{
+                  "Programa: ZPelmar",
+                  "Consulta: SELECT COD_EMPR, RMT_UBIF, DIR_UBIC FROM SO_UBIFI WHERE COD_EMPR = 1 ORDER BY "
+                  "RMT_UBIF",
+                  ""}));
 
     const QList<QJsonObject> received = smtp.Messages();
     ASSERT_EQ(received.size(), 1);
@@ -115,13 +119,17 @@ TEST_F(ZelCorreoTest, SendsThroughTheSuiteMailServerWithTheDataAsCsv) {
         }
     }
     EXPECT_TRUE(text.contains("Programa: ZPelmar")) << text.toStdString();
-    ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF" "COD_EMPR;RMT_UBIF;DIR_UBIC\r\n")) << csv.left(80).toStdString();
-    const QList<QVariantList> rows = Rows("SELECT COD_EMPR, RMT_UBIF, DIR_UBIC FROM SO_UBIFI WHERE COD_EMPR = 1 ORDER BY RMT_UBIF");
+    ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF"
+                               "COD_EMPR;RMT_UBIF;DIR_UBIC\r\n"))
+        << csv.left(80).toStdString();
+    const QList<QVariantList> rows =
+        Rows("SELECT COD_EMPR, RMT_UBIF, DIR_UBIC FROM SO_UBIFI WHERE COD_EMPR = 1 ORDER BY RMT_UBIF");
     const QStringList lines = QString::fromUtf8(csv.mid(3)).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), rows.size() + 1);
     const QString address = rows[0][2].toString();
     const bool quoted = address.contains(';') || address.contains('"');
-    EXPECT_EQ(lines[1], QStringLiteral("1;%1;%2").arg(rows[0][1].toInt()).arg(quoted ? '"' + address + '"' : address));
+    EXPECT_EQ(lines[1],
+              QStringLiteral("1;%1;%2").arg(rows[0][1].toInt()).arg(quoted ? '"' + address + '"' : address));
 }
 
 TEST_F(ZelCorreoTest, EachProblemIsToldAndTheMessageStaysOpenToCorrect) {
@@ -140,7 +148,8 @@ TEST_F(ZelCorreoTest, EachProblemIsToldAndTheMessageStaysOpenToCorrect) {
         QString userMailbox; // "" removes it
         QString expected;    // start of the message shown
     } cases[] = {
-        {"no recipient", " ; ", false, kCommandText, "admin@tesmar.test", "Escriba la dirección de correo del destinatario."},
+        {"no recipient", " ; ", false, kCommandText, "admin@tesmar.test",
+         "Escriba la dirección de correo del destinatario."},
         {"bad recipient", "jefe@empresa.test; jefe.empresa", false, kCommandText, "admin@tesmar.test",
          "La dirección \"jefe.empresa\" no es válida."},
         {"no mailbox", "jefe@empresa.test", false, kCommandText, "",
@@ -153,7 +162,8 @@ TEST_F(ZelCorreoTest, EachProblemIsToldAndTheMessageStaysOpenToCorrect) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Sql("UPDATE GN_USUAR SET USU_MBOX = :PST_MBOX, PAS_MBOX = :PST_PAS WHERE COD_USUA = 'ADMIN'",
-            {Text("PST_MBOX", c.userMailbox), Text("PST_PAS", c.userMailbox.isEmpty() ? QString() : kMailboxPassword)});
+            {Text("PST_MBOX", c.userMailbox),
+             Text("PST_PAS", c.userMailbox.isEmpty() ? QString() : kMailboxPassword)});
         driver.Reset();
         AnswerMessage(c.to, c.attach, mrOk);
         driver.AnswerMessage(IDOK);
@@ -196,7 +206,8 @@ TEST_F(ZelCorreoTest, DesktopMailProgramReceivesAMailtoAddressNamingTheDataFile)
     EXPECT_TRUE(file.startsWith(FRoot.path())) << file.toStdString();
     QFile csv(file);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(csv.readAll().startsWith("\xEF\xBB\xBF" "COD_EMPR;RMT_UBIF;DIR_UBIC"));
+    EXPECT_TRUE(csv.readAll().startsWith("\xEF\xBB\xBF"
+                                         "COD_EMPR;RMT_UBIF;DIR_UBIC"));
 }
 
 } // namespace

@@ -13,8 +13,6 @@ using namespace suite_test;
 
 namespace {
 
-using PGnMostrarErrorProc = void (*)(WId, BSTR, BSTR, int, Exception*);
-
 struct ErrorCase {
     const char* kind;
     std::shared_ptr<Exception> error;
@@ -28,12 +26,12 @@ TEST_F(ZelErrorTest, EachKindShowsItsMeaningTheMessageAndACopyableDetail) {
     auto show = Entry<PGnMostrarErrorProc>("ZelError.dll", "PGnMostrarError");
     ASSERT_NE(show, nullptr);
     const QList<ErrorCase> cases = {
-        {"R", std::make_shared<EOutOfResources>("Sin recursos de ventanas"), "Recursos del sistema insuficientes",
-         "EOutOfResources"},
-        {"D", std::make_shared<EDatabaseError>("Violación de llave primaria en SO_UBIFI"), "Error de base de datos",
-         "EDatabaseError"},
-        {"C", std::make_shared<EConvertError>("'12x' no es un número entero válido"), "Error de conversión de datos",
-         "EConvertError"},
+        {"R", std::make_shared<EOutOfResources>("Sin recursos de ventanas"),
+         "Recursos del sistema insuficientes", "EOutOfResources"},
+        {"D", std::make_shared<EDatabaseError>("Violación de llave primaria en SO_UBIFI"),
+         "Error de base de datos", "EDatabaseError"},
+        {"C", std::make_shared<EConvertError>("'12x' no es un número entero válido"),
+         "Error de conversión de datos", "EConvertError"},
         {"X", std::make_shared<EInvalidOperation>("Operación no válida"), "Error de la aplicación",
          "EInvalidOperation"},
         {"G", nullptr, "Error sin información adicional", ""},

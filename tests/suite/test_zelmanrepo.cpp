@@ -7,15 +7,13 @@ using namespace suite_test;
 
 namespace {
 
-using MostrarPantallaProc = void (*)();
-using AsignarConexionProc = void (*)(TCustomRemoteServer*, BSTR);
-
 class ZelManRepoTest : public SuiteServerTest {
 protected:
     void StoreReport(const QString& program, int number, const QString& name) {
-        Sql(QStringLiteral("INSERT INTO GN_DREPO (ACT_USUA, ACT_HORA, ACT_ESTA, FOR_DREP, RMT_DREP, NOM_DREP, RUT_DREP) "
-                           "VALUES ('ADMIN', '2026-03-04 10:30:00', 'A', :PST_FOR_DREP, :PIN_RMT_DREP, :PST_NOM_DREP, "
-                           "'PLANTILLA DINAMICA FASTREPORTS')"),
+        Sql(QStringLiteral(
+                "INSERT INTO GN_DREPO (ACT_USUA, ACT_HORA, ACT_ESTA, FOR_DREP, RMT_DREP, NOM_DREP, RUT_DREP) "
+                "VALUES ('ADMIN', '2026-03-04 10:30:00', 'A', :PST_FOR_DREP, :PIN_RMT_DREP, :PST_NOM_DREP, "
+                "'PLANTILLA DINAMICA FASTREPORTS')"),
             {Text("PST_FOR_DREP", program), Int("PIN_RMT_DREP", number), Text("PST_NOM_DREP", name)});
     }
 };
@@ -35,7 +33,8 @@ TEST_F(ZelManRepoTest, ListsTheStoredReportsOfTheProgramOnly) {
     driver.AnswerModal([&](TCustomForm& form) {
         auto* grid = Find<TStringGrid>(form, "GrdReportes");
         for (int row = 1; row < grid->RowCount(); ++row)
-            rows << QStringList{grid->Cells(0, row), grid->Cells(1, row), grid->Cells(3, row), grid->Cells(4, row)};
+            rows << QStringList{grid->Cells(0, row), grid->Cells(1, row), grid->Cells(3, row),
+                                grid->Cells(4, row)};
         program = Find<TLabel>(form, "LblPrograma")->Caption();
         emptyShown = Find<TLabel>(form, "LblVacio")->Visible();
         Screen(form, "ZelManRepo");

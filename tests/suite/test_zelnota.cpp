@@ -15,15 +15,15 @@ using namespace suite_test;
 
 namespace {
 
-using PImprimirNotaProc = void (*)(WId, TCustomRemoteServer*, BSTR, BSTR, BSTR, BSTR, BSTR, BSTR);
-
 // The notes list's statement for the notes of a whole form.
 const QString kFormNotes =
     "SELECT FOR_NOTA, RMT_NOTA, CAM_NOTA, CON_CAMP,\r\nALE_NOTA, TIP_ALER, FEC_ALER, CUM_ALER,\r\n"
     "TEM_NOTA, PRI_ALER, COR_ALER, USU_NOTA,\r\nUSU_ALTE, FEC_NOTA, DES_NOT1, DES_NOT2,\r\n"
     "DES_NOT3, DES_NOT4, DES_NOT5, MOS_NOTA,\r\nLIT_NOTA, ACT_USUA, ACT_HORA, ACT_ESTA\r\nFROM GN_NOTAS\r\n"
-    "WHERE (UPPER(FOR_NOTA) LIKE :PST_FOR_NOTA\r\nAND  UPPER(USU_NOTA) LIKE :PST_USU_NOTA\r\nAND CAM_NOTA IS NULL)\r\n"
-    "OR (UPPER(TIP_ALER) = :PST_TIP_ALER\r\nAND UPPER(FOR_NOTA) LIKE :PST_FOR_NOTA\r\nAND UPPER(CAM_NOTA) IS NULL)";
+    "WHERE (UPPER(FOR_NOTA) LIKE :PST_FOR_NOTA\r\nAND  UPPER(USU_NOTA) LIKE :PST_USU_NOTA\r\nAND CAM_NOTA IS "
+    "NULL)\r\n"
+    "OR (UPPER(TIP_ALER) = :PST_TIP_ALER\r\nAND UPPER(FOR_NOTA) LIKE :PST_FOR_NOTA\r\nAND UPPER(CAM_NOTA) IS "
+    "NULL)";
 
 class ZelNotaTest : public SuiteServerTest {
 protected:
@@ -47,15 +47,19 @@ protected:
         SuiteServerTest::TearDown();
     }
 
-    void Note(int number, const QString& user, const QString& type, const QString& field, const QString& subject,
-              const QString& text) {
-        Sql("INSERT INTO GN_NOTAS (FOR_NOTA, RMT_NOTA, CAM_NOTA, CON_CAMP, ALE_NOTA, TIP_ALER, TEM_NOTA, USU_NOTA, "
-            "USU_ALTE, FEC_NOTA, DES_NOT1, LIT_NOTA, MOS_NOTA) VALUES ('UPELMAR', :PIN_RMT, :PST_CAM, :PST_CON, 'N', "
+    void Note(int number, const QString& user, const QString& type, const QString& field,
+              const QString& subject, const QString& text) {
+        Sql("INSERT INTO GN_NOTAS (FOR_NOTA, RMT_NOTA, CAM_NOTA, CON_CAMP, ALE_NOTA, TIP_ALER, TEM_NOTA, "
+            "USU_NOTA, "
+            "USU_ALTE, FEC_NOTA, DES_NOT1, LIT_NOTA, MOS_NOTA) VALUES ('UPELMAR', :PIN_RMT, :PST_CAM, "
+            ":PST_CON, 'N', "
             ":PST_TIP, :PST_TEM, :PST_USU, :PST_USU, '2026-05-06 08:15:00', 'Primera línea', :PST_LIT, 'S')",
-            {Int("PIN_RMT", number), Text("PST_CAM", field), Text("PST_CON", field.isEmpty() ? QString() : "7"),
-             Text("PST_TIP", type), Text("PST_TEM", subject), Text("PST_USU", user), Text("PST_LIT", text)});
-        if (field.isEmpty()) Sql("UPDATE GN_NOTAS SET CAM_NOTA = NULL, CON_CAMP = NULL WHERE RMT_NOTA = :PIN_RMT",
-                                 {Int("PIN_RMT", number)});
+            {Int("PIN_RMT", number), Text("PST_CAM", field),
+             Text("PST_CON", field.isEmpty() ? QString() : "7"), Text("PST_TIP", type),
+             Text("PST_TEM", subject), Text("PST_USU", user), Text("PST_LIT", text)});
+        if (field.isEmpty())
+            Sql("UPDATE GN_NOTAS SET CAM_NOTA = NULL, CON_CAMP = NULL WHERE RMT_NOTA = :PIN_RMT",
+                {Int("PIN_RMT", number)});
     }
     void Print(const QString& commandText = kFormNotes) {
         imprimir(0, Connection(), W("admin").get(), W("UPelmar").get(), W("").get(), W("").get(),

@@ -19,10 +19,6 @@ using namespace suite_test;
 
 namespace {
 
-using FGenerarGraficaProc = int (*)(WId, TCustomRemoteServer*, TDataSet*, BSTR, BSTR);
-using FAbrirGraficaProc = int (*)(WId, TCustomRemoteServer*, short, BSTR, TDataSet*);
-using FEditarGraficaProc = int (*)(WId, TCustomRemoteServer*, BSTR);
-
 /// What the user sets in the definition dialog.
 struct Choice {
     QString name;
@@ -37,14 +33,15 @@ protected:
     void SetUp() override {
         SuiteServerTest::SetUp();
         generar = Entry<FGenerarGraficaProc>("ZelrGrafica.dll", "FGenerarGrafica");
-        abrir = Entry<FAbrirGraficaProc>("ZelrGrafica.dll", "FAbrirGraficaDinamica");
-        editar = Entry<FEditarGraficaProc>("ZelrGrafica.dll", "FEditarGraficaDinamica");
-        eliminar = Entry<FEditarGraficaProc>("ZelrGrafica.dll", "FEliminarGraficaDinamica");
+        abrir = Entry<FAbrirGraficaDinamicaProc>("ZelrGrafica.dll", "FAbrirGraficaDinamica");
+        editar = Entry<FEditarGraficaDinamicaProc>("ZelrGrafica.dll", "FEditarGraficaDinamica");
+        eliminar = Entry<FEliminarGraficaDinamicaProc>("ZelrGrafica.dll", "FEliminarGraficaDinamica");
         ASSERT_TRUE(generar && abrir && editar && eliminar);
         master.SetRemoteServer(Connection());
         master.SetProviderName("DtsPTemporal");
-        master.SetCommandText("SELECT COD_EMPR, RMT_UBIF, COD_ZONA, COD_CCOS, CAS_CONT, DIR_UBIC FROM SO_UBIFI "
-                              "WHERE COD_EMPR = 1 ORDER BY RMT_UBIF");
+        master.SetCommandText(
+            "SELECT COD_EMPR, RMT_UBIF, COD_ZONA, COD_CCOS, CAS_CONT, DIR_UBIC FROM SO_UBIFI "
+            "WHERE COD_EMPR = 1 ORDER BY RMT_UBIF");
         master.Open();
         ASSERT_GT(master.RecordCount(), 3);
     }
@@ -64,7 +61,8 @@ protected:
         });
     }
     /// Answers the chart window: keeps its value grid, saves its picture, exports it to `png`.
-    void AnswerChart(const QString& screen, QList<QPair<QString, double>>* values, const QString& png = QString()) {
+    void AnswerChart(const QString& screen, QList<QPair<QString, double>>* values,
+                     const QString& png = QString()) {
         driver.AnswerModal([=, this](TCustomForm& form) {
             auto* grid = Find<TStringGrid>(form, "GrdValores");
             const QLocale locale(QLocale::Spanish, QLocale::Colombia);
@@ -80,19 +78,22 @@ protected:
     QList<QPair<QString, double>> Expected(const QString& sql) {
         QList<QPair<QString, double>> result;
         for (const QVariantList& row : Rows(sql))
-            result.append({row[0].isNull() || row[0].toString().trimmed().isEmpty() ? QString("(vacío)") : row[0].toString().trimmed(),
+            result.append({row[0].isNull() || row[0].toString().trimmed().isEmpty()
+                               ? QString("(vacío)")
+                               : row[0].toString().trimmed(),
                            std::round(row[1].toDouble() * 100) / 100});
         return result;
     }
     QList<QVariantList> Stored(const QString& program = "ZPelmar") {
-        return Rows("SELECT RMT_DGRA, NOM_DGRA, DEF_DGRA, ACT_USUA, ACT_ESTA FROM GN_DGRAF WHERE FOR_DGRA = '" + program +
-                    "' ORDER BY RMT_DGRA");
+        return Rows(
+            "SELECT RMT_DGRA, NOM_DGRA, DEF_DGRA, ACT_USUA, ACT_ESTA FROM GN_DGRAF WHERE FOR_DGRA = '" +
+            program + "' ORDER BY RMT_DGRA");
     }
 
     FGenerarGraficaProc generar = nullptr;
-    FAbrirGraficaProc abrir = nullptr;
-    FEditarGraficaProc editar = nullptr;
-    FEditarGraficaProc eliminar = nullptr;
+    FAbrirGraficaDinamicaProc abrir = nullptr;
+    FEditarGraficaDinamicaProc editar = nullptr;
+    FEliminarGraficaDinamicaProc eliminar = nullptr;
     TClientDataSet master;
 };
 
@@ -108,7 +109,8 @@ TEST_F(ZelrGraficaTest, ChartIsStoredWithTheNextNumberReopenedAndExportedToPng) 
     QList<QPair<QString, double>> shown;
     AnswerChart("ZelrGrafica_barras", &shown);
     EXPECT_EQ(generar(0, Connection(), &master, W("ZPelmar").get(), W("ADMIN").get()), 1);
-    EXPECT_EQ(shown, Expected("SELECT COD_ZONA, COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 1 GROUP BY COD_ZONA ORDER BY COD_ZONA"));
+    EXPECT_EQ(shown, Expected("SELECT COD_ZONA, COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 1 GROUP BY COD_ZONA "
+                              "ORDER BY COD_ZONA"));
     EXPECT_EQ(master.FieldByName("RMT_UBIF")->AsInteger(), position);
 
     AnswerDefinition({"Casos por centro de costo", "COD_CCOS", 1, "CAS_CONT", 2});
@@ -134,8 +136,9 @@ TEST_F(ZelrGraficaTest, ChartIsStoredWithTheNextNumberReopenedAndExportedToPng) 
     shown.clear();
     AnswerChart("ZelrGrafica_reabierta", &shown, png);
     EXPECT_EQ(abrir(0, Connection(), 2, W("ZPelmar").get(), &master), 1);
-    EXPECT_EQ(shown, Expected("SELECT COD_CCOS, SUM(CAS_CONT) FROM SO_UBIFI WHERE COD_EMPR = 1 GROUP BY COD_CCOS "
-                              "ORDER BY COD_CCOS"));
+    EXPECT_EQ(shown,
+              Expected("SELECT COD_CCOS, SUM(CAS_CONT) FROM SO_UBIFI WHERE COD_EMPR = 1 GROUP BY COD_CCOS "
+                       "ORDER BY COD_CCOS"));
     QImage image(png);
     ASSERT_FALSE(image.isNull()) << "no PNG written";
     EXPECT_EQ(image.size(), QSize(820, 520));
@@ -145,7 +148,8 @@ TEST_F(ZelrGraficaTest, ChartIsStoredWithTheNextNumberReopenedAndExportedToPng) 
         for (int x = 0; x < image.width(); x += 2)
             if (image.pixelColor(x, y) == QColor(0x2E, 0x6F, 0xB5)) ++lineInk;
     EXPECT_GT(lineInk, 50);
-    QFile::copy(png, qEnvironmentVariable("TESMAR_BINARY_DIR", QDir::tempPath()) + "/screens/ZelrGrafica_exportada.png");
+    QFile::copy(png, qEnvironmentVariable("TESMAR_BINARY_DIR", QDir::tempPath()) +
+                         "/screens/ZelrGrafica_exportada.png");
 }
 
 TEST_F(ZelrGraficaTest, IncompleteDefinitionsAreRefusedAndCancelStoresNothing) {
@@ -173,13 +177,15 @@ TEST_F(ZelrGraficaTest, IncompleteDefinitionsAreRefusedAndCancelStoresNothing) {
 TEST_F(ZelrGraficaTest, OpeningFailuresAreShownNotRaised) {
     Sql("INSERT INTO GN_DGRAF (FOR_DGRA, RMT_DGRA, NOM_DGRA, DEF_DGRA) VALUES ('ZPelmar', 3, 'Por piso', "
         "CAST('{\"grupo\":\"NRO_PISO\",\"funcion\":\"CONTAR\",\"tipo\":\"BARRAS\"}' AS BLOB))");
-    Sql("INSERT INTO GN_DGRAF (FOR_DGRA, RMT_DGRA, NOM_DGRA, DEF_DGRA) VALUES ('ZPelmar', 4, 'Rota', CAST('{' AS BLOB))");
+    Sql("INSERT INTO GN_DGRAF (FOR_DGRA, RMT_DGRA, NOM_DGRA, DEF_DGRA) VALUES ('ZPelmar', 4, 'Rota', "
+        "CAST('{' AS BLOB))");
     const struct {
         short code;
         QString message;
     } cases[] = {
         {9, "La gráfica 9 no existe."},
-        {3, "No fue posible abrir la gráfica: La gráfica usa la columna NRO_PISO, que no está en los datos de la "
+        {3, "No fue posible abrir la gráfica: La gráfica usa la columna NRO_PISO, que no está en los datos "
+            "de la "
             "pantalla."},
         {4, "No fue posible abrir la gráfica: La definición de la gráfica no es válida."},
     };
@@ -230,8 +236,9 @@ TEST_F(ZelrGraficaTest, EditChangesTheChosenChartAndDeleteAsksFirst) {
     QList<QPair<QString, double>> shown;
     AnswerChart("ZelrGrafica_torta", &shown);
     EXPECT_EQ(abrir(0, Connection(), 2, W("ZPelmar").get(), &master), 1);
-    EXPECT_EQ(shown, Expected("SELECT COD_CCOS, AVG(CAS_CONT) FROM SO_UBIFI WHERE COD_EMPR = 1 GROUP BY COD_CCOS "
-                              "ORDER BY COD_CCOS"));
+    EXPECT_EQ(shown,
+              Expected("SELECT COD_CCOS, AVG(CAS_CONT) FROM SO_UBIFI WHERE COD_EMPR = 1 GROUP BY COD_CCOS "
+                       "ORDER BY COD_CCOS"));
 
     // "No" keeps the chart; "Yes" deletes the one chosen.
     QString question;

@@ -7,8 +7,6 @@ using namespace suite_test;
 
 namespace {
 
-using ActProgServProc = void (*)(BSTR, BSTR, BSTR);
-
 TEST(ZelSrLocalTest, TakesItsThreeTextsAndLeavesTheSuiteFolderAlone) {
     QTemporaryDir root;
     qputenv("TESMAR_ROOT", root.path().toUtf8());

@@ -27,7 +27,8 @@ QByteArray DatosCsv(const TDataPacketData& data) {
         for (int i = 0; i < data.Fields.size(); ++i) {
             QString text = ZelValueText(row.value(i));
             // Fixed-width columns arrive padded; the padding is not data.
-            if (data.Fields[i].DataType == TFieldType::ftFixedChar || data.Fields[i].DataType == TFieldType::ftFixedWideChar)
+            if (data.Fields[i].DataType == TFieldType::ftFixedChar ||
+                data.Fields[i].DataType == TFieldType::ftFixedWideChar)
                 text = text.trimmed();
             values << Quoted(text);
         }

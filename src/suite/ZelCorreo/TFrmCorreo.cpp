@@ -17,7 +17,8 @@ TLabel* NewLabel(TForm* form, const QString& caption, int top) {
     return label;
 }
 
-TButton* NewButton(TForm* form, const QString& name, const QString& caption, int left, int width, int result) {
+TButton* NewButton(TForm* form, const QString& name, const QString& caption, int left, int width,
+                   int result) {
     auto* button = new TButton(form);
     button->SetName(name);
     button->SetParent(form);
@@ -73,18 +74,21 @@ TFrmCorreo::TFrmCorreo(TComponent* AOwner) : TForm(AOwner) {
 
     BtnEnviar = NewButton(this, QStringLiteral("BtnEnviar"), QStringLiteral("&Enviar"), 16, 100, mrOk);
     BtnEnviar->SetDefault(true);
-    BtnProgramaCorreo = NewButton(this, QStringLiteral("BtnProgramaCorreo"), QStringLiteral("&Programa de correo..."),
-                                  122, 170, mrProgramaCorreo);
-    BtnCancelar = NewButton(this, QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), 444, 100, mrCancel);
+    BtnProgramaCorreo = NewButton(this, QStringLiteral("BtnProgramaCorreo"),
+                                  QStringLiteral("&Programa de correo..."), 122, 170, mrProgramaCorreo);
+    BtnCancelar =
+        NewButton(this, QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), 444, 100, mrCancel);
     BtnCancelar->SetCancel(true);
 }
 
 void TFrmCorreo::Preparar(const QString& program, const QString& commandText, const QString& sender) {
-    LblDe->SetCaption(sender.isEmpty() ? QStringLiteral("(el usuario no tiene un buzón de correo configurado)") : sender);
+    LblDe->SetCaption(
+        sender.isEmpty() ? QStringLiteral("(el usuario no tiene un buzón de correo configurado)") : sender);
     EdtAsunto->SetText(QStringLiteral("Datos del programa ") + program);
     QStringList lines;
     lines << QStringLiteral("Programa: ") + program;
-    if (!commandText.trimmed().isEmpty()) lines << QStringLiteral("Consulta: ") + ResumenConsulta(commandText);
+    if (!commandText.trimmed().isEmpty())
+        lines << QStringLiteral("Consulta: ") + ResumenConsulta(commandText);
     lines << QString();
     MemMensaje->Lines()->Assign(lines);
 }
@@ -101,7 +105,8 @@ QString TFrmCorreo::Validar() const {
     const QStringList to = Destinatarios();
     if (to.isEmpty()) return QStringLiteral("Escriba la dirección de correo del destinatario.");
     for (const QString& one : to)
-        if (!address.match(one).hasMatch()) return QStringLiteral("La dirección \"%1\" no es válida.").arg(one);
+        if (!address.match(one).hasMatch())
+            return QStringLiteral("La dirección \"%1\" no es válida.").arg(one);
     if (EdtAsunto->Text().trimmed().isEmpty()) return QStringLiteral("Escriba el asunto del correo.");
     return QString();
 }

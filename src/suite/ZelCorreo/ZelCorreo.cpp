@@ -37,13 +37,18 @@ struct TRemitente {
 
 TRemitente LeerRemitente(TCustomRemoteServer* server, const QString& user) {
     const TDataPacketData data =
-        ZelOpenQuery(server, QStringLiteral("SELECT NOM_USUA, USU_MBOX, PAS_MBOX  FROM GN_USUAR  WHERE (UPPER (COD_USUA) = UPPER (:P_COD_USUA))"),
+        ZelOpenQuery(server,
+                     QStringLiteral("SELECT NOM_USUA, USU_MBOX, PAS_MBOX  FROM GN_USUAR  WHERE (UPPER "
+                                    "(COD_USUA) = UPPER (:P_COD_USUA))"),
                      {ZelTextParam(QStringLiteral("P_COD_USUA"), user)});
     TRemitente sender;
     if (data.Rows.isEmpty()) return sender;
-    sender.Nombre = ZelValueText(data.Rows[0].value(ZelFieldIndex(data, QStringLiteral("NOM_USUA")))).trimmed();
-    sender.Buzon = ZelValueText(data.Rows[0].value(ZelFieldIndex(data, QStringLiteral("USU_MBOX")))).trimmed();
-    sender.Clave = ZelValueText(data.Rows[0].value(ZelFieldIndex(data, QStringLiteral("PAS_MBOX")))).trimmed();
+    sender.Nombre =
+        ZelValueText(data.Rows[0].value(ZelFieldIndex(data, QStringLiteral("NOM_USUA")))).trimmed();
+    sender.Buzon =
+        ZelValueText(data.Rows[0].value(ZelFieldIndex(data, QStringLiteral("USU_MBOX")))).trimmed();
+    sender.Clave =
+        ZelValueText(data.Rows[0].value(ZelFieldIndex(data, QStringLiteral("PAS_MBOX")))).trimmed();
     return sender;
 }
 
@@ -54,14 +59,15 @@ TMailSettings LeerServidorCorreo(const TRemitente& sender) {
                              ini.ReadString(section, QStringLiteral("PORT"), QStringLiteral("0")),
                              ini.ReadString(section, QStringLiteral("USEASSL"), QStringLiteral("N")),
                              ini.ReadString(section, QStringLiteral("USEAEXCHANGE"), QStringLiteral("N")),
-                             ini.ReadString(section, QStringLiteral("USETLS"), QStringLiteral("N")), sender.Buzon,
-                             sender.Clave);
+                             ini.ReadString(section, QStringLiteral("USETLS"), QStringLiteral("N")),
+                             sender.Buzon, sender.Clave);
 }
 
 /// Writes the rows of the command text to "<folder>/<program>.csv" and returns the file.
 QString EscribirDatos(TCustomRemoteServer* server, const QString& program, const QString& commandText,
                       const QString& folder) {
-    if (commandText.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("La pantalla no tiene una consulta de datos."));
+    if (commandText.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("La pantalla no tiene una consulta de datos."));
     QString name = program.isEmpty() ? QStringLiteral("datos") : program;
     for (QChar& c : name)
         if (!c.isLetterOrNumber() && c != u'_' && c != u'-') c = u'_';
@@ -70,13 +76,16 @@ QString EscribirDatos(TCustomRemoteServer* server, const QString& program, const
     return file;
 }
 
-void Aviso(const QString& text) { ZelShowMessage(text, kCaption, MB_OK | MB_ICONWARNING); }
+void Aviso(const QString& text) {
+    ZelShowMessage(text, kCaption, MB_OK | MB_ICONWARNING);
+}
 
 /// Sends the message through the suite's mail server; true once it has gone.
 bool Enviar(TFrmCorreo& form, const TRemitente& sender, TCustomRemoteServer* server, const QString& program,
             const QString& commandText) {
     if (sender.Buzon.isEmpty()) {
-        Aviso(QStringLiteral("El usuario no tiene un buzón de correo configurado; use el programa de correo."));
+        Aviso(
+            QStringLiteral("El usuario no tiene un buzón de correo configurado; use el programa de correo."));
         return false;
     }
     const TMailSettings settings = LeerServidorCorreo(sender);
@@ -128,7 +137,8 @@ bool EntregarAlProgramaCorreo(TFrmCorreo& form, TCustomRemoteServer* server, con
         try {
             const QString folder = SuitePath(QStringLiteral("c:\\Tesmar\\zdblocal\\Correo"));
             ForceDirectories(folder);
-            body << QStringLiteral("Archivo de datos: ") + EscribirDatos(server, program, commandText, folder);
+            body << QStringLiteral("Archivo de datos: ") +
+                        EscribirDatos(server, program, commandText, folder);
         } catch (const Exception& e) {
             Aviso(QStringLiteral("No fue posible adjuntar los datos: ") + e.Message());
             return false;
@@ -138,8 +148,10 @@ bool EntregarAlProgramaCorreo(TFrmCorreo& form, TCustomRemoteServer* server, con
     url.setScheme(QStringLiteral("mailto"));
     url.setPath(form.Destinatarios().join(u','));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("subject"), QString::fromUtf8(QUrl::toPercentEncoding(form.EdtAsunto->Text())));
-    query.addQueryItem(QStringLiteral("body"), QString::fromUtf8(QUrl::toPercentEncoding(body.join(QStringLiteral("\r\n")))));
+    query.addQueryItem(QStringLiteral("subject"),
+                       QString::fromUtf8(QUrl::toPercentEncoding(form.EdtAsunto->Text())));
+    query.addQueryItem(QStringLiteral("body"),
+                       QString::fromUtf8(QUrl::toPercentEncoding(body.join(QStringLiteral("\r\n")))));
     url.setQuery(query);
     QString error;
     if (!ShellOpen(url.toString(QUrl::FullyEncoded), &error)) {
@@ -154,8 +166,8 @@ bool EntregarAlProgramaCorreo(TFrmCorreo& form, TCustomRemoteServer* server, con
 /// Lets user `user` of `program` write an e-mail about the rows of `commandText`, read through
 /// `server`, and send it. `password` (the user's suite password) is not needed: the mailbox's own
 /// password is read from GN_USUAR.
-ZEL_EXPORT void FGenerarCorreo(WId handle, TCustomRemoteServer* server, BSTR program, BSTR user, BSTR password,
-                               BSTR commandText) {
+ZEL_EXPORT void FGenerarCorreo(WId handle, TCustomRemoteServer* server, BSTR program, BSTR user,
+                               BSTR password, BSTR commandText) {
     (void)password;
     ZelEnsureApplication();
     const QString programCode = BSTRToQString(program).trimmed();
@@ -170,9 +182,11 @@ ZEL_EXPORT void FGenerarCorreo(WId handle, TCustomRemoteServer* server, BSTR pro
     }
     TFrmCorreo form;
     form.Preparar(programCode, sql,
-                  sender.Buzon.isEmpty() ? QString()
-                                         : (sender.Nombre.isEmpty() ? sender.Buzon
-                                                                    : QStringLiteral("%1 <%2>").arg(sender.Nombre, sender.Buzon)));
+                  sender.Buzon.isEmpty()
+                      ? QString()
+                      : (sender.Nombre.isEmpty()
+                             ? sender.Buzon
+                             : QStringLiteral("%1 <%2>").arg(sender.Nombre, sender.Buzon)));
     ZelAttachToParent(&form, handle);
     for (;;) {
         const int result = form.ShowModal();

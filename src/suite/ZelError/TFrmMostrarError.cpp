@@ -65,7 +65,8 @@ void TFrmMostrarError::Mostrar(const QString& title, const QString& kind, const 
                                const QString& message) {
     SetCaption(title.trimmed().isEmpty() ? QStringLiteral("Error") : title);
     LblTipo->SetCaption(SignificadoTipoError(kind));
-    LblMensaje->SetCaption(message.isEmpty() ? QStringLiteral("No hay más información sobre el error.") : message);
+    LblMensaje->SetCaption(message.isEmpty() ? QStringLiteral("No hay más información sobre el error.")
+                                             : message);
     QStringList lines;
     lines << QStringLiteral("Tipo: %1 - %2").arg(kind.trimmed().toUpper(), SignificadoTipoError(kind));
     if (!className.isEmpty()) lines << QStringLiteral("Clase: ") + className;
@@ -73,4 +74,6 @@ void TFrmMostrarError::Mostrar(const QString& title, const QString& kind, const 
     MemDetalle->Lines()->SetText(lines.join(u'\n'));
 }
 
-QString TFrmMostrarError::Detalle() const { return MemDetalle->Lines()->Text(); }
+QString TFrmMostrarError::Detalle() const {
+    return MemDetalle->Lines()->Text();
+}

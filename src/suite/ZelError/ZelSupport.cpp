@@ -18,7 +18,9 @@ IAppServer* ServerOf(TCustomRemoteServer* server) {
 }
 } // namespace
 
-void ZelEnsureApplication() { EnsureGuiApplication(); }
+void ZelEnsureApplication() {
+    EnsureGuiApplication();
+}
 
 void ZelAttachToParent(TCustomForm* form, WId parent) {
     if (!parent || !form) return;
@@ -34,13 +36,15 @@ void ZelShowMessage(const QString& text, const QString& caption, int flags) {
     Application->MessageBox(text, caption, flags);
 }
 
-TDataPacketData ZelOpenQuery(TCustomRemoteServer* server, const QString& sql, const QList<TParamValue>& params) {
+TDataPacketData ZelOpenQuery(TCustomRemoteServer* server, const QString& sql,
+                             const QList<TParamValue>& params) {
     return ServerOf(server)->AS_GetRecords(kGenericProvider, sql, params);
 }
 
 void ZelApplyDelta(TCustomRemoteServer* server, const QString& sql, const TDeltaPacket& delta) {
     int errorCount = 0;
-    const QList<TRecordError> errors = ServerOf(server)->AS_ApplyUpdates(kGenericProvider, sql, delta, 0, errorCount);
+    const QList<TRecordError> errors =
+        ServerOf(server)->AS_ApplyUpdates(kGenericProvider, sql, delta, 0, errorCount);
     if (!errors.isEmpty()) throw EDatabaseError(errors.first().Message);
     if (errorCount > 0) throw EDatabaseError(QStringLiteral("El servidor no aceptó el cambio."));
 }

@@ -18,8 +18,10 @@ class TUIDriver;
 /// Each library carries its own copy of the platform and with it its own UI driver. A program
 /// that wants the library's dialogs to go through its driver (a test script) hands it over with
 /// "ZelSetUIDriver"; null restores the Qt driver. Returns the previous one.
-#define ZEL_DEFINE_UI_DRIVER_HOOK()                                                                \
-    ZEL_EXPORT TUIDriver* ZelSetUIDriver(TUIDriver* driver) { return SetUIDriver(driver); }
+#define ZEL_DEFINE_UI_DRIVER_HOOK()                                                                          \
+    ZEL_EXPORT TUIDriver* ZelSetUIDriver(TUIDriver* driver) {                                                \
+        return SetUIDriver(driver);                                                                          \
+    }
 
 /// The library's Qt side: an application object when the caller has none.
 void ZelEnsureApplication();

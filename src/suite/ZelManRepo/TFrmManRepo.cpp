@@ -29,8 +29,9 @@ TFrmManRepo::TFrmManRepo(TComponent* AOwner) : TForm(AOwner) {
     GrdReportes->SetColCount(5);
     GrdReportes->SetRowCount(1);
     GrdReportes->SetDefaultColWidth(116);
-    const QStringList titles = {QStringLiteral("Número"), QStringLiteral("Nombre"), QStringLiteral("Plantilla"),
-                                QStringLiteral("Usuario"), QStringLiteral("Fecha")};
+    const QStringList titles = {QStringLiteral("Número"), QStringLiteral("Nombre"),
+                                QStringLiteral("Plantilla"), QStringLiteral("Usuario"),
+                                QStringLiteral("Fecha")};
     const int widths[] = {60, 170, 150, 70, 135};
     for (int col = 0; col < titles.size(); ++col) {
         GrdReportes->SetCells(col, 0, titles[col]);
@@ -57,12 +58,14 @@ TFrmManRepo::TFrmManRepo(TComponent* AOwner) : TForm(AOwner) {
 void TFrmManRepo::MostrarReportes(const QString& program, const TDataPacketData& reports) {
     LblPrograma->SetCaption(QStringLiteral("Reportes del programa ") + program);
     GrdReportes->SetRowCount(1 + qMax(1, int(reports.Rows.size())));
-    const QStringList columns = {QStringLiteral("RMT_DREP"), QStringLiteral("NOM_DREP"), QStringLiteral("RUT_DREP"),
-                                 QStringLiteral("ACT_USUA"), QStringLiteral("ACT_HORA")};
+    const QStringList columns = {QStringLiteral("RMT_DREP"), QStringLiteral("NOM_DREP"),
+                                 QStringLiteral("RUT_DREP"), QStringLiteral("ACT_USUA"),
+                                 QStringLiteral("ACT_HORA")};
     for (int col = 0; col < columns.size(); ++col) {
         const int index = ZelFieldIndex(reports, columns[col]);
         for (int row = 0; row < reports.Rows.size(); ++row)
-            GrdReportes->SetCells(col, row + 1, index < 0 ? QString() : ZelValueText(reports.Rows[row].value(index)).trimmed());
+            GrdReportes->SetCells(
+                col, row + 1, index < 0 ? QString() : ZelValueText(reports.Rows[row].value(index)).trimmed());
     }
     LblVacio->SetVisible(reports.Rows.isEmpty());
 }

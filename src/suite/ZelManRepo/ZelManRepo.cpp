@@ -34,16 +34,18 @@ ZEL_EXPORT void AsignarConexion(TCustomRemoteServer* server, BSTR program) {
 ZEL_EXPORT void MostrarPantalla() {
     ZelEnsureApplication();
     if (!gServer || gProgram.isEmpty()) {
-        ZelShowMessage(QStringLiteral("No se ha indicado la conexión ni el programa de los reportes."), kCaption,
-                       MB_OK | MB_ICONINFORMATION);
+        ZelShowMessage(QStringLiteral("No se ha indicado la conexión ni el programa de los reportes."),
+                       kCaption, MB_OK | MB_ICONINFORMATION);
         return;
     }
     TDataPacketData reports;
     try {
-        reports = ZelOpenQuery(gServer, QStringLiteral("SELECT FOR_DREP, RMT_DREP, NOM_DREP, RUT_DREP, ACT_USUA, ACT_HORA "
-                                                       "FROM GN_DREPO WHERE UPPER(FOR_DREP) = UPPER(:P_FOR_DREP) "
-                                                       "ORDER BY RMT_DREP"),
-                               {ZelTextParam(QStringLiteral("P_FOR_DREP"), gProgram)});
+        reports =
+            ZelOpenQuery(gServer,
+                         QStringLiteral("SELECT FOR_DREP, RMT_DREP, NOM_DREP, RUT_DREP, ACT_USUA, ACT_HORA "
+                                        "FROM GN_DREPO WHERE UPPER(FOR_DREP) = UPPER(:P_FOR_DREP) "
+                                        "ORDER BY RMT_DREP"),
+                         {ZelTextParam(QStringLiteral("P_FOR_DREP"), gProgram)});
     } catch (const Exception& e) {
         ZelShowMessage(QStringLiteral("No fue posible leer los reportes: ") + e.Message(), kCaption,
                        MB_OK | MB_ICONERROR);

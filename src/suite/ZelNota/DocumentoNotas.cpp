@@ -17,7 +17,8 @@ QString Text(const TDataPacketData& data, const QVariantList& row, const char* c
 
 QString Row(const QString& label, const QString& value) {
     if (value.isEmpty()) return QString();
-    return QStringLiteral("<tr><td width=\"22%\"><b>%1</b></td><td>%2</td></tr>").arg(label.toHtmlEscaped(), value.toHtmlEscaped());
+    return QStringLiteral("<tr><td width=\"22%\"><b>%1</b></td><td>%2</td></tr>")
+        .arg(label.toHtmlEscaped(), value.toHtmlEscaped());
 }
 
 QString Prioridad(const QString& code) {
@@ -33,13 +34,15 @@ QString HtmlNotas(const TEncabezadoNotas& header, const TDataPacketData& notes) 
     QString html = QStringLiteral("<html><body style=\"font-family: sans-serif; font-size: 10pt;\">");
     html += QStringLiteral("<h2>Notas - %1</h2>").arg(header.Titulo.toHtmlEscaped());
     if (!header.Campo.isEmpty())
-        html += QStringLiteral("<p>%1: %2</p>").arg(header.Campo.toHtmlEscaped(), header.Valor.toHtmlEscaped());
+        html +=
+            QStringLiteral("<p>%1: %2</p>").arg(header.Campo.toHtmlEscaped(), header.Valor.toHtmlEscaped());
     html += QStringLiteral("<p style=\"color: #555555;\">Impreso por %1 el %2</p>")
                 .arg(header.Usuario.toHtmlEscaped(),
                      QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     for (const QVariantList& row : notes.Rows) {
         html += QStringLiteral("<hr/><h3>Nota %1: %2</h3>")
-                    .arg(Text(notes, row, "RMT_NOTA").toHtmlEscaped(), Text(notes, row, "TEM_NOTA").toHtmlEscaped());
+                    .arg(Text(notes, row, "RMT_NOTA").toHtmlEscaped(),
+                         Text(notes, row, "TEM_NOTA").toHtmlEscaped());
         html += QStringLiteral("<table cellspacing=\"2\" width=\"100%\">");
         html += Row(QStringLiteral("Fecha"), Text(notes, row, "FEC_NOTA"));
         html += Row(QStringLiteral("Usuario"), Text(notes, row, "USU_NOTA"));
@@ -50,7 +53,8 @@ QString HtmlNotas(const TEncabezadoNotas& header, const TDataPacketData& notes) 
         if (Text(notes, row, "ALE_NOTA") == u"S") {
             html += Row(QStringLiteral("Alerta"), Text(notes, row, "FEC_ALER"));
             html += Row(QStringLiteral("Prioridad"), Prioridad(Text(notes, row, "PRI_ALER")));
-            html += Row(QStringLiteral("Cumplida"), Text(notes, row, "CUM_ALER") == u"S" ? QStringLiteral("Sí") : QStringLiteral("No"));
+            html += Row(QStringLiteral("Cumplida"),
+                        Text(notes, row, "CUM_ALER") == u"S" ? QStringLiteral("Sí") : QStringLiteral("No"));
         }
         html += QStringLiteral("</table>");
         QStringList lines;
@@ -66,8 +70,8 @@ QString HtmlNotas(const TEncabezadoNotas& header, const TDataPacketData& notes) 
 }
 
 void ImprimirNotas(const TEncabezadoNotas& header, const TDataPacketData& notes, QPagedPaintDevice& device) {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
-                                     QPageLayout::Millimeter));
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter));
     QTextDocument document;
     document.setHtml(HtmlNotas(header, notes));
     document.print(&device);

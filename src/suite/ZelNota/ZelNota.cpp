@@ -26,11 +26,11 @@ namespace {
 const QString kCaption = QStringLiteral("Imprimir notas");
 
 /// The values the notes' statement may ask for, by parameter name, from the caller's texts.
-QList<TParamValue> ParametrosNotas(const QString& sql, const QString& user, const QString& form, const QString& field,
-                                   const QString& value) {
+QList<TParamValue> ParametrosNotas(const QString& sql, const QString& user, const QString& form,
+                                   const QString& field, const QString& value) {
     const QHash<QString, QString> known = {
-        {QStringLiteral("FOR_NOTA"), form.toUpper()},  {QStringLiteral("USU_NOTA"), user.toUpper()},
-        {QStringLiteral("CAM_NOTA"), field.toUpper()}, {QStringLiteral("CON_CAMP"), value.toUpper()},
+        {QStringLiteral("FOR_NOTA"), form.toUpper()},      {QStringLiteral("USU_NOTA"), user.toUpper()},
+        {QStringLiteral("CAM_NOTA"), field.toUpper()},     {QStringLiteral("CON_CAMP"), value.toUpper()},
         {QStringLiteral("TIP_ALER"), QStringLiteral("G")},
     };
     QList<TParamValue> params;
@@ -51,18 +51,21 @@ QString NombreArchivo(const QString& form) {
     QString name = form.isEmpty() ? QStringLiteral("Notas") : form;
     for (QChar& c : name)
         if (!c.isLetterOrNumber() && c != u'_' && c != u'-') c = u'_';
-    return QStringLiteral("Notas_%1_%2.pdf").arg(name, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")));
+    return QStringLiteral("Notas_%1_%2.pdf")
+        .arg(name, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")));
 }
 
-void Aviso(const QString& text, int icon = MB_ICONWARNING) { ZelShowMessage(text, kCaption, MB_OK | icon); }
+void Aviso(const QString& text, int icon = MB_ICONWARNING) {
+    ZelShowMessage(text, kCaption, MB_OK | icon);
+}
 
 } // namespace
 
 /// Prints the notes that `commandText` (the notes list's statement) selects for user `user` on
 /// form `form`, field `field` with value `value`; `alias` names the screen. An empty statement
 /// prints the form's notes of the user and the form's general notes.
-ZEL_EXPORT void PImprimirNota(WId handle, TCustomRemoteServer* server, BSTR user, BSTR form, BSTR field, BSTR value,
-                              BSTR alias, BSTR commandText) {
+ZEL_EXPORT void PImprimirNota(WId handle, TCustomRemoteServer* server, BSTR user, BSTR form, BSTR field,
+                              BSTR value, BSTR alias, BSTR commandText) {
     ZelEnsureApplication();
     const QString userCode = BSTRToQString(user).trimmed();
     const QString formName = BSTRToQString(form).trimmed();
@@ -70,8 +73,9 @@ ZEL_EXPORT void PImprimirNota(WId handle, TCustomRemoteServer* server, BSTR user
     const QString fieldValue = BSTRToQString(value).trimmed();
     QString sql = BSTRToQString(commandText);
     if (sql.trimmed().isEmpty())
-        sql = QStringLiteral("SELECT * FROM GN_NOTAS WHERE UPPER(FOR_NOTA) = :PST_FOR_NOTA "
-                             "AND (UPPER(USU_NOTA) = :PST_USU_NOTA OR UPPER(TIP_ALER) = :PST_TIP_ALER) ORDER BY RMT_NOTA");
+        sql = QStringLiteral(
+            "SELECT * FROM GN_NOTAS WHERE UPPER(FOR_NOTA) = :PST_FOR_NOTA "
+            "AND (UPPER(USU_NOTA) = :PST_USU_NOTA OR UPPER(TIP_ALER) = :PST_TIP_ALER) ORDER BY RMT_NOTA");
     TDataPacketData notes;
     try {
         notes = ZelOpenQuery(server, sql, ParametrosNotas(sql, userCode, formName, fieldName, fieldValue));
@@ -125,5 +129,7 @@ ZEL_EXPORT void PImprimirNota(WId handle, TCustomRemoteServer* server, BSTR user
         return;
     }
     QString error;
-    if (!ShellOpen(file, &error)) Aviso(QStringLiteral("Las notas quedaron en ") + file + QStringLiteral(", pero no fue posible abrirlas: ") + error);
+    if (!ShellOpen(file, &error))
+        Aviso(QStringLiteral("Las notas quedaron en ") + file +
+              QStringLiteral(", pero no fue posible abrirlas: ") + error);
 }

@@ -9,10 +9,11 @@
 namespace {
 
 QColor Color(int index) {
-    static const QColor palette[] = {QColor(0x2E, 0x6F, 0xB5), QColor(0xE0, 0x7B, 0x26), QColor(0x3C, 0x9D, 0x4E),
-                                     QColor(0xC4, 0x3B, 0x3B), QColor(0x7E, 0x57, 0xB0), QColor(0x8C, 0x6D, 0x3F),
-                                     QColor(0xD9, 0x6B, 0xB3), QColor(0x6E, 0x6E, 0x6E), QColor(0xA8, 0xB5, 0x2B),
-                                     QColor(0x23, 0xAE, 0xC0), QColor(0x1B, 0x3A, 0x6B), QColor(0xF2, 0xC1, 0x2E)};
+    static const QColor palette[] = {
+        QColor(0x2E, 0x6F, 0xB5), QColor(0xE0, 0x7B, 0x26), QColor(0x3C, 0x9D, 0x4E),
+        QColor(0xC4, 0x3B, 0x3B), QColor(0x7E, 0x57, 0xB0), QColor(0x8C, 0x6D, 0x3F),
+        QColor(0xD9, 0x6B, 0xB3), QColor(0x6E, 0x6E, 0x6E), QColor(0xA8, 0xB5, 0x2B),
+        QColor(0x23, 0xAE, 0xC0), QColor(0x1B, 0x3A, 0x6B), QColor(0xF2, 0xC1, 0x2E)};
     return palette[index % int(std::size(palette))];
 }
 
@@ -30,7 +31,8 @@ QString Elide(const QFontMetrics& fm, const QString& text, int width) {
     return fm.elidedText(text, Qt::ElideRight, width);
 }
 
-void DrawAxesChart(QPainter& p, const TDefGrafica& def, const QList<TPuntoGrafica>& serie, const QRect& area) {
+void DrawAxesChart(QPainter& p, const TDefGrafica& def, const QList<TPuntoGrafica>& serie,
+                   const QRect& area) {
     double max = 0, min = 0;
     for (const TPuntoGrafica& pt : serie) {
         max = qMax(max, pt.Valor);
@@ -42,7 +44,8 @@ void DrawAxesChart(QPainter& p, const TDefGrafica& def, const QList<TPuntoGrafic
     const double span = top - bottom > 0 ? top - bottom : 1;
     const QFontMetrics fm = p.fontMetrics();
     const int labelWidth = fm.horizontalAdvance(FormatoValor(top)) + 12;
-    const QRect plot(area.left() + labelWidth, area.top() + 8, area.width() - labelWidth - 8, area.height() - 8 - 2 * fm.height() - 6);
+    const QRect plot(area.left() + labelWidth, area.top() + 8, area.width() - labelWidth - 8,
+                     area.height() - 8 - 2 * fm.height() - 6);
     auto yOf = [&](double v) { return plot.bottom() - (v - bottom) / span * plot.height(); };
 
     p.setPen(QColor(0xDD, 0xDD, 0xDD));
@@ -50,8 +53,8 @@ void DrawAxesChart(QPainter& p, const TDefGrafica& def, const QList<TPuntoGrafic
         const int y = qRound(yOf(v));
         p.drawLine(plot.left(), y, plot.right(), y);
         p.setPen(Qt::black);
-        p.drawText(QRect(area.left(), y - fm.height() / 2, labelWidth - 6, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
-                   FormatoValor(v));
+        p.drawText(QRect(area.left(), y - fm.height() / 2, labelWidth - 6, fm.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, FormatoValor(v));
         p.setPen(QColor(0xDD, 0xDD, 0xDD));
     }
     p.setPen(Qt::black);
@@ -74,9 +77,10 @@ void DrawAxesChart(QPainter& p, const TDefGrafica& def, const QList<TPuntoGrafic
             line << QPointF(x + slot / 2, y);
         }
         p.setPen(Qt::black);
-        const QRect label(int(x), plot.bottom() + 4 + (serie.size() > 8 && i % 2 ? fm.height() : 0), int(slot * (serie.size() > 8 ? 2 : 1)), fm.height());
-        p.drawText(label.translated(serie.size() > 8 ? -int(slot / 2) : 0, 0), Qt::AlignHCenter | Qt::AlignTop,
-                   Elide(fm, serie[i].Grupo, label.width()));
+        const QRect label(int(x), plot.bottom() + 4 + (serie.size() > 8 && i % 2 ? fm.height() : 0),
+                          int(slot * (serie.size() > 8 ? 2 : 1)), fm.height());
+        p.drawText(label.translated(serie.size() > 8 ? -int(slot / 2) : 0, 0),
+                   Qt::AlignHCenter | Qt::AlignTop, Elide(fm, serie[i].Grupo, label.width()));
     }
     if (def.Tipo == TTipoGrafica::Lineas && !line.isEmpty()) {
         p.setPen(QPen(Color(0), 2.5));
@@ -110,8 +114,9 @@ void DrawPie(QPainter& p, const QList<TPuntoGrafica>& serie, const QRect& area) 
     for (int i = 0; i < serie.size() && y + fm.height() < area.bottom(); ++i) {
         p.fillRect(QRect(left, y + 2, fm.height() - 4, fm.height() - 4), Color(i));
         const double share = total > 0 ? qMax(0.0, serie[i].Valor) / total * 100 : 0;
-        const QString text = QStringLiteral("%1: %2 (%3%)").arg(serie[i].Grupo, FormatoValor(serie[i].Valor),
-                                                                 QLocale(QLocale::Spanish).toString(share, 'f', 1));
+        const QString text = QStringLiteral("%1: %2 (%3%)")
+                                 .arg(serie[i].Grupo, FormatoValor(serie[i].Valor),
+                                      QLocale(QLocale::Spanish).toString(share, 'f', 1));
         p.drawText(QRect(left + fm.height() + 4, y, area.right() - left - fm.height() - 4, fm.height()),
                    Qt::AlignLeft | Qt::AlignVCenter, Elide(fm, text, area.right() - left - fm.height() - 4));
         y += fm.height() + 6;
@@ -143,7 +148,8 @@ QImage DibujarGrafica(const TDefGrafica& def, const QList<TPuntoGrafica>& serie,
     normal.setBold(false);
     p.setFont(normal);
     const int subtitleTop = 14 + tfm.height();
-    p.drawText(QRect(0, subtitleTop, size.width(), p.fontMetrics().height()), Qt::AlignHCenter, def.Descripcion());
+    p.drawText(QRect(0, subtitleTop, size.width(), p.fontMetrics().height()), Qt::AlignHCenter,
+               def.Descripcion());
     const QRect area(16, subtitleTop + p.fontMetrics().height() + 12, size.width() - 32,
                      size.height() - subtitleTop - p.fontMetrics().height() - 24);
     if (serie.isEmpty()) {

@@ -7,7 +7,8 @@
 #include <QImage>
 #include <QSize>
 
-QImage DibujarGrafica(const TDefGrafica& def, const QList<TPuntoGrafica>& serie, const QSize& size = QSize(820, 520));
+QImage DibujarGrafica(const TDefGrafica& def, const QList<TPuntoGrafica>& serie,
+                      const QSize& size = QSize(820, 520));
 
 /// A value as the chart writes it: thousands separated, at most two decimals.
 QString FormatoValor(double value);

@@ -7,8 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <algorithm>
 #include <QMap>
+#include <algorithm>
 
 namespace {
 const char* const kFunciones[] = {"CONTAR", "SUMAR", "PROMEDIO"};
@@ -47,7 +47,9 @@ QStringList NombresFunciones() {
     return {QStringLiteral("Cantidad de registros"), QStringLiteral("Suma"), QStringLiteral("Promedio")};
 }
 
-QStringList NombresTipos() { return {QStringLiteral("Barras"), QStringLiteral("Torta"), QStringLiteral("Líneas")}; }
+QStringList NombresTipos() {
+    return {QStringLiteral("Barras"), QStringLiteral("Torta"), QStringLiteral("Líneas")};
+}
 
 QByteArray TDefGrafica::ToJson() const {
     QJsonObject o;
@@ -93,12 +95,17 @@ QString TDefGrafica::Descripcion() const {
 }
 
 QList<TPuntoGrafica> CalcularSerie(const TDefGrafica& def, TDataSet* data, int maxGroups) {
-    if (!data || !data->Active()) throw Exception(QStringLiteral("No hay datos en pantalla para la gráfica."));
+    if (!data || !data->Active())
+        throw Exception(QStringLiteral("No hay datos en pantalla para la gráfica."));
     TField* grupo = data->FindField(def.CampoGrupo);
     TField* valor = def.Funcion == TFuncionGrafica::Contar ? nullptr : data->FindField(def.CampoValor);
-    const QString missing = !grupo ? def.CampoGrupo : (def.Funcion != TFuncionGrafica::Contar && !valor) ? def.CampoValor : QString();
+    const QString missing = !grupo                                               ? def.CampoGrupo
+                            : (def.Funcion != TFuncionGrafica::Contar && !valor) ? def.CampoValor
+                                                                                 : QString();
     if (!missing.isEmpty())
-        throw Exception(QStringLiteral("La gráfica usa la columna %1, que no está en los datos de la pantalla.").arg(missing));
+        throw Exception(
+            QStringLiteral("La gráfica usa la columna %1, que no está en los datos de la pantalla.")
+                .arg(missing));
     if (valor && !IsNumeric(valor->DataType()))
         throw Exception(QStringLiteral("La columna %1 no es numérica.").arg(def.CampoValor));
 
@@ -132,7 +139,9 @@ QList<TPuntoGrafica> CalcularSerie(const TDefGrafica& def, TDataSet* data, int m
         key.toDouble(&ok);
         numeric = numeric && ok;
     }
-    if (numeric) std::sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) { return a.toDouble() < b.toDouble(); });
+    if (numeric)
+        std::sort(keys.begin(), keys.end(),
+                  [](const QString& a, const QString& b) { return a.toDouble() < b.toDouble(); });
 
     auto value = [&](const Acumulado& acc) {
         switch (def.Funcion) {

@@ -86,7 +86,9 @@ void TFrmDefGrafica::Cargar(const TDefGrafica& def) {
     FuncionChange();
 }
 
-void TFrmDefGrafica::FuncionChange() { CmbValor->SetEnabled(CmbFuncion->ItemIndex() > 0); }
+void TFrmDefGrafica::FuncionChange() {
+    CmbValor->SetEnabled(CmbFuncion->ItemIndex() > 0);
+}
 
 TDefGrafica TFrmDefGrafica::Leer() const {
     TDefGrafica def = FDef;

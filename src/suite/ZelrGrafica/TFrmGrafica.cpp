@@ -78,7 +78,8 @@ bool TFrmGrafica::Exportar() {
     QString file = request.FileName;
     if (ExtractFileExt(file).isEmpty()) file += QStringLiteral(".png");
     if (!FImage.save(file, "PNG")) {
-        ZelShowMessage(QStringLiteral("No fue posible guardar la imagen en ") + file, Caption(), MB_OK | MB_ICONERROR);
+        ZelShowMessage(QStringLiteral("No fue posible guardar la imagen en ") + file, Caption(),
+                       MB_OK | MB_ICONERROR);
         return false;
     }
     return true;

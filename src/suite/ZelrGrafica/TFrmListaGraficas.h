@@ -14,7 +14,8 @@ public:
     explicit TFrmListaGraficas(TComponent* AOwner = nullptr);
 
     /// `items` are shown as "<code> <name>"; `action` captions the confirming button.
-    void Cargar(const QString& caption, const QString& action, const QList<int>& codes, const QStringList& names);
+    void Cargar(const QString& caption, const QString& action, const QList<int>& codes,
+                const QStringList& names);
     /// The code of the chosen chart; -1 when none is selected.
     int Elegida() const;
 

@@ -48,7 +48,8 @@ bool IsNumericField(TFieldType type) {
 /// The charts of one program on the server.
 class TGraficasPrograma {
 public:
-    TGraficasPrograma(TCustomRemoteServer* server, const QString& program) : FServer(server), FProgram(program) {}
+    TGraficasPrograma(TCustomRemoteServer* server, const QString& program)
+        : FServer(server), FProgram(program) {}
 
     void Leer() {
         FData = ZelOpenQuery(FServer, kCharts, {ZelTextParam(QStringLiteral("P_FOR_DGRA"), FProgram)});
@@ -58,7 +59,9 @@ public:
     }
     const QList<QVariantList>& Filas() const { return FData.Rows; }
     int Codigo(const QVariantList& row) const { return row.value(Col("RMT_DGRA")).toInt(); }
-    QString Nombre(const QVariantList& row) const { return ZelValueText(row.value(Col("NOM_DGRA"))).trimmed(); }
+    QString Nombre(const QVariantList& row) const {
+        return ZelValueText(row.value(Col("NOM_DGRA"))).trimmed();
+    }
     TDefGrafica Definicion(const QVariantList& row) const {
         TDefGrafica def = TDefGrafica::FromJson(row.value(Col("DEF_DGRA")).toByteArray());
         def.Nombre = Nombre(row);
@@ -143,8 +146,12 @@ private:
     TDataPacketData FData;
 };
 
-void Error(const QString& text) { ZelShowMessage(text, kCaption, MB_OK | MB_ICONERROR); }
-void Aviso(const QString& text) { ZelShowMessage(text, kCaption, MB_OK | MB_ICONINFORMATION); }
+void Error(const QString& text) {
+    ZelShowMessage(text, kCaption, MB_OK | MB_ICONERROR);
+}
+void Aviso(const QString& text) {
+    ZelShowMessage(text, kCaption, MB_OK | MB_ICONINFORMATION);
+}
 
 /// Shows the definition until it is complete; false when the user cancels.
 bool EditarDefinicion(TDefGrafica& def, WId handle, const QString& caption) {
@@ -195,7 +202,8 @@ const QVariantList* ElegirGrafica(TGraficasPrograma& charts, const QString& prog
 } // namespace
 
 /// Creates a chart over the columns of `master`, stores it for `program` and shows it.
-ZEL_EXPORT int FGenerarGrafica(WId handle, TCustomRemoteServer* server, TDataSet* master, BSTR program, BSTR user) {
+ZEL_EXPORT int FGenerarGrafica(WId handle, TCustomRemoteServer* server, TDataSet* master, BSTR program,
+                               BSTR user) {
     ZelEnsureApplication();
     const QString programCode = BSTRToQString(program).trimmed();
     if (!master || !master->Active() || master->FieldCount() == 0) {
@@ -221,7 +229,8 @@ ZEL_EXPORT int FGenerarGrafica(WId handle, TCustomRemoteServer* server, TDataSet
 }
 
 /// Draws the stored chart `code` of `program` over the rows of `master`.
-ZEL_EXPORT int FAbrirGraficaDinamica(WId handle, TCustomRemoteServer* server, short code, BSTR program, TDataSet* master) {
+ZEL_EXPORT int FAbrirGraficaDinamica(WId handle, TCustomRemoteServer* server, short code, BSTR program,
+                                     TDataSet* master) {
     ZelEnsureApplication();
     try {
         TGraficasPrograma charts(server, BSTRToQString(program).trimmed());
@@ -267,8 +276,9 @@ ZEL_EXPORT int FEliminarGraficaDinamica(WId handle, TCustomRemoteServer* server,
         const QVariantList* row = ElegirGrafica(charts, programCode, QStringLiteral("Eliminar gráfica"),
                                                 QStringLiteral("&Eliminar"), handle);
         if (!row) return 0;
-        if (Application->MessageBox(QStringLiteral("¿Desea eliminar la gráfica \"%1\"?").arg(charts.Nombre(*row)), kCaption,
-                                    MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (Application->MessageBox(
+                QStringLiteral("¿Desea eliminar la gráfica \"%1\"?").arg(charts.Nombre(*row)), kCaption,
+                MB_YESNO | MB_ICONQUESTION) != IDYES)
             return 0;
         charts.Eliminar(*row);
     } catch (const Exception& e) {
