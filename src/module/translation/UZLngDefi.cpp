@@ -12,6 +12,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 // ---------------------------------------------------------------------------------------------
 // Collections
@@ -190,6 +191,7 @@ void TZLngDefi::Pass(TComponent* C, TPass kind, const TDiccionario& dic) {
 
     // Snapshot: translating must not be confused by components created or freed meanwhile.
     const QList<TComponent*> owned = C->Components();
+    QSet<TDataSet*> done;
     for (TComponent* X : owned) {
         if (kind == TPass::T || kind == TPass::L) {
             QString labelKey;
@@ -253,7 +255,10 @@ void TZLngDefi::Pass(TComponent* C, TPass kind, const TDiccionario& dic) {
 
         if (X->InheritsFrom("TDataSetProvider")) continue;
         TDataSet* dataSet = DataSetOf(X);
-        if (!dataSet || kind == TPass::L) continue;
+        // A dataset shown by several controls is translated once per pass: a translation that
+        // is itself a key must not be translated again in the same call.
+        if (!dataSet || kind == TPass::L || done.contains(dataSet)) continue;
+        done.insert(dataSet);
         const QList<TField*> fields = dataSet->Fields();
         for (TField* field : fields) {
             const QString key =

@@ -119,11 +119,16 @@ TEST_F(ZLngDefiTest, TranslatingTwiceGoesOnOnlyWhereTranslationsAreKeys) {
     lng->SetJsonText(QStringLiteral(R"({"texto":%1})")
                          .arg(Entries({{QStringLiteral("Piso"), QStringLiteral("Floor")},
                                        {QStringLiteral("Floor"), QStringLiteral("Planta")},
-                                       {QStringLiteral("Dos"), QStringLiteral("Two")}})));
+                                       {QStringLiteral("Dos"), QStringLiteral("Two")},
+                                       {QStringLiteral("COD_EMPR"), QStringLiteral("Empresa")},
+                                       {QStringLiteral("Empresa"), QStringLiteral("Company")}})));
     lng->Translate(form);
     EXPECT_EQ(LblPiso->Caption(), QStringLiteral("Floor"));
+    // The dataset is reached through its data source and through the edit: still one step.
+    EXPECT_EQ(Label("COD_EMPR"), QStringLiteral("Empresa"));
     lng->Translate(form);
     EXPECT_EQ(LblPiso->Caption(), QStringLiteral("Planta"));
+    EXPECT_EQ(Label("COD_EMPR"), QStringLiteral("Company"));
     EXPECT_EQ(CmbNivel->ItemList(), (QStringList{"Uno", "Two", "Tres"}));
 }
 
@@ -143,7 +148,9 @@ TEST_F(ZLngDefiTest, LabelKeysTranslateTheControlsListedWithThem) {
                          .arg(Entries({{QStringLiteral("LBL.PISO"), QStringLiteral("Floor")},
                                        {QStringLiteral("nivel.uno"), QStringLiteral("One")},
                                        {QStringLiteral("nivel.tres"), QStringLiteral("Three")},
-                                       {QStringLiteral("Dos"), QStringLiteral("Two")}})));
+                                       {QStringLiteral("Dos"), QStringLiteral("Two")},
+                                       {QStringLiteral("COD_EMPR"), QStringLiteral("Empresa")},
+                                       {QStringLiteral("Empresa"), QStringLiteral("Company")}})));
     lng->Translate(form);
     EXPECT_EQ(LblPiso->Caption(), QStringLiteral("Floor"));
     EXPECT_EQ(LblPiso->Hint(), QStringLiteral("Edificio")); // the caption used the key
