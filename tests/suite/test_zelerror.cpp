@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QWindow>
 #include <memory>
 
 using namespace suite_test;
@@ -36,6 +37,10 @@ TEST_F(ZelErrorTest, EachKindShowsItsMeaningTheMessageAndACopyableDetail) {
          "EInvalidOperation"},
         {"G", nullptr, "Error sin información adicional", ""},
     };
+    // The form whose failure is shown: the dialog stays above its window.
+    QWidget owner;
+    owner.show();
+    bool above = false;
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.kind);
         QString shownTitle, shownKind, shownMessage, detail;
@@ -45,10 +50,12 @@ TEST_F(ZelErrorTest, EachKindShowsItsMeaningTheMessageAndACopyableDetail) {
             shownMessage = Find<TLabel>(form, "LblMensaje")->Caption();
             detail = Find<TMemo>(form, "MemDetalle")->Text();
             Find<TButton>(form, "BtnCopiar")->Click();
+            above = form.Widget()->windowHandle() &&
+                    form.Widget()->windowHandle()->transientParent() == owner.windowHandle();
             Screen(form, QStringLiteral("ZelError_%1").arg(QLatin1String(c.kind)));
             return mrOk;
         });
-        show(4711, W("Ubicación Física").get(), W(c.kind).get(), 0, c.error.get());
+        show(owner.winId(), W("Ubicación Física").get(), W(c.kind).get(), 0, c.error.get());
         EXPECT_EQ(shownTitle, "Ubicación Física");
         EXPECT_EQ(shownKind, c.meaning);
         if (c.error) {
@@ -59,6 +66,7 @@ TEST_F(ZelErrorTest, EachKindShowsItsMeaningTheMessageAndACopyableDetail) {
             EXPECT_EQ(shownMessage, "No hay más información sobre el error.");
         }
         EXPECT_EQ(QGuiApplication::clipboard()->text(), detail);
+        EXPECT_TRUE(above);
     }
     EXPECT_EQ(driver.Met().size(), cases.size());
 }

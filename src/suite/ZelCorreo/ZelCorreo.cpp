@@ -16,6 +16,7 @@
 #include "platform/ui/TCheckBox.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TMemo.h"
+#include "platform/ui/TScreen.h"
 #include "platform/ui/TUIDriver.h"
 
 #include <QDir>
@@ -108,6 +109,11 @@ bool Enviar(TFrmCorreo& form, const TRemitente& sender, TCustomRemoteServer* ser
             return false;
         }
     }
+    // Talking to the mail server takes a moment: the user sees that the program is busy.
+    struct TWaitCursor {
+        TWaitCursor() { Screen->SetCursor(crHourGlass); }
+        ~TWaitCursor() { Screen->SetCursor(crDefault); }
+    } waitCursor;
     std::unique_ptr<TMailSender> mail = CreateMailSender();
     try {
         mail->Connect(settings);
