@@ -41,13 +41,10 @@ TZListComponents::~TZListComponents() {
 }
 
 void TZListComponents::Clear() {
-    for (qsizetype i = FItems.size() - 1; i >= 0; --i) {
-        // One entry that fails to go must not keep the others alive.
-        try {
-            delete FItems.at(i).data();
-        } catch (...) {
-        }
-    }
+    // Last to first; entries already freed elsewhere are skipped. Destructors do not throw, so
+    // one entry cannot keep the others alive.
+    for (qsizetype i = FItems.size() - 1; i >= 0; --i)
+        delete FItems.at(i).data();
     FItems.clear();
 }
 
@@ -86,13 +83,8 @@ TZDatasetToExportList::~TZDatasetToExportList() {
 }
 
 void TZDatasetToExportList::Clear() {
-    while (!FItems.empty()) {
-        // Freed last to first; a failing item does not stop the rest.
-        try {
-            FItems.pop_back();
-        } catch (...) {
-        }
-    }
+    while (!FItems.empty())
+        FItems.pop_back(); // last to first
 }
 
 int TZDatasetToExportList::Add(TClientDataSet* aDataset, const QString& aTitulo,

@@ -23,7 +23,7 @@ class TDataModule;
 class TZListComponents {
 public:
     TZListComponents() = default;
-    /// Frees every entry still alive, last to first; a failure freeing one does not stop the rest.
+    /// Frees every entry still alive, last to first.
     ~TZListComponents();
 
     TZListComponents(const TZListComponents&) = delete;

@@ -48,7 +48,6 @@ QString UpperSameLength(const QString& s) {
 } // namespace
 
 TFrmGnUpdate::TFrmGnUpdate(TComponent* AOwner) : TForm(AOwner) {
-    SetName(QStringLiteral("FrmGnUpdate"));
     SetCaption(QStringLiteral("Actualización en Grupo"));
     SetPosition(poScreenCenter);
     SetClientWidth(560);
