@@ -25,6 +25,14 @@ const QString kFormNotes =
     "OR (UPPER(TIP_ALER) = :PST_TIP_ALER\r\nAND UPPER(FOR_NOTA) LIKE :PST_FOR_NOTA\r\nAND UPPER(CAM_NOTA) IS "
     "NULL)";
 
+// The notes list's statement for the notes of one field value.
+const QString kFieldNotes =
+    "SELECT * FROM GN_NOTAS\r\nWHERE (UPPER(FOR_NOTA) LIKE :PST_FOR_NOTA\r\nAND  UPPER(USU_NOTA) LIKE "
+    ":PST_USU_NOTA\r\n"
+    "AND  UPPER(CAM_NOTA) LIKE :PST_CAM_NOTA\r\nAND  UPPER(CON_CAMP) LIKE :PST_CON_CAMP)\r\n"
+    "OR (UPPER(TIP_ALER) = :PST_TIP_ALER\r\nAND UPPER(FOR_NOTA) LIKE :PST_FOR_NOTA\r\n"
+    "AND UPPER(CAM_NOTA) LIKE :PST_CAM_NOTA\r\nAND UPPER(CON_CAMP) LIKE :PST_CON_CAMP)";
+
 class ZelNotaTest : public SuiteServerTest {
 protected:
     void SetUp() override {
@@ -156,6 +164,33 @@ TEST_F(ZelNotaTest, NothingToPrintCancelAndNoPrinterWriteNoFile) {
     Print(QString());
     EXPECT_TRUE(driver.Messages().isEmpty()) << driver.Messages().join(" | ").toStdString();
     EXPECT_TRUE(Opened().endsWith(".pdf"));
+}
+
+TEST_F(ZelNotaTest, FieldNotesArePrintedForThatValueOnly) {
+    Note(1, "ADMIN", "U", "", "Nota del formulario", "No se imprime con las del registro.");
+    Note(2, "ADMIN", "U", "rmt_ubif", "Extintor vencido en la sede 7", "Cambiar antes del viernes.");
+    Note(3, "OTRO", "G", "RMT_UBIF", "Aviso general de la sede 7", "Para todos.");
+    QString shown;
+    driver.AnswerModal([&](TCustomForm& form) {
+        shown = Find<TLabel>(form, "LblNotas")->Caption();
+        return mrOk;
+    });
+    imprimir(0, Connection(), W("Admin").get(), W("UPelmar").get(), W("rmt_ubif").get(), W("7").get(),
+             W("Ubicación Física").get(), W(kFieldNotes).get());
+    EXPECT_TRUE(driver.Messages().isEmpty()) << driver.Messages().join(" | ").toStdString();
+    EXPECT_EQ(shown, "2 notas de Ubicación Física");
+    const QString pdf = Opened();
+    ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty()) return;
+    QProcess reader;
+    reader.start(pdftotext, {pdf, "-"});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    EXPECT_TRUE(text.contains("rmt_ubif: 7")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Nota 2: Extintor vencido en la sede 7"));
+    EXPECT_TRUE(text.contains("Nota 3: Aviso general de la sede 7"));
+    EXPECT_FALSE(text.contains("Nota del formulario"));
 }
 
 } // namespace
