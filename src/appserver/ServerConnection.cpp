@@ -111,8 +111,10 @@ QCborMap ServerConnection::Serve(const QString& op, const QCborMap& request, boo
 
     if (op == WireOp::Hello) {
         const QString classId = text("classId"), progId = text("progId");
-        if (classId.compare(kServerClassId, Qt::CaseInsensitive) != 0 ||
-            progId.compare(kServerProgId, Qt::CaseInsensitive) != 0)
+        auto is = [&](const QString& id, const QString& prog) {
+            return classId.compare(id, Qt::CaseInsensitive) == 0 && progId.compare(prog, Qt::CaseInsensitive) == 0;
+        };
+        if (!is(kServerClassId, kServerProgId) && !is(kBridgeClassId, kBridgeProgId))
             throw Exception(
                 QStringLiteral("El servidor de aplicaciones no atiende el objeto %1 (%2); atiende %3 (%4)")
                     .arg(progId, classId, kServerProgId, kServerClassId));

@@ -70,7 +70,10 @@ void TDCOMConnection::DoConnect() {
         }
         if (starter) starter();
     }
-    FServer = ConnectAppServer(FComputerName, FOptions);
+    TConnectOptions options = FOptions;
+    options.ServerClassId = FServerGUID;
+    options.ServerProgId = FServerName;
+    FServer = ConnectAppServer(FComputerName, options);
 }
 
 void TDCOMConnection::DoDisconnect() {

@@ -18,8 +18,12 @@ TRemoteAppServer::TRemoteAppServer(std::unique_ptr<TTransport> transport, const 
     : FTransport(std::move(transport)), FOptions(options) {
     const QCborMap hello = Request(QCborMap{{QStringLiteral("op"), WireOp::Hello},
                                             {QStringLiteral("version"), FOptions.ClientVersion},
-                                            {QStringLiteral("classId"), kServerClassId},
-                                            {QStringLiteral("progId"), kServerProgId}});
+                                            {QStringLiteral("classId"), FOptions.ServerClassId.isEmpty()
+                                                                            ? kServerClassId
+                                                                            : FOptions.ServerClassId},
+                                            {QStringLiteral("progId"), FOptions.ServerProgId.isEmpty()
+                                                                           ? kServerProgId
+                                                                           : FOptions.ServerProgId}});
     FServerVersion = hello.value(QStringLiteral("server")).toString();
     const bool offered = hello.value(QStringLiteral("tls")).toBool();
     auto* socket = dynamic_cast<TSocketTransport*>(FTransport.get());

@@ -25,6 +25,9 @@ struct TConnectOptions {
     /// Certificates trusted for the server besides the system's (a private authority, or the
     /// server's own self-signed certificate).
     QList<QSslCertificate> CaCertificates;
+    /// The server object asked for in the hello; blank for the module's own.
+    QString ServerClassId;
+    QString ServerProgId;
 };
 
 class TRemoteAppServer final : public IAppServer {

@@ -20,6 +20,9 @@ constexpr qint64 kMaxFrameSize = 64 * 1024 * 1024;
 /// Identity of the server object the module talks to; checked in the hello.
 inline const QString kServerClassId = QStringLiteral("{46881203-A1C0-4461-A0D4-9ACBF1446950}");
 inline const QString kServerProgId = QStringLiteral("ZPelmar.ZPelmarDmr");
+/// Identity of the bridge component, which reaches the same server object.
+inline const QString kBridgeClassId = QStringLiteral("{2C112C9A-E741-4559-A6C6-6398F24C4979}");
+inline const QString kBridgeProgId = QStringLiteral("ZPelmarBD.ZPelmar");
 
 /// Request kinds ("op" of a request map).
 namespace WireOp {

@@ -119,6 +119,32 @@ TEST_F(DCOMConnection, OverTcpAndChangingTheComputerNameCloses) {
     EXPECT_FALSE(connection.Connected());
 }
 
+TEST_F(DCOMConnection, TheHelloCarriesTheServerObjectAskedFor) {
+    TcpServer server(FFile);
+    struct {
+        const char* classId;
+        const char* progId;
+        bool served;
+    } cases[] = {
+        {"{46881203-A1C0-4461-A0D4-9ACBF1446950}", "ZPelmar.ZPelmarDmr", true},
+        {"{2C112C9A-E741-4559-A6C6-6398F24C4979}", "ZPelmarBD.ZPelmar", true},  // the bridge
+        {"{46881203-A1C0-4461-A0D4-9ACBF1446950}", "Otro.Servidor", false},
+        {"{00000000-0000-0000-0000-000000000001}", "ZPelmar.ZPelmarDmr", false},
+    };
+    for (const auto& c : cases) {
+        TDCOMConnection connection;
+        connection.SetComputerName(server.Name());
+        connection.SetServerGUID(QString::fromLatin1(c.classId));
+        connection.SetServerName(QString::fromLatin1(c.progId));
+        if (c.served) {
+            EXPECT_NO_THROW(connection.SetConnected(true)) << c.progId;
+        } else {
+            EXPECT_THROW(connection.SetConnected(true), Exception) << c.progId;
+            EXPECT_FALSE(connection.Connected());
+        }
+    }
+}
+
 TEST_F(DCOMConnection, EncryptsWhenTheServerOffersTls) {
     QTemporaryDir dir;
     const QString cert = dir.filePath(QStringLiteral("cert.pem")),
