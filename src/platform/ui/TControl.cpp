@@ -77,7 +77,12 @@ void TControl::ApplyBounds() {
     FSettingBounds = true;
     if (FWidget->isWindow()) {
         FWidget->move(FLeft, FTop);
-        FWidget->resize(FWidth, FHeight);
+        // A window whose border fixes its size takes the new size as its fixed size, so a form
+        // sized after its border style was set is not clamped to the old one.
+        if (FWidget->minimumSize() == FWidget->maximumSize())
+            FWidget->setFixedSize(FWidth, FHeight);
+        else
+            FWidget->resize(FWidth, FHeight);
     } else {
         FWidget->setGeometry(FLeft, FTop, FWidth, FHeight);
     }

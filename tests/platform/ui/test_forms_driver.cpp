@@ -164,6 +164,17 @@ TEST_F(ScriptedUI, ModalFormThatIsLeftOpenIsAFailure) {
     SetUIDriver(outer);
 }
 
+TEST_F(ScriptedUI, AFixedBorderFormTakesSizesSetAfterTheBorder) {
+    auto* form = new TForm(nullptr);
+    form->SetBorderStyle(bsDialog);
+    form->SetBounds(0, 0, 530, 200);
+    EXPECT_EQ(form->Widget()->width(), 530);
+    form->SetClientHeight(260);
+    EXPECT_EQ(form->Widget()->height(), form->Height());
+    EXPECT_EQ(form->Widget()->minimumSize(), form->Widget()->maximumSize());  // still fixed
+    form->Free();
+}
+
 TEST_F(ScriptedUI, ShowModalOnAVisibleFormIsRefused) {
     std::unique_ptr<TFrmPregunta> form(CreateForm<TFrmPregunta>());
     form->Show();
