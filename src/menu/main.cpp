@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLineEdit>
+#include <QLocale>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tesmar-menu"));
+    // The suite speaks Spanish: calendars, month names and number editors follow it.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Menú de Tesmar HCM"));
