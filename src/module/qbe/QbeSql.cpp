@@ -1,0 +1,160 @@
+#include "module/qbe/QbeSql.h"
+
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/StrUtils.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QStringList kPalabrasProhibidas = {"SELECT", "INSERT", "DELETE", "UPDATE", "CREATE",
+                                         "ALTER",  "MODIFY", "DROP",   "UNION"};
+
+bool EsLetraDePalabra(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+} // namespace
+
+bool QbeFragmentoSeguro(const QString& text) {
+    int depth = 0;
+    bool quoted = false;
+    QString word;
+    auto wordEnds = [&]() {
+        const bool bad = kPalabrasProhibidas.contains(word.toUpper());
+        word.clear();
+        return !bad;
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('\'')) quoted = false; // a doubled apostrophe reopens at once
+            continue;
+        }
+        if (EsLetraDePalabra(c)) {
+            word += c;
+            continue;
+        }
+        if (!wordEnds()) return false;
+        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+        if (c == QLatin1Char('\''))
+            quoted = true;
+        else if (c == QLatin1Char(';') || c == QChar(0))
+            return false;
+        else if (c == QLatin1Char('-') && next == QLatin1Char('-'))
+            return false;
+        else if (c == QLatin1Char('/') && next == QLatin1Char('*'))
+            return false;
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth < 0)
+            return false;
+    }
+    return wordEnds() && !quoted && depth == 0;
+}
+
+bool QbeEsMascaraFecha(const QString& criterio) {
+    const QString k = UpperCase(criterio);
+    const QString sep(FormatSettings.DateSeparator);
+    for (const QString letter : {QStringLiteral("Y"), QStringLiteral("M"), QStringLiteral("D")})
+        if (k.contains(sep + letter) || k.contains(letter + sep)) return true;
+    return false;
+}
+
+QString QbeComillas(const QString& text) {
+    return QuotedStr(text);
+}
+
+QString QbeCondicion(const QString& K, const QString& tipo, const QString& F, const QString& mascara) {
+    QString k = K;
+    const QString upper = UpperCase(k);
+    if (upper.contains(QLatin1String("EXPR"))) {
+        for (const QString& w : {"SELECT", "INSERT", "DELETE", "UPDATE", "CREATE", "ALTER", "MODIFY", "DROP"})
+            if (upper.contains(w)) return QString();
+    }
+    if (k.isEmpty() || UpperCase(k) == UpperCase(mascara)) return QString();
+    if (tipo == QLatin1String("D") && QbeEsMascaraFecha(k)) return QString();
+    if (tipo == QLatin1String("S") && k.contains(QLatin1String("''")) &&
+        !upper.contains(QLatin1String("EXPR")))
+        return QString();
+    if (tipo == QLatin1String("M") && UpperCase(Trim(k)).startsWith(QLatin1String("IN "))) return QString();
+
+    // Whatever is written as typed must stay one condition.
+    auto raw = [](const QString& condition, const QString& typed) {
+        return QbeFragmentoSeguro(typed) ? condition : QString();
+    };
+    static const QRegularExpression exprRule(QStringLiteral("\\bexpr\\b\\s*\\(.*\\)$"),
+                                             QRegularExpression::CaseInsensitiveOption |
+                                                 QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression exprWord(QStringLiteral("\\bexpr\\b\\s*"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression passThrough(QStringLiteral("^\\s*(?:in|=|<>)+\\s*.*$"),
+                                                QRegularExpression::CaseInsensitiveOption |
+                                                    QRegularExpression::DotMatchesEverythingOption);
+    const QString trimmed = Trim(k);
+    if (exprRule.match(trimmed).hasMatch()) {
+        QString condition = trimmed;
+        condition.remove(exprWord);
+        return raw(condition, condition);
+    }
+    if (tipo == QLatin1String("S")) {
+        if (k.contains(QLatin1String("NULL"))) return raw("(UPPER(" + F + ") " + k + ")", k);
+        if (passThrough.match(trimmed).hasMatch()) return raw("(" + F + " " + k + ")", k);
+        return "(UPPER(" + F + ") like UPPER(" + QbeComillas(k) + "))";
+    }
+    if (tipo == QLatin1String("M")) {
+        if (k.contains(QLatin1String("NULL"))) return raw("(" + F + " " + k + ")", k);
+        return "(" + F + " like " + QbeComillas(k) + ")";
+    }
+    // Number and date rows: a criterion of blanks only adds nothing.
+    if (trimmed.isEmpty()) return QString();
+    if (!trimmed.at(0).isDigit()) return raw("(" + F + " " + trimmed + ")", trimmed);
+    if (tipo == QLatin1String("D")) return "(" + F + " = " + QbeComillas(trimmed) + ")";
+    return raw("(" + F + "=" + trimmed + ")", trimmed);
+}
+
+QString QbePrefijo(const QString& tabla) {
+    if (Trim(tabla).isEmpty()) return QString();
+    if (tabla.contains(QLatin1Char('.'))) return tabla == QLatin1String(".") ? QString() : tabla;
+    return tabla + ".";
+}
+
+QString QbeComponer(TArCamposList& campos, bool clauswhere, const QList<TQbeFila>& filas,
+                    const QStringList& orden, const QString& tabla, const QString& mascara) {
+    const QString P = QbePrefijo(tabla);
+    QString T;
+    bool escrita = false;
+    QStringList columnas;
+    for (int r = 0; r < filas.size(); ++r) {
+        const TQbeFila& fila = filas.at(r);
+        columnas << fila.Columna;
+        if (r < campos.size()) campos[r].lStValoCampo = fila.Criterio;
+        const QString F = fila.Columna.contains(QLatin1Char('.')) ? fila.Columna : P + fila.Columna;
+        const QString condition = QbeCondicion(fila.Criterio, fila.Tipo, F, mascara);
+        if (condition.isEmpty()) continue;
+        QString connector = QStringLiteral(" and ");
+        if (clauswhere && !escrita) {
+            T += QStringLiteral(" where ");
+            connector = QStringLiteral(" ");
+        }
+        escrita = true;
+        T += connector + condition;
+    }
+    QStringList items;
+    for (const QString& item : orden) {
+        QString text = item;
+        QString direction;
+        if (item.contains(QLatin1String("- ASC"))) {
+            text = Copy(item, 1, Length(item) - 6);
+            direction = QStringLiteral(" ASC");
+        } else if (item.contains(QLatin1String("- DESC"))) {
+            text = Copy(item, 1, Length(item) - 7);
+            direction = QStringLiteral(" DESC");
+        }
+        // Items come from the grid or from a saved file: only the grid's own columns are orderable.
+        if (!columnas.contains(text)) continue;
+        items << (text.contains(QLatin1Char('.')) ? text : P + text) + direction;
+    }
+    if (!items.isEmpty()) T += " order by " + items.join(QLatin1Char(','));
+    return T;
+}

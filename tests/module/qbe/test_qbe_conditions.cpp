@@ -1,0 +1,120 @@
+// The condition text composed from typed criteria, row by row, each statement also run on the
+// demo database so that a text the database refuses fails the test.
+
+#include "QbeTestFixture.h"
+#include "module/qbe/QbeSql.h"
+
+using namespace qbe_test;
+
+namespace {
+
+struct Case {
+    const char* name;
+    const char* tipo;
+    const char* columna;
+    const char* criterio;
+    const char* expected; // the text after " where ", "" when the row adds nothing
+};
+
+// Type S and I rows search the locations, D rows the contracts' start dates, M rows the notes.
+const Case kCases[] = {
+    {"TextLike", "S", "DIR_UBIC", "%Calle%", "(UPPER(DIR_UBIC) like UPPER('%Calle%'))"},
+    {"TextQuoteDoubled", "S", "DIR_UBIC", "O'Brien", "(UPPER(DIR_UBIC) like UPPER('O''Brien'))"},
+    {"TextUpperNull", "S", "DIR_UBIC", "IS NOT NULL", "(UPPER(DIR_UBIC) IS NOT NULL)"},
+    {"TextLowerNullIsPattern", "S", "DIR_UBIC", "is null", "(UPPER(DIR_UBIC) like UPPER('is null'))"},
+    {"TextEqualsPassesThrough", "S", "DIR_UBIC", "= 'X'", "(DIR_UBIC = 'X')"},
+    {"TextNotEqualPassesThrough", "S", "DIR_UBIC", "<> 'X'", "(DIR_UBIC <> 'X')"},
+    {"TextInPassesThrough", "S", "DIR_UBIC", "in ('A','B')", "(DIR_UBIC in ('A','B'))"},
+    {"TextGreaterIsPattern", "S", "DIR_UBIC", "> B", "(UPPER(DIR_UBIC) like UPPER('> B'))"},
+    {"TextDoubledApostropheDropped", "S", "DIR_UBIC", "a''b", ""},
+    {"ExprCondition", "S", "DIR_UBIC", "expr (RMT_UBIF > 0)", "(RMT_UBIF > 0)"},
+    {"ExprOnNumberRow", "I", "RMT_UBIF", "EXPR(RMT_UBIF between 1 and 3)", "(RMT_UBIF between 1 and 3)"},
+    {"ExprWithSelectDropped", "I", "RMT_UBIF", "expr(RMT_UBIF in (select 1))", ""},
+    {"ExprWithDropDropped", "S", "DIR_UBIC", "expr(1=1) drop", ""},
+    {"NumberBare", "I", "RMT_UBIF", "5", "(RMT_UBIF=5)"},
+    {"NumberBareTrimmed", "I", "RMT_UBIF", "  5 ", "(RMT_UBIF=5)"},
+    {"NumberOperator", "I", "RMT_UBIF", ">= 2", "(RMT_UBIF >= 2)"},
+    {"NumberBetween", "I", "RMT_UBIF", "between 1 and 3", "(RMT_UBIF between 1 and 3)"},
+    {"NumberNotBetween", "I", "RMT_UBIF", "not between 1 and 3", "(RMT_UBIF not between 1 and 3)"},
+    {"NumberIn", "I", "RMT_UBIF", "IN (1,2)", "(RMT_UBIF IN (1,2))"},
+    {"NumberLowerIsNull", "I", "RMT_UBIF", "is null", "(RMT_UBIF is null)"},
+    {"NumberBlankIgnored", "I", "RMT_UBIF", "   ", ""},
+    {"DateBare", "D", "FEC_INGR", "01/02/2020", "(FEC_INGR = '01/02/2020')"},
+    {"DateOperator", "D", "FEC_INGR", "> '01/02/2020'", "(FEC_INGR > '01/02/2020')"},
+    {"DateMaskDropped", "D", "FEC_INGR", "dd/mm/yyyy", ""},
+    {"DateOtherMaskDropped", "D", "FEC_INGR", "mm/dd/yyyy", ""},
+    {"DateMonthNameDropped", "D", "FEC_INGR", "01/DEC/2020", ""},
+    {"DateBlankIgnored", "D", "FEC_INGR", " ", ""},
+    {"MemoLike", "M", "LIT_NOTA", "%nota%", "(LIT_NOTA like '%nota%')"},
+    {"MemoNull", "M", "LIT_NOTA", "IS NULL", "(LIT_NOTA IS NULL)"},
+    {"MemoInDropped", "M", "LIT_NOTA", "in ('a')", ""},
+    // Raw text that would end the condition or the statement is refused.
+    {"SecondStatementRefused", "I", "RMT_UBIF", "> 1; DELETE FROM SO_UBIFI", ""},
+    {"CommentRefused", "I", "RMT_UBIF", "> 1 --", ""},
+    {"BlockCommentRefused", "I", "RMT_UBIF", "> 1 /* x */", ""},
+    {"ClosingParenthesisRefused", "I", "RMT_UBIF", "1) OR (1=1", ""},
+    {"SubqueryRefused", "I", "RMT_UBIF", "in (select RMT_UBIF from SO_UBIFI)", ""},
+    {"UnionRefused", "S", "DIR_UBIC", "= 'a') union (select 1", ""},
+    {"QuoteLeftOpenRefused", "S", "DIR_UBIC", "= 'a", ""},
+    {"QuotedSemicolonAccepted", "S", "DIR_UBIC", "= 'a;--b'", "(DIR_UBIC = 'a;--b')"},
+};
+
+QString BaseSql(const QString& tipo) {
+    if (tipo == "D") return QStringLiteral("SELECT FEC_INGR FROM NM_CONTR");
+    if (tipo == "M") return QStringLiteral("SELECT LIT_NOTA FROM GN_NOTAS");
+    return QStringLiteral("SELECT RMT_UBIF, DIR_UBIC FROM SO_UBIFI");
+}
+
+} // namespace
+
+TEST_F(QbeTest, EveryConditionIsComposedAndAcceptedByTheDatabase) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TArCamposList campos{TArCampos{c.columna, c.columna, c.tipo, QString()}};
+        const QString text = QbeComponer(campos, true, {TQbeFila{c.criterio, c.tipo, c.columna}}, {},
+                                         QString(), QStringLiteral("dd/mm/yyyy"));
+        const QString expected = QString::fromUtf8(c.expected);
+        EXPECT_EQ(text, expected.isEmpty() ? QString() : " where  " + expected);
+        EXPECT_EQ(campos.at(0).lStValoCampo, QString::fromUtf8(c.criterio)) << "the criterion is kept";
+        if (text.isEmpty()) continue;
+        SClientDataSet* cds = Dataset(BaseSql(c.tipo) + text);
+        EXPECT_NO_THROW(cds->Open()) << (BaseSql(c.tipo) + text).toStdString();
+        delete cds;
+    }
+}
+
+TEST_F(QbeTest, RowsJoinOrderingAndPrefixCompose) {
+    // The worked example: a text row, a number row, two ordering items.
+    TArCamposList campos{{"DIR_UBIC", "Dirección", "S", ""}, {"RMT_UBIF", "Número", "I", ""}};
+    const QList<TQbeFila> filas{{"%Calle%", "S", "DIR_UBIC"}, {"5", "I", "RMT_UBIF"}};
+    const QStringList orden{"DIR_UBIC - ASC", "RMT_UBIF - DESC"};
+    EXPECT_EQ(QbeComponer(campos, true, filas, orden, QString(), "dd/mm/yyyy"),
+              " where  (UPPER(DIR_UBIC) like UPPER('%Calle%')) and (RMT_UBIF=5) order by DIR_UBIC "
+              "ASC,RMT_UBIF DESC");
+    // Joined to a condition already there: no where, every row with " and ".
+    EXPECT_EQ(QbeComponer(campos, false, filas, {}, QString(), "dd/mm/yyyy"),
+              " and (UPPER(DIR_UBIC) like UPPER('%Calle%')) and (RMT_UBIF=5)");
+    // A dropped first row does not leave a dangling connector.
+    const QList<TQbeFila> firstDropped{{"a''b", "S", "DIR_UBIC"}, {"5", "I", "RMT_UBIF"}};
+    EXPECT_EQ(QbeComponer(campos, true, firstDropped, {}, QString(), "dd/mm/yyyy"), " where  (RMT_UBIF=5)");
+    // The table prefix goes before unqualified columns and ordering items, not before qualified ones.
+    const QList<TQbeFila> qualified{{"5", "I", "RMT_UBIF"}, {"%a%", "S", "X.DIR_UBIC"}};
+    EXPECT_EQ(QbeComponer(campos, true, qualified, {"RMT_UBIF - ASC", "X.DIR_UBIC - DESC"}, "SO_UBIFI",
+                          "dd/mm/yyyy"),
+              " where  (SO_UBIFI.RMT_UBIF=5) and (UPPER(X.DIR_UBIC) like UPPER('%a%')) order by "
+              "SO_UBIFI.RMT_UBIF ASC,X.DIR_UBIC DESC");
+    // Only the rows' own columns can be ordered by (a saved file could hold anything).
+    EXPECT_EQ(QbeComponer(campos, true, {}, {"RMT_UBIF; DROP TABLE SO_UBIFI - ASC", "RMT_UBIF - ASC"},
+                          QString(), "dd/mm/yyyy"),
+              "");
+    EXPECT_EQ(QbeComponer(campos, true, filas.mid(1, 1), {"RMT_UBIF - DESC"}, QString(), "dd/mm/yyyy"),
+              " where  (RMT_UBIF=5) order by RMT_UBIF DESC");
+    for (const QString& prefix : {QString(), QStringLiteral("."), QStringLiteral("  ")})
+        EXPECT_EQ(QbePrefijo(prefix), QString()) << prefix.toStdString();
+    EXPECT_EQ(QbePrefijo("U."), "U.");
+    EXPECT_EQ(QbePrefijo("U"), "U.");
+
+    const QString composed = QbeComponer(campos, true, filas, orden, QString(), "dd/mm/yyyy");
+    EXPECT_EQ(Count("SELECT RMT_UBIF, DIR_UBIC FROM SO_UBIFI" + composed),
+              Count("SELECT RMT_UBIF FROM SO_UBIFI WHERE UPPER(DIR_UBIC) LIKE '%CALLE%' AND RMT_UBIF = 5"));
+}
