@@ -56,8 +56,8 @@ bool QbeFragmentoSeguro(const QString& text) {
 bool QbeEsMascaraFecha(const QString& criterio) {
     const QString k = UpperCase(criterio);
     const QString sep(FormatSettings.DateSeparator);
-    for (const QString letter : {QStringLiteral("Y"), QStringLiteral("M"), QStringLiteral("D")})
-        if (k.contains(sep + letter) || k.contains(letter + sep)) return true;
+    for (const char* letter : {"Y", "M", "D"})
+        if (k.contains(sep + letter) || k.contains(QLatin1String(letter) + sep)) return true;
     return false;
 }
 
@@ -69,8 +69,8 @@ QString QbeCondicion(const QString& K, const QString& tipo, const QString& F, co
     QString k = K;
     const QString upper = UpperCase(k);
     if (upper.contains(QLatin1String("EXPR"))) {
-        for (const QString& w : {"SELECT", "INSERT", "DELETE", "UPDATE", "CREATE", "ALTER", "MODIFY", "DROP"})
-            if (upper.contains(w)) return QString();
+        for (const char* w : {"SELECT", "INSERT", "DELETE", "UPDATE", "CREATE", "ALTER", "MODIFY", "DROP"})
+            if (upper.contains(QLatin1String(w))) return QString();
     }
     if (k.isEmpty() || UpperCase(k) == UpperCase(mascara)) return QString();
     if (tipo == QLatin1String("D") && QbeEsMascaraFecha(k)) return QString();

@@ -226,14 +226,16 @@ TZQBE::TZQBE(TComponent* AOwner) : TForm(AOwner) {
     TSConsulta->SetCaption(QStringLiteral("&Consultas"));
 
     // Page "General".
-    Label1 = Nuevo<TLabel>(this, TSGeneral, QStringLiteral("Label1"), 8, 2, 70, 30);
+    Label1 = Nuevo<TLabel>(this, TSGeneral, QStringLiteral("Label1"), 10, 0, 76, 38);
     Label1->SetCaption(QStringLiteral("QBE"));
     Label1->Font()->SetColor(clPurple);
     Label1->Font()->SetSize(24);
     Label1->Font()->SetStyle(fsBold | fsItalic);
-    Label2 = Nuevo<TLabel>(this, TSGeneral, QStringLiteral("Label2"), 84, 16, 160, 14);
+    Label2 = Nuevo<TLabel>(this, TSGeneral, QStringLiteral("Label2"), 92, 16, 160, 14);
     Label2->SetCaption(QStringLiteral("Versión 20.0.7.3 Release"));
     LblNada = Nuevo<TLabel>(this, TSGeneral, QStringLiteral("LblNada"), 250, 16, 10, 14);
+    LblNada->SetCaption(QString());
+    LblNada->SetTransparent(true);
     Panel5 = Nuevo<TPanel>(this, TSGeneral, QStringLiteral("Panel5"), 572, 2, 52, 34);
     ImgTesmar = Nuevo<TImage>(this, Panel5, QStringLiteral("ImgTesmar"), 2, 2, 48, 30);
     ImgTesmar->SetCenter(true);
@@ -379,7 +381,15 @@ TZQBE::TZQBE(TComponent* AOwner) : TForm(AOwner) {
     QObject::connect(LstVwConsulta->TreeWidget(), &QTreeWidget::itemChanged, LstVwConsulta->TreeWidget(),
                      [this](QTreeWidgetItem* changed, int column) {
                          TListItem* item = LstVwConsulta->ItemOf(changed);
-                         if (column != 0 || !item || changed->text(0) == item->Data().toString()) return;
+                         if (FRenombrando || column != 0 || !item ||
+                             changed->text(0) == item->Data().toString())
+                             return;
+                         // The item's own changes (pictures, caption) come back through this signal.
+                         FRenombrando = true;
+                         struct Done {
+                             bool& flag;
+                             ~Done() { flag = false; }
+                         } done{FRenombrando};
                          QString caption = changed->text(0);
                          try {
                              LstVwConsultaEdited(LstVwConsulta, item, caption);

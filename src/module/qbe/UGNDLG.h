@@ -158,6 +158,7 @@ private:
     void MarcarCargada(TListItem* item);
     std::array<QString*, 20> FiltrosContrato();
     std::array<QString*, 8> FiltrosEmpleado();
+    bool FRenombrando = false;
 
 public:
     QString FStFormatoFecha;
