@@ -282,3 +282,48 @@ TEST_F(QbeTest, IndicatorsTickedInTheDialogQueryThroughTheContracts) {
     EXPECT_GT(inactive, 0);
     EXPECT_EQ(cds->RecordCount(), inactive);
 }
+
+TEST(QbeFields, SearchableFieldsAndTheirTypeLetters) {
+    TClientDataSet cds;
+    const std::pair<const char*, TFieldType> defs[] = {
+        {"COD_EMPR", TFieldType::ftSmallint},  {"ACT_USUA", TFieldType::ftString},
+        {"RMT_UBIF", TFieldType::ftInteger},   {"DIR_UBIC", TFieldType::ftString},
+        {"FEC_INGR", TFieldType::ftDate},      {"ACT_HORA", TFieldType::ftDateTime},
+        {"LIT_NOTA", TFieldType::ftMemo},      {"FOT_EMPL", TFieldType::ftBlob},
+        {"NRO_PISO", TFieldType::ftFixedChar}, {"NOM_WIDE", TFieldType::ftWideString},
+        {"ADJ_GUID", TFieldType::ftString},    {"EXT_CORP", TFieldType::ftString},
+        {"OCU_LTOS", TFieldType::ftString}};
+    for (const auto& [name, type] : defs) {
+        const bool sized = type == TFieldType::ftString || type == TFieldType::ftFixedChar ||
+                           type == TFieldType::ftWideString;
+        cds.FieldDefs().Add(name, type, sized ? 10 : 0);
+    }
+    cds.CreateDataSet();
+    cds.FieldByName("OCU_LTOS")->SetVisible(false);
+    cds.SetCommandText("SELECT * FROM SO_UBIFI");
+    auto listed = [](const TZSDBQbe& qbe) {
+        QStringList out;
+        for (const TArCampos& c : qbe.Campos())
+            out << c.lStNombCampo + ":" + c.lStTipoCampo;
+        return out;
+    };
+
+    TZSDBQbe qbe;
+    qbe.SetDataset(&cds);
+    qbe.SetExcluirCamposList({" ext_corp "});
+    qbe.Inicializar(false);
+    qbe.CargarCampos();
+    EXPECT_EQ(listed(qbe), (QStringList{"RMT_UBIF:I", "DIR_UBIC:S", "FEC_INGR:D", "LIT_NOTA:M", "NRO_PISO:I",
+                                        "NOM_WIDE:I"}));
+    EXPECT_TRUE(qbe.ExcluirCampos()->IndexOf("CAS_CONT") >= 0) << "a dataset without CAS_CONT excludes it";
+
+    // Refrescar offers the company column; an auditor also gets the audit columns.
+    TZSDBQbe audit;
+    audit.SetDataset(&cds);
+    audit.SetRefrescar(true);
+    audit.Inicializar(true);
+    audit.CargarCampos();
+    EXPECT_EQ(listed(audit),
+              (QStringList{"COD_EMPR:I", "ACT_USUA:S", "RMT_UBIF:I", "DIR_UBIC:S", "FEC_INGR:D", "ACT_HORA:D",
+                           "LIT_NOTA:M", "NRO_PISO:I", "NOM_WIDE:I", "EXT_CORP:S"}));
+}
