@@ -149,6 +149,7 @@ void TFrmGnArbol::Iniciar(const QString& pIdeArbo, int pCodEmpr, TCustomRemoteSe
     Label2 = Make<TLabel>(this, GrbBuscar, "Label2");
     Label2->SetCaption(QStringLiteral("Campo"));
     Label2->SetBounds(8, 12, 60, 14);
+    Label2->SetTransparent(true);
     CmbCampo = Make<TComboBox>(this, GrbBuscar, "CmbCampo");
     CmbCampo->SetStyle(csDropDownList);
     CmbCampo->Items()->Assign(QStringList{QStringLiteral("Nivel"), QStringLiteral("Nombre")});
@@ -156,6 +157,7 @@ void TFrmGnArbol::Iniciar(const QString& pIdeArbo, int pCodEmpr, TCustomRemoteSe
     Label3 = Make<TLabel>(this, GrbBuscar, "Label3");
     Label3->SetCaption(QStringLiteral("Filtro"));
     Label3->SetBounds(116, 12, 60, 14);
+    Label3->SetTransparent(true);
     EdtFiltro = Make<TEdit>(this, GrbBuscar, "EdtFiltro");
     EdtFiltro->SetBounds(116, 28, 186, 23);
     EdtFiltro->OnChange = [this](TComponent* s) { EdtFiltroChange(s); };
@@ -186,6 +188,7 @@ void TFrmGnArbol::Iniciar(const QString& pIdeArbo, int pCodEmpr, TCustomRemoteSe
     BitBtnAceptar = Make<TBitBtn>(this, this, "BitBtnAceptar");
     BitBtnAceptar->SetCaption(QStringLiteral("&Aceptar"));
     BitBtnAceptar->SetGlyph(LoadBitmapResource(QStringLiteral("BBOK")));
+    BitBtnAceptar->SetNumGlyphs(2);
     BitBtnAceptar->SetBounds(264, 444, 90, 27);
     BitBtnAceptar->OnClick = [this](TComponent* s) { BitBtnAceptarClick(s); };
 

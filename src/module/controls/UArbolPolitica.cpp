@@ -105,6 +105,7 @@ TFrmPolitica::TFrmPolitica(TComponent* AOwner) : TForm(AOwner) {
     Label2 = Make<TLabel>(this, GroupBox1, "Label2");
     Label2->SetCaption(QStringLiteral("Filtro"));
     Label2->SetBounds(10, 22, 40, 16);
+    Label2->SetTransparent(true);
     EdtBuscar = Make<TEdit>(this, GroupBox1, "EdtBuscar");
     EdtBuscar->SetBounds(50, 19, 243, 23);
     EdtBuscar->OnKeyPress = [this](TComponent* s, QChar& key) { EdtBuscarKeyPress(s, key); };
@@ -128,12 +129,14 @@ TFrmPolitica::TFrmPolitica(TComponent* AOwner) : TForm(AOwner) {
     BitBtnAceptar = Make<TBitBtn>(this, this, "BitBtnAceptar");
     BitBtnAceptar->SetCaption(QStringLiteral("&Aceptar"));
     BitBtnAceptar->SetGlyph(LoadBitmapResource(QStringLiteral("BBOK")));
+    BitBtnAceptar->SetNumGlyphs(2);
     BitBtnAceptar->SetModalResult(mrOk);
     BitBtnAceptar->SetBounds(112, 370, 98, 27);
     BitBtnAceptar->OnClick = [this](TComponent* s) { BitBtnAceptarClick(s); };
     BitBtnCancel = Make<TBitBtn>(this, this, "BitBtnCancel");
     BitBtnCancel->SetCaption(QStringLiteral("&Cancelar"));
     BitBtnCancel->SetGlyph(LoadBitmapResource(QStringLiteral("BBCANCEL")));
+    BitBtnCancel->SetNumGlyphs(2);
     BitBtnCancel->SetModalResult(mrCancel);
     BitBtnCancel->SetBounds(215, 370, 98, 27);
 

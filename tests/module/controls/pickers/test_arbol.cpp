@@ -308,4 +308,26 @@ TEST_F(ArbolTest, FilterKeysForTheNodeKey) {
     nivel->EjecutarFrmNiveles(1, 1, QStringLiteral("BI"));
 }
 
+TEST_F(ArbolTest, RenderedForLooking) {
+    driver.AnswerModal(
+        Acting(
+            [&](TFrmGnArbol& f) {
+                TVirtualNode* root = f.vstGnArbol->GetFirst();
+                OpenByDoubleClick(f, root);
+                TVirtualNode* division = root->Children.back();
+                OpenByDoubleClick(f, division);
+                f.vstGnArbol->SetFocusedNode(division->Children.front());
+                f.vstGnArbol->SetSelected(division->Children.front(), true);
+                SaveScreen(f.Widget(), QStringLiteral("arbol"));
+                f.ChkBuscar->SetChecked(true);
+                f.CmbCampo->Select(1);
+                f.EdtFiltro->SetText(QStringLiteral("turno"));
+                f.SpdBtnBuscar->Click();
+                SaveScreen(f.Widget(), QStringLiteral("arbol_buscar"));
+            },
+            mrCancel),
+        QStringLiteral("TFrmGnArbol"));
+    nivel->EjecutarFrmNiveles(1, 1, QStringLiteral("BI"));
+}
+
 } // namespace

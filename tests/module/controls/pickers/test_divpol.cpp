@@ -299,4 +299,11 @@ TEST_F(DivPolTest, ButtonRefusalsAndWrappedErrors) {
     EXPECT_GT(message.size(), QStringLiteral("Error asignando División Política: ").size());
 }
 
+TEST_F(DivPolTest, RenderedForLooking) {
+    SetCodes(locations, {1, 11, 1});
+    driver.AnswerModal(Acting([&](TFrmPolitica& f) { SaveScreen(f.Widget(), QStringLiteral("divpol")); }, mrCancel),
+                       QStringLiteral("TFrmPolitica"));
+    button->Click();
+}
+
 } // namespace
