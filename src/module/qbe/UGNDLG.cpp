@@ -226,7 +226,7 @@ TZQBE::TZQBE(TComponent* AOwner) : TForm(AOwner) {
     TSConsulta->SetCaption(QStringLiteral("&Consultas"));
 
     // Page "General".
-    Label1 = Nuevo<TLabel>(this, TSGeneral, QStringLiteral("Label1"), 10, 0, 76, 38);
+    Label1 = Nuevo<TLabel>(this, TSGeneral, QStringLiteral("Label1"), 14, 0, 76, 38);
     Label1->SetCaption(QStringLiteral("QBE"));
     Label1->Font()->SetColor(clPurple);
     Label1->Font()->SetSize(24);

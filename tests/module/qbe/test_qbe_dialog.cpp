@@ -2,6 +2,7 @@
 // the popup menu and the date picker, the ordering, and saved queries as INI files on disk.
 // Also renders both pages to PNG under <build>/screens/.
 
+#include "module/controls/UDateInfo.h"
 #include "module/controls/ZsCmCod.h"
 #include "module/controls/ZsFecha.h"
 #include "module/qbe/UGNDLG.h"
@@ -9,11 +10,13 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/TApplication.h"
+#include "platform/ui/TButton.h"
 #include "platform/ui/TCheckBox.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TListBox.h"
 #include "platform/ui/TListView.h"
 #include "platform/ui/TMenuItem.h"
+#include "platform/ui/TMonthCalendar.h"
 #include "platform/ui/TPageControl.h"
 #include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TRadioGroup.h"
@@ -180,10 +183,19 @@ TEST_F(QbeDialogTest, CriteriaAreTypedWithTheOperatorsAndTheDatePicker) {
         EXPECT_EQ(d.StringGrid1->Cells(1, number), "> 1");
 
         // A date picked into the row that shows only the mask replaces it; after "between" it is quoted.
-        d.StringGrid1->SelectCell(1, date);
-        d.ZsFchQBE->SetFecha("01/02/2020");
-        d.ZsFchQBEClick(d.ZsFchQBE);
+        // A double click on the type of a date row opens the calendar.
+        d.StringGrid1->SelectCell(2, date);
+        driver.AnswerModal(
+            [](TCustomForm& calendar) {
+                auto& window = static_cast<TTesmarDate&>(calendar);
+                window.MnthClndrTesmar->SetDate(QDate(2020, 2, 1));
+                window.BtnAceptar->Click();
+                return mrNone;
+            },
+            "TTesmarDate");
+        d.StringGrid1->DblClick();
         EXPECT_EQ(d.StringGrid1->Cells(1, date), "01/02/2020");
+        d.StringGrid1->SelectCell(1, date);
         d.StringGrid1->SetCells(1, date, "between");
         d.FormatoFecha1->Items(3)->Click(); // "yyyy-mm-dd"
         EXPECT_EQ(d.FormatoFechaQBE(), "yyyy-mm-dd");
