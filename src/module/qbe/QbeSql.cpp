@@ -88,9 +88,10 @@ QString QbeCondicion(const QString& K, const QString& tipo, const QString& F, co
                                                  QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression exprWord(QStringLiteral("\\bexpr\\b\\s*"),
                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression passThrough(QStringLiteral("^\\s*(?:in|=|<>)+\\s*.*$"),
+    static const QRegularExpression passThrough(QStringLiteral("^\\s*(?:in(?=[\\s(])|=|<>)+\\s*.*$"),
                                                 QRegularExpression::CaseInsensitiveOption |
                                                     QRegularExpression::DotMatchesEverythingOption);
+    // "in" counts as the operator only as a word, so that a value such as "Ingeniería" stays a pattern.
     const QString trimmed = Trim(k);
     if (exprRule.match(trimmed).hasMatch()) {
         QString condition = trimmed;
