@@ -191,7 +191,6 @@ void TNotasDataSet::ReconcileNota(TClientDataSet* DataSet, EReconcileError& E, T
 // ---- the form -----------------------------------------------------------------------------------
 
 TFrmNotas::TFrmNotas(TComponent* AOwner) : TForm(AOwner) {
-    SetName(QStringLiteral("FrmNotas"));
     SetCaption(QStringLiteral("Notas"));
     SetBorderStyle(bsSingle);
     SetPosition(poScreenCenter);
@@ -569,7 +568,9 @@ QString TFrmNotas::PVerNota(TComponent* pOwner, SDCOMConnection* pDCServidor, co
     FNombreCampo.clear();
     FTemaCampo.clear();
     ReabrirNotas({QStringLiteral("WHERE UPPER(FOR_NOTA) = :FOR_NOTA"), QStringLiteral("AND RMT_NOTA = :RMT_NOTA")});
-    QryGnNotas->Params().ParamByName(QStringLiteral("FOR_NOTA")).SetAsString(pStForNota);
+    // The statement compares the upper-cased column, so the key is bound upper-cased too: a
+    // mixed-case program key ("FrmPelmar") would otherwise never find its note.
+    QryGnNotas->Params().ParamByName(QStringLiteral("FOR_NOTA")).SetAsString(pStForNota.toUpper());
     QryGnNotas->Params().ParamByName(QStringLiteral("RMT_NOTA")).SetAsInteger(pInRmtNota);
     QryGnNotas->Open();
     SetCaption(QStringLiteral("Nota"));

@@ -3,12 +3,12 @@
 // its dataset, and shows in its picture whether such notes exist, following the dataset as the
 // user moves and saves.
 
+#include "module/data/USDCOMConnection.h"
+#include "platform/db/TDataSet.h"
 #include "platform/ui/TSpeedButton.h"
 
 #include <QPointer>
 
-class SDCOMConnection;
-class TDataSet;
 class TField;
 
 class TZNotas : public TSpeedButton {

@@ -1,0 +1,381 @@
+#include "NotesTestFixture.h"
+
+#include "module/dialogs/ScreenShots.h"
+#include "module/notes/ZNotas.h"
+#include "platform/db/TClientDataSet.h"
+#include "platform/db/TFieldDefs.h"
+#include "platform/dbctrls/TDBCheckBox.h"
+#include "platform/dbctrls/TDBGrid.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/TPageControl.h"
+#include "platform/ui/TTabSheet.h"
+#include "module/controls/Zdbcmcod.h"
+#include "platform/dbctrls/TDBEdit.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/StrUtils.h"
+
+using namespace notes_test;
+
+namespace {
+
+TEST_F(NotesTest, UsersSeeTheirOwnNotesAndGenericOnesOfTheSameFormFieldAndValue) {
+    AddNote(1, "ADMIN", "U");                        // ADMIN's note about the whole form
+    AddNote(2, "AUDITOR", "G", "COD_EMPR", "1");     // generic note about company 1
+    AddNote(3, "AUDITOR", "U", "COD_EMPR", "2");     // AUDITOR's own note about company 2
+    AddNote(1, "OPERADOR", "G", QString(), QString(), "FrmOtra");
+    const struct {
+        const char* user;
+        const char* field;
+        const char* value;
+        bool expected;
+    } cases[] = {
+        {"ADMIN", "", "", true},            // own form-level note
+        {"admin", "", "", true},            // the user code is compared upper-cased
+        {"OPERADOR", "", "", false},        // ADMIN's note is his own; the generic one is of another form
+        {"AUDITOR", "", "", false},         // record notes never count for the form
+        {"OPERADOR", "COD_EMPR", "1", true}, // generic record note, for every user
+        {"ADMIN", "COD_EMPR", "2", false},   // someone else's user note
+        {"AUDITOR", "COD_EMPR", "2", true},
+        {"AUDITOR", "cod_empr", "2", true},
+        {"ADMIN", "COD_EMPR", "3", false},
+        {"ADMIN", "COD_EMPR", "", false},    // form notes never count for a record
+    };
+    for (const auto& c : cases) {
+        TFrmNotas* form = NewForm();
+        EXPECT_EQ(form->PExistenNotas(&FOwner, connection, c.user, "FrmPelmar", c.field, c.value, c.value), c.expected)
+            << c.user << " " << c.field << "=" << c.value;
+    }
+
+    int listed = -1;
+    QString caption;
+    WithNotes(
+        [&](TFrmNotas& f) {
+            listed = f.QryGnNotas->RecordCount();
+            caption = f.Caption();
+        },
+        "COD_EMPR", "1", "OPERADOR");
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(caption, "Ubicaciones-Empresa-1");
+    WithNotes([&](TFrmNotas& f) {
+        listed = f.QryGnNotas->RecordCount();
+        caption = f.Caption();
+    });
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(caption, "Ubicaciones");
+}
+
+TEST_F(NotesTest, ANewNoteTakesTheHighestNumberPlusOneAndTheFormsDefaults) {
+    const struct {
+        QList<int> present;
+        int expected;
+    } cases[] = {{{}, 1}, {{1, 2, 5}, 6}};
+    for (const auto& c : cases) {
+        Sql("DELETE FROM GN_NOTAS");
+        for (int n : c.present)
+            AddNote(n, "AUDITOR", "U");
+        int number = 0;
+        WithNotes(
+            [&](TFrmNotas& f) {
+                f.QryGnNotas->Append();
+                EXPECT_EQ(F(f, "TEM_NOTA")->AsString(), "7"); // the value text is the first topic
+                F(f, "TEM_NOTA")->SetAsString("Revisión de extintores");
+                f.QryGnNotas->Post();
+                number = f.RmtNota();
+            },
+            "COD_EMPR", "7");
+        EXPECT_EQ(number, c.expected);
+        QList<int> expected = c.present;
+        expected << c.expected;
+        EXPECT_EQ(StoredNumbers(), expected);
+    }
+    const QList<QVariantList> rows =
+        Rows("SELECT CAM_NOTA, CON_CAMP, USU_NOTA, USU_ALTE, TIP_ALER, ALE_NOTA, MOS_NOTA, COR_ALER, CUM_ALER, "
+             "ACT_USUA, ACT_ESTA, FEC_NOTA FROM GN_NOTAS WHERE RMT_NOTA = 6");
+    ASSERT_EQ(rows.size(), 1);
+    const QVariantList& r = rows[0];
+    QStringList stored;
+    for (int i = 0; i < 11; ++i)
+        stored << r[i].toString().trimmed();
+    // ALE_NOTA = "N" resets the alert first, then the note is shown ("MOS_NOTA" = "S").
+    EXPECT_EQ(stored.join(u'|').toStdString(), "COD_EMPR|7|ADMIN|ADMIN|U|N|S|N|N|ADMIN|A");
+    EXPECT_FALSE(r[11].isNull());
+}
+
+TEST_F(NotesTest, ANumberTakenByAnotherUserMeanwhileIsNotStoredTwice) {
+    AddNote(1, "AUDITOR", "U");
+    int number = 0;
+    WithNotes([&](TFrmNotas& f) {
+        const auto formCheck = f.QryGnNotas->BeforePost;
+        // Another user stores note 2 right after this form read the highest number.
+        f.QryGnNotas->BeforePost = [&, formCheck](TDataSet* d) {
+            formCheck(d);
+            AddNote(2, "AUDITOR", "U", QString(), QString(), "FrmPelmar", "Del otro usuario");
+        };
+        f.QryGnNotas->Append();
+        F(f, "TEM_NOTA")->SetAsString("Mía");
+        f.QryGnNotas->Post();
+        EXPECT_EQ(f.QryGnNotas->ChangeCount(), 0);
+        number = F(f, "RMT_NOTA")->AsInteger();
+    });
+    EXPECT_EQ(number, 3);
+    EXPECT_EQ(StoredNumbers(), (QList<int>{1, 2, 3}));
+    const QList<QVariantList> mine = Rows("SELECT TEM_NOTA FROM GN_NOTAS WHERE RMT_NOTA = 3");
+    ASSERT_EQ(mine.size(), 1);
+    EXPECT_EQ(mine[0][0].toString().trimmed(), "Mía");
+}
+
+TEST_F(NotesTest, TheAlertFlagSetsAndClearsTheAlertFieldsAndControls) {
+    WithNotes([&](TFrmNotas& f) {
+        f.QryGnNotas->Append();
+        EXPECT_FALSE(f.DBCmbPrioridad->Enabled());
+        F(f, "ALE_NOTA")->SetAsString("S");
+        EXPECT_EQ(F(f, "PRI_ALER")->AsString(), "1");
+        EXPECT_EQ(F(f, "COR_ALER")->AsString(), "N");
+        EXPECT_EQ(F(f, "CUM_ALER")->AsString(), "N");
+        EXPECT_EQ(F(f, "MOS_NOTA")->AsString(), "S");
+        EXPECT_TRUE(f.ChkBxAlertas->Checked());
+        EXPECT_TRUE(f.DBCmbPrioridad->Enabled());
+        EXPECT_TRUE(f.ChkBxCorreo->Enabled());
+        EXPECT_EQ(f.DBCmbPrioridad->Text(), "Media");
+        F(f, "FEC_ALER")->SetAsDateTime(QDateTime(QDate(2027, 1, 15), QTime(8, 0)));
+        F(f, "COR_ALER")->SetAsString("S");
+        F(f, "ALE_NOTA")->SetAsString("N");
+        EXPECT_TRUE(F(f, "FEC_ALER")->IsNull());
+        EXPECT_TRUE(F(f, "PRI_ALER")->IsNull());
+        EXPECT_EQ(F(f, "COR_ALER")->AsString(), "N");
+        EXPECT_EQ(F(f, "MOS_NOTA")->AsString(), "N");
+        EXPECT_FALSE(f.DBCmbPrioridad->Enabled());
+        EXPECT_FALSE(f.DBEdtFecha->Enabled());
+        EXPECT_EQ(f.DBCmbPrioridad->ItemIndex(), -1);
+        f.QryGnNotas->Cancel();
+    });
+}
+
+TEST_F(NotesTest, ANoteWithoutTopicOrAnAlertWithoutDateOrPriorityIsRefused) {
+    const struct {
+        const char* alert;
+        bool date;
+        bool priority;
+        bool topic;
+        const char* message;
+    } cases[] = {
+        {"S", false, true, true, "No Existe Fecha de Control Para Cumplimiento de Alerta!!"},
+        {"S", true, false, true, "No Existe Prioridad de Alerta!!"},
+        {"N", false, false, false, "No Existe Tema/Objeto de NOTA/ALERTA!!!"},
+        {"S", true, true, false, "No Existe Tema/Objeto de NOTA/ALERTA!!!"},
+    };
+    WithNotes([&](TFrmNotas& f) {
+        for (const auto& c : cases) {
+            f.QryGnNotas->Append();
+            F(f, "ALE_NOTA")->SetAsString(c.alert);
+            if (c.date) F(f, "FEC_ALER")->SetAsDateTime(QDateTime(QDate(2027, 1, 15), QTime(8, 0)));
+            if (!c.priority) F(f, "PRI_ALER")->Clear();
+            if (c.topic) F(f, "TEM_NOTA")->SetAsString("Tema");
+            QString message;
+            try {
+                f.QryGnNotas->Post();
+            } catch (const Exception& e) {
+                message = e.Message();
+            }
+            EXPECT_EQ(message, c.message);
+            EXPECT_EQ(f.QryGnNotas->State(), dsInsert);
+            f.QryGnNotas->Cancel();
+        }
+    });
+    EXPECT_TRUE(StoredNumbers().isEmpty());
+}
+
+TEST_F(NotesTest, DeletingANoteAsksTwiceAndTakesItsAttachmentsAlong) {
+    const struct {
+        int first, second;
+        bool deleted;
+    } cases[] = {{IDNO, 0, false}, {IDYES, IDNO, false}, {IDYES, IDYES, true}};
+    for (const auto& c : cases) {
+        Sql("DELETE FROM GN_NOTAS");
+        Sql("DELETE FROM GN_NFILE");
+        AddNote(1, "ADMIN", "U");
+        AddNote(2, "ADMIN", "U");
+        AddFile(1, "/tmp/plano.pdf", "Plano");
+        AddFile(1, "/tmp/acta.pdf", "Acta");
+        AddFile(2, "/tmp/otra.pdf", "De la nota 2");
+        driver.AnswerModal(
+            [&](TCustomForm& form) {
+                auto& f = static_cast<TFrmNotas&>(form);
+                EXPECT_TRUE(f.QryGnNotas->Locate("RMT_NOTA", 1));
+                EXPECT_EQ(f.QryGnNfile->RecordCount(), 2);
+                driver.AnswerMessage(c.first);
+                if (c.second) driver.AnswerMessage(c.second);
+                try {
+                    f.QryGnNotas->Delete();
+                } catch (const EAbort&) {
+                }
+                return mrOk;
+            },
+            "TFrmNotas");
+        TFrmNotas* form = NewForm();
+        const QString changed = form->PVerNota(&FOwner, connection, "ADMIN", "FrmPelmar", 1);
+        EXPECT_EQ(changed, c.deleted ? "S" : "N");
+        EXPECT_EQ(StoredNumbers(), c.deleted ? (QList<int>{2}) : (QList<int>{1, 2}));
+        EXPECT_EQ(Rows("SELECT RMT_NOTA FROM GN_NFILE").size(), c.deleted ? 1 : 3);
+    }
+    EXPECT_EQ(driver.Messages().first(), "Desea Eliminar el Registro?");
+    EXPECT_TRUE(driver.Messages().contains(
+        "La nota seleccionada contiene archivos asociados que serán eliminados.\r\nDesea continuar?"));
+}
+
+TEST_F(NotesTest, AnAttachmentIsStoredForTheCurrentNote) {
+    AddNote(4, "ADMIN", "U");
+    WithNotes([&](TFrmNotas& f) {
+        driver.AnswerFile("  /tmp/informe.pdf  ");
+        f.QryGnNfile->Append();
+        f.DBGrdArchivosEditButtonClick(f.DBGrdArchivos);
+        f.QryGnNfile->FieldByName("DES_FILE")->SetAsString("Informe");
+        f.QryGnNfile->Post();
+        EXPECT_EQ(f.QryGnNfile->RecordCount(), 1);
+    });
+    const QList<QVariantList> rows = Rows("SELECT FOR_NOTA, RMT_NOTA, RUT_FILE, DES_FILE, ACT_ESTA FROM GN_NFILE");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString().trimmed(), "FrmPelmar");
+    EXPECT_EQ(rows[0][1].toInt(), 4);
+    EXPECT_EQ(rows[0][2].toString(), "/tmp/informe.pdf");
+    EXPECT_EQ(rows[0][3].toString(), "Informe");
+    EXPECT_EQ(rows[0][4].toString(), "A");
+}
+
+TEST_F(NotesTest, ThePagesAndTheGridAsDrawn) {
+    AddNote(1, "ADMIN", "U");
+    Sql("UPDATE GN_NOTAS SET DES_NOT1 = 'Extintor del piso 2 vencido', ALE_NOTA = 'S', PRI_ALER = '0', "
+        "FEC_ALER = '2027-01-15 08:00:00', LIT_NOTA = 'Revisar con el proveedor.'");
+    AddFile(1, "/tmp/plano.pdf", "Plano del piso");
+    WithNotes([&](TFrmNotas& f) {
+        EXPECT_FALSE(f.DBGrid1->Visible());
+        EXPECT_EQ(f.PgeCtrlNotas->ActivePageIndex(), 0);
+        for (int page = 0; page < 3; ++page) {
+            f.PgeCtrlNotas->SetActivePageIndex(page);
+            dialogs_test::SaveScreen(f.Widget(), QStringLiteral("notas_%1").arg(page));
+        }
+        f.SpdBttnGrillaClick(f.SpdBttnGrilla);
+        EXPECT_TRUE(f.DBGrid1->Visible());
+        EXPECT_FALSE(f.PgeCtrlNotas->Visible());
+        dialogs_test::SaveScreen(f.Widget(), QStringLiteral("notas_grilla"));
+    });
+}
+
+// ---- the button -----------------------------------------------------------------------------------
+
+bool Shows(TZNotas& button, const char* picture) {
+    return button.Glyph()->Image() == LoadBitmapResource(QString::fromLatin1(picture)).Image();
+}
+
+TEST_F(NotesTest, TheButtonFollowsItsDatasetAndKeepsTheDatasetsOwnHandlers) {
+    AddNote(1, "AUDITOR", "G", "COD_EMPR", "1");
+    auto* cds = new TClientDataSet(&FOwner);
+    cds->FieldDefs().Add("COD_EMPR", TFieldType::ftInteger);
+    cds->CreateDataSet();
+    for (const QVariant& v : {QVariant(1), QVariant::fromValue(nullptr), QVariant(2)})
+        cds->AppendRecord({v});
+    int scrolls = 0, posts = 0;
+    cds->AfterScroll = [&](TDataSet*) { ++scrolls; };
+    cds->AfterPost = [&](TDataSet*) { ++posts; };
+
+    TZNotas button(&FOwner);
+    EXPECT_TRUE(Shows(button, "NOTAS"));
+    EXPECT_EQ(button.Width(), 28);
+    button.SetServidor(connection);
+    button.SetUsuario("ADMIN");
+    button.SetForma("FrmPelmar");
+    button.SetCampo("COD_EMPR");
+    button.SetDataSet(cds);
+
+    cds->First();
+    EXPECT_TRUE(Shows(button, "NOTASB"));
+    cds->Next(); // null key: the picture stays
+    EXPECT_TRUE(Shows(button, "NOTASB"));
+    cds->Next();
+    EXPECT_TRUE(Shows(button, "NOTAS"));
+    cds->First();
+    cds->Edit();
+    cds->FieldByName("COD_EMPR")->SetAsInteger(1);
+    cds->Post();
+    EXPECT_TRUE(Shows(button, "NOTASB"));
+    EXPECT_EQ(scrolls, 4);
+    EXPECT_EQ(posts, 1);
+
+    button.SetDataSet(nullptr);
+    cds->Last();
+    EXPECT_TRUE(Shows(button, "NOTASB")) << "a forgotten dataset no longer moves the picture";
+}
+
+TEST_F(NotesTest, TheButtonOpensTheNotesOfTheFormOrOfTheCurrentRecord) {
+    AddNote(1, "ADMIN", "U");
+    TZNotas button(&FOwner);
+    button.SetServidor(connection);
+    button.SetUsuario("ADMIN");
+    button.SetForma("FrmPelmar");
+    button.SetTituloForma("Ubicaciones");
+    EXPECT_TRUE(button.ExistenNotas());
+
+    QString caption;
+    driver.AnswerModal(
+        [&](TCustomForm& f) {
+            caption = f.Caption();
+            return mrOk;
+        },
+        "TFrmNotas");
+    button.Click();
+    EXPECT_EQ(caption, "Ubicaciones");
+    EXPECT_TRUE(Shows(button, "NOTASB"));
+
+    button.SetCampo("COD_EMPR");
+    QString message;
+    try {
+        button.Click();
+    } catch (const Exception& e) {
+        message = e.Message();
+    }
+    EXPECT_EQ(message, "La propiedad DataSet no ha sido asiganda.");
+
+    SClientDataSet* locations = Locations(connection, "QryLocations");
+    button.SetCampo("RMT_UBIF");
+    button.SetDataSet(locations);
+    const QString rmt = QString::number(locations->FieldByName("RMT_UBIF")->AsInteger());
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            auto& f = static_cast<TFrmNotas&>(form);
+            caption = f.Caption();
+            f.QryGnNotas->Append();
+            f.QryGnNotas->Post();
+            return mrOk;
+        },
+        "TFrmNotas");
+    button.Click();
+    EXPECT_EQ(caption, "Ubicaciones-RMT_UBIF-" + rmt);
+    EXPECT_TRUE(Shows(button, "NOTASB"));
+    const QList<QVariantList> rows = Rows("SELECT CAM_NOTA, CON_CAMP, TEM_NOTA FROM GN_NOTAS WHERE RMT_NOTA = 2");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString().trimmed(), "RMT_UBIF");
+    EXPECT_EQ(rows[0][1].toString().trimmed(), rmt);
+    EXPECT_EQ(rows[0][2].toString().trimmed(), rmt);
+}
+
+TEST_F(NotesTest, KeyValuesAsText) {
+    auto* cds = new TClientDataSet(&FOwner);
+    cds->FieldDefs().Add("I", TFieldType::ftInteger);
+    cds->FieldDefs().Add("S", TFieldType::ftSmallint);
+    cds->FieldDefs().Add("F", TFieldType::ftFloat);
+    cds->FieldDefs().Add("D", TFieldType::ftDateTime);
+    cds->FieldDefs().Add("T", TFieldType::ftString, 10);
+    cds->FieldDefs().Add("B", TFieldType::ftBoolean);
+    cds->CreateDataSet();
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+    cds->AppendRecord({123456, -7, 2.5, when, "abc", true});
+    const struct {
+        const char* field;
+        QString expected;
+    } cases[] = {{"I", "123456"},     {"S", "-7"},  {"F", FloatToStr(2.5)}, {"D", DateTimeToStr(when)},
+                 {"T", "abc"},        {"B", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TZNotas::ValorTexto(cds->FieldByName(c.field)), c.expected) << c.field;
+}
+
+} // namespace
