@@ -10,6 +10,7 @@
 #include "module/controls/ZsNivel.h"
 #include "platform/dbctrls/TDBLookupComboBox.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variants.h"
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TCheckBox.h"
 #include "platform/ui/TComboBox.h"
@@ -328,6 +329,59 @@ TEST_F(ArbolTest, RenderedForLooking) {
             mrCancel),
         QStringLiteral("TFrmGnArbol"));
     nivel->EjecutarFrmNiveles(1, 1, QStringLiteral("BI"));
+}
+
+TEST_F(ArbolTest, FullLoadOfALargeTreeKeepsEveryParent) {
+    // Tree 3 of the company: 19,531 nodes, five children each, seven levels deep.
+    const QString nodes = QStringLiteral(
+        "WITH RECURSIVE K(C) AS (SELECT 0 UNION ALL SELECT C + 1 FROM K WHERE C < 4), "
+        "T(N, P, L) AS (SELECT 1, 0, 1 UNION ALL SELECT 5 * (T.N - 1) + 2 + K.C, T.N, T.L + 1 FROM T, K "
+        "WHERE T.L < 7) ");
+    auto execute = [&](const QString& sql) {
+        QVariantList args{QVariantList{sql}, Unassigned(), QString()};
+        ASSERT_EQ(connection->AppServer()->Call(QStringLiteral("EjecutarSQL"), args).toInt(), 0)
+            << args.value(2).toString().toStdString();
+    };
+    execute(QStringLiteral("INSERT INTO GN_ARBOL (COD_EMPR, COD_ARBO, IDE_ARBO, NOM_ARBO, CAN_NIVE, CAP_FIJA) "
+                           "VALUES (1, 3, 'BI', 'Estructura Masiva', 7, 'S')"));
+    execute(QStringLiteral("INSERT INTO GN_NIVEL (COD_EMPR, COD_ARBO, IDE_ARBO, NUM_NIVE, COD_NIVE, IDE_NIVE, "
+                           "NOM_NIVE) ") +
+            nodes + QStringLiteral("SELECT 1, 3, 'BI', L, N, 1, 'Unidad ' || N FROM T"));
+    execute(QStringLiteral("INSERT INTO GN_ANIVE (COD_EMPR, COD_ARBO, IDE_ARBO, RMT_ANIV, RMT_ANTE, NUM_NIVE, "
+                           "COD_NIVE, IDE_NIVE, EST_ACTI, PER_MOVI) ") +
+            nodes +
+            QStringLiteral("SELECT 1, 3, 'BI', 100000 + N, CASE WHEN P = 0 THEN 0 ELSE 100000 + P END, L, N, 1, "
+                           "NULL, 'S' FROM T"));
+    driver.AnswerModal(
+        Acting(
+            [&](TFrmGnArbol& f) {
+                EXPECT_EQ(f.vstGnArbol->TotalCount(), 1);
+                f.ChkBuscar->SetChecked(true);
+                ASSERT_EQ(f.vstGnArbol->TotalCount(), 19531);
+                int deepest = 0;
+                for (TVirtualNode* n = f.vstGnArbol->GetFirst(); n; n = f.vstGnArbol->GetNext(n)) {
+                    const TDatoNivel* d = Dato(f, n);
+                    TVirtualNode* parent = f.vstGnArbol->GetParent(n);
+                    ASSERT_EQ(parent ? Dato(f, parent)->RMT_ANIV : 0, d->RMT_ANTE) << d->RMT_ANIV;
+                    ASSERT_EQ(f.vstGnArbol->GetNodeLevel(n) + 1, d->NUM_NIVE);
+                    deepest = std::max(deepest, int(d->NUM_NIVE));
+                }
+                EXPECT_EQ(deepest, 7);
+                f.CmbCampo->Select(0);
+                f.EdtFiltro->SetText(QStringLiteral("119531"));
+                f.SpdBtnBuscar->Click();
+                ASSERT_NE(f.vstGnArbol->FocusedNode(), nullptr);
+                f.BitBtnAceptar->Click();
+            },
+            mrNone),
+        QStringLiteral("TFrmGnArbol"));
+    nivel->EjecutarFrmNiveles(1, 3, QStringLiteral("BI"));
+    ASSERT_TRUE(nivel->BtnOK);
+    // The last node's ancestors in the five-way tree, one per level.
+    TArInNiveles expected{};
+    expected[0] = 119531;
+    for (int n = 19531, level = 7; level >= 1; n = (n - 2) / 5 + 1, --level) expected[size_t(level)] = 100000 + n;
+    EXPECT_EQ(nivel->Niveles, expected);
 }
 
 } // namespace
