@@ -35,7 +35,8 @@ QString gStBusqueda;
 /// The picker was accepted by a double click on the grid.
 bool gBoDobleClick = false;
 
-template <class T> T* Nuevo(TComponent* owner, TWinControl* parent, const QString& name, int l, int t, int w, int h) {
+template <class T>
+T* Nuevo(TComponent* owner, TWinControl* parent, const QString& name, int l, int t, int w, int h) {
     auto* control = new T(owner);
     control->SetName(name);
     control->SetParent(parent);
@@ -199,9 +200,12 @@ void TCaptura::FormShow(TComponent*) {
     ZSDBQbe1->SetDown(false);
     ZSDBQbe1->SetFlat(false);
     const QDate hoy = QDate::currentDate();
-    LblVersion->SetCaption("Versión " + hoy.toString(QStringLiteral("yy")) + ".0 " + QString::number(hoy.year()));
-    if (FBoAbrir) ZSDBQbe1->Zquery(QString());
-    else ZSDBQbe1->Click();
+    LblVersion->SetCaption("Versión " + hoy.toString(QStringLiteral("yy")) + ".0 " +
+                           QString::number(hoy.year()));
+    if (FBoAbrir)
+        ZSDBQbe1->Zquery(QString());
+    else
+        ZSDBQbe1->Click();
     QStringList codigos, textos;
     for (int i = 0; i < CdsTmp->FieldCount(); ++i) {
         const QString nombre = CdsTmp->Fields().at(i)->FieldName();
@@ -220,7 +224,8 @@ void TCaptura::CdsTmpAfterOpen(TDataSet*) {
         if (FTitulos.Count() != CdsTmp->FieldCount())
             ShowMessage(QStringLiteral("[Error en TITULOS][Falta definicion de titulos]"));
         else
-            for (int i = 0; i < CdsTmp->FieldCount(); ++i) CdsTmp->Fields().at(i)->SetDisplayLabel(FTitulos.Strings(i));
+            for (int i = 0; i < CdsTmp->FieldCount(); ++i)
+                CdsTmp->Fields().at(i)->SetDisplayLabel(FTitulos.Strings(i));
     }
     // A width change makes the grid draw the new titles.
     DBGrid1->SetWidth(DBGrid1->Width() + 1);
@@ -328,8 +333,9 @@ bool AsignarLookUpValue(TZPField* Campo, TDataSet* Datos) {
     return true;
 }
 
-int EjecutarCaptura(TCustomRemoteServer* Servidor, TDataSet* DataSet, const TStrings& SQL, const QString& Titulo,
-                    const TStrings& Titulos, TStrings& Valores, const TStrings& Destino, const TStrings& Variables) {
+int EjecutarCaptura(TCustomRemoteServer* Servidor, TDataSet* DataSet, const TStrings& SQL,
+                    const QString& Titulo, const TStrings& Titulos, TStrings& Valores,
+                    const TStrings& Destino, const TStrings& Variables) {
     if (!Captura) {
         Captura = new TCaptura(Application);
         Captura->AfterConstruction();
@@ -350,7 +356,8 @@ int EjecutarCaptura(TCustomRemoteServer* Servidor, TDataSet* DataSet, const TStr
     c->FTitulos.Assign(Titulos);
 
     bool conWhere = false;
-    for (int i = 0; i < SQL.Count() && !conWhere; ++i) conWhere = SQL.Strings(i).contains(QLatin1String("WHERE"));
+    for (int i = 0; i < SQL.Count() && !conWhere; ++i)
+        conWhere = SQL.Strings(i).contains(QLatin1String("WHERE"));
     c->ZSDBQbe1->SetTag(conWhere ? 1 : 0);
     const QString formato = FormatSettings.ShortDateFormat;
     c->ZSDBQbe1->SetFormatoFecha(formato.isEmpty() ? QStringLiteral("dd/MM/yyyy") : formato);
@@ -381,6 +388,6 @@ int EjecutarCapturaCampo(TZPField* Campo) {
             }
         }
     } restaurar;
-    return EjecutarCaptura(Campo->Servidor(), Campo->DataSet(), *Campo->SQL(), Campo->Titulo(), *Campo->Titulos(),
-                           *Campo->Valores(), *Campo->Destino(), *Campo->Variables());
+    return EjecutarCaptura(Campo->Servidor(), Campo->DataSet(), *Campo->SQL(), Campo->Titulo(),
+                           *Campo->Titulos(), *Campo->Valores(), *Campo->Destino(), *Campo->Variables());
 }

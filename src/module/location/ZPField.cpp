@@ -47,28 +47,38 @@ void TZPField::Asignar(TStringList* lista, const QStringList& v) {
 }
 
 void TZPField::SetSQL(const TStrings* value) {
-    if (value) FSQL->Assign(*value);
-    else FSQL->Clear();
+    if (value)
+        FSQL->Assign(*value);
+    else
+        FSQL->Clear();
 }
 
 void TZPField::SetTitulos(const TStrings* value) {
-    if (value) FTitulos->Assign(*value);
-    else FTitulos->Clear();
+    if (value)
+        FTitulos->Assign(*value);
+    else
+        FTitulos->Clear();
 }
 
 void TZPField::SetVariables(const TStrings* value) {
-    if (value) FVariables->Assign(*value);
-    else FVariables->Clear();
+    if (value)
+        FVariables->Assign(*value);
+    else
+        FVariables->Clear();
 }
 
 void TZPField::SetValores(const TStrings* value) {
-    if (value) FValores->Assign(*value);
-    else FValores->Clear();
+    if (value)
+        FValores->Assign(*value);
+    else
+        FValores->Clear();
 }
 
 void TZPField::SetDestino(const TStrings* value) {
-    if (value) FDestino->Assign(*value);
-    else FDestino->Clear();
+    if (value)
+        FDestino->Assign(*value);
+    else
+        FDestino->Clear();
 }
 
 void TZPField::SetDataSet(TDataSet* value) {
@@ -113,7 +123,8 @@ QString TZPField::ErrorParametrizacion() const {
     for (int i = 0; i < FDestino->Count(); ++i) {
         const QString campo = FDestino->Strings(i).trimmed();
         if (!FDataSet->FindField(campo))
-            return componente + "\r el campo [" + campo + "] no fue encontrado en query [" + FDataSet->Name() + "]";
+            return componente + "\r el campo [" + campo + "] no fue encontrado en query [" +
+                   FDataSet->Name() + "]";
     }
     if (FAliasField.contains(QLatin1Char('.')))
         return componente + "\r caracter [.] no valido en propiedad [AliasName] ";
@@ -134,8 +145,9 @@ bool TZPField::Conectar_Eventos() {
                 return false;
             }
             if (++numero > MaxBotones) {
-                ErrorConfiguracion(" Error se ha superado el máximo número \r de componentes lupa por aplicación [" +
-                                   QString::number(MaxBotones) + "]");
+                ErrorConfiguracion(
+                    " Error se ha superado el máximo número \r de componentes lupa por aplicación [" +
+                    QString::number(MaxBotones) + "]");
                 return false;
             }
             TField* campo = boton->DataSet()->FindField(boton->Destino()->Strings(0).trimmed());
