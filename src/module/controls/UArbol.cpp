@@ -88,12 +88,14 @@ SClientDataSet* MakeQuery(TComponent* owner, const char* name) {
 
 } // namespace
 
-TFrmGnArbol::TFrmGnArbol(TComponent* aOwner, const QString& pIdeArbo, int pCodEmpr, TCustomRemoteServer* pServidor)
+TFrmGnArbol::TFrmGnArbol(TComponent* aOwner, const QString& pIdeArbo, int pCodEmpr,
+                         TCustomRemoteServer* pServidor)
     : TForm(aOwner) {
     Iniciar(pIdeArbo, pCodEmpr, pServidor);
-    QryGnArbol->SQL().Add(QStringLiteral(" SELECT * FROM GN_ARBOL            WHERE (IDE_ARBO = :P_IDE_ARBO)     "
-                                         "AND (CAP_FIJA = ") +
-                          QStringLiteral("'S'") + QStringLiteral(")"));
+    QryGnArbol->SQL().Add(
+        QStringLiteral(" SELECT * FROM GN_ARBOL            WHERE (IDE_ARBO = :P_IDE_ARBO)     "
+                       "AND (CAP_FIJA = ") +
+        QStringLiteral("'S'") + QStringLiteral(")"));
     if (pCodEmpr != 0) QryGnArbol->SQL().Add(QStringLiteral(" AND (COD_EMPR = :P_COD_EMPR)"));
     DBCmbNomArbo->SetKeyField(pCodEmpr != 0 ? QStringLiteral("COD_ARBO") : QStringLiteral("NOM_ARBO"));
     DBCmbNomArbo->SetEnabled(true);
@@ -103,10 +105,11 @@ TFrmGnArbol::TFrmGnArbol(TComponent* aOwner, int pCodArbo, const QString& pIdeAr
                          TCustomRemoteServer* pServidor)
     : TForm(aOwner) {
     Iniciar(pIdeArbo, pCodEmpr, pServidor);
-    QryGnArbol->SQL().Add(QStringLiteral(" SELECT * FROM GN_ARBOL            WHERE (COD_EMPR = :P_COD_EMPR)     "
-                                         "AND (IDE_ARBO = :P_IDE_ARBO)     AND (COD_ARBO = :P_COD_ARBO)     "
-                                         "AND (CAP_FIJA = ") +
-                          QStringLiteral("'S'") + QStringLiteral(")"));
+    QryGnArbol->SQL().Add(
+        QStringLiteral(" SELECT * FROM GN_ARBOL            WHERE (COD_EMPR = :P_COD_EMPR)     "
+                       "AND (IDE_ARBO = :P_IDE_ARBO)     AND (COD_ARBO = :P_COD_ARBO)     "
+                       "AND (CAP_FIJA = ") +
+        QStringLiteral("'S'") + QStringLiteral(")"));
     gInCodArbo = pCodArbo;
     DBCmbNomArbo->SetEnabled(false);
     DBCmbNomArbo->SetKeyField(QStringLiteral("COD_ARBO"));
@@ -177,8 +180,8 @@ void TFrmGnArbol::Iniciar(const QString& pIdeArbo, int pCodEmpr, TCustomRemoteSe
     vstGnArbol->OnDblClick = [this](TComponent* s) { vstGnArbolDblClick(s); };
     vstGnArbol->OnGetText = [this](TComponent*, TVirtualNode* node, int, TVSTTextType, QString& text) {
         const TDatoNivel* dato = vstGnArbol->GetNodeData<TDatoNivel>(node);
-        text = QStringLiteral("[") + IntToStr(dato->COD_NIVE) + QStringLiteral(" - ") + IntToStr(dato->RMT_ANIV) +
-               QStringLiteral("] ") + dato->NOM_NIVE;
+        text = QStringLiteral("[") + IntToStr(dato->COD_NIVE) + QStringLiteral(" - ") +
+               IntToStr(dato->RMT_ANIV) + QStringLiteral("] ") + dato->NOM_NIVE;
     };
     vstGnArbol->OnGetImageIndex = [this](TComponent*, TVirtualNode* node, TVTImageKind kind, int, bool&,
                                          int& index) {
@@ -223,7 +226,8 @@ void TFrmGnArbol::Iniciar(const QString& pIdeArbo, int pCodEmpr, TCustomRemoteSe
 void TFrmGnArbol::FormShow(TComponent*) {
     QryGnArbol->Close();
     QryGnArbol->Params().ParamByName(QStringLiteral("P_IDE_ARBO")).SetAsString(gStIdeArbo);
-    if (TParam* p = QryGnArbol->Params().FindParam(QStringLiteral("P_COD_EMPR"))) p->SetAsSmallInt(gSmCodEmpr);
+    if (TParam* p = QryGnArbol->Params().FindParam(QStringLiteral("P_COD_EMPR")))
+        p->SetAsSmallInt(gSmCodEmpr);
     TParam* codArbo = QryGnArbol->Params().FindParam(QStringLiteral("P_COD_ARBO"));
     if (codArbo) codArbo->SetAsSmallInt(short(gInCodArbo));
     QryGnArbol->Open();
@@ -251,9 +255,11 @@ void TFrmGnArbol::DBCmbNomArboClick(TComponent*) {
 }
 
 void TFrmGnArbol::SetTreeParams(SClientDataSet* query) {
-    query->Params().ParamByName(QStringLiteral("P_COD_EMPR"))
+    query->Params()
+        .ParamByName(QStringLiteral("P_COD_EMPR"))
         .SetAsSmallInt(short(QryGnArbol->FieldByName(QStringLiteral("COD_EMPR"))->AsInteger()));
-    query->Params().ParamByName(QStringLiteral("P_COD_ARBO"))
+    query->Params()
+        .ParamByName(QStringLiteral("P_COD_ARBO"))
         .SetAsSmallInt(short(QryGnArbol->FieldByName(QStringLiteral("COD_ARBO"))->AsInteger()));
     query->Params().ParamByName(QStringLiteral("P_IDE_ARBO")).SetAsString(gStIdeArbo);
 }

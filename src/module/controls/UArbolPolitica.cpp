@@ -38,7 +38,8 @@ template <class T> T* Make(TComponent* owner, TWinControl* parent, const char* n
 
 /// Country, department, municipality and locality pictures, drawn as small map marks.
 void LoadImages(TImageList* list) {
-    const QColor colors[] = {QColor(32, 112, 176), QColor(46, 139, 87), QColor(214, 140, 30), QColor(170, 60, 60)};
+    const QColor colors[] = {QColor(32, 112, 176), QColor(46, 139, 87), QColor(214, 140, 30),
+                             QColor(170, 60, 60)};
     QImage strip(64, 16, QImage::Format_ARGB32);
     strip.fill(Qt::transparent);
     QPainter p(&strip);
@@ -59,7 +60,8 @@ void LoadImages(TImageList* list) {
     p.end();
     list->SetWidth(16);
     list->SetHeight(16);
-    for (int i = 0; i < 4; ++i) list->Add(TBitmap(strip.copy(i * 16, 0, 16, 16)));
+    for (int i = 0; i < 4; ++i)
+        list->Add(TBitmap(strip.copy(i * 16, 0, 16, 16)));
 }
 
 } // namespace
@@ -149,19 +151,20 @@ TFrmPolitica::TFrmPolitica(TComponent* AOwner) : TForm(AOwner) {
                           QStringLiteral("  AND COD_LOCA = 0"), kOrder});
     QryMpios = MakeQuery(this, "QryMpios",
                          {kSelect, kFrom, QStringLiteral("WHERE COD_PAIS = :PSM_COD_PAIS"),
-                          QStringLiteral("     AND COD_DPTO = :PSM_COD_DPTO"), QStringLiteral("     AND COD_MPIO <> 0"),
-                          QStringLiteral("     AND COD_LOCA = 0"), kOrder});
+                          QStringLiteral("     AND COD_DPTO = :PSM_COD_DPTO"),
+                          QStringLiteral("     AND COD_MPIO <> 0"), QStringLiteral("     AND COD_LOCA = 0"),
+                          kOrder});
     QryLocal = MakeQuery(this, "QryLocal",
                          {kSelect, kFrom, QStringLiteral("WHERE COD_PAIS = :PSM_COD_PAIS"),
                           QStringLiteral("     AND COD_DPTO = :PSM_COD_DPTO"),
-                          QStringLiteral("     AND COD_MPIO = :PSM_COD_MPIO"), QStringLiteral("     AND COD_LOCA <> 0"),
-                          kOrder});
-    QryBuscar = MakeQuery(this, "QryBuscar",
-                          {QStringLiteral("SELECT D.COD_PAIS, D.COD_DPTO, D.COD_MPIO, D.COD_LOCA, D.NOM_MPIO"),
-                           QStringLiteral("FROM GN_DIVIP D, GN_PAISE P"),
-                           QStringLiteral("WHERE D.COD_PAIS = P.COD_PAIS AND"),
-                           QStringLiteral("UPPER (D.NOM_MPIO) LIKE UPPER (:PST_NOM_MPIO)"),
-                           QStringLiteral("ORDER BY P.NOM_PAIS, D.COD_DPTO, D.COD_MPIO, D.NOM_MPIO")});
+                          QStringLiteral("     AND COD_MPIO = :PSM_COD_MPIO"),
+                          QStringLiteral("     AND COD_LOCA <> 0"), kOrder});
+    QryBuscar = MakeQuery(
+        this, "QryBuscar",
+        {QStringLiteral("SELECT D.COD_PAIS, D.COD_DPTO, D.COD_MPIO, D.COD_LOCA, D.NOM_MPIO"),
+         QStringLiteral("FROM GN_DIVIP D, GN_PAISE P"), QStringLiteral("WHERE D.COD_PAIS = P.COD_PAIS AND"),
+         QStringLiteral("UPPER (D.NOM_MPIO) LIKE UPPER (:PST_NOM_MPIO)"),
+         QStringLiteral("ORDER BY P.NOM_PAIS, D.COD_DPTO, D.COD_MPIO, D.NOM_MPIO")});
     CdsDiviPol = new TClientDataSet(this);
     CdsDiviPol->SetName(QStringLiteral("CdsDiviPol"));
     for (const char* name : {"COD_PAIS", "COD_DPTO", "COD_MPIO", "COD_LOCA"})
@@ -179,8 +182,8 @@ TDatoDivision* TFrmPolitica::Dato(TVirtualNode* node) {
     return vtsDivPol->GetNodeData<TDatoDivision>(node);
 }
 
-TVirtualNode* TFrmPolitica::AddNode(TVirtualNode* parent, const QString& tipo, short pais, short dpto, short mpio,
-                                    short loca, const QString& nombre) {
+TVirtualNode* TFrmPolitica::AddNode(TVirtualNode* parent, const QString& tipo, short pais, short dpto,
+                                    short mpio, short loca, const QString& nombre) {
     TVirtualNode* node = vtsDivPol->AddChild(parent);
     TDatoDivision* dato = Dato(node);
     dato->Tipo = tipo;
@@ -192,8 +195,8 @@ TVirtualNode* TFrmPolitica::AddNode(TVirtualNode* parent, const QString& tipo, s
     return node;
 }
 
-void TFrmPolitica::CapturaDivision2(TCustomRemoteServer* pServidor, short& pSmPais, short& pSmLoca, short& pSmMpio,
-                                    short& pSmDpto) {
+void TFrmPolitica::CapturaDivision2(TCustomRemoteServer* pServidor, short& pSmPais, short& pSmLoca,
+                                    short& pSmMpio, short& pSmDpto) {
     for (SClientDataSet* query : {CdsGnPaise, QryDptos, QryMpios, QryLocal, QryBuscar}) {
         query->SetRemoteServer(pServidor);
         query->SetProviderName(QStringLiteral("DtsPTemporal"));
@@ -226,7 +229,8 @@ void TFrmPolitica::CargarPaises() {
     TField* codPais = CdsGnPaise->FieldByName(QStringLiteral("COD_PAIS"));
     TField* nomPais = CdsGnPaise->FieldByName(QStringLiteral("NOM_PAIS"));
     for (CdsGnPaise->First(); !CdsGnPaise->Eof(); CdsGnPaise->Next())
-        AddNode(nullptr, QStringLiteral("P"), short(codPais->AsInteger()), 0, 0, 0, nomPais->AsString().trimmed());
+        AddNode(nullptr, QStringLiteral("P"), short(codPais->AsInteger()), 0, 0, 0,
+                nomPais->AsString().trimmed());
     CdsGnPaise->Close();
 }
 
@@ -295,7 +299,8 @@ void TFrmPolitica::ExpandirNodo() {
     if (dato.Tipo == QLatin1String("P")) {
         QryDptos->Params().ParamByName(QStringLiteral("PSM_COD_PAIS")).SetAsSmallInt(dato.COD_PAIS);
         AgregarHijos(node, QryDptos,
-                     QStringLiteral("(COD_PAIS=") + pais + QStringLiteral(") AND (COD_MPIO=0) AND (COD_LOCA=0)"),
+                     QStringLiteral("(COD_PAIS=") + pais +
+                         QStringLiteral(") AND (COD_MPIO=0) AND (COD_LOCA=0)"),
                      QStringLiteral("COD_DPTO"), QStringLiteral("D"));
     } else if (dato.Tipo == QLatin1String("D")) {
         QryMpios->Params().ParamByName(QStringLiteral("PSM_COD_PAIS")).SetAsSmallInt(dato.COD_PAIS);
@@ -308,10 +313,11 @@ void TFrmPolitica::ExpandirNodo() {
         QryLocal->Params().ParamByName(QStringLiteral("PSM_COD_PAIS")).SetAsSmallInt(dato.COD_PAIS);
         QryLocal->Params().ParamByName(QStringLiteral("PSM_COD_DPTO")).SetAsSmallInt(dato.COD_DPTO);
         QryLocal->Params().ParamByName(QStringLiteral("PSM_COD_MPIO")).SetAsSmallInt(dato.COD_MPIO);
-        const int rows = AgregarHijos(node, QryLocal,
-                                      QStringLiteral("(COD_PAIS=") + pais + QStringLiteral(") AND (COD_DPTO=") +
-                                          dpto + QStringLiteral(") AND (COD_MPIO=") + mpio + QStringLiteral(")"),
-                                      QStringLiteral("COD_LOCA"), QStringLiteral("L"));
+        const int rows =
+            AgregarHijos(node, QryLocal,
+                         QStringLiteral("(COD_PAIS=") + pais + QStringLiteral(") AND (COD_DPTO=") + dpto +
+                             QStringLiteral(") AND (COD_MPIO=") + mpio + QStringLiteral(")"),
+                         QStringLiteral("COD_LOCA"), QStringLiteral("L"));
         if (rows > 0) {
             gBoLocalidad = true;
             gSmTmpPais = dato.COD_PAIS;
@@ -396,8 +402,9 @@ void TFrmPolitica::EdtBuscarKeyPress(TComponent*, QChar& Key) {
 
 void TFrmPolitica::BuscarTexto(const QString& texto) {
     QryBuscar->Close();
-    QryBuscar->Params().ParamByName(QStringLiteral("PST_NOM_MPIO")).SetAsString(QStringLiteral("%") + texto +
-                                                                                 QStringLiteral("%"));
+    QryBuscar->Params()
+        .ParamByName(QStringLiteral("PST_NOM_MPIO"))
+        .SetAsString(QStringLiteral("%") + texto + QStringLiteral("%"));
     QryBuscar->Open();
     if (QryBuscar->IsEmpty()) {
         QryBuscar->Close();

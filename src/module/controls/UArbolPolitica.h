@@ -83,8 +83,8 @@ public:
 
 private:
     TDatoDivision* Dato(TVirtualNode* node);
-    TVirtualNode* AddNode(TVirtualNode* parent, const QString& tipo, short pais, short dpto, short mpio, short loca,
-                          const QString& nombre);
+    TVirtualNode* AddNode(TVirtualNode* parent, const QString& tipo, short pais, short dpto, short mpio,
+                          short loca, const QString& nombre);
     /// Appends the rows of `query` not yet recorded for the filter as children of `node`.
     int AgregarHijos(TVirtualNode* node, SClientDataSet* query, const QString& filtro, const QString& campo,
                      const QString& tipo);

@@ -13,8 +13,8 @@
 
 namespace {
 
-template <class T> T* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
-                           int height) {
+template <class T>
+T* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width, int height) {
     auto* control = new T(owner);
     control->SetName(QString::fromLatin1(name));
     control->SetParent(parent);
@@ -24,7 +24,8 @@ template <class T> T* Make(TComponent* owner, TWinControl* parent, const char* n
 
 QStringList Letras() {
     QStringList letras;
-    for (char c = 'A'; c <= 'Z'; ++c) letras << QString(QChar::fromLatin1(c));
+    for (char c = 'A'; c <= 'Z'; ++c)
+        letras << QString(QChar::fromLatin1(c));
     return letras;
 }
 
@@ -64,7 +65,8 @@ TFrmDireccion::TFrmDireccion(TComponent* AOwner, short pSmCodEmpr, TCustomRemote
     LblGuion->SetCaption(QStringLiteral("-"));
     EdtNum3 = Make<TEdit>(this, this, "EdtNum3", 619, row, 45, h);
     CmbUbica2 = Make<TComboBox>(this, this, "CmbUbica2", 668, row, 66, h);
-    for (TComboBox* combo : {CmbLetras1, CmbLetras2, CmbLetras3}) combo->Items()->Assign(Letras());
+    for (TComboBox* combo : {CmbLetras1, CmbLetras2, CmbLetras3})
+        combo->Items()->Assign(Letras());
     CmbBis->Items()->Assign(QStringList{QStringLiteral("Bis")});
     for (TComboBox* combo : {CmbUbica1, CmbUbica2})
         combo->Items()->Assign(QStringList{QStringLiteral("SUR"), QStringLiteral("ESTE")});
@@ -81,12 +83,12 @@ TFrmDireccion::TFrmDireccion(TComponent* AOwner, short pSmCodEmpr, TCustomRemote
 
     LblAyuda = Make<TLabel>(this, this, "LblAyuda", 10, 130, 724, 84);
     LblAyuda->SetWordWrap(true);
-    LblAyuda->SetCaption(
-        QStringLiteral("Diligencie sólo los campos que necesite de la parte principal: el tipo de vía, los números, "
-                       "las letras, \"Bis\" y los cuadrantes; los que deje en blanco no forman parte de la "
-                       "dirección.\n\nPara la parte complementaria seleccione el tipo de complemento, digite su "
-                       "detalle y presione \"Adicionar Complemento\"; verifique el resultado en la casilla "
-                       "\"Dirección con Codificación\"."));
+    LblAyuda->SetCaption(QStringLiteral(
+        "Diligencie sólo los campos que necesite de la parte principal: el tipo de vía, los números, "
+        "las letras, \"Bis\" y los cuadrantes; los que deje en blanco no forman parte de la "
+        "dirección.\n\nPara la parte complementaria seleccione el tipo de complemento, digite su "
+        "detalle y presione \"Adicionar Complemento\"; verifique el resultado en la casilla "
+        "\"Dirección con Codificación\"."));
 
     GrbResultado = Make<TGroupBox>(this, this, "GrbResultado", 10, 222, 724, 92);
     GrbResultado->SetCaption(QStringLiteral("Dirección con Codificación"));
@@ -179,15 +181,33 @@ void TFrmDireccion::CmbIndicaKeyPress(TComponent*, QChar& Key) {
     Key = QChar(0);
 }
 
-void TFrmDireccion::EdtNum1Exit(TComponent*) { AsignarParte(1, EdtNum1->Text()); }
-void TFrmDireccion::CmbLetras1Change(TComponent*) { AsignarParte(2, CmbLetras1->Text()); }
-void TFrmDireccion::CmbBisChange(TComponent*) { AsignarParte(3, CmbBis->Text()); }
-void TFrmDireccion::CmbLetras2Change(TComponent*) { AsignarParte(4, CmbLetras2->Text()); }
-void TFrmDireccion::CmbUbica1Change(TComponent*) { AsignarParte(5, CmbUbica1->Text()); }
-void TFrmDireccion::EdtNum2Exit(TComponent*) { AsignarParte(6, EdtNum2->Text()); }
-void TFrmDireccion::CmbLetras3Change(TComponent*) { AsignarParte(7, CmbLetras3->Text()); }
-void TFrmDireccion::EdtNum3Exit(TComponent*) { AsignarParte(8, EdtNum3->Text()); }
-void TFrmDireccion::CmbUbica2Change(TComponent*) { AsignarParte(9, CmbUbica2->Text()); }
+void TFrmDireccion::EdtNum1Exit(TComponent*) {
+    AsignarParte(1, EdtNum1->Text());
+}
+void TFrmDireccion::CmbLetras1Change(TComponent*) {
+    AsignarParte(2, CmbLetras1->Text());
+}
+void TFrmDireccion::CmbBisChange(TComponent*) {
+    AsignarParte(3, CmbBis->Text());
+}
+void TFrmDireccion::CmbLetras2Change(TComponent*) {
+    AsignarParte(4, CmbLetras2->Text());
+}
+void TFrmDireccion::CmbUbica1Change(TComponent*) {
+    AsignarParte(5, CmbUbica1->Text());
+}
+void TFrmDireccion::EdtNum2Exit(TComponent*) {
+    AsignarParte(6, EdtNum2->Text());
+}
+void TFrmDireccion::CmbLetras3Change(TComponent*) {
+    AsignarParte(7, CmbLetras3->Text());
+}
+void TFrmDireccion::EdtNum3Exit(TComponent*) {
+    AsignarParte(8, EdtNum3->Text());
+}
+void TFrmDireccion::CmbUbica2Change(TComponent*) {
+    AsignarParte(9, CmbUbica2->Text());
+}
 
 void TFrmDireccion::BtnAdicionarClick(TComponent*) {
     const QString actual = EdtDireccionCodificada->Text();
@@ -212,7 +232,8 @@ void TFrmDireccion::btnBorrarClick(TComponent*) {
 
 void TFrmDireccion::btnLimpiarClick(TComponent*) {
     EdtDireccionCodificada->SetText(QString());
-    for (QString& parte : gArDireccion) parte.clear();
+    for (QString& parte : gArDireccion)
+        parte.clear();
     CmbAdiComp->SetItemIndex(-1);
     EdtAdiComp->SetText(QString());
 }

@@ -70,7 +70,8 @@ void TZsDivPol::Click() {
     try {
         form = CreateForm<TFrmPolitica>(Owner());
         std::array<short, 4> codigos{};
-        for (int i = 0; i < 4; ++i) codigos[size_t(i)] = LeerCodigo(dataSet, i);
+        for (int i = 0; i < 4; ++i)
+            codigos[size_t(i)] = LeerCodigo(dataSet, i);
         form->CapturaDivision2(FRemoteServer, codigos[0], codigos[3], codigos[2], codigos[1]);
         if (dataSet->State() != dsEdit && dataSet->State() != dsInsert) {
             if (dataSet->IsEmpty())
@@ -78,7 +79,8 @@ void TZsDivPol::Click() {
             else
                 dataSet->Edit();
         }
-        for (int i = 0; i < 4; ++i) EscribirCodigo(dataSet, i, codigos[size_t(i)]);
+        for (int i = 0; i < 4; ++i)
+            EscribirCodigo(dataSet, i, codigos[size_t(i)]);
     } catch (const EAbort&) {
         if (form) form->Free();
         throw;

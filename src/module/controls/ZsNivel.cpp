@@ -51,9 +51,9 @@ int TZNivel::EjecutarFrmNiveles(int pInEmpr, int pInCodArbo, const QString& pStI
 }
 
 int TZNivel::EjecutarFrmNiveles(int pCodEmpr, int pInCodArbo, bool pBoActArbo, const QString& pStIdeArbo) {
-    TFrmGnArbol* form = pBoActArbo
-                            ? CreateForm<TFrmGnArbol>(Owner(), pStIdeArbo, pCodEmpr, FDataBaseName)
-                            : CreateForm<TFrmGnArbol>(Owner(), pInCodArbo, pStIdeArbo, pCodEmpr, FDataBaseName);
+    TFrmGnArbol* form =
+        pBoActArbo ? CreateForm<TFrmGnArbol>(Owner(), pStIdeArbo, pCodEmpr, FDataBaseName)
+                   : CreateForm<TFrmGnArbol>(Owner(), pInCodArbo, pStIdeArbo, pCodEmpr, FDataBaseName);
     Ejecutar(form, true);
     return 0;
 }

@@ -35,7 +35,8 @@ protected:
         QList<QVariantList> rows;
         for (cds.First(); !cds.Eof(); cds.Next()) {
             QVariantList row;
-            for (int i = 0; i < cds.FieldCount(); ++i) row << cds.Fields()[i]->Value();
+            for (int i = 0; i < cds.FieldCount(); ++i)
+                row << cds.Fields()[i]->Value();
             rows << row;
         }
         return rows;

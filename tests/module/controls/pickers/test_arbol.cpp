@@ -60,7 +60,8 @@ protected:
     }
     static QStringList Names(TFrmGnArbol& f) {
         QStringList names;
-        for (TVirtualNode* n = f.vstGnArbol->GetFirst(); n; n = f.vstGnArbol->GetNext(n)) names << Dato(f, n)->NOM_NIVE;
+        for (TVirtualNode* n = f.vstGnArbol->GetFirst(); n; n = f.vstGnArbol->GetNext(n))
+            names << Dato(f, n)->NOM_NIVE;
         return names;
     }
     static void OpenByDoubleClick(TFrmGnArbol& f, TVirtualNode* node) {
@@ -69,11 +70,13 @@ protected:
     }
     /// Parent key and level of a node as the database holds them.
     QPair<int, int> Stored(int rmt) {
-        const auto rows = Rows(QStringLiteral("SELECT RMT_ANTE, NUM_NIVE FROM GN_ANIVE WHERE COD_EMPR = 1 AND "
-                                              "COD_ARBO = 1 AND IDE_ARBO = 'BI' AND RMT_ANIV = %1")
-                                   .arg(rmt));
+        const auto rows =
+            Rows(QStringLiteral("SELECT RMT_ANTE, NUM_NIVE FROM GN_ANIVE WHERE COD_EMPR = 1 AND "
+                                "COD_ARBO = 1 AND IDE_ARBO = 'BI' AND RMT_ANIV = %1")
+                     .arg(rmt));
         EXPECT_EQ(rows.size(), 1);
-        return rows.isEmpty() ? QPair<int, int>{-1, -1} : QPair<int, int>{rows[0][0].toInt(), rows[0][1].toInt()};
+        return rows.isEmpty() ? QPair<int, int>{-1, -1}
+                              : QPair<int, int>{rows[0][0].toInt(), rows[0][1].toInt()};
     }
 
     TZNivel* nivel = nullptr;
@@ -83,39 +86,41 @@ TEST_F(ArbolTest, NodeAtDepthThreeOpenedOnDemandIsAcceptedWithItsPathAndLevels) 
     int chosen = 0;
     QString path;
     QString text;
-    driver.AnswerModal(
-        Acting([&](TFrmGnArbol& f) {
-            // Only the roots are there at first; nothing may be searched yet.
-            EXPECT_GT(f.vstGnArbol->RootNodeCount(), 0);
-            EXPECT_EQ(f.vstGnArbol->TotalCount(), f.vstGnArbol->RootNodeCount());
-            EXPECT_FALSE(f.DBCmbNomArbo->Enabled());
-            EXPECT_FALSE(f.EdtFiltro->Enabled());
-            TVirtualNode* root = f.vstGnArbol->GetFirst();
-            OpenByDoubleClick(f, root);
-            const int afterFirst = f.vstGnArbol->TotalCount();
-            ASSERT_GT(root->ChildCount(), 0);
-            OpenByDoubleClick(f, root); // children already shown: nothing is added twice
-            EXPECT_EQ(f.vstGnArbol->TotalCount(), afterFirst);
-            TVirtualNode* second = root->Children.front();
-            OpenByDoubleClick(f, second);
-            ASSERT_GT(second->ChildCount(), 0);
-            TVirtualNode* third = second->Children.front();
-            f.vstGnArbol->SetFocusedNode(third);
-            chosen = Dato(f, third)->RMT_ANIV;
-            text = f.vstGnArbol->Text(third, 0);
-            EXPECT_EQ(text, QStringLiteral("[%1 - %2] %3")
-                                .arg(Dato(f, third)->COD_NIVE)
-                                .arg(chosen)
-                                .arg(Dato(f, third)->NOM_NIVE));
-            f.BitBtnAceptar->Click();
-            path = f.gStNomNivParent;
-            EXPECT_EQ(path, Dato(f, root)->NOM_NIVE + QStringLiteral(" - ") + Dato(f, second)->NOM_NIVE +
-                                QStringLiteral(" - ") + Dato(f, third)->NOM_NIVE);
-            EXPECT_EQ(f.gInRmtNive, chosen);
-            EXPECT_EQ(f.gSmCodEmpr, 1);
-            EXPECT_EQ(f.gArInCodNiveles[3], Dato(f, third)->COD_NIVE);
-        }, mrNone),
-        QStringLiteral("TFrmGnArbol"));
+    driver.AnswerModal(Acting(
+                           [&](TFrmGnArbol& f) {
+                               // Only the roots are there at first; nothing may be searched yet.
+                               EXPECT_GT(f.vstGnArbol->RootNodeCount(), 0);
+                               EXPECT_EQ(f.vstGnArbol->TotalCount(), f.vstGnArbol->RootNodeCount());
+                               EXPECT_FALSE(f.DBCmbNomArbo->Enabled());
+                               EXPECT_FALSE(f.EdtFiltro->Enabled());
+                               TVirtualNode* root = f.vstGnArbol->GetFirst();
+                               OpenByDoubleClick(f, root);
+                               const int afterFirst = f.vstGnArbol->TotalCount();
+                               ASSERT_GT(root->ChildCount(), 0);
+                               OpenByDoubleClick(f, root); // children already shown: nothing is added twice
+                               EXPECT_EQ(f.vstGnArbol->TotalCount(), afterFirst);
+                               TVirtualNode* second = root->Children.front();
+                               OpenByDoubleClick(f, second);
+                               ASSERT_GT(second->ChildCount(), 0);
+                               TVirtualNode* third = second->Children.front();
+                               f.vstGnArbol->SetFocusedNode(third);
+                               chosen = Dato(f, third)->RMT_ANIV;
+                               text = f.vstGnArbol->Text(third, 0);
+                               EXPECT_EQ(text, QStringLiteral("[%1 - %2] %3")
+                                                   .arg(Dato(f, third)->COD_NIVE)
+                                                   .arg(chosen)
+                                                   .arg(Dato(f, third)->NOM_NIVE));
+                               f.BitBtnAceptar->Click();
+                               path = f.gStNomNivParent;
+                               EXPECT_EQ(path, Dato(f, root)->NOM_NIVE + QStringLiteral(" - ") +
+                                                   Dato(f, second)->NOM_NIVE + QStringLiteral(" - ") +
+                                                   Dato(f, third)->NOM_NIVE);
+                               EXPECT_EQ(f.gInRmtNive, chosen);
+                               EXPECT_EQ(f.gSmCodEmpr, 1);
+                               EXPECT_EQ(f.gArInCodNiveles[3], Dato(f, third)->COD_NIVE);
+                           },
+                           mrNone),
+                       QStringLiteral("TFrmGnArbol"));
     EXPECT_EQ(nivel->EjecutarFrmNiveles(1, 1, QStringLiteral("BI")), 0);
     ASSERT_TRUE(nivel->BtnOK);
 
@@ -131,50 +136,56 @@ TEST_F(ArbolTest, NodeAtDepthThreeOpenedOnDemandIsAcceptedWithItsPathAndLevels) 
 
 TEST_F(ArbolTest, HiddenNodesOnDemandAndOrphansBecomeRootsInTheFullLoad) {
     driver.AnswerModal(
-        Acting([&](TFrmGnArbol& f) {
-            // The first division of the first branch holds the closed department and the archive.
-            TVirtualNode* root = f.vstGnArbol->GetFirst();
-            OpenByDoubleClick(f, root);
-            TVirtualNode* division = root->Children.front();
-            OpenByDoubleClick(f, division);
-            EXPECT_GT(division->ChildCount(), 0);
-            QStringList onDemand = Names(f);
-            EXPECT_FALSE(onDemand.contains(QStringLiteral("Departamento de Archivo Central (cerrado)")));
-            EXPECT_FALSE(onDemand.contains(QStringLiteral("Archivo Histórico")));
+        Acting(
+            [&](TFrmGnArbol& f) {
+                // The first division of the first branch holds the closed department and the archive.
+                TVirtualNode* root = f.vstGnArbol->GetFirst();
+                OpenByDoubleClick(f, root);
+                TVirtualNode* division = root->Children.front();
+                OpenByDoubleClick(f, division);
+                EXPECT_GT(division->ChildCount(), 0);
+                QStringList onDemand = Names(f);
+                EXPECT_FALSE(onDemand.contains(QStringLiteral("Departamento de Archivo Central (cerrado)")));
+                EXPECT_FALSE(onDemand.contains(QStringLiteral("Archivo Histórico")));
 
-            f.ChkBuscar->SetChecked(true);
-            EXPECT_TRUE(f.gBoArbolCargado);
-            EXPECT_TRUE(f.GrbBuscar->Enabled() && f.CmbCampo->Enabled() && f.EdtFiltro->Enabled() &&
-                        f.SpdBtnBuscar->Enabled());
-            const QStringList all = Names(f);
-            EXPECT_FALSE(all.contains(QStringLiteral("Departamento de Archivo Central (cerrado)")));
-            EXPECT_FALSE(all.contains(QStringLiteral("Archivo Histórico")));
-            // Its parent is hidden, so the closed department's child stands at the top.
-            TVirtualNode* orphan = Find(f, QStringLiteral("Correspondencia"));
-            EXPECT_NE(orphan, nullptr);
-            EXPECT_EQ(f.vstGnArbol->GetParent(orphan), nullptr);
-            // Every other node hangs under the node its stored parent key names.
-            int checked = 0;
-            for (TVirtualNode* n = f.vstGnArbol->GetFirst(); n; n = f.vstGnArbol->GetNext(n)) {
-                TVirtualNode* parent = f.vstGnArbol->GetParent(n);
-                if (!parent) continue;
-                EXPECT_EQ(Dato(f, parent)->RMT_ANIV, Dato(f, n)->RMT_ANTE);
-                EXPECT_EQ(Dato(f, parent)->NUM_NIVE + 1, Dato(f, n)->NUM_NIVE);
-                ++checked;
-            }
-            EXPECT_GT(checked, 50);
-            const auto visible = Rows(QStringLiteral(
-                "SELECT COUNT(*) FROM GN_ANIVE A, GN_NIVEL N WHERE A.COD_EMPR = N.COD_EMPR AND A.COD_ARBO = "
-                "N.COD_ARBO AND A.IDE_ARBO = N.IDE_ARBO AND A.NUM_NIVE = N.NUM_NIVE AND A.COD_NIVE = N.COD_NIVE "
-                "AND A.IDE_NIVE = N.IDE_NIVE AND A.COD_EMPR = 1 AND A.COD_ARBO = 1 AND A.IDE_ARBO = 'BI' AND "
-                "(A.EST_ACTI IS NULL OR A.EST_ACTI = 'N' OR RTRIM(A.EST_ACTI) = '') AND A.PER_MOVI = 'S'"));
-            EXPECT_EQ(f.vstGnArbol->TotalCount(), visible.value(0).value(0).toInt());
+                f.ChkBuscar->SetChecked(true);
+                EXPECT_TRUE(f.gBoArbolCargado);
+                EXPECT_TRUE(f.GrbBuscar->Enabled() && f.CmbCampo->Enabled() && f.EdtFiltro->Enabled() &&
+                            f.SpdBtnBuscar->Enabled());
+                const QStringList all = Names(f);
+                EXPECT_FALSE(all.contains(QStringLiteral("Departamento de Archivo Central (cerrado)")));
+                EXPECT_FALSE(all.contains(QStringLiteral("Archivo Histórico")));
+                // Its parent is hidden, so the closed department's child stands at the top.
+                TVirtualNode* orphan = Find(f, QStringLiteral("Correspondencia"));
+                EXPECT_NE(orphan, nullptr);
+                EXPECT_EQ(f.vstGnArbol->GetParent(orphan), nullptr);
+                // Every other node hangs under the node its stored parent key names.
+                int checked = 0;
+                for (TVirtualNode* n = f.vstGnArbol->GetFirst(); n; n = f.vstGnArbol->GetNext(n)) {
+                    TVirtualNode* parent = f.vstGnArbol->GetParent(n);
+                    if (!parent) continue;
+                    EXPECT_EQ(Dato(f, parent)->RMT_ANIV, Dato(f, n)->RMT_ANTE);
+                    EXPECT_EQ(Dato(f, parent)->NUM_NIVE + 1, Dato(f, n)->NUM_NIVE);
+                    ++checked;
+                }
+                EXPECT_GT(checked, 50);
+                const auto visible =
+                    Rows(QStringLiteral("SELECT COUNT(*) FROM GN_ANIVE A, GN_NIVEL N WHERE A.COD_EMPR = "
+                                        "N.COD_EMPR AND A.COD_ARBO = "
+                                        "N.COD_ARBO AND A.IDE_ARBO = N.IDE_ARBO AND A.NUM_NIVE = N.NUM_NIVE "
+                                        "AND A.COD_NIVE = N.COD_NIVE "
+                                        "AND A.IDE_NIVE = N.IDE_NIVE AND A.COD_EMPR = 1 AND A.COD_ARBO = 1 "
+                                        "AND A.IDE_ARBO = 'BI' AND "
+                                        "(A.EST_ACTI IS NULL OR A.EST_ACTI = 'N' OR RTRIM(A.EST_ACTI) = '') "
+                                        "AND A.PER_MOVI = 'S'"));
+                EXPECT_EQ(f.vstGnArbol->TotalCount(), visible.value(0).value(0).toInt());
 
-            // Unticking keeps the loaded tree and switches the search off.
-            f.ChkBuscar->SetChecked(false);
-            EXPECT_FALSE(f.EdtFiltro->Enabled());
-            EXPECT_EQ(f.vstGnArbol->TotalCount(), visible.value(0).value(0).toInt());
-        }, mrCancel),
+                // Unticking keeps the loaded tree and switches the search off.
+                f.ChkBuscar->SetChecked(false);
+                EXPECT_FALSE(f.EdtFiltro->Enabled());
+                EXPECT_EQ(f.vstGnArbol->TotalCount(), visible.value(0).value(0).toInt());
+            },
+            mrCancel),
         QStringLiteral("TFrmGnArbol"));
     nivel->Niveles.fill(5);
     nivel->EjecutarFrmNiveles(1, 1, QStringLiteral("BI"));
@@ -186,62 +197,64 @@ TEST_F(ArbolTest, HiddenNodesOnDemandAndOrphansBecomeRootsInTheFullLoad) {
 TEST_F(ArbolTest, SearchByKeyAndByNameWithItsMessages) {
     const QString last = QStringLiteral("No se encontraron más coincidencias");
     driver.AnswerModal(
-        Acting([&](TFrmGnArbol& f) {
-            f.ChkBuscar->SetChecked(true);
-            f.CmbCampo->SetItemIndex(-1);
-            f.EdtFiltro->SetText(QStringLiteral("1"));
-            EXPECT_EQ(MessageOf([&] { f.SpdBtnBuscar->Click(); }),
-                      QStringLiteral("Debe seleccionar un campo para realizar la búsqueda..."));
-            f.CmbCampo->Select(0);
-            f.EdtFiltro->SetText(QString());
-            EXPECT_EQ(MessageOf([&] { f.SpdBtnBuscar->Click(); }),
-                      QStringLiteral("Debe ingresar un valor al filtro para realizar la búsqueda..."));
+        Acting(
+            [&](TFrmGnArbol& f) {
+                f.ChkBuscar->SetChecked(true);
+                f.CmbCampo->SetItemIndex(-1);
+                f.EdtFiltro->SetText(QStringLiteral("1"));
+                EXPECT_EQ(MessageOf([&] { f.SpdBtnBuscar->Click(); }),
+                          QStringLiteral("Debe seleccionar un campo para realizar la búsqueda..."));
+                f.CmbCampo->Select(0);
+                f.EdtFiltro->SetText(QString());
+                EXPECT_EQ(MessageOf([&] { f.SpdBtnBuscar->Click(); }),
+                          QStringLiteral("Debe ingresar un valor al filtro para realizar la búsqueda..."));
 
-            // "Nivel" compares the node key (the second number in brackets), not the level code.
-            TVirtualNode* target = Find(f, QStringLiteral("Turno Tarde"));
-            ASSERT_NE(target, nullptr);
-            const int key = Dato(f, target)->RMT_ANIV;
-            ASSERT_NE(key, Dato(f, target)->COD_NIVE);
-            f.EdtFiltro->SetText(QString::number(key));
-            f.SpdBtnBuscar->Click();
-            EXPECT_EQ(f.vstGnArbol->FocusedNode(), target);
-            EXPECT_TRUE(f.vstGnArbol->Selected(target));
-            // A level code that is no node's key finds nothing.
-            QSet<int> keys;
-            for (TVirtualNode* n = f.vstGnArbol->GetFirst(); n; n = f.vstGnArbol->GetNext(n))
-                keys.insert(Dato(f, n)->RMT_ANIV);
-            int code = -1;
-            for (TVirtualNode* n = f.vstGnArbol->GetFirst(); n && code < 0; n = f.vstGnArbol->GetNext(n))
-                if (!keys.contains(Dato(f, n)->COD_NIVE)) code = Dato(f, n)->COD_NIVE;
-            ASSERT_GE(code, 0);
-            f.EdtFiltro->SetText(QString::number(code));
-            f.SpdBtnBuscar->Click();
-            EXPECT_EQ(f.vstGnArbol->FocusedNode(), nullptr);
-
-            // "Nombre": every node whose name holds the trimmed text in any case, in tree order.
-            QList<TVirtualNode*> expected;
-            for (TVirtualNode* n = f.vstGnArbol->GetFirst(); n; n = f.vstGnArbol->GetNext(n))
-                if (Dato(f, n)->NOM_NIVE.toUpper().contains(QStringLiteral("TURNO"))) expected << n;
-            f.CmbCampo->Select(1);
-            f.EdtFiltro->SetText(QStringLiteral("  turno "));
-            QList<TVirtualNode*> met;
-            for (int i = 0; i < expected.size(); ++i) {
+                // "Nivel" compares the node key (the second number in brackets), not the level code.
+                TVirtualNode* target = Find(f, QStringLiteral("Turno Tarde"));
+                ASSERT_NE(target, nullptr);
+                const int key = Dato(f, target)->RMT_ANIV;
+                ASSERT_NE(key, Dato(f, target)->COD_NIVE);
+                f.EdtFiltro->SetText(QString::number(key));
                 f.SpdBtnBuscar->Click();
-                met << f.vstGnArbol->FocusedNode();
-            }
-            EXPECT_EQ(met, expected);
-            f.SpdBtnBuscar->Click(); // past the last match: the message, no focused node
-            EXPECT_EQ(f.vstGnArbol->FocusedNode(), nullptr);
-            f.SpdBtnBuscar->Click(); // and the next search starts from the top again
-            EXPECT_EQ(f.vstGnArbol->FocusedNode(), expected.value(0));
-            ASSERT_GT(expected.size(), 1);
-            f.SpdBtnBuscar->Click();
-            EXPECT_EQ(f.vstGnArbol->FocusedNode(), expected.value(1));
-            f.EdtFiltro->SetText(QStringLiteral("turno")); // editing the filter starts over
-            EXPECT_EQ(f.vstGnArbol->FocusedNode(), nullptr);
-            f.SpdBtnBuscar->Click();
-            EXPECT_EQ(f.vstGnArbol->FocusedNode(), expected.value(0));
-        }, mrCancel),
+                EXPECT_EQ(f.vstGnArbol->FocusedNode(), target);
+                EXPECT_TRUE(f.vstGnArbol->Selected(target));
+                // A level code that is no node's key finds nothing.
+                QSet<int> keys;
+                for (TVirtualNode* n = f.vstGnArbol->GetFirst(); n; n = f.vstGnArbol->GetNext(n))
+                    keys.insert(Dato(f, n)->RMT_ANIV);
+                int code = -1;
+                for (TVirtualNode* n = f.vstGnArbol->GetFirst(); n && code < 0; n = f.vstGnArbol->GetNext(n))
+                    if (!keys.contains(Dato(f, n)->COD_NIVE)) code = Dato(f, n)->COD_NIVE;
+                ASSERT_GE(code, 0);
+                f.EdtFiltro->SetText(QString::number(code));
+                f.SpdBtnBuscar->Click();
+                EXPECT_EQ(f.vstGnArbol->FocusedNode(), nullptr);
+
+                // "Nombre": every node whose name holds the trimmed text in any case, in tree order.
+                QList<TVirtualNode*> expected;
+                for (TVirtualNode* n = f.vstGnArbol->GetFirst(); n; n = f.vstGnArbol->GetNext(n))
+                    if (Dato(f, n)->NOM_NIVE.toUpper().contains(QStringLiteral("TURNO"))) expected << n;
+                f.CmbCampo->Select(1);
+                f.EdtFiltro->SetText(QStringLiteral("  turno "));
+                QList<TVirtualNode*> met;
+                for (int i = 0; i < expected.size(); ++i) {
+                    f.SpdBtnBuscar->Click();
+                    met << f.vstGnArbol->FocusedNode();
+                }
+                EXPECT_EQ(met, expected);
+                f.SpdBtnBuscar->Click(); // past the last match: the message, no focused node
+                EXPECT_EQ(f.vstGnArbol->FocusedNode(), nullptr);
+                f.SpdBtnBuscar->Click(); // and the next search starts from the top again
+                EXPECT_EQ(f.vstGnArbol->FocusedNode(), expected.value(0));
+                ASSERT_GT(expected.size(), 1);
+                f.SpdBtnBuscar->Click();
+                EXPECT_EQ(f.vstGnArbol->FocusedNode(), expected.value(1));
+                f.EdtFiltro->SetText(QStringLiteral("turno")); // editing the filter starts over
+                EXPECT_EQ(f.vstGnArbol->FocusedNode(), nullptr);
+                f.SpdBtnBuscar->Click();
+                EXPECT_EQ(f.vstGnArbol->FocusedNode(), expected.value(0));
+            },
+            mrCancel),
         QStringLiteral("TFrmGnArbol"));
     driver.AnswerMessage(mrOk).AnswerMessage(mrOk);
     nivel->EjecutarFrmNiveles(1, 1, QStringLiteral("BI"));
@@ -249,24 +262,26 @@ TEST_F(ArbolTest, SearchByKeyAndByNameWithItsMessages) {
 }
 
 TEST_F(ArbolTest, TreeChosenByTheUserAndRefusals) {
-    driver.AnswerModal(
-        Acting([&](TFrmGnArbol& f) {
-            EXPECT_TRUE(f.DBCmbNomArbo->Enabled());
-            EXPECT_EQ(f.vstGnArbol->TotalCount(), 0);
-            // Only the capture tree of the company is offered.
-            EXPECT_EQ(f.DBCmbNomArbo->Items()->Count(), 1);
-            EXPECT_EQ(MessageOf([&] { f.ChkBuscar->Click(); }), QStringLiteral("Debe seleccionar un árbol..."));
-            f.ChkBuscar->SetChecked(false);
-            EXPECT_EQ(MessageOf([&] { f.BitBtnAceptar->Click(); }),
-                      QStringLiteral("Debe seleccionar un nivel del árbol válido..."));
-            EXPECT_EQ(f.ModalResult(), mrNone);
-            f.DBCmbNomArbo->Select(0);
-            EXPECT_EQ(f.gInCodArbo, 1);
-            EXPECT_GT(f.vstGnArbol->RootNodeCount(), 0);
-            f.vstGnArbol->SetFocusedNode(f.vstGnArbol->GetFirst());
-            f.BitBtnAceptar->Click();
-        }, mrNone),
-        QStringLiteral("TFrmGnArbol"));
+    driver.AnswerModal(Acting(
+                           [&](TFrmGnArbol& f) {
+                               EXPECT_TRUE(f.DBCmbNomArbo->Enabled());
+                               EXPECT_EQ(f.vstGnArbol->TotalCount(), 0);
+                               // Only the capture tree of the company is offered.
+                               EXPECT_EQ(f.DBCmbNomArbo->Items()->Count(), 1);
+                               EXPECT_EQ(MessageOf([&] { f.ChkBuscar->Click(); }),
+                                         QStringLiteral("Debe seleccionar un árbol..."));
+                               f.ChkBuscar->SetChecked(false);
+                               EXPECT_EQ(MessageOf([&] { f.BitBtnAceptar->Click(); }),
+                                         QStringLiteral("Debe seleccionar un nivel del árbol válido..."));
+                               EXPECT_EQ(f.ModalResult(), mrNone);
+                               f.DBCmbNomArbo->Select(0);
+                               EXPECT_EQ(f.gInCodArbo, 1);
+                               EXPECT_GT(f.vstGnArbol->RootNodeCount(), 0);
+                               f.vstGnArbol->SetFocusedNode(f.vstGnArbol->GetFirst());
+                               f.BitBtnAceptar->Click();
+                           },
+                           mrNone),
+                       QStringLiteral("TFrmGnArbol"));
     nivel->SetArbol(0);
     nivel->EjecutarFrmNiveles(1, 0, true, QStringLiteral("BI"));
     EXPECT_TRUE(nivel->BtnOK);
@@ -280,54 +295,90 @@ TEST_F(ArbolTest, TreeChosenByTheUserAndRefusals) {
     EXPECT_EQ(nivel->Niveles, TArInNiveles{});
 }
 
+TEST_F(ArbolTest, WithoutACompanyTheTreesOfEveryCompanyAreOfferedByName) {
+    const auto trees = Rows(QStringLiteral("SELECT NOM_ARBO, COD_EMPR FROM GN_ARBOL WHERE IDE_ARBO = 'BI' "
+                                           "AND CAP_FIJA = 'S' ORDER BY COD_EMPR"));
+    ASSERT_EQ(trees.size(), 2);
+    const QString second = trees[1][0].toString();
+    QList<QVariantList> shown;
+    driver.AnswerModal(Acting(
+                           [&](TFrmGnArbol& f) {
+                               EXPECT_EQ(f.DBCmbNomArbo->KeyField(), QStringLiteral("NOM_ARBO"));
+                               const int index = f.DBCmbNomArbo->ItemList().indexOf(second);
+                               ASSERT_GE(index, 0);
+                               f.DBCmbNomArbo->Select(index);
+                               // The roots are read from the chosen tree's own company.
+                               ASSERT_GT(f.vstGnArbol->RootNodeCount(), 0);
+                               for (TVirtualNode* n = f.vstGnArbol->GetFirst(); n;
+                                    n = f.vstGnArbol->GetNextSibling(n))
+                                   shown << QVariantList{Dato(f, n)->NOM_NIVE};
+                               f.vstGnArbol->SetFocusedNode(f.vstGnArbol->GetFirst());
+                               f.BitBtnAceptar->Click();
+                               EXPECT_EQ(f.gSmCodEmpr, trees[1][1].toInt());
+                           },
+                           mrNone),
+                       QStringLiteral("TFrmGnArbol"));
+    nivel->EjecutarFrmNiveles(0, 0, true, QStringLiteral("BI"));
+    ASSERT_TRUE(nivel->BtnOK);
+    const auto roots =
+        Rows(QStringLiteral("SELECT N.NOM_NIVE FROM GN_ANIVE A, GN_NIVEL N WHERE A.COD_EMPR = "
+                            "N.COD_EMPR AND A.COD_ARBO = N.COD_ARBO AND A.IDE_ARBO = N.IDE_ARBO AND "
+                            "A.NUM_NIVE = N.NUM_NIVE AND A.COD_NIVE = N.COD_NIVE AND A.IDE_NIVE = "
+                            "N.IDE_NIVE AND A.COD_EMPR = %1 AND A.IDE_ARBO = 'BI' AND A.RMT_ANTE = 0 "
+                            "ORDER BY A.RMT_ANIV")
+                 .arg(trees[1][1].toInt()));
+    EXPECT_EQ(shown, roots);
+}
+
 TEST_F(ArbolTest, FilterKeysForTheNodeKey) {
     driver.AnswerModal(
-        Acting([&](TFrmGnArbol& f) {
-            struct Case {
-                int field;
-                QChar key;
-                bool kept;
-            };
-            const Case cases[] = {{0, QChar('7'), true},  {0, QChar('a'), false}, {0, QChar(' '), false},
-                                  {0, QChar(8), true},    {0, QChar(9), true},    {1, QChar('a'), true},
-                                  {1, QChar(' '), true}};
-            for (const Case& c : cases) {
-                f.CmbCampo->SetItemIndex(c.field);
-                QChar key = c.key;
-                f.EdtFiltroKeyPress(f.EdtFiltro, key);
-                EXPECT_EQ(!key.isNull(), c.kept) << c.field << " " << int(c.key.unicode());
-            }
-            // Enter runs the search, whose refusal then names the empty filter.
-            f.ChkBuscar->SetChecked(true);
-            f.CmbCampo->SetItemIndex(0);
-            f.EdtFiltro->SetText(QString());
-            QChar enter(13);
-            EXPECT_EQ(MessageOf([&] { f.EdtFiltroKeyPress(f.EdtFiltro, enter); }),
-                      QStringLiteral("Debe ingresar un valor al filtro para realizar la búsqueda..."));
-        }, mrCancel),
+        Acting(
+            [&](TFrmGnArbol& f) {
+                struct Case {
+                    int field;
+                    QChar key;
+                    bool kept;
+                };
+                const Case cases[] = {{0, QChar('7'), true}, {0, QChar('a'), false}, {0, QChar(' '), false},
+                                      {0, QChar(8), true},   {0, QChar(9), true},    {1, QChar('a'), true},
+                                      {1, QChar(' '), true}};
+                for (const Case& c : cases) {
+                    f.CmbCampo->SetItemIndex(c.field);
+                    QChar key = c.key;
+                    f.EdtFiltroKeyPress(f.EdtFiltro, key);
+                    EXPECT_EQ(!key.isNull(), c.kept) << c.field << " " << int(c.key.unicode());
+                }
+                // Enter runs the search, whose refusal then names the empty filter.
+                f.ChkBuscar->SetChecked(true);
+                f.CmbCampo->SetItemIndex(0);
+                f.EdtFiltro->SetText(QString());
+                QChar enter(13);
+                EXPECT_EQ(MessageOf([&] { f.EdtFiltroKeyPress(f.EdtFiltro, enter); }),
+                          QStringLiteral("Debe ingresar un valor al filtro para realizar la búsqueda..."));
+            },
+            mrCancel),
         QStringLiteral("TFrmGnArbol"));
     nivel->EjecutarFrmNiveles(1, 1, QStringLiteral("BI"));
 }
 
 TEST_F(ArbolTest, RenderedForLooking) {
-    driver.AnswerModal(
-        Acting(
-            [&](TFrmGnArbol& f) {
-                TVirtualNode* root = f.vstGnArbol->GetFirst();
-                OpenByDoubleClick(f, root);
-                TVirtualNode* division = root->Children.back();
-                OpenByDoubleClick(f, division);
-                f.vstGnArbol->SetFocusedNode(division->Children.front());
-                f.vstGnArbol->SetSelected(division->Children.front(), true);
-                SaveScreen(f.Widget(), QStringLiteral("arbol"));
-                f.ChkBuscar->SetChecked(true);
-                f.CmbCampo->Select(1);
-                f.EdtFiltro->SetText(QStringLiteral("turno"));
-                f.SpdBtnBuscar->Click();
-                SaveScreen(f.Widget(), QStringLiteral("arbol_buscar"));
-            },
-            mrCancel),
-        QStringLiteral("TFrmGnArbol"));
+    driver.AnswerModal(Acting(
+                           [&](TFrmGnArbol& f) {
+                               TVirtualNode* root = f.vstGnArbol->GetFirst();
+                               OpenByDoubleClick(f, root);
+                               TVirtualNode* division = root->Children.back();
+                               OpenByDoubleClick(f, division);
+                               f.vstGnArbol->SetFocusedNode(division->Children.front());
+                               f.vstGnArbol->SetSelected(division->Children.front(), true);
+                               SaveScreen(f.Widget(), QStringLiteral("arbol"));
+                               f.ChkBuscar->SetChecked(true);
+                               f.CmbCampo->Select(1);
+                               f.EdtFiltro->SetText(QStringLiteral("turno"));
+                               f.SpdBtnBuscar->Click();
+                               SaveScreen(f.Widget(), QStringLiteral("arbol_buscar"));
+                           },
+                           mrCancel),
+                       QStringLiteral("TFrmGnArbol"));
     nivel->EjecutarFrmNiveles(1, 1, QStringLiteral("BI"));
 }
 
@@ -342,16 +393,19 @@ TEST_F(ArbolTest, FullLoadOfALargeTreeKeepsEveryParent) {
         ASSERT_EQ(connection->AppServer()->Call(QStringLiteral("EjecutarSQL"), args).toInt(), 0)
             << args.value(2).toString().toStdString();
     };
-    execute(QStringLiteral("INSERT INTO GN_ARBOL (COD_EMPR, COD_ARBO, IDE_ARBO, NOM_ARBO, CAN_NIVE, CAP_FIJA) "
-                           "VALUES (1, 3, 'BI', 'Estructura Masiva', 7, 'S')"));
-    execute(QStringLiteral("INSERT INTO GN_NIVEL (COD_EMPR, COD_ARBO, IDE_ARBO, NUM_NIVE, COD_NIVE, IDE_NIVE, "
-                           "NOM_NIVE) ") +
-            nodes + QStringLiteral("SELECT 1, 3, 'BI', L, N, 1, 'Unidad ' || N FROM T"));
-    execute(QStringLiteral("INSERT INTO GN_ANIVE (COD_EMPR, COD_ARBO, IDE_ARBO, RMT_ANIV, RMT_ANTE, NUM_NIVE, "
-                           "COD_NIVE, IDE_NIVE, EST_ACTI, PER_MOVI) ") +
-            nodes +
-            QStringLiteral("SELECT 1, 3, 'BI', 100000 + N, CASE WHEN P = 0 THEN 0 ELSE 100000 + P END, L, N, 1, "
-                           "NULL, 'S' FROM T"));
+    execute(
+        QStringLiteral("INSERT INTO GN_ARBOL (COD_EMPR, COD_ARBO, IDE_ARBO, NOM_ARBO, CAN_NIVE, CAP_FIJA) "
+                       "VALUES (1, 3, 'BI', 'Estructura Masiva', 7, 'S')"));
+    execute(
+        QStringLiteral("INSERT INTO GN_NIVEL (COD_EMPR, COD_ARBO, IDE_ARBO, NUM_NIVE, COD_NIVE, IDE_NIVE, "
+                       "NOM_NIVE) ") +
+        nodes + QStringLiteral("SELECT 1, 3, 'BI', L, N, 1, 'Unidad ' || N FROM T"));
+    execute(
+        QStringLiteral("INSERT INTO GN_ANIVE (COD_EMPR, COD_ARBO, IDE_ARBO, RMT_ANIV, RMT_ANTE, NUM_NIVE, "
+                       "COD_NIVE, IDE_NIVE, EST_ACTI, PER_MOVI) ") +
+        nodes +
+        QStringLiteral("SELECT 1, 3, 'BI', 100000 + N, CASE WHEN P = 0 THEN 0 ELSE 100000 + P END, L, N, 1, "
+                       "NULL, 'S' FROM T"));
     driver.AnswerModal(
         Acting(
             [&](TFrmGnArbol& f) {
@@ -380,7 +434,8 @@ TEST_F(ArbolTest, FullLoadOfALargeTreeKeepsEveryParent) {
     // The last node's ancestors in the five-way tree, one per level.
     TArInNiveles expected{};
     expected[0] = 119531;
-    for (int n = 19531, level = 7; level >= 1; n = (n - 2) / 5 + 1, --level) expected[size_t(level)] = 100000 + n;
+    for (int n = 19531, level = 7; level >= 1; n = (n - 2) / 5 + 1, --level)
+        expected[size_t(level)] = 100000 + n;
     EXPECT_EQ(nivel->Niveles, expected);
 }
 

@@ -53,122 +53,130 @@ protected:
 TEST_F(DireccionTest, DropDownsComeFromTheNomenclature) {
     const auto streets = Rows(QStringLiteral("SELECT COD_NOME, NOM_NOME FROM GN_NOMEN WHERE NOM_ADIC = 'N'"));
     const auto complements = Rows(QStringLiteral("SELECT COD_NOME FROM GN_NOMEN WHERE NOM_ADIC = 'S'"));
-    Run([&](TFrmDireccion& f) {
-        EXPECT_EQ(f.CmbIndica->Items()->Count(), streets.size());
-        EXPECT_TRUE(f.CmbIndica->ItemList().contains(QStringLiteral("CL - CALLE")));
-        EXPECT_EQ(f.CmbAdiComp->Items()->Count(), complements.size());
-        EXPECT_TRUE(f.CmbAdiComp->ItemList().contains(QStringLiteral("AP - APARTAMENTO")));
-        EXPECT_FALSE(f.CmbAdiComp->ItemList().contains(QStringLiteral("CL - CALLE")));
-        EXPECT_EQ(f.CmbLetras1->Items()->Count(), 26);
-        // Values are chosen from the lists only: typed keys are swallowed.
-        for (TComboBox* combo : {f.CmbIndica, f.CmbLetras1, f.CmbBis, f.CmbLetras2, f.CmbUbica1, f.CmbLetras3,
-                                 f.CmbUbica2, f.CmbAdiComp}) {
-            QChar key('x');
-            ASSERT_TRUE(bool(combo->OnKeyPress)) << combo->Name().toStdString();
-            combo->OnKeyPress(combo, key);
-            EXPECT_TRUE(key.isNull()) << combo->Name().toStdString();
-        }
-    }, mrCancel);
+    Run(
+        [&](TFrmDireccion& f) {
+            EXPECT_EQ(f.CmbIndica->Items()->Count(), streets.size());
+            EXPECT_TRUE(f.CmbIndica->ItemList().contains(QStringLiteral("CL - CALLE")));
+            EXPECT_EQ(f.CmbAdiComp->Items()->Count(), complements.size());
+            EXPECT_TRUE(f.CmbAdiComp->ItemList().contains(QStringLiteral("AP - APARTAMENTO")));
+            EXPECT_FALSE(f.CmbAdiComp->ItemList().contains(QStringLiteral("CL - CALLE")));
+            EXPECT_EQ(f.CmbLetras1->Items()->Count(), 26);
+            // Values are chosen from the lists only: typed keys are swallowed.
+            for (TComboBox* combo : {f.CmbIndica, f.CmbLetras1, f.CmbBis, f.CmbLetras2, f.CmbUbica1,
+                                     f.CmbLetras3, f.CmbUbica2, f.CmbAdiComp}) {
+                QChar key('x');
+                ASSERT_TRUE(bool(combo->OnKeyPress)) << combo->Name().toStdString();
+                combo->OnKeyPress(combo, key);
+                EXPECT_TRUE(key.isNull()) << combo->Name().toStdString();
+            }
+        },
+        mrCancel);
 }
 
 TEST_F(DireccionTest, AddressComposedFromItsSlotsComplementsAndAccept) {
     EXPECT_EQ(Run([&](TFrmDireccion& f) {
-        Choose(f.CmbIndica, QStringLiteral("CL -"));
-        EXPECT_EQ(Box(f), QStringLiteral("CL"));
-        Type(f.EdtNum1, QStringLiteral("45"));
-        Choose(f.CmbLetras1, QStringLiteral("A"));
-        Type(f.EdtNum2, QStringLiteral("23"));
-        Type(f.EdtNum3, QStringLiteral("15"));
-        Choose(f.CmbUbica2, QStringLiteral("SUR"));
-        EXPECT_EQ(Box(f), QStringLiteral("CL 45 A 23 15 SUR"));
-        Choose(f.CmbBis, QStringLiteral("Bis"));
-        Choose(f.CmbUbica1, QStringLiteral("ESTE"));
-        Choose(f.CmbLetras2, QStringLiteral("C"));
-        Choose(f.CmbLetras3, QStringLiteral("B"));
-        EXPECT_EQ(Box(f), QStringLiteral("CL 45 A Bis C ESTE 23 B 15 SUR"));
+                  Choose(f.CmbIndica, QStringLiteral("CL -"));
+                  EXPECT_EQ(Box(f), QStringLiteral("CL"));
+                  Type(f.EdtNum1, QStringLiteral("45"));
+                  Choose(f.CmbLetras1, QStringLiteral("A"));
+                  Type(f.EdtNum2, QStringLiteral("23"));
+                  Type(f.EdtNum3, QStringLiteral("15"));
+                  Choose(f.CmbUbica2, QStringLiteral("SUR"));
+                  EXPECT_EQ(Box(f), QStringLiteral("CL 45 A 23 15 SUR"));
+                  Choose(f.CmbBis, QStringLiteral("Bis"));
+                  Choose(f.CmbUbica1, QStringLiteral("ESTE"));
+                  Choose(f.CmbLetras2, QStringLiteral("C"));
+                  Choose(f.CmbLetras3, QStringLiteral("B"));
+                  EXPECT_EQ(Box(f), QStringLiteral("CL 45 A Bis C ESTE 23 B 15 SUR"));
 
-        // Complements go after the main part; the slots do not change.
-        Choose(f.CmbAdiComp, QStringLiteral("IN -"));
-        f.EdtAdiComp->SetText(QStringLiteral("2"));
-        f.BtnAdicionar->Click();
-        Choose(f.CmbAdiComp, QStringLiteral("AP -"));
-        f.EdtAdiComp->SetText(QStringLiteral("505"));
-        f.BtnAdicionar->Click();
-        EXPECT_EQ(Box(f), QStringLiteral("CL 45 A Bis C ESTE 23 B 15 SUR IN 2 AP 505"));
-        EXPECT_EQ(f.Direccion()[9], QStringLiteral("SUR"));
-        f.BtnAceptar->Click();
-        EXPECT_EQ(f.gStDireccion, QStringLiteral("CL 45 A Bis C ESTE 23 B 15 SUR IN 2 AP 505"));
-    }), mrOk);
+                  // Complements go after the main part; the slots do not change.
+                  Choose(f.CmbAdiComp, QStringLiteral("IN -"));
+                  f.EdtAdiComp->SetText(QStringLiteral("2"));
+                  f.BtnAdicionar->Click();
+                  Choose(f.CmbAdiComp, QStringLiteral("AP -"));
+                  f.EdtAdiComp->SetText(QStringLiteral("505"));
+                  f.BtnAdicionar->Click();
+                  EXPECT_EQ(Box(f), QStringLiteral("CL 45 A Bis C ESTE 23 B 15 SUR IN 2 AP 505"));
+                  EXPECT_EQ(f.Direccion()[9], QStringLiteral("SUR"));
+                  f.BtnAceptar->Click();
+                  EXPECT_EQ(f.gStDireccion, QStringLiteral("CL 45 A Bis C ESTE 23 B 15 SUR IN 2 AP 505"));
+              }),
+              mrOk);
     EXPECT_EQ(editor->gStDireccion, QStringLiteral("CL 45 A Bis C ESTE 23 B 15 SUR IN 2 AP 505"));
 }
 
 TEST_F(DireccionTest, RecompositionBorrarAndLimpiar) {
-    Run([&](TFrmDireccion& f) {
-        Choose(f.CmbIndica, QStringLiteral("KR -"));
-        Type(f.EdtNum1, QStringLiteral("7"));
-        Type(f.EdtNum2, QStringLiteral("32"));
-        Choose(f.CmbAdiComp, QStringLiteral("OF -"));
-        f.EdtAdiComp->SetText(QStringLiteral("301"));
-        f.BtnAdicionar->Click();
-        EXPECT_EQ(Box(f), QStringLiteral("KR 7 32 OF 301"));
-        // Changing a part composes the main address again and drops the complement.
-        Type(f.EdtNum1, QStringLiteral("9"));
-        EXPECT_EQ(Box(f), QStringLiteral("KR 9 32"));
-        // An emptied box leaves its slot out.
-        Type(f.EdtNum1, QString());
-        EXPECT_EQ(Box(f), QStringLiteral("KR 32"));
+    Run(
+        [&](TFrmDireccion& f) {
+            Choose(f.CmbIndica, QStringLiteral("KR -"));
+            Type(f.EdtNum1, QStringLiteral("7"));
+            Type(f.EdtNum2, QStringLiteral("32"));
+            Choose(f.CmbAdiComp, QStringLiteral("OF -"));
+            f.EdtAdiComp->SetText(QStringLiteral("301"));
+            f.BtnAdicionar->Click();
+            EXPECT_EQ(Box(f), QStringLiteral("KR 7 32 OF 301"));
+            // Changing a part composes the main address again and drops the complement.
+            Type(f.EdtNum1, QStringLiteral("9"));
+            EXPECT_EQ(Box(f), QStringLiteral("KR 9 32"));
+            // An emptied box leaves its slot out.
+            Type(f.EdtNum1, QString());
+            EXPECT_EQ(Box(f), QStringLiteral("KR 32"));
 
-        f.btnBorrar->Click();
-        EXPECT_EQ(Box(f), QStringLiteral("KR"));
-        f.btnBorrar->Click(); // one word: the box empties
-        EXPECT_EQ(Box(f), QString());
-        f.btnBorrar->Click();
-        EXPECT_EQ(Box(f), QString());
+            f.btnBorrar->Click();
+            EXPECT_EQ(Box(f), QStringLiteral("KR"));
+            f.btnBorrar->Click(); // one word: the box empties
+            EXPECT_EQ(Box(f), QString());
+            f.btnBorrar->Click();
+            EXPECT_EQ(Box(f), QString());
 
-        Type(f.EdtNum1, QStringLiteral("9"));
-        Choose(f.CmbAdiComp, QStringLiteral("OF -"));
-        f.EdtAdiComp->SetText(QStringLiteral("301"));
-        f.btnLimpiar->Click();
-        EXPECT_EQ(Box(f), QString());
-        for (const QString& slot : f.Direccion()) EXPECT_TRUE(slot.isEmpty());
-        EXPECT_EQ(f.CmbAdiComp->ItemIndex(), -1);
-        EXPECT_EQ(f.EdtAdiComp->Text(), QString());
-        // The other controls keep showing their values.
-        EXPECT_EQ(f.CmbIndica->Text(), QStringLiteral("KR - CARRERA"));
-        EXPECT_EQ(f.EdtNum1->Text(), QStringLiteral("9"));
-        EXPECT_EQ(f.EdtNum2->Text(), QStringLiteral("32"));
+            Type(f.EdtNum1, QStringLiteral("9"));
+            Choose(f.CmbAdiComp, QStringLiteral("OF -"));
+            f.EdtAdiComp->SetText(QStringLiteral("301"));
+            f.btnLimpiar->Click();
+            EXPECT_EQ(Box(f), QString());
+            for (const QString& slot : f.Direccion())
+                EXPECT_TRUE(slot.isEmpty());
+            EXPECT_EQ(f.CmbAdiComp->ItemIndex(), -1);
+            EXPECT_EQ(f.EdtAdiComp->Text(), QString());
+            // The other controls keep showing their values.
+            EXPECT_EQ(f.CmbIndica->Text(), QStringLiteral("KR - CARRERA"));
+            EXPECT_EQ(f.EdtNum1->Text(), QStringLiteral("9"));
+            EXPECT_EQ(f.EdtNum2->Text(), QStringLiteral("32"));
 
-        // A detail without a type, as the first thing added, has no blank in front.
-        f.EdtAdiComp->SetText(QStringLiteral("LOCAL 3"));
-        f.BtnAdicionar->Click();
-        EXPECT_EQ(Box(f), QStringLiteral("LOCAL 3"));
-        // After other text it is a word of its own.
-        f.EdtAdiComp->SetText(QStringLiteral("SOTANO"));
-        f.BtnAdicionar->Click();
-        EXPECT_EQ(Box(f), QStringLiteral("LOCAL 3 SOTANO"));
-        // A type alone is added with its code only.
-        Choose(f.CmbAdiComp, QStringLiteral("PI -"));
-        f.EdtAdiComp->SetText(QString());
-        f.BtnAdicionar->Click();
-        EXPECT_EQ(Box(f), QStringLiteral("LOCAL 3 SOTANO PI"));
-    }, mrCancel);
+            // A detail without a type, as the first thing added, has no blank in front.
+            f.EdtAdiComp->SetText(QStringLiteral("LOCAL 3"));
+            f.BtnAdicionar->Click();
+            EXPECT_EQ(Box(f), QStringLiteral("LOCAL 3"));
+            // After other text it is a word of its own.
+            f.EdtAdiComp->SetText(QStringLiteral("SOTANO"));
+            f.BtnAdicionar->Click();
+            EXPECT_EQ(Box(f), QStringLiteral("LOCAL 3 SOTANO"));
+            // A type alone is added with its code only.
+            Choose(f.CmbAdiComp, QStringLiteral("PI -"));
+            f.EdtAdiComp->SetText(QString());
+            f.BtnAdicionar->Click();
+            EXPECT_EQ(Box(f), QStringLiteral("LOCAL 3 SOTANO PI"));
+        },
+        mrCancel);
     // Cancelled: nothing accepted.
     EXPECT_EQ(editor->gStDireccion, QString());
 }
 
 TEST_F(DireccionTest, RenderedForLooking) {
-    Run([&](TFrmDireccion& f) {
-        Choose(f.CmbIndica, QStringLiteral("CL -"));
-        Type(f.EdtNum1, QStringLiteral("45"));
-        Choose(f.CmbLetras1, QStringLiteral("A"));
-        Type(f.EdtNum2, QStringLiteral("23"));
-        Type(f.EdtNum3, QStringLiteral("15"));
-        Choose(f.CmbUbica2, QStringLiteral("SUR"));
-        Choose(f.CmbAdiComp, QStringLiteral("AP -"));
-        f.EdtAdiComp->SetText(QStringLiteral("505"));
-        f.BtnAdicionar->Click();
-        SaveScreen(f.Widget(), QStringLiteral("direccion"));
-    }, mrCancel);
+    Run(
+        [&](TFrmDireccion& f) {
+            Choose(f.CmbIndica, QStringLiteral("CL -"));
+            Type(f.EdtNum1, QStringLiteral("45"));
+            Choose(f.CmbLetras1, QStringLiteral("A"));
+            Type(f.EdtNum2, QStringLiteral("23"));
+            Type(f.EdtNum3, QStringLiteral("15"));
+            Choose(f.CmbUbica2, QStringLiteral("SUR"));
+            Choose(f.CmbAdiComp, QStringLiteral("AP -"));
+            f.EdtAdiComp->SetText(QStringLiteral("505"));
+            f.BtnAdicionar->Click();
+            SaveScreen(f.Widget(), QStringLiteral("direccion"));
+        },
+        mrCancel);
 }
 
 } // namespace

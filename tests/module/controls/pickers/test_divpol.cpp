@@ -42,22 +42,25 @@ protected:
         locations->SetRemoteServer(connection);
         locations->SetProviderName(QStringLiteral("DtsPTemporal"));
         locations->SetSMainTable(QStringLiteral("SO_UBIFI"));
-        locations->SetCommandText(QStringLiteral("SELECT COD_EMPR, RMT_UBIF, COD_PAIS, COD_DPTO, COD_MPIO FROM "
-                                                 "SO_UBIFI WHERE COD_EMPR = 1 ORDER BY RMT_UBIF"));
+        locations->SetCommandText(
+            QStringLiteral("SELECT COD_EMPR, RMT_UBIF, COD_PAIS, COD_DPTO, COD_MPIO FROM "
+                           "SO_UBIFI WHERE COD_EMPR = 1 ORDER BY RMT_UBIF"));
         locations->Open();
         source = new TDataSource(form);
         source->SetDataSet(locations);
         button = new TZsDivPol(form);
         button->SetName(QStringLiteral("ZsDivPol1"));
-        button->SetCampos({QStringLiteral("COD_PAIS"), QStringLiteral("COD_DPTO"), QStringLiteral("COD_MPIO")});
+        button->SetCampos(
+            {QStringLiteral("COD_PAIS"), QStringLiteral("COD_DPTO"), QStringLiteral("COD_MPIO")});
         button->SetDataSource(source);
     }
 
     void SetCodes(TDataSet* ds, const QVariantList& codes) {
         ds->Edit();
-        const QStringList names{QStringLiteral("COD_PAIS"), QStringLiteral("COD_DPTO"), QStringLiteral("COD_MPIO"),
-                                QStringLiteral("COD_LOCA")};
-        for (int i = 0; i < codes.size(); ++i) ds->FieldByName(names[i])->SetAsVariant(codes[i]);
+        const QStringList names{QStringLiteral("COD_PAIS"), QStringLiteral("COD_DPTO"),
+                                QStringLiteral("COD_MPIO"), QStringLiteral("COD_LOCA")};
+        for (int i = 0; i < codes.size(); ++i)
+            ds->FieldByName(names[i])->SetAsVariant(codes[i]);
         ds->Post();
     }
     static QVariantList Codes(TDataSet* ds, int count = 3) {
@@ -67,7 +70,9 @@ protected:
         return codes;
     }
 
-    static TDatoDivision* Dato(TFrmPolitica& f, TVirtualNode* n) { return f.vtsDivPol->GetNodeData<TDatoDivision>(n); }
+    static TDatoDivision* Dato(TFrmPolitica& f, TVirtualNode* n) {
+        return f.vtsDivPol->GetNodeData<TDatoDivision>(n);
+    }
     static TVirtualNode* Find(TFrmPolitica& f, const QString& tipo, const QString& name) {
         for (TVirtualNode* n = f.vtsDivPol->GetFirst(); n; n = f.vtsDivPol->GetNext(n))
             if (Dato(f, n)->Tipo == tipo && Dato(f, n)->Nombre == name) return n;
@@ -135,25 +140,25 @@ TEST_F(DivPolTest, LocalitiesNeedASecondDoubleClickAndAreWrittenWithFourFields) 
     button->SetDataSource(&memorySource);
     button->SetCampos({QStringLiteral("COD_PAIS"), QStringLiteral("COD_DPTO"), QStringLiteral("COD_MPIO"),
                        QStringLiteral("COD_LOCA")});
-    driver.AnswerModal(
-        Acting(
-            [&](TFrmPolitica& f) {
-                // A record without codes: only the countries, nothing focused.
-                EXPECT_EQ(f.vtsDivPol->TotalCount(), 10);
-                EXPECT_EQ(f.vtsDivPol->FocusedNode(), nullptr);
-                DoubleClick(f, Find(f, QStringLiteral("P"), QStringLiteral("Colombia")));
-                DoubleClick(f, Find(f, QStringLiteral("D"), QStringLiteral("Bogotá D.C.")));
-                TVirtualNode* bogota = Find(f, QStringLiteral("M"), QStringLiteral("Bogotá D.C."));
-                ASSERT_NE(bogota, nullptr);
-                DoubleClick(f, bogota);
-                EXPECT_EQ(f.ModalResult(), mrNone); // its localities are shown first
-                EXPECT_GT(bogota->ChildCount(), 10);
-                EXPECT_TRUE(f.gBoLocalidad);
-                DoubleClick(f, Find(f, QStringLiteral("L"), QStringLiteral("Chapinero")));
-                EXPECT_EQ(f.ModalResult(), mrOk);
-            },
-            mrNone),
-        QStringLiteral("TFrmPolitica"));
+    driver.AnswerModal(Acting(
+                           [&](TFrmPolitica& f) {
+                               // A record without codes: only the countries, nothing focused.
+                               EXPECT_EQ(f.vtsDivPol->TotalCount(), 10);
+                               EXPECT_EQ(f.vtsDivPol->FocusedNode(), nullptr);
+                               DoubleClick(f, Find(f, QStringLiteral("P"), QStringLiteral("Colombia")));
+                               DoubleClick(f, Find(f, QStringLiteral("D"), QStringLiteral("Bogotá D.C.")));
+                               TVirtualNode* bogota =
+                                   Find(f, QStringLiteral("M"), QStringLiteral("Bogotá D.C."));
+                               ASSERT_NE(bogota, nullptr);
+                               DoubleClick(f, bogota);
+                               EXPECT_EQ(f.ModalResult(), mrNone); // its localities are shown first
+                               EXPECT_GT(bogota->ChildCount(), 10);
+                               EXPECT_TRUE(f.gBoLocalidad);
+                               DoubleClick(f, Find(f, QStringLiteral("L"), QStringLiteral("Chapinero")));
+                               EXPECT_EQ(f.ModalResult(), mrOk);
+                           },
+                           mrNone),
+                       QStringLiteral("TFrmPolitica"));
     button->Click();
     // The empty dataset got a record for the codes.
     EXPECT_EQ(memory.State(), dsInsert);
@@ -161,18 +166,17 @@ TEST_F(DivPolTest, LocalitiesNeedASecondDoubleClickAndAreWrittenWithFourFields) 
 
     // A second double click on the municipality whose localities are shown accepts it.
     memory.Post();
-    driver.AnswerModal(
-        Acting(
-            [&](TFrmPolitica& f) {
-                TVirtualNode* chapinero = f.vtsDivPol->FocusedNode();
-                ASSERT_NE(chapinero, nullptr);
-                EXPECT_EQ(Dato(f, chapinero)->Nombre, QStringLiteral("Chapinero"));
-                TVirtualNode* bogota = f.vtsDivPol->GetParent(chapinero);
-                DoubleClick(f, bogota);
-                EXPECT_EQ(f.ModalResult(), mrOk);
-            },
-            mrNone),
-        QStringLiteral("TFrmPolitica"));
+    driver.AnswerModal(Acting(
+                           [&](TFrmPolitica& f) {
+                               TVirtualNode* chapinero = f.vtsDivPol->FocusedNode();
+                               ASSERT_NE(chapinero, nullptr);
+                               EXPECT_EQ(Dato(f, chapinero)->Nombre, QStringLiteral("Chapinero"));
+                               TVirtualNode* bogota = f.vtsDivPol->GetParent(chapinero);
+                               DoubleClick(f, bogota);
+                               EXPECT_EQ(f.ModalResult(), mrOk);
+                           },
+                           mrNone),
+                       QStringLiteral("TFrmPolitica"));
     button->Click();
     EXPECT_EQ(Codes(&memory, 4), (QVariantList{1, 11, 1, 0}));
 
@@ -180,16 +184,15 @@ TEST_F(DivPolTest, LocalitiesNeedASecondDoubleClickAndAreWrittenWithFourFields) 
     memory.FieldByName(QStringLiteral("COD_LOCA"))->SetAsInteger(7);
     memory.Post();
     button->SetCampos({QStringLiteral("COD_PAIS"), QStringLiteral("COD_DPTO"), QStringLiteral("COD_MPIO")});
-    driver.AnswerModal(
-        Acting(
-            [&](TFrmPolitica& f) {
-                TVirtualNode* focused = f.vtsDivPol->FocusedNode();
-                ASSERT_NE(focused, nullptr);
-                EXPECT_EQ(Dato(f, focused)->Tipo, QStringLiteral("M")); // not locality 7
-                DoubleClick(f, Find(f, QStringLiteral("L"), QStringLiteral("Suba")));
-            },
-            mrNone),
-        QStringLiteral("TFrmPolitica"));
+    driver.AnswerModal(Acting(
+                           [&](TFrmPolitica& f) {
+                               TVirtualNode* focused = f.vtsDivPol->FocusedNode();
+                               ASSERT_NE(focused, nullptr);
+                               EXPECT_EQ(Dato(f, focused)->Tipo, QStringLiteral("M")); // not locality 7
+                               DoubleClick(f, Find(f, QStringLiteral("L"), QStringLiteral("Suba")));
+                           },
+                           mrNone),
+                       QStringLiteral("TFrmPolitica"));
     button->Click();
     EXPECT_EQ(Codes(&memory, 4), (QVariantList{1, 11, 1, 7}));
 }
@@ -240,7 +243,8 @@ TEST_F(DivPolTest, SearchOpensEveryPathAndNextWalksTheLoadedNames) {
                 EXPECT_NE(Find(f, QStringLiteral("M"), QStringLiteral("Santa Marta")), nullptr);
                 EXPECT_NE(Find(f, QStringLiteral("L"), QStringLiteral("San Cristóbal")), nullptr);
                 // Municipality 1 exists in many departments: Cali's locality is under Cali.
-                TVirtualNode* comuna = Find(f, QStringLiteral("L"), QStringLiteral("Comuna 19 - San Fernando"));
+                TVirtualNode* comuna =
+                    Find(f, QStringLiteral("L"), QStringLiteral("Comuna 19 - San Fernando"));
                 ASSERT_NE(comuna, nullptr);
                 EXPECT_EQ(Dato(f, f.vtsDivPol->GetParent(comuna))->Nombre, QStringLiteral("Cali"));
                 QList<TVirtualNode*> expected;
@@ -295,14 +299,16 @@ TEST_F(DivPolTest, ButtonRefusalsAndWrappedErrors) {
     locations->Close();
     driver.AnswerModal(mrCancel, QStringLiteral("TFrmPolitica"));
     const QString message = MessageOf([&] { button->Click(); });
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Error asignando División Política: "))) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Error asignando División Política: ")))
+        << message.toStdString();
     EXPECT_GT(message.size(), QStringLiteral("Error asignando División Política: ").size());
 }
 
 TEST_F(DivPolTest, RenderedForLooking) {
     SetCodes(locations, {1, 11, 1});
-    driver.AnswerModal(Acting([&](TFrmPolitica& f) { SaveScreen(f.Widget(), QStringLiteral("divpol")); }, mrCancel),
-                       QStringLiteral("TFrmPolitica"));
+    driver.AnswerModal(
+        Acting([&](TFrmPolitica& f) { SaveScreen(f.Widget(), QStringLiteral("divpol")); }, mrCancel),
+        QStringLiteral("TFrmPolitica"));
     button->Click();
 }
 
