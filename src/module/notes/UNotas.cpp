@@ -27,6 +27,7 @@
 #include "platform/rtl/DynLibs.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Shell.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SuitePaths.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/rtl/Variants.h"
@@ -901,7 +902,7 @@ void TFrmNotas::EnviarCorreo() {
 
         QryTemporal->SetCommandText(
             QStringLiteral("select usu_mbox  from gn_usuar  where (cod_usua = :P_COD_USUA)"));
-        QryTemporal->Params().ParamByName(QStringLiteral("P_COD_USUA")).SetAsString(Texto(QryGnNotas, "USU_ALTE"));
+        QryTemporal->Params().ParamByName(QStringLiteral("P_COD_USUA")).SetAsString(Texto(QryGnNotas, "USU_ALTE").trimmed());
         QryTemporal->Open();
         const QString destino = QryTemporal->IsEmpty() ? QString() : Texto(QryTemporal, "usu_mbox").trimmed();
         QryTemporal->Close();
@@ -926,7 +927,8 @@ void TFrmNotas::EnviarCorreo() {
         body << QString();
         for (int i = 1; i <= 5; ++i) {
             TField* linea = QryGnNotas->FieldByName(QStringLiteral("DES_NOT%1").arg(i));
-            if (!linea->IsNull()) body << QStringLiteral("%1: ").arg(i) + linea->AsString();
+            // Fixed-width lines arrive padded; the blanks after the text carry nothing.
+            if (!linea->IsNull()) body << QStringLiteral("%1: ").arg(i) + TrimRight(linea->AsString());
         }
         TField* texto = QryGnNotas->FieldByName(QStringLiteral("LIT_NOTA"));
         if (!texto->IsNull()) {

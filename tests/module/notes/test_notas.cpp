@@ -6,6 +6,7 @@
 #include "platform/db/TFieldDefs.h"
 #include "platform/dbctrls/TDBCheckBox.h"
 #include "platform/dbctrls/TDBGrid.h"
+#include "platform/dbctrls/TDBLookupComboBox.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/TPageControl.h"
 #include "platform/ui/TTabSheet.h"
@@ -250,6 +251,7 @@ TEST_F(NotesTest, ThePagesAndTheGridAsDrawn) {
     WithNotes([&](TFrmNotas& f) {
         EXPECT_FALSE(f.DBGrid1->Visible());
         EXPECT_EQ(f.PgeCtrlNotas->ActivePageIndex(), 0);
+        EXPECT_EQ(f.DBLkpCmbBxUsuario->Items()->Count(), f.QryUsuarios->RecordCount());
         for (int page = 0; page < 3; ++page) {
             f.PgeCtrlNotas->SetActivePageIndex(page);
             dialogs_test::SaveScreen(f.Widget(), QStringLiteral("notas_%1").arg(page));
