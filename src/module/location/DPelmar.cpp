@@ -1,12 +1,635 @@
 #include "module/location/DPelmar.h"
 
+#include "module/data/USClientDataSet.h"
+#include "module/host/Gn_globa.h"
+#include "platform/db/TBlobField.h"
+#include "platform/db/TCustomRemoteServer.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TDateTimeField.h"
+#include "platform/db/TFloatField.h"
+#include "platform/db/TIntegerField.h"
+#include "platform/db/TParam.h"
+#include "platform/db/TSmallintField.h"
+#include "platform/db/TStringField.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Variants.h"
+#include "platform/ui/TApplication.h"
+
+#include <QRegularExpression>
+#include <type_traits>
+
 TDtmPelmar* DtmPelmar = nullptr;
+
+namespace {
+
+constexpr TProviderFlags kClave = TProviderFlags(pfInUpdate | pfInWhere | pfInKey);
+
+/// How the resource describes one persistent field.
+struct TDefCampo {
+    QString Nombre;
+    QString Etiqueta;
+    TFieldKind Clase = fkData;
+    int Tamano = 0;
+    bool Fijo = false;
+    bool Oculto = false;
+    bool Requerido = false;
+    TProviderFlags Banderas = TProviderFlags(pfInUpdate | pfInWhere);
+};
+
+template <class T> T* NuevoCampo(TDataModule* modulo, SClientDataSet* dataSet, const TDefCampo& d) {
+    auto* campo = new T(modulo);
+    campo->SetName(dataSet->Name() + d.Nombre);
+    campo->SetFieldName(d.Nombre);
+    if (!d.Etiqueta.isEmpty()) campo->SetDisplayLabel(d.Etiqueta);
+    if (d.Tamano > 0) campo->SetSize(d.Tamano);
+    if constexpr (std::is_same_v<T, TStringField>) campo->SetFixedChar(d.Fijo);
+    campo->SetFieldKind(d.Clase);
+    campo->SetVisible(!d.Oculto);
+    campo->SetRequired(d.Requerido);
+    campo->SetProviderFlags(d.Banderas);
+    campo->SetDataSet(dataSet);
+    return campo;
+}
+
+/// A field known by its name alone.
+template <class T> T* NuevoCampo(TDataModule* modulo, SClientDataSet* dataSet, const QString& nombre) {
+    TDefCampo d;
+    d.Nombre = nombre;
+    return NuevoCampo<T>(modulo, dataSet, d);
+}
+
+SClientDataSet* NuevoDataSet(TDataModule* modulo, const QString& nombre, const QString& proveedor,
+                             const QStringList& sql, const QString& tablaPrincipal = QString()) {
+    auto* dataSet = new SClientDataSet(modulo);
+    dataSet->SetName(nombre);
+    dataSet->SetProviderName(proveedor);
+    dataSet->SetSMainTable(tablaPrincipal);
+    if (!sql.isEmpty()) dataSet->SetSQLLines(sql);
+    return dataSet;
+}
+
+QString Numero(int valor) {
+    return QString::number(valor);
+}
+
+/// A key value that may stand in a statement as it is: digits with an optional decimal part.
+bool EsNumeroLiteral(const QString& texto) {
+    static const QRegularExpression numero(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    return numero.match(texto).hasMatch();
+}
+
+/// A single-quoted literal that makes up the whole of `texto`: its inner text, quotes undoubled.
+bool LiteralCompleto(const QString& texto, QString& interior) {
+    if (texto.size() < 2 || !texto.startsWith(QLatin1Char('\'')) || !texto.endsWith(QLatin1Char('\'')))
+        return false;
+    QString resultado;
+    for (qsizetype i = 1; i < texto.size() - 1; ++i) {
+        if (texto[i] == QLatin1Char('\'')) {
+            if (i + 1 >= texto.size() - 1 || texto[i + 1] != QLatin1Char('\'')) return false;
+            ++i;
+        }
+        resultado += texto[i];
+    }
+    interior = resultado;
+    return true;
+}
+
+/// Closes an ad-hoc dataset and clears its text once the caller is done with it, whatever
+/// happened on the way.
+class TUsoTemporal {
+public:
+    explicit TUsoTemporal(TClientDataSet& dataSet) : FDataSet(dataSet) {}
+    ~TUsoTemporal() {
+        try {
+            FDataSet.Close();
+            FDataSet.SetCommandText(QString());
+        } catch (...) {
+            // Nothing to report from cleaning up; the caller's own error, if any, is the one.
+        }
+    }
+    TUsoTemporal(const TUsoTemporal&) = delete;
+    TUsoTemporal& operator=(const TUsoTemporal&) = delete;
+
+private:
+    TClientDataSet& FDataSet;
+};
+
+QVariant PrimerValor(TDataSet& dataSet) {
+    if (dataSet.IsEmpty() || dataSet.FieldCount() == 0) return Null();
+    return dataSet.Fields().first()->Value();
+}
+
+bool EditandoOInsertando(const TDataSet* dataSet) {
+    return dataSet->State() == dsEdit || dataSet->State() == dsInsert;
+}
+
+} // namespace
 
 TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
     SetName(QStringLiteral("DtmPelmar"));
+
+    // ---- QryPelmar: the locations ----
+    QryPelmar = NuevoDataSet(this, QStringLiteral("QryPelmar"), QStringLiteral("DtsPPelmar"),
+                             {QStringLiteral("select * from so_ubifi")}, QStringLiteral("SO_UBIFI"));
+    auto cadena = [this](const TDefCampo& d) { return NuevoCampo<TStringField>(this, QryPelmar, d); };
+    auto corto = [this](const TDefCampo& d) { return NuevoCampo<TSmallintField>(this, QryPelmar, d); };
+    auto entero = [this](const TDefCampo& d) { return NuevoCampo<TIntegerField>(this, QryPelmar, d); };
+    auto calculado = [&](const QString& nombre, int tamano, const QString& etiqueta) {
+        return cadena({nombre, etiqueta, fkCalculated, tamano});
+    };
+    QryPelmarACT_USUA = cadena({QStringLiteral("ACT_USUA"), QStringLiteral("Usuario"), fkData, 8, true});
+    QryPelmarACT_HORA = NuevoCampo<TDateTimeField>(this, QryPelmar, {QStringLiteral("ACT_HORA"), QStringLiteral("Hora")});
+    QryPelmarACT_ESTA = cadena({QStringLiteral("ACT_ESTA"), QStringLiteral("Fecha"), fkData, 1, true});
+    QryPelmarCOD_EMPR = corto({.Nombre = QStringLiteral("COD_EMPR"), .Etiqueta = QStringLiteral("Código Empresa"),
+                               .Banderas = kClave});
+    QryPelmardtfNmbEmpresa = cadena({QStringLiteral("dtfNmbEmpresa"), QStringLiteral("Empresa"), fkLookup, 100});
+    QryPelmardtfNmbEmpresa->SetKeyFields(QStringLiteral("COD_EMPR"));
+    QryPelmardtfNmbEmpresa->SetLookupKeyFields(QStringLiteral("COD_EMPR"));
+    QryPelmardtfNmbEmpresa->SetLookupResultField(QStringLiteral("NOM_EMPR"));
+    QryPelmarCOD_CCOS = corto({.Nombre = QStringLiteral("COD_CCOS"), .Etiqueta = QStringLiteral("Centro de Costos"),
+                               .Banderas = kClave});
+    QryPelmarDtfNomCcost = calculado(QStringLiteral("DtfNomCcost"), 70, QStringLiteral("Nombre Centro Costos"));
+    QryPelmarRMT_NIVE = entero({.Nombre = QStringLiteral("RMT_NIVE"), .Etiqueta = QStringLiteral("Identificador"),
+                                .Banderas = kClave});
+    QryPelmarDtfDependencia = calculado(QStringLiteral("DtfDependencia"), 70, QStringLiteral("Nombre Dependencia"));
+    QryPelmarRMT_UBIF =
+        entero({.Nombre = QStringLiteral("RMT_UBIF"), .Etiqueta = QStringLiteral("Secuencial"), .Requerido = true});
+    QryPelmarCOD_ARBO = corto({QStringLiteral("COD_ARBO"), QStringLiteral("Arbol")});
+    QryPelmarIDE_ARBO = cadena({QStringLiteral("IDE_ARBO"), QStringLiteral("Identificación del Arbol"), fkData, 2, true});
+    QryPelmarCOD_NIV1 = entero({QStringLiteral("COD_NIV1"), QStringLiteral("Nivel 1")});
+    QryPelmarDtfSucursal = calculado(QStringLiteral("DtfSucursal"), 70, QStringLiteral("Seccional"));
+    TIntegerField** niveles[] = {&QryPelmarCOD_NIV2, &QryPelmarCOD_NIV3, &QryPelmarCOD_NIV4,
+                                 &QryPelmarCOD_NIV5, &QryPelmarCOD_NIV6, &QryPelmarCOD_NIV7};
+    for (int k = 2; k <= 7; ++k)
+        *niveles[k - 2] = entero({QStringLiteral("COD_NIV%1").arg(k), QStringLiteral("Nivel %1").arg(k)});
+    QryPelmarCOD_PAIS = corto({QStringLiteral("COD_PAIS"), QStringLiteral("Pais")});
+    QryPelmarDtfNomPais = calculado(QStringLiteral("DtfNomPais"), 30, QStringLiteral("Nombre Pais"));
+    QryPelmarDtfNomPais->SetDisplayWidth(30);
+    QryPelmarCOD_DPTO = corto({QStringLiteral("COD_DPTO"), QStringLiteral("Departamento")});
+    QryPelmarDtfNomDpto = calculado(QStringLiteral("DtfNomDpto"), 30, QStringLiteral("Nombre Departamento"));
+    QryPelmarCOD_MPIO = corto({QStringLiteral("COD_MPIO"), QStringLiteral("Municipio")});
+    QryPelmarDtfNomMpio = calculado(QStringLiteral("DtfNomMpio"), 30, QStringLiteral("Nombre Municipio"));
+    QryPelmarDIR_UBIC = cadena({QStringLiteral("DIR_UBIC"), QStringLiteral("Dirección"), fkData, 200});
+    QryPelmarEDI_FICI = cadena({QStringLiteral("EDI_FICI"), QStringLiteral("Edificio"), fkData, 50, true, true});
+    QryPelmarNRO_PISO = cadena({QStringLiteral("NRO_PISO"), QStringLiteral("Piso"), fkData, 10, true, true});
+    QryPelmarEXT_CORP =
+        cadena({QStringLiteral("EXT_CORP"), QStringLiteral("Extensión Corporativa"), fkData, 20, true});
+    QryPelmarCOD_ZONA = cadena({QStringLiteral("COD_ZONA"), QStringLiteral("Zona"), fkData, 4});
+    QryPelmarDtfNombZona = calculado(QStringLiteral("DtfNombZona"), 50, QStringLiteral("Descripción Zona"));
+    QryPelmarCAS_CONT = entero({.Nombre = QStringLiteral("CAS_CONT"), .Etiqueta = QStringLiteral("Secuencial WorkFlow"),
+                                .Oculto = true});
+    QryPelmarADJ_GUID =
+        cadena({QStringLiteral("ADJ_GUID"), QStringLiteral("Identificación GUID"), fkData, 36, false, true});
+
+    QryPelmar->OnNewRecord = [this](TDataSet* d) { QryPelmarNewRecord(d); };
+    QryPelmar->AfterEdit = [this](TDataSet* d) { QryPelmarAfterEdit(d); };
+    QryPelmar->BeforePost = [this](TDataSet* d) { QryPelmarBeforePost(d); };
+    QryPelmar->OnCalcFields = [this](TDataSet* d) { QryPelmarCalcFields(d); };
+    QryPelmarRMT_NIVE->OnChange = [this](TField* f) { QryPelmarRMT_NIVEChange(f); };
+
+    // ---- QrySoUbiem: the employees of the current location ----
+    QrySoUbiem = NuevoDataSet(this, QStringLiteral("QrySoUbiem"), QStringLiteral("DtsPSoUbiem"),
+                              {QStringLiteral("SELECT * FROM SO_UBIEM"), QStringLiteral("WHERE COD_EMPR = :COD_EMPR"),
+                               QStringLiteral("AND RMT_UBIF = :RMT_UBIF")},
+                              QStringLiteral("SO_UBIEM"));
+    QrySoUbiem->Params().ParamByName(QStringLiteral("COD_EMPR")).SetDataType(TFieldType::ftSmallint);
+    QrySoUbiem->Params().ParamByName(QStringLiteral("RMT_UBIF")).SetDataType(TFieldType::ftInteger);
+    auto empleado = [this](const TDefCampo& d) { return NuevoCampo<TStringField>(this, QrySoUbiem, d); };
+    QrySoUbiemACT_USUA = empleado({QStringLiteral("ACT_USUA"), QString(), fkData, 8});
+    QrySoUbiemACT_HORA = NuevoCampo<TDateTimeField>(this, QrySoUbiem, QStringLiteral("ACT_HORA"));
+    QrySoUbiemACT_ESTA = empleado({QStringLiteral("ACT_ESTA"), QString(), fkData, 1, true});
+    QrySoUbiemCOD_EMPR = NuevoCampo<TSmallintField>(this, QrySoUbiem, QStringLiteral("COD_EMPR"));
+    QrySoUbiemRMT_UBIF = NuevoCampo<TIntegerField>(this, QrySoUbiem, {QStringLiteral("RMT_UBIF"), QStringLiteral("Ubicación")});
+    QrySoUbiemCOD_EMPL =
+        NuevoCampo<TFloatField>(this, QrySoUbiem, {QStringLiteral("COD_EMPL"), QStringLiteral("Identificación")});
+    QrySoUbiemNRO_CONT = empleado({QStringLiteral("NRO_CONT"), QStringLiteral("Contrato"), fkData, 12});
+    QrySoUbiemEXT_EMPL = empleado({QStringLiteral("EXT_EMPL"), QStringLiteral("Extensión"), fkData, 20});
+    QrySoUbiemDtfNomEmpl = empleado({QStringLiteral("DtfNomEmpl"), QStringLiteral("Nombre"), fkCalculated, 25});
+    QrySoUbiemDtfApeEmpl = empleado({QStringLiteral("DtfApeEmpl"), QStringLiteral("Apellido"), fkCalculated, 40});
+    QrySoUbiemDtfCodCarg = empleado({QStringLiteral("DtfCodCarg"), QString(), fkCalculated, 6});
+    QrySoUbiemDtfNomCarg = empleado({QStringLiteral("DtfNomCarg"), QString(), fkCalculated, 40});
+
+    QrySoUbiem->OnNewRecord = [this](TDataSet* d) { QrySoUbiemNewRecord(d); };
+    QrySoUbiem->AfterEdit = [this](TDataSet* d) { QrySoUbiemAfterEdit(d); };
+    QrySoUbiem->AfterPost = [this](TDataSet* d) { QrySoUbiemAfterPost(d); };
+    QrySoUbiem->OnCalcFields = [this](TDataSet* d) { QrySoUbiemCalcFields(d); };
+
+    DtsSoUbiem = new TDataSource(this);
+    DtsSoUbiem->SetName(QStringLiteral("DtsSoUbiem"));
+    DtsSoUbiem->SetDataSet(QrySoUbiem);
+
+    // ---- the bulk employee load, sent as text through "EjecutarSQL" ----
+    QryInsSoUbiem = NuevoDataSet(
+        this, QStringLiteral("QryInsSoUbiem"), QStringLiteral("DtsPInsSoUbiem"),
+        {QStringLiteral("INSERT INTO SO_UBIEM (ACT_USUA,ACT_HORA,ACT_ESTA,COD_EMPR,RMT_UBIF,COD_EMPL,NRO_CONT)"),
+         QStringLiteral("SELECT :ACT_USUA,:ACT_HORA, :ACT_ESTA,COD_EMPR, :RMT_UBIF,COD_EMPL,NRO_CONT "),
+         QStringLiteral("FROM NM_CONTR "), QStringLiteral("WHERE COD_EMPR = :COD_EMPR "),
+         QStringLiteral("  AND IND_ACTI = 'A'"), QStringLiteral("  AND COD_ARBO = :P_COD_ARBO "),
+         QStringLiteral("  AND IDE_ARBO = 'BI' "), QStringLiteral("  AND COD_NIV1 = :COD_NIV1 "),
+         QStringLiteral("  AND COD_CCOS = :COD_CCOS"), QStringLiteral("  AND RMT_NIVE = :RMT_NIVE"),
+         QStringLiteral("AND NOT EXISTS(SELECT COD_EMPL,NRO_CONT"), QStringLiteral("FROM SO_UBIEM"),
+         QStringLiteral("WHERE COD_EMPR = NM_CONTR.COD_EMPR"), QStringLiteral("AND RMT_UBIF = SO_UBIEM.RMT_UBIF"),
+         QStringLiteral("AND SO_UBIEM.COD_EMPL = nm_contr.cod_empl"),
+         QStringLiteral("AND SO_UBIEM.COD_EMPR = nm_contr.cod_empr"),
+         QStringLiteral("AND SO_UBIEM.NRO_CONT = nm_contr.nro_cont)")});
+
+    // ---- the company printed on reports ----
+    QryEmpresa = NuevoDataSet(this, QStringLiteral("QryEmpresa"), QStringLiteral("DtsPEmpresa"),
+                              {QStringLiteral("SELECT NOM_EMPR, NIT_EMPR, BMP_REPO"), QStringLiteral("FROM GN_EMPRE"),
+                               QStringLiteral("WHERE COD_EMPR = :P_COD_EMPR")});
+    QryEmpresa->Params().ParamByName(QStringLiteral("P_COD_EMPR")).SetDataType(TFieldType::ftSmallint);
+    QryEmpresaNOM_EMPR = NuevoCampo<TStringField>(this, QryEmpresa, {QStringLiteral("NOM_EMPR"), QString(), fkData, 80, true});
+    QryEmpresaNIT_EMPR = NuevoCampo<TFloatField>(this, QryEmpresa, QStringLiteral("NIT_EMPR"));
+    QryEmpresaBMP_REPO = NuevoCampo<TBlobField>(this, QryEmpresa, QStringLiteral("BMP_REPO"));
+
+    // ---- the position of an employee's contract ----
+    QryCargo = NuevoDataSet(this, QStringLiteral("QryCargo"), QStringLiteral("DtsPCargo"),
+                            {QStringLiteral("SELECT B.COD_CARG, B.NOM_CARG"), QStringLiteral("FROM NM_CONTR A, BI_CARGO B"),
+                             QStringLiteral("WHERE A.COD_EMPR = B.COD_EMPR"), QStringLiteral("  AND A.COD_CARG = B.COD_CARG"),
+                             QStringLiteral("  AND A.COD_EMPR = :P_COD_EMPR"), QStringLiteral("  AND A.COD_EMPL = :P_COD_EMPL"),
+                             QStringLiteral("  AND A.NRO_CONT = :P_NRO_CONT")});
+    QryCargo->Params().ParamByName(QStringLiteral("P_COD_EMPR")).SetDataType(TFieldType::ftSmallint);
+    QryCargo->Params().ParamByName(QStringLiteral("P_COD_EMPL")).SetDataType(TFieldType::ftFloat);
+    QryCargo->Params().ParamByName(QStringLiteral("P_NRO_CONT")).SetDataType(TFieldType::ftString);
+    QryCargoCOD_CARG = NuevoCampo<TStringField>(this, QryCargo, {QStringLiteral("COD_CARG"), QString(), fkData, 6});
+    QryCargoNOM_CARG = NuevoCampo<TStringField>(this, QryCargo, {QStringLiteral("NOM_CARG"), QString(), fkData, 40});
+
+    // ---- the name look-ups of the locations ----
+    QryTemporal = NuevoDataSet(this, QStringLiteral("QryTemporal"), QStringLiteral("DtsPTemporal"), {});
+
+    OnCreate = [this](TComponent* s) { DataModuleCreate(s); };
 }
 
 TDtmPelmar::~TDtmPelmar() {
     // The unit's reference never outlives the object, however it was freed.
     if (DtmPelmar == this) DtmPelmar = nullptr;
+}
+
+void TDtmPelmar::ConectarForma(TComponent* pForma) {
+    if (!pForma) return;
+    if (auto* conexion = qobject_cast<TCustomRemoteServer*>(pForma->FindComponent(QStringLiteral("DCOMCnction"))))
+        for (SClientDataSet* d : {QryPelmar, QrySoUbiem, QryInsSoUbiem, QryEmpresa, QryCargo, QryTemporal})
+            d->SetRemoteServer(conexion);
+    FCdsTemporal = qobject_cast<TClientDataSet*>(pForma->FindComponent(QStringLiteral("CdsTemporal")));
+    if (auto* empresas = qobject_cast<TDataSet*>(pForma->FindComponent(QStringLiteral("CdsGnEmpre"))))
+        QryPelmardtfNmbEmpresa->SetLookupDataSet(empresas);
+    FPnlPrograma = pForma->FindComponent(QStringLiteral("pnlPrograma"));
+}
+
+int TDtmPelmar::Empresa() {
+    return Application->Tag();
+}
+
+QString TDtmPelmar::CodiUsua() {
+    return gStUsuario;
+}
+
+TClientDataSet& TDtmPelmar::Temporal() const {
+    if (!FCdsTemporal) throw Exception(QStringLiteral("%1: CdsTemporal no está asignado").arg(Name()));
+    return *FCdsTemporal;
+}
+
+// ---- handlers ----------------------------------------------------------------------------------
+
+void TDtmPelmar::DataModuleCreate(TComponent*) {
+    QryPelmar->AfterScroll = [this](TDataSet* d) { QryPelmarAfterScroll(d); };
+}
+
+void TDtmPelmar::QryPelmarNewRecord(TDataSet*) {
+    QryPelmarCOD_EMPR->SetAsInteger(Empresa());
+    QryPelmarACT_USUA->SetAsString(CodiUsua());
+    QryPelmarACT_HORA->SetAsDateTime(Now());
+    QryPelmarACT_ESTA->SetAsString(QStringLiteral("A"));
+}
+
+void TDtmPelmar::QryPelmarAfterEdit(TDataSet*) {
+    QryPelmarACT_USUA->SetAsString(CodiUsua());
+    QryPelmarACT_HORA->SetAsDateTime(Now());
+    QryPelmarACT_ESTA->SetAsString(QStringLiteral("M"));
+}
+
+void TDtmPelmar::QryPelmarBeforePost(TDataSet* DataSet) {
+    if (DataSet->State() != dsInsert) return;
+    IAppServer* servidor = QryPelmar->AppServer();
+    if (!servidor) throw EDatabaseError(QStringLiteral("%1: Missing connection").arg(QryPelmar->Name()));
+    QVariantList argumentos{QVariantList{Empresa(), QStringLiteral("SO_UBIFI"), QStringLiteral("RMT_UBIF")}};
+    QryPelmarRMT_UBIF->SetAsInteger(servidor->Call(QStringLiteral("GenerarRMT"), argumentos).toInt());
+}
+
+void TDtmPelmar::QryPelmarAfterScroll(TDataSet*) {
+    QrySoUbiem->Close();
+    QrySoUbiem->Params().ParamByName(QStringLiteral("COD_EMPR")).SetAsSmallInt(Empresa());
+    TParam& ubicacion = QrySoUbiem->Params().ParamByName(QStringLiteral("RMT_UBIF"));
+    if (QryPelmarRMT_UBIF->IsNull())
+        ubicacion.Clear();
+    else
+        ubicacion.SetAsInteger(QryPelmarRMT_UBIF->AsInteger());
+    QrySoUbiem->Open();
+}
+
+void TDtmPelmar::QryPelmarRMT_NIVEChange(TField* Sender) {
+    // A cleared dependency has no path to fill in.
+    if (Sender->IsNull()) return;
+    CalculaNiveles(Sender->AsInteger());
+}
+
+void TDtmPelmar::QrySoUbiemNewRecord(TDataSet*) {
+    QrySoUbiemACT_USUA->SetAsString(CodiUsua());
+    QrySoUbiemACT_HORA->SetAsDateTime(Now());
+    QrySoUbiemACT_ESTA->SetAsString(QStringLiteral("A"));
+    QrySoUbiemCOD_EMPR->SetAsInteger(Empresa());
+    QrySoUbiemRMT_UBIF->SetValue(QryPelmarRMT_UBIF->Value());
+}
+
+void TDtmPelmar::QrySoUbiemAfterEdit(TDataSet*) {
+    QrySoUbiemACT_USUA->SetAsString(CodiUsua());
+    QrySoUbiemACT_HORA->SetAsDateTime(Now());
+    // Employee rows keep "A" after an edit.
+    QrySoUbiemACT_ESTA->SetAsString(QStringLiteral("A"));
+}
+
+void TDtmPelmar::QrySoUbiemAfterPost(TDataSet*) {
+    // Bound in the resource; the row has already reached the server.
+}
+
+// ---- names ---------------------------------------------------------------------------------------
+
+QString TDtmPelmar::NombreNivel(const QStringList& pArLineas) {
+    QryTemporal->Close();
+    QryTemporal->SetSQLLines(pArLineas);
+    QryTemporal->Open();
+    const QString nombre = QryTemporal->IsEmpty()
+                               ? QString()
+                               : Trim(QryTemporal->FieldByName(QStringLiteral("NOM_NIVE"))->AsString());
+    QryTemporal->Close();
+    return nombre;
+}
+
+void TDtmPelmar::QryPelmarCalcFields(TDataSet*) {
+    for (TStringField* f : {QryPelmarDtfNomCcost, QryPelmarDtfNomPais, QryPelmarDtfNomDpto, QryPelmarDtfNomMpio,
+                            QryPelmarDtfSucursal, QryPelmarDtfDependencia, QryPelmarDtfNombZona})
+        f->Clear();
+    const QString empresa = Numero(Empresa());
+    QVariant valor;
+
+    if (!QryPelmarCOD_CCOS->IsNull()) {
+        BuscarDato(QStringLiteral("NOM_CCOS"), QStringLiteral("GN_CCOST"), valor, {QryPelmarCOD_CCOS->AsString()},
+                   {QStringLiteral("COD_CCOS")});
+        QryPelmarDtfNomCcost->SetValue(valor);
+    }
+
+    if (!QryPelmarCOD_PAIS->IsNull()) {
+        LeerValor(QStringLiteral(" SELECT NOM_PAIS FROM GN_PAISE WHERE COD_PAIS =:COD_PAIS "),
+                  {QryPelmarCOD_PAIS->AsInteger()}, valor);
+        QryPelmarDtfNomPais->SetValue(valor);
+        const QString divipol = QStringLiteral("SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS =:COD_PAIS AND "
+                                               "COD_DPTO =:COD_DPTO AND COD_MPIO =:COD_MPIO");
+        if (!QryPelmarCOD_DPTO->IsNull()) {
+            // The row of municipality 0 names the department.
+            LeerValor(divipol, {QryPelmarCOD_PAIS->AsInteger(), QryPelmarCOD_DPTO->AsInteger(), 0}, valor);
+            QryPelmarDtfNomDpto->SetValue(valor);
+            if (!QryPelmarCOD_MPIO->IsNull()) {
+                LeerValor(divipol,
+                          {QryPelmarCOD_PAIS->AsInteger(), QryPelmarCOD_DPTO->AsInteger(),
+                           QryPelmarCOD_MPIO->AsInteger()},
+                          valor);
+                QryPelmarDtfNomMpio->SetValue(valor);
+            }
+        }
+    }
+
+    if (!QryPelmarCOD_ARBO->IsNull() && !QryPelmarIDE_ARBO->IsNull() && !QryPelmarCOD_NIV1->IsNull()) {
+        QryPelmarDtfSucursal->SetAsString(NombreNivel(
+            {QStringLiteral("SELECT NOM_NIVE"), QStringLiteral("FROM GN_NIVEL"),
+             QStringLiteral("WHERE COD_EMPR = ") + empresa + QStringLiteral(" AND"),
+             QStringLiteral("      COD_ARBO = ") + Numero(QryPelmarCOD_ARBO->AsInteger()) + QStringLiteral(" AND"),
+             QStringLiteral("      IDE_ARBO = ") + QuotedStr(QryPelmarIDE_ARBO->AsString()) + QStringLiteral(" AND"),
+             QStringLiteral("      COD_NIVE = ") + Numero(QryPelmarCOD_NIV1->AsInteger())}));
+    }
+
+    if (!QryPelmarRMT_NIVE->IsNull() && !QryPelmarCOD_NIV1->IsNull()) {
+        const QString sangria = QStringLiteral("\t   ");
+        QryPelmarDtfDependencia->SetAsString(NombreNivel(
+            {QStringLiteral("SELECT NOM_NIVE"), QStringLiteral("FROM GN_ANIVE B, GN_NIVEL C"),
+             QStringLiteral("WHERE B.COD_EMPR = C.COD_EMPR AND"), sangria + QStringLiteral("B.COD_ARBO = C.COD_ARBO AND"),
+             sangria + QStringLiteral("B.IDE_ARBO = C.IDE_ARBO AND"), sangria + QStringLiteral("B.NUM_NIVE = C.NUM_NIVE AND"),
+             sangria + QStringLiteral("B.COD_NIVE = C.COD_NIVE AND"), sangria + QStringLiteral("B.IDE_NIVE = C.IDE_NIVE AND"),
+             sangria + QStringLiteral("B.COD_EMPR = ") + empresa + QStringLiteral(" AND"),
+             sangria + QStringLiteral("B.RMT_ANIV = ") + Numero(QryPelmarRMT_NIVE->AsInteger())}));
+    }
+
+    if (!QryPelmarCOD_ZONA->IsNull()) {
+        // Zone codes are text even when they are all digits ("1"): written as a text value, so no
+        // database is asked to compare a text column with a number.
+        BuscarDato(QStringLiteral("NOM_UBIF"), QStringLiteral("NM_UBIFI"), valor,
+                   {QuotedStr(QryPelmarCOD_ZONA->AsString())}, {QStringLiteral("COD_UBIF")});
+        QryPelmarDtfNombZona->SetAsString(VarIsNull(valor) ? QString() : valor.toString());
+    }
+}
+
+void TDtmPelmar::QrySoUbiemCalcFields(TDataSet*) {
+    if (!QrySoUbiemCOD_EMPL->IsNull()) {
+        const QString codigo = QString::number(QrySoUbiemCOD_EMPL->AsFloat(), 'f', -1);
+        QVariant valor;
+        LeerEmpleado(codigo, QStringLiteral("NOM_EMPL"), valor);
+        QrySoUbiemDtfNomEmpl->SetValue(valor);
+        LeerEmpleado(codigo, QStringLiteral("APE_EMPL"), valor);
+        QrySoUbiemDtfApeEmpl->SetValue(valor);
+    }
+    QrySoUbiemDtfCodCarg->Clear();
+    QrySoUbiemDtfNomCarg->Clear();
+    if (!QrySoUbiemNRO_CONT->IsNull()) {
+        QryCargo->Close();
+        QryCargo->Params().ParamByName(QStringLiteral("P_COD_EMPR")).SetAsSmallInt(QrySoUbiemCOD_EMPR->AsInteger());
+        TParam& empleado = QryCargo->Params().ParamByName(QStringLiteral("P_COD_EMPL"));
+        if (QrySoUbiemCOD_EMPL->IsNull())
+            empleado.Clear();
+        else
+            empleado.SetAsFloat(QrySoUbiemCOD_EMPL->AsFloat());
+        QryCargo->Params().ParamByName(QStringLiteral("P_NRO_CONT")).SetAsString(QrySoUbiemNRO_CONT->AsString());
+        QryCargo->Open();
+        if (!QryCargo->IsEmpty()) {
+            QrySoUbiemDtfCodCarg->SetAsString(QryCargoCOD_CARG->AsString());
+            QrySoUbiemDtfNomCarg->SetAsString(QryCargoNOM_CARG->AsString());
+        }
+    }
+}
+
+// ---- levels of a dependency ----------------------------------------------------------------------
+
+void TDtmPelmar::CalculaNiveles(int pRmtNive) {
+    if (!EditandoOInsertando(QryPelmar)) return;
+    int niveles[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    const QString empresa = Numero(Empresa());
+    const QString arbol = QuotedStr(QryPelmarIDE_ARBO->AsString());
+    auto abrirNodo = [&](int nodo) {
+        QryTemporal->Close();
+        QryTemporal->SetSQLLines({QStringLiteral("SELECT COD_NIVE, NUM_NIVE, RMT_ANTE"), QStringLiteral("FROM GN_ANIVE"),
+                                  QStringLiteral("WHERE COD_EMPR = ") + empresa,
+                                  QStringLiteral("  AND IDE_ARBO = ") + arbol,
+                                  QStringLiteral("  AND RMT_ANIV = ") + Numero(nodo)});
+        QryTemporal->Open();
+    };
+    abrirNodo(pRmtNive);
+    if (QryTemporal->IsEmpty()) {
+        QryTemporal->Close();
+        throw Exception(QStringLiteral("No existe ese Identificador asociado"));
+    }
+    const int profundidad = QryTemporal->FieldByName(QStringLiteral("NUM_NIVE"))->AsInteger();
+    for (int k = profundidad; k >= 1; --k) {
+        // Levels deeper than the seven columns are walked through but not kept.
+        if (k <= 7) niveles[k] = QryTemporal->FieldByName(QStringLiteral("COD_NIVE"))->AsInteger();
+        if (k == 1) break;
+        TField* padre = QryTemporal->FieldByName(QStringLiteral("RMT_ANTE"));
+        if (padre->IsNull()) break;
+        abrirNodo(padre->AsInteger());
+        // A broken chain leaves the levels above it at 0.
+        if (QryTemporal->IsEmpty()) break;
+    }
+    QryTemporal->Close();
+    TIntegerField* campos[] = {QryPelmarCOD_NIV1, QryPelmarCOD_NIV2, QryPelmarCOD_NIV3, QryPelmarCOD_NIV4,
+                               QryPelmarCOD_NIV5, QryPelmarCOD_NIV6, QryPelmarCOD_NIV7};
+    for (int k = 1; k <= 7; ++k)
+        campos[k - 1]->SetAsInteger(niveles[k]);
+}
+
+// ---- look-ups ------------------------------------------------------------------------------------
+
+TDtmPelmar::TConsultaDato TDtmPelmar::ArmarConsultaDato(const QString& pStCampo, const QString& pStTabla,
+                                                        const QStringList& pArValores,
+                                                        const QStringList& pArCampos, int pInEmpresa) {
+    TConsultaDato consulta;
+    int fechas = 0;
+    int textos = 0;
+    // Every quoted value is sent as a parameter, never as statement text: a date as a date-time,
+    // anything else as a text.
+    auto parametro = [&](const QString& interior) {
+        QDate fecha;
+        QString nombre;
+        QVariant valor;
+        if (TryStrToDate(interior, fecha)) {
+            nombre = QStringLiteral("Param%1").arg(++fechas);
+            valor = QDateTime(fecha, QTime(0, 0));
+        } else {
+            nombre = QStringLiteral("PST_Param%1").arg(++textos);
+            valor = interior;
+        }
+        consulta.Parametros.append({nombre, valor});
+        return QStringLiteral(":") + nombre;
+    };
+
+    QString S = QStringLiteral("SELECT ") + pStCampo + QStringLiteral(" FROM ") + pStTabla + QStringLiteral(" WHERE ");
+    for (qsizetype i = 0; i < pArCampos.size(); ++i) {
+        const QString valor = pArValores.value(i);
+        const QString recortado = Trim(valor);
+        const QChar primero = recortado.isEmpty() ? QChar() : recortado.front();
+        S += pArCampos[i];
+        if (primero == QLatin1Char('\'')) {
+            // Only a whole literal is taken apart; anything else after a quote is one text value.
+            QString interior;
+            if (!LiteralCompleto(recortado, interior)) interior = recortado;
+            S += QStringLiteral(" = ") + parametro(interior) + QStringLiteral(" AND ");
+        } else if (primero >= QLatin1Char('0') && primero <= QLatin1Char('9')) {
+            S += QStringLiteral(" = ") + (EsNumeroLiteral(recortado) ? recortado : parametro(recortado)) +
+                 QStringLiteral(" AND ");
+        } else {
+            // The value carries its own operator; its quoted parts become parameters.
+            QString expresion;
+            for (qsizetype p = 0; p < valor.size(); ++p) {
+                if (valor[p] != QLatin1Char('\'')) {
+                    expresion += valor[p];
+                    continue;
+                }
+                QString interior;
+                ++p;
+                for (; p < valor.size(); ++p) {
+                    if (valor[p] == QLatin1Char('\'')) {
+                        if (p + 1 < valor.size() && valor[p + 1] == QLatin1Char('\'')) {
+                            interior += QLatin1Char('\'');
+                            ++p;
+                            continue;
+                        }
+                        break;
+                    }
+                    interior += valor[p];
+                }
+                expresion += parametro(interior);
+            }
+            S += QStringLiteral(" ") + expresion + QStringLiteral(" AND ");
+        }
+    }
+    const QString y = QStringLiteral(" AND ");
+    if (Pos(QStringLiteral("COD_EMPR"), S) > 0) {
+        if (S.endsWith(y)) S.chop(y.size());
+    } else {
+        S += QStringLiteral(" COD_EMPR = ") + Numero(pInEmpresa);
+    }
+    consulta.SQL = S;
+    return consulta;
+}
+
+void TDtmPelmar::BuscarDato(const QString& pStCampo, const QString& pStTabla, QVariant& pVaResultado,
+                            const QStringList& pArValores, const QStringList& pArCampos) {
+    const TConsultaDato consulta = ArmarConsultaDato(pStCampo, pStTabla, pArValores, pArCampos, Empresa());
+    TClientDataSet& cds = Temporal();
+    TUsoTemporal uso(cds);
+    cds.Close();
+    cds.SetCommandText(consulta.SQL);
+    for (const auto& [nombre, valor] : consulta.Parametros) {
+        TParam& p = cds.Params().ParamByName(nombre);
+        if (valor.typeId() == QMetaType::QDateTime) {
+            p.SetDataType(TFieldType::ftDateTime);
+            p.SetAsDateTime(valor.toDateTime());
+        } else {
+            p.SetAsString(valor.toString());
+        }
+    }
+    cds.Open();
+    pVaResultado = PrimerValor(cds);
+}
+
+void TDtmPelmar::Buscar(const QString& pStSQL, QString& pStResultado) {
+    TClientDataSet& cds = Temporal();
+    TUsoTemporal uso(cds);
+    cds.Close();
+    cds.SetCommandText(pStSQL);
+    cds.Open();
+    const QVariant valor = PrimerValor(cds);
+    pStResultado = VarIsClear(valor) ? QString() : cds.Fields().first()->AsString();
+}
+
+void TDtmPelmar::LeerValor(const QString& pStSQL, const QVariantList& pArValores, QVariant& pVaResultado) {
+    TClientDataSet& cds = Temporal();
+    TUsoTemporal uso(cds);
+    cds.Close();
+    cds.SetCommandText(pStSQL);
+    for (int i = 0; i < cds.Params().Count() && i < pArValores.size(); ++i)
+        cds.Params()[i].SetValue(pArValores[i]);
+    cds.Open();
+    pVaResultado = PrimerValor(cds);
+}
+
+void TDtmPelmar::LeerEmpleado(const QString& pStCodigo, const QString& pStCampo, QVariant& pVaResultado) {
+    TClientDataSet& cds = Temporal();
+    TUsoTemporal uso(cds);
+    cds.Close();
+    // The code stands in the statement only as a number; any other text goes quoted.
+    const QString codigo = EsNumeroLiteral(Trim(pStCodigo)) ? Trim(pStCodigo) : QuotedStr(pStCodigo);
+    cds.SetCommandText(QStringLiteral("SELECT * FROM BI_EMPLE WHERE COD_EMPR = ") + Numero(Empresa()) +
+                       QStringLiteral("  AND COD_EMPL = ") + codigo);
+    cds.Open();
+    pVaResultado = cds.IsEmpty() ? Null() : cds.FieldByName(pStCampo)->Value();
+}
+
+// ---- reports -------------------------------------------------------------------------------------
+
+void TDtmPelmar::frxRepSecciGetValue(const QString& VarName, QVariant& Value) {
+    if (VarName.compare(QStringLiteral("gStCodUsua"), Qt::CaseInsensitive) == 0)
+        Value = CodiUsua();
+    else if (VarName.compare(QStringLiteral("gStDateFormat"), Qt::CaseInsensitive) == 0)
+        Value = FormatSettings.ShortDateFormat;
+    else if (VarName.compare(QStringLiteral("gStNomProg"), Qt::CaseInsensitive) == 0 && FPnlPrograma)
+        Value = FPnlPrograma->property("Caption");
 }

@@ -1,14 +1,170 @@
 #pragma once
-// The module's data module: it will hold every dataset of the location form.
+// The module's data module: the locations of the selected company, the employees of the current
+// location, the look-ups that turn codes into names and the company data printed on reports.
+// Every dataset works through the location form's connection; posts and deletes reach the server
+// at once.
 
+#include "platform/db/TClientDataSet.h"
 #include "platform/ui/TDataModule.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+class SClientDataSet;
+class TDataSource;
+class TField;
+class TStringField;
+class TSmallintField;
+class TIntegerField;
+class TFloatField;
+class TDateTimeField;
+class TBlobField;
 
 class TDtmPelmar : public TDataModule {
     Q_OBJECT
 
 public:
+    /// The module's resource: datasets, their persistent fields and the bound handlers.
     explicit TDtmPelmar(TComponent* AOwner = nullptr);
     ~TDtmPelmar() override;
+
+    /// Takes what the data module uses of the location form, found there by name: the connection
+    /// "DCOMCnction" (the remote server of every dataset), the general-purpose dataset
+    /// "CdsTemporal", the company dataset "CdsGnEmpre" (the company-name lookup) and the program
+    /// panel "pnlPrograma" (its caption is a report variable). The form calls it at start-up,
+    /// before the master dataset opens.
+    void ConectarForma(TComponent* pForma);
+
+    // ---- published handlers ----
+    void DataModuleCreate(TComponent* Sender);
+    void QryPelmarNewRecord(TDataSet* DataSet);
+    void QryPelmarAfterEdit(TDataSet* DataSet);
+    /// An inserted location takes the number the server assigns ("GenerarRMT").
+    void QryPelmarBeforePost(TDataSet* DataSet);
+    void QryPelmarCalcFields(TDataSet* DataSet);
+    /// The employee list follows the current location.
+    void QryPelmarAfterScroll(TDataSet* DataSet);
+    void QryPelmarRMT_NIVEChange(TField* Sender);
+    void QrySoUbiemNewRecord(TDataSet* DataSet);
+    void QrySoUbiemAfterEdit(TDataSet* DataSet);
+    void QrySoUbiemAfterPost(TDataSet* DataSet);
+    void QrySoUbiemCalcFields(TDataSet* DataSet);
+    /// The report variables "gStCodUsua", "gStDateFormat" and "gStNomProg"; other names are left
+    /// as they are.
+    void frxRepSecciGetValue(const QString& VarName, QVariant& Value);
+
+    /// One value of column `pStCampo` of table `pStTabla` by key: `pArValores[i]` belongs to
+    /// column `pArCampos[i]`. A value beginning with a quote is a text, one beginning with a digit
+    /// a number, anything else carries its own operator. Without a COD_EMPR condition the
+    /// company's is added. Null when no row matches.
+    void BuscarDato(const QString& pStCampo, const QString& pStTabla, QVariant& pVaResultado,
+                    const QStringList& pArValores, const QStringList& pArCampos);
+    /// The first column of the first row of `pStSQL` as text; empty when there is no row or the
+    /// value is null.
+    void Buscar(const QString& pStSQL, QString& pStResultado);
+
+    /// Fills COD_NIV1 ... COD_NIV7 of the location being edited with the path of tree node
+    /// `pRmtNive`, from the root down; deeper levels stay 0. Raises "No existe ese Identificador
+    /// asociado" when the node does not exist in the location's tree kind.
+    void CalculaNiveles(int pRmtNive);
+
+    /// The company in use (the application's tag) and the session user.
+    static int Empresa();
+    static QString CodiUsua();
+
+    /// The statement BuscarDato runs, with its parameter values in the order of their names
+    /// (":Param1" ... for dates, ":PST_Param1" ... for texts).
+    struct TConsultaDato {
+        QString SQL;
+        QList<QPair<QString, QVariant>> Parametros;
+    };
+    static TConsultaDato ArmarConsultaDato(const QString& pStCampo, const QString& pStTabla,
+                                           const QStringList& pArValores, const QStringList& pArCampos,
+                                           int pInEmpresa);
+
+    // ---- datasets ----
+    SClientDataSet* QryPelmar = nullptr;
+    SClientDataSet* QrySoUbiem = nullptr;
+    SClientDataSet* QryInsSoUbiem = nullptr;
+    SClientDataSet* QryEmpresa = nullptr;
+    SClientDataSet* QryCargo = nullptr;
+    SClientDataSet* QryTemporal = nullptr;
+    TDataSource* DtsSoUbiem = nullptr;
+
+    // ---- fields of QryPelmar ----
+    TStringField* QryPelmarACT_USUA = nullptr;
+    TDateTimeField* QryPelmarACT_HORA = nullptr;
+    TStringField* QryPelmarACT_ESTA = nullptr;
+    TSmallintField* QryPelmarCOD_EMPR = nullptr;
+    TStringField* QryPelmardtfNmbEmpresa = nullptr;
+    TSmallintField* QryPelmarCOD_CCOS = nullptr;
+    TStringField* QryPelmarDtfNomCcost = nullptr;
+    TIntegerField* QryPelmarRMT_NIVE = nullptr;
+    TStringField* QryPelmarDtfDependencia = nullptr;
+    TIntegerField* QryPelmarRMT_UBIF = nullptr;
+    TSmallintField* QryPelmarCOD_ARBO = nullptr;
+    TStringField* QryPelmarIDE_ARBO = nullptr;
+    TIntegerField* QryPelmarCOD_NIV1 = nullptr;
+    TStringField* QryPelmarDtfSucursal = nullptr;
+    TIntegerField* QryPelmarCOD_NIV2 = nullptr;
+    TIntegerField* QryPelmarCOD_NIV3 = nullptr;
+    TIntegerField* QryPelmarCOD_NIV4 = nullptr;
+    TIntegerField* QryPelmarCOD_NIV5 = nullptr;
+    TIntegerField* QryPelmarCOD_NIV6 = nullptr;
+    TIntegerField* QryPelmarCOD_NIV7 = nullptr;
+    TSmallintField* QryPelmarCOD_PAIS = nullptr;
+    TStringField* QryPelmarDtfNomPais = nullptr;
+    TSmallintField* QryPelmarCOD_DPTO = nullptr;
+    TStringField* QryPelmarDtfNomDpto = nullptr;
+    TSmallintField* QryPelmarCOD_MPIO = nullptr;
+    TStringField* QryPelmarDtfNomMpio = nullptr;
+    TStringField* QryPelmarDIR_UBIC = nullptr;
+    TStringField* QryPelmarEDI_FICI = nullptr;
+    TStringField* QryPelmarNRO_PISO = nullptr;
+    TStringField* QryPelmarEXT_CORP = nullptr;
+    TStringField* QryPelmarCOD_ZONA = nullptr;
+    TStringField* QryPelmarDtfNombZona = nullptr;
+    TIntegerField* QryPelmarCAS_CONT = nullptr;
+    TStringField* QryPelmarADJ_GUID = nullptr;
+
+    // ---- fields of QrySoUbiem ----
+    TStringField* QrySoUbiemACT_USUA = nullptr;
+    TDateTimeField* QrySoUbiemACT_HORA = nullptr;
+    TStringField* QrySoUbiemACT_ESTA = nullptr;
+    TSmallintField* QrySoUbiemCOD_EMPR = nullptr;
+    TIntegerField* QrySoUbiemRMT_UBIF = nullptr;
+    TFloatField* QrySoUbiemCOD_EMPL = nullptr;
+    TStringField* QrySoUbiemNRO_CONT = nullptr;
+    TStringField* QrySoUbiemEXT_EMPL = nullptr;
+    TStringField* QrySoUbiemDtfNomEmpl = nullptr;
+    TStringField* QrySoUbiemDtfApeEmpl = nullptr;
+    TStringField* QrySoUbiemDtfCodCarg = nullptr;
+    TStringField* QrySoUbiemDtfNomCarg = nullptr;
+
+    // ---- fields of QryEmpresa and QryCargo ----
+    TStringField* QryEmpresaNOM_EMPR = nullptr;
+    TFloatField* QryEmpresaNIT_EMPR = nullptr;
+    TBlobField* QryEmpresaBMP_REPO = nullptr;
+    TStringField* QryCargoCOD_CARG = nullptr;
+    TStringField* QryCargoNOM_CARG = nullptr;
+
+    /// What ConectarForma found on the location form.
+    TClientDataSet* CdsTemporal() const { return FCdsTemporal.data(); }
+
+private:
+    /// Runs `pStSQL` through CdsTemporal with `pArValores` given to its parameters in order; the
+    /// first column of the first row, Null when there is none.
+    void LeerValor(const QString& pStSQL, const QVariantList& pArValores, QVariant& pVaResultado);
+    /// Column `pStCampo` of employee `pStCodigo` of the company; Null when there is none.
+    void LeerEmpleado(const QString& pStCodigo, const QString& pStCampo, QVariant& pVaResultado);
+    /// NOM_NIVE of the first row of `pArLineas` through QryTemporal, trimmed; empty when none.
+    QString NombreNivel(const QStringList& pArLineas);
+    /// CdsTemporal, or an error naming what is missing.
+    TClientDataSet& Temporal() const;
+
+    QPointer<TClientDataSet> FCdsTemporal;
+    QPointer<TComponent> FPnlPrograma;
 };
 
 /// Created by the load call, freed by the unload call.
