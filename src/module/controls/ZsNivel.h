@@ -13,6 +13,7 @@ class TZNivel : public TSpeedButton {
     Q_PROPERTY(int NivelCaptura READ NivelCaptura WRITE SetNivelCaptura)
     Q_PROPERTY(bool OnDemand READ OnDemand WRITE SetOnDemand)
     Q_PROPERTY(int Arbol READ Arbol WRITE SetArbol)
+    Q_PROPERTY(int MaxNive READ MaxNive WRITE SetMaxNive)
 
 public:
     explicit TZNivel(TComponent* AOwner = nullptr);
@@ -28,6 +29,9 @@ public:
     void SetOnDemand(bool value) { FOnDemand = value; }
     int Arbol() const { return FArbol; }
     void SetArbol(int value) { FArbol = value; }
+    /// Set by the forms that use the button (the size of Niveles); stored, not read by the picker.
+    int MaxNive() const { return FMaxNive; }
+    void SetMaxNive(int value) { FMaxNive = value; }
 
     /// Picks a node of the fixed tree `pInCodArbo` of the company.
     int EjecutarFrmNiveles(int pInEmpr, int pInCodArbo, const QString& pStIdeArbo);
@@ -51,4 +55,5 @@ private:
     int FNivelCaptura = 1;
     bool FOnDemand = true;
     int FArbol = 0;
+    int FMaxNive = 8;
 };
