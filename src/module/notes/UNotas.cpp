@@ -35,6 +35,7 @@
 #include "platform/ui/Resources.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TButton.h"
+#include "platform/ui/TComboBox.h"
 #include "platform/ui/TGroupBox.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TOpenDialog.h"
@@ -43,7 +44,13 @@
 #include "platform/ui/TStatusBar.h"
 #include "platform/ui/TTabSheet.h"
 
+#include <QComboBox>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace {
 
@@ -68,6 +75,21 @@ const QString kSelectNfile = QStringLiteral("SELECT ACT_USUA, ACT_HORA, ACT_ESTA
 const QString kSelectEmpleado = QStringLiteral(
     "select   a.cod_empr,a.cod_empl,a.nom_empl,a.ape_empl,ind_acti  from      bi_emple a , nm_contr b  where   "
     "a.cod_empr =  b.cod_empr  and       a.cod_empl =  b.cod_empl  and       a.cod_empl = :P_COD_EMPL");
+
+struct TEtiqueta {
+    const char* Campo;
+    QString Titulo;
+    int Ancho;
+};
+// The labels of the note columns, in the order of the note grid.
+const TEtiqueta kEtiquetasNotas[] = {
+    {"TEM_NOTA", QStringLiteral("Tema Nota"), 150},      {"ALE_NOTA", QStringLiteral("Alerta"), 45},
+    {"FEC_ALER", QStringLiteral("Fecha Alerta"), 120},   {"CUM_ALER", QStringLiteral("Cumplio Alerta"), 85},
+    {"PRI_ALER", QStringLiteral("Prioridad Alerta"), 95}, {"COR_ALER", QStringLiteral("Correo Alerta"), 80},
+    {"FEC_NOTA", QStringLiteral("Fecha Nota"), 120},     {"DES_NOT1", QStringLiteral("Nota Uno"), 150},
+    {"DES_NOT2", QStringLiteral("Nota Dos"), 150},       {"DES_NOT3", QStringLiteral("Nota Tres"), 150},
+    {"DES_NOT4", QStringLiteral("Nota Cuatro"), 150},    {"DES_NOT5", QStringLiteral("Nota Cinco"), 150},
+};
 
 const QString kCaptionArchivos = QStringLiteral("Notas Tesmar HCM");
 
@@ -141,6 +163,29 @@ T* NuevoCampo(SClientDataSet* ds, const QString& name, const QString& label, int
     if (!label.isEmpty()) field->SetDisplayLabel(label);
     field->SetDataSet(ds);
     return field;
+}
+
+/// Each priority with its icon: a ball in the priority's colour, the caption 22 pixels to the right.
+void DibujarPrioridades(TComboBox* box) {
+    auto* combo = qobject_cast<QComboBox*>(box->Widget());
+    if (!combo) return;
+    const QColor colores[] = {QColor(200, 40, 40), QColor(230, 160, 20), QColor(40, 150, 60)};
+    combo->setIconSize(QSize(16, 16));
+    for (int i = 0; i < combo->count() && i < 3; ++i) {
+        QPixmap picture(16, 16);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(colores[i].darker(140));
+        p.setBrush(colores[i]);
+        p.drawEllipse(QRectF(2, 2, 12, 12));
+        p.setPen(Qt::white);
+        p.drawLine(QPointF(8, 4.5), QPointF(8, 9));
+        p.drawPoint(QPointF(8, 11));
+        p.end();
+        combo->setItemIcon(i, QIcon(picture));
+    }
+    combo->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView::item { padding-left: 3px; }"));
 }
 
 /// The statement text of a dataset as the form compares it: trimmed and upper-cased.
@@ -269,9 +314,12 @@ TFrmNotas::TFrmNotas(TComponent* AOwner) : TForm(AOwner) {
     DBGrid1->SetBounds(0, 62, 367, 350);
     DBGrid1->SetDataSource(DtsGnNotas);
     DBGrid1->SetReadOnly(true);
-    for (const char* f : {"TEM_NOTA", "ALE_NOTA", "FEC_ALER", "CUM_ALER", "PRI_ALER", "COR_ALER", "FEC_NOTA",
-                          "DES_NOT1", "DES_NOT2", "DES_NOT3", "DES_NOT4", "DES_NOT5"})
-        DBGrid1->Columns()->Add()->SetFieldName(QString::fromLatin1(f));
+    for (const TEtiqueta& e : kEtiquetasNotas) {
+        TColumn* column = DBGrid1->Columns()->Add();
+        column->SetFieldName(QString::fromLatin1(e.Campo));
+        column->Title()->SetCaption(e.Titulo);
+        column->SetWidth(e.Ancho);
+    }
     DBGrid1->SetVisible(false);
 
     PgeCtrlNotas = new TPageControl(this);
@@ -355,6 +403,8 @@ TFrmNotas::TFrmNotas(TComponent* AOwner) : TForm(AOwner) {
     DBCmbPrioridad->SetBounds(70, 72, 130, 21);
     DBCmbPrioridad->SetItemList({QStringLiteral("Alta"), QStringLiteral("Media"), QStringLiteral("Baja")});
     DBCmbPrioridad->SetCodigosList({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
+    DBCmbPrioridad->SetStyle(csDropDownList);
+    DibujarPrioridades(DBCmbPrioridad);
     DBCmbPrioridad->SetDataSource(DtsGnNotas);
     DBCmbPrioridad->SetDataField(QStringLiteral("PRI_ALER"));
 
@@ -385,9 +435,14 @@ TFrmNotas::TFrmNotas(TComponent* AOwner) : TForm(AOwner) {
     DBGrdArchivos->SetParent(TbShtArchivos);
     DBGrdArchivos->SetBounds(4, 34, 352, 280);
     DBGrdArchivos->SetDataSource(DtsGnNfile);
-    DBGrdArchivos->Columns()->Add()->SetFieldName(QStringLiteral("DES_FILE"));
+    TColumn* descripcion = DBGrdArchivos->Columns()->Add();
+    descripcion->SetFieldName(QStringLiteral("DES_FILE"));
+    descripcion->Title()->SetCaption(QStringLiteral("Descripción"));
+    descripcion->SetWidth(140);
     TColumn* ruta = DBGrdArchivos->Columns()->Add();
     ruta->SetFieldName(QStringLiteral("RUT_FILE"));
+    ruta->Title()->SetCaption(QStringLiteral("Archivos"));
+    ruta->SetWidth(190);
     ruta->SetButtonStyle(cbsEllipsis);
     DBGrdArchivos->OnEditButtonClick = [this](TComponent* s) { DBGrdArchivosEditButtonClick(s); };
     DBGrdArchivos->OnDblClick = [this](TComponent* s) { BttnAbrirClick(s); };
@@ -407,6 +462,11 @@ TFrmNotas::TFrmNotas(TComponent* AOwner) : TForm(AOwner) {
     StatusBar1->Panels(1)->SetText(QStringLiteral("Norvale S.A."));
 
     PgeCtrlNotas->SetActivePage(TbShtNotas);
+    // The page tabs on the suite's light blue, the caption 6 pixels from the left and 4 from the top.
+    if (auto* tabs = qobject_cast<QTabWidget*>(PgeCtrlNotas->Widget()))
+        tabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { background: rgb(203, 219, 234); "
+                                                     "padding: 4px 8px 3px 6px; border: 1px solid rgb(160, 172, 186); "
+                                                     "} QTabBar::tab:selected { font-weight: bold; }"));
 
     // Event bindings
     OnShow = [this](TComponent* s) { FormShow(s); };
@@ -420,6 +480,8 @@ TFrmNotas::TFrmNotas(TComponent* AOwner) : TForm(AOwner) {
     QryGnNotas->AfterDelete = [this](TDataSet* d) { QryGnNotasAfterDelete(d); };
     QryGnNotas->AfterScroll = [this](TDataSet* d) { QryGnNotasAfterScroll(d); };
     QryGnNotas->AfterOpen = [this](TDataSet* d) {
+        for (const TEtiqueta& e : kEtiquetasNotas)
+            if (TField* f = d->FindField(QString::fromLatin1(e.Campo))) f->SetDisplayLabel(e.Titulo);
         if (TField* f = d->FindField(QStringLiteral("ALE_NOTA")))
             f->OnChange = [this](TField* s) { QryGnNotasALE_NOTAChange(s); };
         if (d->IsEmpty()) ReabrirDetalles();
