@@ -1,6 +1,6 @@
 #include "module/controls/ZsNivel.h"
 
-#include "platform/db/TCustomRemoteServer.h"
+#include "module/data/USDCOMConnection.h"
 #include "platform/ui/Resources.h"
 
 namespace {
@@ -26,7 +26,7 @@ void TZNivel::Notification(TComponent* component, TOperation operation) {
     if (operation == TOperation::opRemove && component == FDataBaseName) FDataBaseName = nullptr;
 }
 
-void TZNivel::SetDataBaseName(TCustomRemoteServer* value) {
+void TZNivel::SetDataBaseName(SDCOMConnection* value) {
     FDataBaseName = value;
     if (value) FreeNotification(value);
 }

@@ -5,7 +5,7 @@
 #include "module/controls/UArbol.h"
 #include "platform/ui/TSpeedButton.h"
 
-class TCustomRemoteServer;
+class SDCOMConnection;
 
 class TZNivel : public TSpeedButton {
     Q_OBJECT
@@ -18,8 +18,8 @@ class TZNivel : public TSpeedButton {
 public:
     explicit TZNivel(TComponent* AOwner = nullptr);
 
-    TCustomRemoteServer* DataBaseName() const { return FDataBaseName; }
-    void SetDataBaseName(TCustomRemoteServer* value);
+    SDCOMConnection* DataBaseName() const { return FDataBaseName; }
+    void SetDataBaseName(SDCOMConnection* value);
     /// Kept for the forms that set it; the tree form always reads through the generic provider.
     QString ProviderName() const { return FProviderName; }
     void SetProviderName(const QString& value) { FProviderName = value; }
@@ -50,7 +50,7 @@ private:
     /// Shows the form, takes its answer and frees it.
     void Ejecutar(TFrmGnArbol* form, bool conArbol);
 
-    TCustomRemoteServer* FDataBaseName = nullptr;
+    SDCOMConnection* FDataBaseName = nullptr;
     QString FProviderName;
     int FNivelCaptura = 1;
     bool FOnDemand = true;
