@@ -1,16 +1,1023 @@
 #include "module/framework/Ugnnorma.h"
 
+#include "module/audit/ZDatasetLog.h"
+#include "module/audit/ZDatasetLogList.h"
+#include "module/controls/UTesmarDBgrid.h"
+#include "module/controls/UZNavegador.h"
+#include "module/controls/ZsCmCod.h"
+#include "module/data/USClientDataSet.h"
+#include "module/data/USDCOMConnection.h"
+#include "module/host/Gn_globa.h"
+#include "module/notes/ZNotas.h"
+#include "module/qbe/ZDBQBE.h"
+#include "module/translation/UZLngDefi.h"
+#include "platform/db/TClientDataSet.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/dbctrls/TDBEdit.h"
+#include "platform/dbctrls/TDBRadioGroup.h"
+#include "platform/rtl/DynLibs.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysInfo.h"
+#include "platform/rtl/TStringList.h"
+#include "platform/rtl/Variants.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TApplicationEvents.h"
+#include "platform/ui/TGridPanel.h"
+#include "platform/ui/TImage.h"
+#include "platform/ui/TLabel.h"
+#include "platform/ui/TMainMenu.h"
+#include "platform/ui/TMenuItem.h"
+#include "platform/ui/TPanel.h"
+#include "platform/ui/TPopupMenu.h"
+#include "platform/ui/TScreen.h"
+#include "platform/ui/TScrollBox.h"
+#include "platform/ui/TSpeedButton.h"
+#include "suite/ZelError/ZelEntryPoints.h"
+
+#include <QApplication>
+#include <QGuiApplication>
 #include <QWidget>
 
 TfrmFormaMaestro* frmFormaMaestro = nullptr;
 
-TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TForm(AOwner) {
+QString gStPermModificar;
+QString gStPermInsertar;
+QString gStPermBorrar;
+QString gStPermConsultar;
+QString gStPermImprimir;
+bool gBoAuditor = false;
+bool gBoColoresCambiados = false;
+QString gStSqlBase;
+TStringList* gLstDigiflags = nullptr;
+TZDatasetLogList* gLstDatasetLog = nullptr;
+QString gStDireccionIP;
+QString gStMotor;
+
+const QString TfrmFormaMaestro::kTextoAyuda = QStringLiteral("Tesmar HCM");
+
+namespace {
+
+const QString kN = QStringLiteral("N");
+const QString kS = QStringLiteral("S");
+
+TButtonSet Sin(TButtonSet set, std::initializer_list<TNavigateBtn> buttons) {
+    return set & ~NavButtons(buttons);
+}
+
+TPanel* NuevoPanel(TComponent* owner, TWinControl* parent, const QString& name, int align, int width = 0) {
+    auto* p = new TPanel(owner);
+    p->SetName(name);
+    p->SetParent(parent);
+    p->SetAlign(align);
+    if (width > 0) p->SetWidth(width);
+    p->SetCaption(QString());
+    return p;
+}
+
+TMenuItem* NuevoItem(TComponent* owner, TMenuItem* parent, const QString& name, const QString& caption) {
+    auto* item = new TMenuItem(owner);
+    item->SetName(name);
+    item->SetCaption(caption);
+    parent->Add(item);
+    return item;
+}
+
+TSpeedButton* NuevoBoton(TComponent* owner, TWinControl* parent, const QString& name, const QString& hint) {
+    auto* b = new TSpeedButton(owner);
+    b->SetName(name);
+    b->SetParent(parent);
+    b->SetAlign(alLeft);
+    b->SetWidth(28);
+    b->SetHint(hint);
+    return b;
+}
+
+} // namespace
+
+TPermisos TPermisos::Derivar(const QString& pStPermisos, const QString& pStTipo) {
+    TPermisos p;
+    for (QString& f : p.Flags) f = kN;
+    int pos = Pos(QStringLiteral("C"), pStPermisos);
+    if (pos == 0) pos = Pos(QStringLiteral("D"), pStPermisos);
+    if (pos == 0) pos = Pos(QStringLiteral("A"), pStPermisos);
+    auto flag = [&](int k) {
+        const QString c = pos > 0 ? Copy(pStPermisos, pos + k, 1) : QString();
+        return c.isEmpty() ? kN : c;
+    };
+    if (pStTipo == QStringLiteral("C")) {
+        for (int k = 1; k <= 9; ++k) p.Flags[k - 1] = flag(k);
+    } else if (pStTipo == QStringLiteral("A")) {
+        p.Flags[3] = kS;
+        p.Flags[4] = kS;
+        p.Auditor = true;
+    } else if (pStTipo == QStringLiteral("D")) {
+        for (int k = 1; k <= 5; ++k) p.Flags[k - 1] = kS;
+        for (int k = 6; k <= 9; ++k) p.Flags[k - 1] = flag(k);
+    }
+    return p;
+}
+
+TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner) {
     // The host embeds the form into its own window, so the form brings no frame of its own.
     SetBorderStyle(bsNone);
     SetAlign(alClient);
+    SetKeyPreview(true);
+    SetShowHint(true);
+    Font()->SetName(QStringLiteral("Arial"));
+    Font()->SetSize(8);
+    SetBounds(0, 0, 900, 560);
+
+    GridPanel1 = new TGridPanel(this);
+    GridPanel1->SetName(QStringLiteral("GridPanel1"));
+    GridPanel1->SetParent(this);
+    GridPanel1->SetAlign(alTop);
+    GridPanel1->SetCaption(QString());
+    GridPanel1->SetHeight(65);
+    GridPanel1->SetColumnCount(2);
+    GridPanel1->SetRowCount(1);
+    PnlMenu = NuevoPanel(this, GridPanel1, QStringLiteral("PnlMenu"), alNone);
+    PnlTesmar = NuevoPanel(this, GridPanel1, QStringLiteral("PnlTesmar"), alNone, 185);
+    ImgTesmar = new TImage(this);
+    ImgTesmar->SetName(QStringLiteral("ImgTesmar"));
+    ImgTesmar->SetParent(PnlTesmar);
+    ImgTesmar->SetAlign(alClient);
+    ImgTesmar->SetHint(QStringLiteral("Acerca de Tesmar"));
+
+    cmbEmpresa = new TZsCmbCodigo(this);
+    cmbEmpresa->SetName(QStringLiteral("cmbEmpresa"));
+    cmbEmpresa->SetParent(PnlMenu);
+    cmbEmpresa->SetBounds(4, 4, 260, 22);
+    cmbEmpresa->SetColor(clInfoBk);
+    cmbEmpresa->Font()->SetName(QStringLiteral("Arial"));
+    cmbEmpresa->Font()->SetColor(clNavy);
+    cmbEmpresa->Font()->SetStyle(fsBold);
+    cmbEmpresa->OnChange = [this](TComponent* s) { cmbEmpresaChange(s); };
+
+    auto* barra = NuevoPanel(this, PnlMenu, QStringLiteral("PnlBotones"), alBottom);
+    barra->SetHeight(32);
+    DBQbe1 = new TZSDBQbe(this);
+    DBQbe1->SetName(QStringLiteral("DBQbe1"));
+    DBQbe1->SetParent(barra);
+    DBQbe1->SetAlign(alLeft);
+    DBQbe1->SetWidth(28);
+    DBQbe1->SetPermiteFiltro(true);
+    NotasTesmar = new TZNotas(this);
+    NotasTesmar->SetName(QStringLiteral("NotasTesmar"));
+    NotasTesmar->SetParent(barra);
+    NotasTesmar->SetAlign(alLeft);
+    NotasTesmar->SetWidth(28);
+    spbReporte = NuevoBoton(this, barra, QStringLiteral("spbReporte"), QStringLiteral("Imprimir"));
+    spbPreview = NuevoBoton(this, barra, QStringLiteral("spbPreview"), QStringLiteral("Vista Preliminar"));
+    SpdBttnGraph = NuevoBoton(this, barra, QStringLiteral("SpdBttnGraph"), QStringLiteral("Gráficas"));
+    SpdBttnReportes = NuevoBoton(this, barra, QStringLiteral("SpdBttnReportes"), QStringLiteral("Reportes"));
+    SpBAyuda = NuevoBoton(this, barra, QStringLiteral("SpBAyuda"), QStringLiteral("Ayuda"));
+    SpExportaExcel = NuevoBoton(this, barra, QStringLiteral("SpExportaExcel"), QStringLiteral("Exportar a Excel"));
+    spAccessExport = NuevoBoton(this, barra, QStringLiteral("spAccessExport"), QStringLiteral("Exportar a Access"));
+
+    dtsFrm = new TDataSource(this);
+    dtsFrm->SetName(QStringLiteral("dtsFrm"));
+    dtsFrm->OnDataChange = [this](TDataSource* s, TField* f) { dtsFrmDataChange(s, f); };
+
+    ZNvgdrFrm = new TZNavegador(this);
+    ZNvgdrFrm->SetName(QStringLiteral("ZNvgdrFrm"));
+    ZNvgdrFrm->SetParent(barra);
+    ZNvgdrFrm->SetAlign(alRight);
+    ZNvgdrFrm->SetWidth(9 * 28);
+    ZNvgdrFrm->SetDataSource(dtsFrm);
+    ZNvgdrFrm->SetVisibleButtons(
+        NavButtons({nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel}));
+    ZNvgdrFrm->SetFlat(true);
+
+    PnlStatus = NuevoPanel(this, this, QStringLiteral("PnlStatus"), alBottom);
+    PnlStatus->SetHeight(20);
+    Panel4 = NuevoPanel(this, PnlStatus, QStringLiteral("Panel4"), alLeft, 80);
+    pnlMotor = NuevoPanel(this, PnlStatus, QStringLiteral("pnlMotor"), alRight, 16);
+    pnlPrograma = NuevoPanel(this, PnlStatus, QStringLiteral("pnlPrograma"), alRight, 80);
+    pnlUsuario = NuevoPanel(this, PnlStatus, QStringLiteral("pnlUsuario"), alRight, 160);
+    pnlEmpresa = NuevoPanel(this, PnlStatus, QStringLiteral("pnlEmpresa"), alRight, 120);
+    dbtEmpresa = new TLabel(this);
+    dbtEmpresa->SetName(QStringLiteral("dbtEmpresa"));
+    dbtEmpresa->SetParent(pnlEmpresa);
+    dbtEmpresa->SetAlign(alClient);
+    dbtEmpresa->SetAlignment(taCenter);
+    PD = NuevoPanel(this, PnlStatus, QStringLiteral("PD"), alClient);
+    PD->SetCaption(kTextoAyuda);
+
+    pnlAuditor = NuevoPanel(this, this, QStringLiteral("pnlAuditor"), alBottom);
+    pnlAuditor->SetHeight(34);
+    auto* lblUsuario = new TLabel(this);
+    lblUsuario->SetName(QStringLiteral("LblUsuario"));
+    lblUsuario->SetParent(pnlAuditor);
+    lblUsuario->SetBounds(6, 10, 44, 14);
+    lblUsuario->SetCaption(QStringLiteral("Usuario"));
+    DBEUsuario = new TDBEdit(this);
+    DBEUsuario->SetName(QStringLiteral("DBEUsuario"));
+    DBEUsuario->SetParent(pnlAuditor);
+    DBEUsuario->SetBounds(52, 6, 80, 21);
+    DBEUsuario->SetDataSource(dtsFrm);
+    DBEUsuario->SetDataField(QStringLiteral("act_usua"));
+    DBEUsuario->SetMaxLength(8);
+    DBEUsuario->SetEnabled(false);
+    auto* lblFecha = new TLabel(this);
+    lblFecha->SetName(QStringLiteral("LblFecha"));
+    lblFecha->SetParent(pnlAuditor);
+    lblFecha->SetBounds(142, 10, 60, 14);
+    lblFecha->SetCaption(QStringLiteral("Fecha/Hora"));
+    DBEFecha = new TDBEdit(this);
+    DBEFecha->SetName(QStringLiteral("DBEFecha"));
+    DBEFecha->SetParent(pnlAuditor);
+    DBEFecha->SetBounds(206, 6, 130, 21);
+    DBEFecha->SetDataSource(dtsFrm);
+    DBEFecha->SetDataField(QStringLiteral("act_hora"));
+    DBEFecha->SetEnabled(false);
+    dbrgAuditor = new TDBRadioGroup(this);
+    dbrgAuditor->SetName(QStringLiteral("dbrgAuditor"));
+    dbrgAuditor->SetParent(pnlAuditor);
+    dbrgAuditor->SetBounds(346, 0, 280, 32);
+    dbrgAuditor->SetColumns(3);
+    dbrgAuditor->Items()->Add(QStringLiteral("Adicionó"));
+    dbrgAuditor->Items()->Add(QStringLiteral("Modificó"));
+    dbrgAuditor->Items()->Add(QStringLiteral("Temporal"));
+    dbrgAuditor->Values()->Add(QStringLiteral("A"));
+    dbrgAuditor->Values()->Add(QStringLiteral("M"));
+    dbrgAuditor->Values()->Add(QStringLiteral("T"));
+    dbrgAuditor->SetDataSource(dtsFrm);
+    dbrgAuditor->SetDataField(QStringLiteral("act_esta"));
+    dbrgAuditor->SetEnabled(false);
+
+    PpMGrilla = new TPopupMenu(this);
+    PpMGrilla->SetName(QStringLiteral("PpMGrilla"));
+    DBGFrm = new TTesmarDBgrid(this);
+    DBGFrm->SetName(QStringLiteral("DBGFrm"));
+    DBGFrm->SetParent(this);
+    DBGFrm->SetAlign(alClient);
+    DBGFrm->SetDataSource(dtsFrm);
+    DBGFrm->SetOptions(dgEditing | dgAlwaysShowEditor | dgTitles | dgIndicator | dgColumnResize | dgColLines |
+                       dgRowLines | dgTabs | dgConfirmDelete | dgCancelOnExit | dgTitleClick | dgTitleHotTrack);
+    DBGFrm->SetColorFilaA(TColor(16514043));
+    DBGFrm->SetColorFilaB(clInfoBk);
+    DBGFrm->SetColorFoco(TColor(16744448));
+    DBGFrm->SetPopupMenu(PpMGrilla);
+    DBGFrm->OnKeyDown = [this](TComponent* s, Word& k, TShiftState sh) { DBGFrmKeyDown(s, k, sh); };
+    DBGFrm->OnKeyPress = [this](TComponent* s, QChar& k) { DBGFrmKeyPress(s, k); };
+
+    ScBFrm = new TScrollBox(this);
+    ScBFrm->SetName(QStringLiteral("ScBFrm"));
+    ScBFrm->SetParent(this);
+    ScBFrm->SetAlign(alClient);
+    ScBFrm->SetVisible(false);
+
+    DCOMCnction = new SDCOMConnection(this);
+    DCOMCnction->SetName(QStringLiteral("DCOMCnction"));
+    CdsGnEmpre = new TClientDataSet(this);
+    CdsGnEmpre->SetName(QStringLiteral("CdsGnEmpre"));
+    CdsGnEmpre->SetRemoteServer(DCOMCnction);
+    CdsGnEmpre->SetProviderName(QStringLiteral("DtsGnEmpre"));
+    CdsGnEmpre->Params().CreateParam(TFieldType::ftSmallint, QStringLiteral("PSM_COD_EMPR"));
+    DtsGnEmpre = new TDataSource(this);
+    DtsGnEmpre->SetName(QStringLiteral("DtsGnEmpre"));
+    DtsGnEmpre->SetDataSet(CdsGnEmpre);
+    CdsGnUempr = new TClientDataSet(this);
+    CdsGnUempr->SetName(QStringLiteral("CdsGnUempr"));
+    CdsGnUempr->SetRemoteServer(DCOMCnction);
+    CdsGnUempr->SetProviderName(QStringLiteral("DtsPGnUempr"));
+    CdsGnUempr->SetCommandText(QStringLiteral("select * from gn_uempr where cod_usua = :P_COD_USUA"));
+    CdsTemporal = new TClientDataSet(this);
+    CdsTemporal->SetName(QStringLiteral("CdsTemporal"));
+    CdsTemporal->SetRemoteServer(DCOMCnction);
+    CdsTemporal->SetProviderName(QStringLiteral("DtsPTemporal"));
+    CdsTmpExpExcel = new SClientDataSet(this);
+    CdsTmpExpExcel->SetName(QStringLiteral("CdsTmpExpExcel"));
+    CdsTmpExpExcel->SetRemoteServer(DCOMCnction);
+    CdsTmpExpExcel->SetProviderName(QStringLiteral("DtsPExpExcel"));
+    ZDtstLgFrm = new TZDatasetLog(this);
+    ZDtstLgFrm->SetName(QStringLiteral("ZDtstLgFrm"));
+    ZDtstLgFrm->SetEnabled(true);
+    ZDtstLgFrm->SetCloseTime(60000);
+
+    ApplicationEvents = new TApplicationEvents(this);
+    ApplicationEvents->SetName(QStringLiteral("ApplicationEvents"));
+    ApplicationEvents->OnModalBegin = [this](TComponent* s) { ApplicationEventsModalBegin(s); };
+    ApplicationEvents->OnModalEnd = [this](TComponent* s) { ApplicationEventsModalEnd(s); };
+
+    MMnFrm = new TMainMenu(this);
+    MMnFrm->SetName(QStringLiteral("MMnFrm"));
+    TMenuItem* archivo = NuevoItem(this, MMnFrm->Items(), QStringLiteral("Archivo1"), QStringLiteral("&Archivo"));
+    Imprimir1 = NuevoItem(this, archivo, QStringLiteral("Imprimir1"), QStringLiteral("&Imprimir"));
+    Imprimir3 = NuevoItem(this, archivo, QStringLiteral("Imprimir3"), QStringLiteral("&Vista Preliminar"));
+    TMenuItem* herramientas =
+        NuevoItem(this, MMnFrm->Items(), QStringLiteral("Herramientas1"), QStringLiteral("&Herramientas"));
+    ActualizacionenGrupo1 = NuevoItem(this, herramientas, QStringLiteral("ActualizacionenGrupo1"),
+                                      QStringLiteral("Actualizacion en Grupo"));
+    LogRegistro2 = NuevoItem(this, ActualizacionenGrupo1, QStringLiteral("LogRegistro2"), QStringLiteral("Log Registro"));
+    LogGeneral2 = NuevoItem(this, ActualizacionenGrupo1, QStringLiteral("LogGeneral2"), QStringLiteral("Log General"));
+    BorradoenGrupo1 =
+        NuevoItem(this, herramientas, QStringLiteral("BorradoenGrupo1"), QStringLiteral("Borrado en Grupo"));
+    LogRegistro1 = NuevoItem(this, BorradoenGrupo1, QStringLiteral("LogRegistro1"), QStringLiteral("Log Registro"));
+    LogGeneral1 = NuevoItem(this, BorradoenGrupo1, QStringLiteral("LogGeneral1"), QStringLiteral("Log General"));
+    MnuAyuda = NuevoItem(this, MMnFrm->Items(), QStringLiteral("MnuAyuda"), QStringLiteral("?"));
+    InfoBde = NuevoItem(this, MMnFrm->Items(), QStringLiteral("InfoBde"), QString());
+    SetMenu(MMnFrm);
+
+    OnCreate = [this](TComponent* s) { GnNormaFormCreate(s); };
+    OnShow = [this](TComponent* s) { FormCreate(s); };
+    OnClose = [this](TComponent* s, TCloseAction& a) { FormClose(s, a); };
+    OnDestroy = [this](TComponent* s) { FormDestroy(s); };
+    OnKeyPress = [this](TComponent* s, QChar& k) { FormKeyPress(s, k); };
+
     // Embedded as a child, the form must paint its own background rather than show the host's.
     ColorChanged();
 }
+
+TfrmFormaMaestro::~TfrmFormaMaestro() {
+    // The unit's reference never outlives the object, however it was freed.
+    if (frmFormaMaestro == this) frmFormaMaestro = nullptr;
+}
+
+TDataSet* TfrmFormaMaestro::MasterDataSet() const {
+    return DBQbe1 ? DBQbe1->Dataset() : nullptr;
+}
+
+// -- creation ---------------------------------------------------------------------------------
+
+void TfrmFormaMaestro::GnNormaFormCreate(TComponent*) {
+    if (!gLstComponentes) gLstComponentes = new TZListComponents();
+    auto* parametros = new TMenuItem(nullptr);
+    parametros->SetName(QStringLiteral("MnuParametros"));
+    parametros->SetCaption(QStringLiteral("&Parámetros"));
+    gLstComponentes->Add(parametros);
+    MMnFrm->Items()->Insert(MnuAyuda->MenuIndex(), parametros);
+    auto* digiflags = new TMenuItem(nullptr);
+    digiflags->SetName(QStringLiteral("MnuIGnDigif"));
+    digiflags->SetCaption(QStringLiteral("Digi&Flags"));
+    gLstComponentes->Add(digiflags);
+    parametros->Add(digiflags);
+    auto* depend = new TMenuItem(nullptr);
+    depend->SetName(QStringLiteral("MnuParametrosDependInfo"));
+    depend->SetCaption(QStringLiteral("Librerías Vinculadas"));
+    gLstComponentes->Add(depend);
+    parametros->Add(depend);
+    auto* lng = new TZLngDefi(nullptr);
+    lng->SetName(QStringLiteral("ZLngDefiTesmar"));
+    gLstComponentes->Add(lng);
+    gLstDatasetLog = new TZDatasetLogList(this, gStUsuario);
+}
+
+// -- start-up ---------------------------------------------------------------------------------
+
+void TfrmFormaMaestro::DoShow() {
+    // A form without a master dataset has nothing to log in for (the bare form of the exports).
+    if (!MasterDataSet()) return;
+    // The start-up runs once; showing the form again must not log in a second time.
+    if (FArrancado) return;
+    FArrancado = true;
+    try {
+        TFrmCliAncestro::DoShow();
+    } catch (const Exception& e) {
+        Application->HandleException(this, e);
+    } catch (const std::exception& e) {
+        Application->HandleException(this, e);
+    }
+}
+
+void TfrmFormaMaestro::FormCreate(TComponent*) {
+    Application->SetTitle(NotasTesmar->TituloForma());
+    if (!gLstDigiflags) gLstDigiflags = new TStringList();
+    const QStringList ips = HostIPv4Addresses();
+    gStDireccionIP = ips.isEmpty() ? QString() : ips.first();
+    gStSqlExcel.clear();
+    PrepararComponentes();
+    PasoSesion();
+
+    Application->OnHint = [this](TComponent* s) { MostrarAyuda(s); };
+    Application->OnException = [this](TComponent* s, const Exception& e) { AppException(s, e); };
+    ZNvgdrFrm->SetConfirmDelete(false);
+    gBoActivarSound = false;
+    InstalarEventos();
+
+    DCOMCnction->SetConnected(true);
+    if (gStProtocolo != QStringLiteral("DCOM")) {
+        QVariantList args{gStProtocolo, gStServidor};
+        DCOMCnction->AppServer()->Call(QStringLiteral("Set_Appserver"), args);
+    }
+    QVariantList args{QVariantList{gStSesion, gStUsuario, gStClave, gStTipoUsuario, gStEmpresa.toInt(),
+                                   gStPrograma, gStDireccionIP, gStProtocolo},
+                      QVariant(), QString()};
+    const int resultado = DCOMCnction->AppServer()->Call(QStringLiteral("ProgramLogin"), args).toInt();
+    if (resultado == 1) throw Exception(QStringLiteral("Error al iniciar sesión: ") + args.value(2).toString());
+    FRespuestaLogin = args.value(1).toList();
+    const QVariantList& r = FRespuestaLogin;
+    pnlPrograma->SetCaption(gStPrograma);
+    if (!Lista) Lista = new TStringList();
+    ListaBeforePost.clear();
+    gVaRegistroCopiado = QVariantList{QVariant(), QVariant()};
+    Bandera = true;
+    gStMaquina = GetComputerName();
+
+    VerificarLanzamiento(resultado);
+
+    if (gStUsuario.isEmpty()) {
+        Application->MessageBox(QStringLiteral("Tesmar\rNo Existe Usuario de Conexión a Tesmar!!"),
+                                Application->Title(), MB_OK | MB_ICONERROR);
+        Application->Terminate();
+        return;
+    }
+    if (r.value(4).toBool()) {
+        try {
+            Application->MessageBox(QStringLiteral("Tesmar\r") + r.value(3).toString(), NotasTesmar->TituloForma(),
+                                    MB_OK | MB_ICONERROR);
+        } catch (...) {
+            Application->MessageBox(
+                QStringLiteral("Tesmar\rVerifique Permisos de Usuarios y Empresas. Bloqueado Acceso!"),
+                NotasTesmar->TituloForma(), MB_OK | MB_ICONERROR);
+        }
+        Application->Terminate();
+        return;
+    }
+
+    gStMotor = r.value(0).toString();
+    gStEmpresaHost = r.value(11).toString();
+    AplicarPermisos();
+    ConfigurarComponentes();
+
+    if (!r.value(6).toBool()) {
+        ArrancarSinEmpresas();
+    } else {
+        const QStringList codigos = r.value(7).toString().split(u',', Qt::SkipEmptyParts);
+        const QStringList nombres = r.value(8).toString().split(u',');
+        cmbEmpresa->Codigos()->Clear();
+        cmbEmpresa->Items()->Clear();
+        for (int i = 0; i < codigos.size(); ++i) {
+            cmbEmpresa->Codigos()->Add(codigos.at(i).trimmed());
+            cmbEmpresa->Items()->Add(nombres.value(i));
+        }
+        const int indice = cmbEmpresa->Codigos()->IndexOf(gStEmpresa);
+        cmbEmpresa->SetItemIndex(indice >= 0 ? indice : (codigos.isEmpty() ? -1 : 0));
+        gBoColoresCambiados = false;
+        const QString formato = r.value(13).toString();
+        if (!formato.isEmpty()) DBQbe1->SetFormatoFecha(formato);
+
+        ConsultaInicial();
+        gBoCopyPaste = false;
+        ZDtstLgFrm->SetDataSet(MasterDataSet());
+        ZDtstLgFrm->SetEnabled(true);
+        ZDtstLgFrm->SetUsuario(gStUsuario);
+
+        // Column popup: one item per grid column, titles in alphabetical order.
+        QStringList titulos;
+        for (int i = 0; i < DBGFrm->Columns()->Count(); ++i)
+            titulos << DBGFrm->Columns()->Items(i)->Title()->Caption();
+        titulos.sort(Qt::CaseInsensitive);
+        auto* sep = new TMenuItem(this);
+        sep->SetCaption(QStringLiteral("-"));
+        PpMGrilla->Items()->Add(sep);
+        for (const QString& t : titulos) {
+            auto* item = new TMenuItem(this);
+            item->SetCaption(t);
+            item->OnClick = [this, t](TComponent*) {
+                for (int i = 0; i < DBGFrm->Columns()->Count(); ++i)
+                    if (Trim(DBGFrm->Columns()->Items(i)->Title()->Caption()) == Trim(t)) {
+                        DBGFrm->SetSelectedIndex(i);
+                        break;
+                    }
+            };
+            PpMGrilla->Items()->Add(item);
+        }
+
+        gStSvrVersion = r.value(9).toString();
+        gStSvrDate = r.value(10).toString();
+        gSmCantHilos = 1;
+        if (r.size() - 1 > 13) gSmCantHilos = qint16(r.value(14).toInt());
+        if (gSmCantHilos == 0) gSmCantHilos = 1;
+        if (r.size() - 1 > 14) gBoTraza = r.value(15).toBool();
+        CaptionConexion(r);
+        try {
+            InicLanguage(CdsTemporal, gStUsuario, gStPrograma);
+            Traducir(this);
+        } catch (...) {
+            // A failing translation never stops the start-up.
+        }
+    }
+    for (TComponent* c : ZNvgdrFrm->Components())
+        if (auto* b = qobject_cast<TControl*>(c)) {
+            b->OnMouseEnter = [this](TComponent* s) { ObjectMouseEnter(s); };
+            b->OnMouseLeave = [this](TComponent* s) { ObjectMouseLeave(s); };
+        }
+}
+
+void TfrmFormaMaestro::ArrancarSinEmpresas() {
+    Application->MessageBox(QStringLiteral("El Usuario \"") + gStUsuario +
+                                QStringLiteral("\" no tiene permisos para la(s) empresa(s) del sistema."),
+                            Application->Title(), MB_OK | MB_ICONERROR);
+}
+
+void TfrmFormaMaestro::PrepararComponentes() {
+    static const QStringList hints{"Primer Registro", "Anterior", "Siguiente", "Último Registro",
+                                   "Insertar", "Borrar", "Editar", "Aplicar", "Cancelar", "Refrescar",
+                                   "Aplicar Cambios", "Cancelar Cambios"};
+    for (TComponent* c : Components())
+        if (auto* nav = qobject_cast<TZNavegador*>(c)) {
+            nav->SetHeight(28);
+            if (nav->Hints()->Count() == 0)
+                for (const QString& h : hints) nav->Hints()->Add(h);
+        }
+}
+
+void TfrmFormaMaestro::PasoSesion() {
+    gStUsuarioWindows = GetUserName();
+    gBoCriterioCampo = false;
+    if (!Trim(gStCriterio).isEmpty())
+        if (TDataSet* ds = MasterDataSet()) {
+            const QString criterio = UpperCase(Trim(gStCriterio));
+            for (TField* f : ds->Fields())
+                if (criterio.contains(UpperCase(f->FieldName()))) {
+                    gBoCriterioCampo = true;
+                    break;
+                }
+        }
+    gStUsuario.clear();
+    gStClave.clear();
+    gStEmpresa.clear();
+    if (!gStUsuarioHost.isEmpty()) {
+        gStUsuario = gStUsuarioHost;
+        pnlUsuario->SetCaption(gStUsuarioWindows + QStringLiteral(":") + gStUsuario);
+        NotasTesmar->SetUsuario(gStUsuario);
+    }
+    if (!gStClaveHost.isEmpty()) gStClave = gStClaveHost;
+    if (!gStEmpresaHost.isEmpty()) {
+        int pos = Pos(QStringLiteral("C"), gStEmpresaHost);
+        if (pos == 0) pos = Pos(QStringLiteral("D"), gStEmpresaHost);
+        if (pos == 0) pos = Pos(QStringLiteral("A"), gStEmpresaHost);
+        if (pos == 0) throw Exception(QStringLiteral("Tipo de Usuario Invalido"));
+        gSmPosTipo = qint16(pos);
+        gStEmpresa = Copy(gStEmpresaHost, 1, pos - 1);
+        gStEmpresaInicial = gStEmpresa;
+        gStTipoUsuario = Copy(gStEmpresaHost, pos, 1);
+    }
+    DCOMCnction->SetComputerName(gStServidor);
+    DCOMCnction->SetServerGUID(gStServerGUID);
+    DCOMCnction->SetServerName(gStServerName);
+    DCOMCnction->SetServerGUIDNet(QString());
+    DCOMCnction->SetServerNameNet(QString());
+    DCOMCnction->SetPublicKeyToken(QString());
+    if (gStProtocolo != QStringLiteral("DCOM")) {
+        DCOMCnction->SetComputerName(QString());
+        DCOMCnction->SetServerGUID(gStServerGUIDNet);
+        DCOMCnction->SetServerName(gStServerNameNet);
+        DCOMCnction->SetServerGUIDNet(gStServerGUIDNet);
+        DCOMCnction->SetServerNameNet(gStServerNameNet);
+        DCOMCnction->SetPublicKeyToken(gStPublicKeyToken);
+    }
+}
+
+void TfrmFormaMaestro::InstalarEventos() {
+    TDataSet* ds = MasterDataSet();
+    FAfterOpen = ds->AfterOpen;
+    FBeforeDelete = ds->BeforeDelete;
+    FBeforeEdit = ds->BeforeEdit;
+    FBeforeInsert = ds->BeforeInsert;
+    ds->AfterOpen = [this](TDataSet* d) { AfterOpenMaestro(d); };
+    ds->BeforeDelete = [this](TDataSet* d) { BeforeDeleteMaestro(d); };
+    ds->BeforeEdit = [this](TDataSet* d) { BeforeEditMaestro(d); };
+    ds->BeforeInsert = [this](TDataSet* d) { BeforeInsertMaestro(d); };
+}
+
+void TfrmFormaMaestro::ConfigurarComponentes() {
+    for (TComponent* c : Components()) {
+        if (auto* n = qobject_cast<TZNotas*>(c)) {
+            n->SetServidor(DCOMCnction);
+            n->SetUsuario(gStUsuario);
+            n->SetForma(Name());
+            n->SetHint(QStringLiteral("Notas ") + Application->Title());
+            n->SetShowHint(true);
+        }
+    }
+}
+
+// -- permissions ------------------------------------------------------------------------------
+
+void TfrmFormaMaestro::AplicarPermisos() {
+    TPermisos p = TPermisos::Derivar(gStEmpresaHost, gStTipoUsuario);
+    gBoAuditor = p.Auditor;
+    TButtonSet botones = ZNvgdrFrm->VisibleButtons();
+    if (p.Flags[3] == kN) {
+        botones = Sin(botones, {nbFirst, nbPrior, nbNext, nbLast});
+        p.Flags[0] = kN;
+        p.Flags[4] = kN;
+        DBQbe1->SetEnabled(false);
+    }
+    if (p.Flags[0] == kN) {
+        dtsFrm->SetAutoEdit(false);
+        botones = Sin(botones, {nbEdit});
+    }
+    if (p.Flags[1] == kN) botones = Sin(botones, {nbInsert});
+    if (p.Flags[2] == kN) botones = Sin(botones, {nbDelete});
+    if (p.Flags[4] == kN) {
+        for (TSpeedButton* b : {spbReporte, spbPreview, SpdBttnGraph, SpdBttnReportes, SpBAyuda, SpExportaExcel,
+                                spAccessExport})
+            b->SetEnabled(false);
+        Imprimir3->SetEnabled(false);
+        Imprimir1->SetEnabled(false);
+    }
+    AplicarPermisosDetalle(ScBFrm, p);
+    gLstDatasetLog->SetUsua(gStUsuario);
+    if (p.Flags[0] == kN && p.Flags[1] == kN && p.Flags[2] == kN) {
+        botones = Sin(botones, {nbPost, nbCancel});
+        if (auto* cds = qobject_cast<TClientDataSet*>(MasterDataSet())) cds->SetReadOnly(true);
+    }
+    ZNvgdrFrm->SetVisibleButtons(botones);
+    BorradoenGrupo1->SetVisible(p.Flags[7] == kS || p.Flags[8] == kS);
+    LogRegistro1->SetVisible(p.Flags[7] == kS);
+    LogGeneral1->SetVisible(p.Flags[8] == kS);
+    ActualizacionenGrupo1->SetVisible(p.Flags[5] == kS || p.Flags[6] == kS);
+    LogRegistro2->SetVisible(p.Flags[5] == kS);
+    LogGeneral2->SetVisible(p.Flags[6] == kS);
+    gStPermBorrar = p.Flags[2];
+    gStPermModificar = p.Flags[0];
+    gStPermInsertar = p.Flags[1];
+    gStPermConsultar = p.Flags[3];
+    gStPermImprimir = p.Flags[4];
+    BtnNavigator = ZNvgdrFrm->VisibleButtons();
+}
+
+void TfrmFormaMaestro::AplicarPermisosDetalle(TWinControl* pControl, const TPermisos& p) {
+    for (TControl* c : pControl->ControlList()) {
+        try {
+            if (c->metaObject() == &TZNavegador::staticMetaObject) {
+                auto* nav = static_cast<TZNavegador*>(c);
+                TDataSource* src = nav->DataSource();
+                TDataSet* ds = src ? src->DataSet() : nullptr;
+                if (auto* scds = qobject_cast<SClientDataSet*>(ds))
+                    if (!Trim(scds->SMainTable()).isEmpty()) gLstDatasetLog->Add(scds);
+                TButtonSet b = nav->VisibleButtons();
+                if (p.Flags[3] == kN) b = Sin(b, {nbFirst, nbPrior, nbNext, nbLast});
+                if (p.Flags[0] == kN) {
+                    if (src) src->SetAutoEdit(false);
+                    b = Sin(b, {nbEdit});
+                }
+                if (p.Flags[1] == kN) b = Sin(b, {nbInsert});
+                if (p.Flags[2] == kN) b = Sin(b, {nbDelete});
+                if (p.Flags[0] == kN && p.Flags[1] == kN && p.Flags[2] == kN) {
+                    b = Sin(b, {nbPost, nbCancel});
+                    if (auto* cds = qobject_cast<TClientDataSet*>(ds)) cds->SetReadOnly(true);
+                }
+                nav->SetVisibleButtons(b);
+            }
+        } catch (const Exception&) {
+            // One navigator set up wrongly must not leave the others unrestricted.
+        }
+        if (auto* w = qobject_cast<TWinControl*>(c)) AplicarPermisosDetalle(w, p);
+    }
+}
+
+// -- company ----------------------------------------------------------------------------------
+
+void TfrmFormaMaestro::cmbEmpresaChange(TComponent*) {
+    const QString codigo = cmbEmpresa->Codigos()->Strings(cmbEmpresa->ItemIndex());
+    DBQbe1->FCodEmpr = codigo;
+    CdsGnEmpre->Close();
+    CdsGnEmpre->Params().ParamByName(QStringLiteral("PSM_COD_EMPR")).SetAsSmallInt(qint16(codigo.toInt()));
+    CdsGnEmpre->Open();
+    dbtEmpresa->SetCaption(CdsGnEmpre->IsEmpty() ? QString()
+                                                 : Trim(CdsGnEmpre->FieldByName(QStringLiteral("INI_EMPR"))->AsString()));
+    TNavButton* insertar = ZNvgdrFrm->Buttons(nbInsert);
+    if (codigo != QStringLiteral("0")) {
+        gStEmpresa = codigo;
+        Application->SetTag(codigo.toInt());
+        if (ZNvgdrFrm->Tag() != 0) {
+            ZNvgdrFrm->SetVisibleButtons(ZNvgdrFrm->VisibleButtons() | NavButtons({nbInsert}));
+            ZNvgdrFrm->SetTag(0);
+        }
+        if (!gBoCriterioCampo) DBQbe1->Zquery(QStringLiteral(" AND 1=0"));
+        const TColor color = codigo == gStEmpresaInicial ? clBtnFace : clInfoBk;
+        for (TPanel* p : {Panel4, PD, pnlUsuario, pnlPrograma, pnlEmpresa}) p->SetColor(color);
+    } else {
+        Application->SetTag(0);
+        if (ZNvgdrFrm->Tag() == 0 && insertar) {
+            const bool visible = ZNvgdrFrm->VisibleButtons() & NavButtons({nbInsert});
+            if (visible) {
+                ZNvgdrFrm->SetTag(1);
+                ZNvgdrFrm->SetVisibleButtons(Sin(ZNvgdrFrm->VisibleButtons(), {nbInsert}));
+            }
+        }
+        if (!gBoCriterioCampo)
+            DBQbe1->Zquery(DBQbe1->Tag() != 0 ? QStringLiteral(" AND 1=0") : QStringLiteral(" WHERE 1=0"));
+    }
+    QVariantList args{QVariantList{Application->Tag()}};
+    DCOMCnction->AppServer()->Call(QStringLiteral("AsignaEmpresa"), args);
+    if (auto* cds = qobject_cast<TClientDataSet*>(MasterDataSet())) gStSqlBase = cds->CommandText();
+    CargarDigiflags();
+}
+
+void TfrmFormaMaestro::CargarDigiflags() {
+    gLstDigiflags->Clear();
+    auto reset = [this] {
+        CdsTemporal->Close();
+        CdsTemporal->SetFilter(QString());
+        CdsTemporal->SetFiltered(false);
+        CdsTemporal->SetCommandText(QString());
+    };
+    reset();
+    try {
+        CdsTemporal->SetCommandText(QStringLiteral(" SELECT COD_VARI FROM GN_DDIGI "
+                                                   " WHERE UPPER(LTRIM(RTRIM(COD_PROG))) = :P_COD_PROG "));
+        CdsTemporal->Params().ParamByName(QStringLiteral("P_COD_PROG")).SetAsString(UpperCase(Trim(gStPrograma)));
+        CdsTemporal->Open();
+        for (; !CdsTemporal->Eof(); CdsTemporal->Next())
+            gLstDigiflags->Add(UpperCase(Trim(CdsTemporal->FieldByName(QStringLiteral("COD_VARI"))->AsString())));
+        reset();
+    } catch (...) {
+        reset();
+        throw;
+    }
+    if (TMenuItem* item = qobject_cast<TMenuItem*>(gLstComponentes->ItemByName(QStringLiteral("MnuIGnDigif"))))
+        item->SetEnabled(gLstDigiflags->Count() > 0);
+}
+
+// -- opening query ----------------------------------------------------------------------------
+
+QString TfrmFormaMaestro::AliasTablaPrincipal(const QString& pStSql, const QString& pStTabla) {
+    const int desde = Pos(QStringLiteral("FROM"), UpperCase(pStSql));
+    if (desde == 0 || Trim(pStTabla).isEmpty()) return QString();
+    QString resto = UpperCase(Trim(Copy(pStSql, desde + 4, pStSql.size())));
+    const int donde = Pos(QStringLiteral("WHERE"), resto);
+    if (donde > 0) resto = Copy(resto, 1, donde - 1);
+    const QString tabla = UpperCase(Trim(pStTabla));
+    for (const QString& pieza : resto.split(u',')) {
+        const QString t = Trim(pieza);
+        const int blanco = Pos(QStringLiteral(" "), t);
+        if (t.contains(tabla) && blanco > 0) return Trim(Copy(t, blanco, t.size()));
+    }
+    return QString();
+}
+
+void TfrmFormaMaestro::ConsultaInicial() {
+    DBQbe1->Inicializar(gBoAuditor);
+    cmbEmpresaChange(cmbEmpresa);
+    TDataSet* ds = MasterDataSet();
+    if (!gBoCriterioCampo) {
+        if (!ds->Active()) ds->Open();
+        if (gBoAuditor)
+            for (const char* campo : {"act_usua", "act_hora", "act_esta"})
+                DBGFrm->Columns()->Add()->SetFieldName(QString::fromLatin1(campo));
+        return;
+    }
+    auto* cds = qobject_cast<SClientDataSet*>(ds);
+    if (!cds) return;
+    QString alias = AliasTablaPrincipal(cds->CommandText(), cds->SMainTable());
+    const QString prefijo = alias.isEmpty() ? QString() : alias + QStringLiteral(".");
+    QString texto = cds->CommandText() + (DBQbe1->Tag() != 0 ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) +
+                    prefijo + QStringLiteral("COD_EMPR = ") + gStEmpresa;
+    QString criterios;
+    for (const QString& pieza : UpperCase(gStCriterio).split(QStringLiteral("AND"), Qt::SkipEmptyParts)) {
+        if (Trim(pieza).isEmpty()) continue;
+        if (pieza.contains(QStringLiteral("UPPER("), Qt::CaseInsensitive)) {
+            QString p = Trim(pieza);
+            p.remove(p.indexOf(QStringLiteral("UPPER("), 0, Qt::CaseInsensitive), 6);
+            criterios += QStringLiteral(" AND UPPER(") + prefijo + p;
+        } else {
+            criterios += QStringLiteral(" AND ") + prefijo + Trim(pieza);
+        }
+    }
+    ds->Close();
+    cds->SetCommandText(texto + QStringLiteral(" ") + criterios);
+    ds->Open();
+    if (ds->IsEmpty()) {
+        ds->Append();
+        QString cadena = Trim(gStCriterio);
+        bool seguir = true;
+        while (seguir && !Trim(cadena).isEmpty()) {
+            QString vari, valo;
+            HallarVariyValor(cadena, seguir, vari, valo);
+            if (TField* f = ds->FindField(vari)) {
+                if (f->DataType() == TFieldType::ftString || f->DataType() == TFieldType::ftFixedChar ||
+                    f->DataType() == TFieldType::ftWideString)
+                    f->SetAsString(valo);
+                else
+                    f->SetAsFloat(valo.toDouble());
+            }
+        }
+    }
+    gBoCriterioCampo = false;
+}
+
+void TfrmFormaMaestro::HallarVariyValor(QString& pCadena, bool& pBoCade, QString& pStVari, QString& pStValo) {
+    const int y = Pos(QStringLiteral("AND"), UpperCase(pCadena));
+    const QString r = Trim(Copy(pCadena, y + 3, pCadena.size()));
+    const int otro = Pos(QStringLiteral("AND"), UpperCase(r));
+    QString s;
+    if (otro >= 2) {
+        s = Copy(r, 1, otro - 1);
+        pCadena = Copy(r, otro, r.size());
+    } else {
+        s = r;
+        pBoCade = false;
+    }
+    s.remove(u' ');
+    const int igual = Pos(QStringLiteral("="), s);
+    pStVari = UpperCase(Trim(Copy(s, 1, igual - 1)));
+    pStValo = Trim(Copy(s, igual + 1, s.size()));
+    for (const QString& quitar : {QStringLiteral("UPPER"), QStringLiteral("("), QStringLiteral(")")}) {
+        pStVari.remove(quitar, Qt::CaseInsensitive);
+        pStValo.remove(quitar, Qt::CaseInsensitive);
+    }
+    pStValo.remove(u'\'');
+}
+
+void TfrmFormaMaestro::CaptionConexion(const QVariantList& r) {
+    QString texto = QStringLiteral("    Motor :") + gStMotor;
+    if (gStMotor == QStringLiteral("ORA"))
+        texto += QStringLiteral("  Base :") + QStringLiteral("  Servidor : ") + r.value(1).toString();
+    else
+        texto += QStringLiteral("  Base :") + r.value(1).toString() + QStringLiteral("  Servidor : ") +
+                 r.value(2).toString();
+    texto += QStringLiteral("     Protocolo: ") + gStProtocolo;
+    InfoBde->SetCaption(texto);
+    TColor color = clBtnFace;
+    if (gStMotor == QStringLiteral("ORA")) color = clRed;
+    else if (gStMotor == QStringLiteral("MSSQL")) color = clBlue;
+    else if (gStMotor == QStringLiteral("PG")) color = clGreen;
+    if (TrazaActiva()) color = TColor(0x06FFFF);
+    pnlMotor->SetColor(color);
+}
+
+// -- dataset events ---------------------------------------------------------------------------
+
+void TfrmFormaMaestro::AfterOpenMaestro(TDataSet* DataSet) {
+    dtsFrm->SetAutoEdit(gStPermModificar != kN);
+    if (DataSet->IsEmpty()) {
+        if (TNavButton* b = ZNvgdrFrm->Buttons(nbEdit)) b->SetEnabled(false);
+        dtsFrm->SetAutoEdit(false);
+    }
+    Panel4->SetCaption(QString::number(DataSet->RecordCount()));
+    if (FAfterOpen) FAfterOpen(DataSet);
+}
+
+void TfrmFormaMaestro::dtsFrmDataChange(TDataSource*, TField*) {
+    TDataSet* ds = dtsFrm->DataSet();
+    if (!ds || !ds->Active()) return;
+    // Editing stays off for a user who may not modify, whatever the data shows.
+    dtsFrm->SetAutoEdit(gStPermModificar != kN);
+    if (ds->IsEmpty()) {
+        if (TNavButton* b = ZNvgdrFrm->Buttons(nbEdit)) b->SetEnabled(false);
+        dtsFrm->SetAutoEdit(false);
+    }
+}
+
+void TfrmFormaMaestro::BeforePostMaestro(TDataSet* DataSet) {
+    for (const auto& entrada : ListaBeforePost) {
+        if (entrada.first != DataSet) continue;
+        if (TField* f = DataSet->FindField(QStringLiteral("ACT_HORA"))) {
+            QVariantList args;
+            f->SetValue(DCOMCnction->AppServer()->Call(QStringLiteral("BuscarFechaServidor"), args));
+        }
+        if (entrada.second) entrada.second(DataSet);
+        return;
+    }
+}
+
+void TfrmFormaMaestro::BeforeEditMaestro(TDataSet* DataSet) {
+    if (gStPermModificar == kN) Abort();
+    if (FBeforeEdit) FBeforeEdit(DataSet);
+}
+
+void TfrmFormaMaestro::BeforeInsertMaestro(TDataSet* DataSet) {
+    if (gStPermInsertar == kN) Abort();
+    if (FBeforeInsert) FBeforeInsert(DataSet);
+}
+
+void TfrmFormaMaestro::BeforeDeleteMaestro(TDataSet* DataSet) {
+    if (gStPermBorrar == kN) Abort();
+    if (Application->MessageBox(QStringLiteral("Eliminar Registro ?"), Application->Title(),
+                                MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        Abort();
+    if (FBeforeDelete) FBeforeDelete(DataSet);
+}
+
+void TfrmFormaMaestro::DBGFrmKeyDown(TComponent*, Word& Key, TShiftState) {
+    if (gStPermInsertar != kN) return;
+    TDataSet* ds = dtsFrm->DataSet();
+    if (!ds || !ds->Active()) return;
+    const bool ultimaColumna = DBGFrm->SelectedIndex() == DBGFrm->Columns()->Count() - 1;
+    if (Key != VK_DOWN && !(Key == VK_TAB && ultimaColumna)) return;
+    ds->DisableControls();
+    try {
+        ds->Next();
+        if (ds->Eof()) Key = 0;
+        else ds->Prior();
+    } catch (...) {
+        ds->EnableControls();
+        throw;
+    }
+    ds->EnableControls();
+}
+
+// -- errors, hints, keyboard ------------------------------------------------------------------
+
+void TfrmFormaMaestro::AppException(TComponent*, const Exception& E) {
+    if (dynamic_cast<const EOutOfMemory*>(&E)) throw E;
+    struct CursorDefault {
+        ~CursorDefault() { Screen->SetCursor(crDefault); }
+    } cursor;
+    if (!gHZelError) gHZelError = LoadLibrary(QStringLiteral("ZelError.dll"));
+    if (!gHZelError)
+        throw Exception(QStringLiteral("No se ha sido posible cargar la librería de Errores: ZelError.dll."));
+    auto mostrar = reinterpret_cast<PGnMostrarErrorProc>(GetProcAddress(gHZelError, "PGnMostrarError"));
+    if (!mostrar) return;
+    QString tipo = QStringLiteral("X");
+    if (dynamic_cast<const EOutOfResources*>(&E)) tipo = QStringLiteral("R");
+    else if (dynamic_cast<const EDatabaseError*>(&E)) tipo = QStringLiteral("D");
+    else if (dynamic_cast<const EConvertError*>(&E)) tipo = QStringLiteral("C");
+    BSTR titulo = QStringToBSTR(NotasTesmar->TituloForma());
+    BSTR clase = QStringToBSTR(tipo);
+    mostrar(Widget() ? Widget()->winId() : 0, titulo, clase, 0, const_cast<Exception*>(&E));
+    SysFreeString(titulo);
+    SysFreeString(clase);
+}
+
+void TfrmFormaMaestro::ApplicationEventsModalBegin(TComponent*) {
+    SetEnabled(false);
+    for (TComponent* c : Components())
+        if (auto* g = qobject_cast<TDBGrid*>(c)) g->SetEnabled(false);
+    Application->ProcessMessages();
+}
+
+void TfrmFormaMaestro::ApplicationEventsModalEnd(TComponent*) {
+    SetEnabled(true);
+    for (TComponent* c : Components())
+        if (auto* g = qobject_cast<TDBGrid*>(c)) g->SetEnabled(true);
+    Application->ProcessMessages();
+}
+
+void TfrmFormaMaestro::MostrarAyuda(TComponent*) {
+    PD->SetCaption(Application->Hint().isEmpty() ? kTextoAyuda : Application->Hint());
+}
+
+void TfrmFormaMaestro::ObjectMouseEnter(TComponent* Sender) {
+    if (auto* c = qobject_cast<TControl*>(Sender))
+        if (!c->Hint().isEmpty()) PD->SetCaption(c->Hint());
+}
+
+void TfrmFormaMaestro::ObjectMouseLeave(TComponent*) {
+    PD->SetCaption(kTextoAyuda);
+}
+
+void TfrmFormaMaestro::FormKeyPress(TComponent*, QChar& Key) {
+    if (qobject_cast<TDBGrid*>(ActiveControl())) return;
+    if (Key == QChar(u'\t')) {
+        if (QWidget* foco = QApplication::focusWidget()) {
+            QWidget* siguiente = (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
+                                     ? foco->previousInFocusChain()
+                                     : foco->nextInFocusChain();
+            if (siguiente) siguiente->setFocus(Qt::TabFocusReason);
+        }
+        Key = QChar();
+    }
+}
+
+void TfrmFormaMaestro::DBGFrmKeyPress(TComponent*, QChar& Key) {
+    TField* f = DBGFrm->SelectedField();
+    if (f && f->Tag() == 1 && Key >= QChar(u'a') && Key <= QChar(u'z')) Key = Key.toUpper();
+}
+
+// -- closing ----------------------------------------------------------------------------------
+
+void TfrmFormaMaestro::FormClose(TComponent*, TCloseAction&) {
+    if (gBoColoresCambiados)
+        Application->MessageBox(QStringLiteral("Desea Guardar La Nueva Configuración de Colores de La Grilla"),
+                                Application->Title(), MB_YESNO | MB_ICONQUESTION);
+    if (!DCOMCnction->Connected()) return;
+    try {
+        QVariantList args{gStPrograma};
+        DCOMCnction->AppServer()->Call(QStringLiteral("ActualizarSalidas"), args);
+    } catch (...) {
+        // A failing exit record never stops closing.
+    }
+}
+
+void TfrmFormaMaestro::FormDestroy(TComponent*) {
+    delete Lista;
+    Lista = nullptr;
+    ListaBeforePost.clear();
+    delete gLstDigiflags;
+    gLstDigiflags = nullptr;
+    TZDatasetToExportList* exportar = gLstExportar;
+    gLstExportar = nullptr;
+    delete exportar;
+    TZListComponents* componentes = gLstComponentes;
+    gLstComponentes = nullptr;
+    delete componentes;
+    gLstDatasetLog = nullptr; // owned by the form
+}
+
+int TfrmFormaMaestro::ExecRemoteFunction(const QString& FunctionName, const QVariant& pDataIn, QVariant& pDataOut,
+                                         QString& pStError) {
+    return TFrmCliAncestro::ExecRemoteFunction(DCOMCnction, FunctionName, pDataIn, pDataOut, pStError);
+}
+
+// -- size limits ------------------------------------------------------------------------------
 
 void TfrmFormaMaestro::CambiarAltura(int Alto) {
     SetMaxHeight(Alto - 18);
@@ -41,9 +1048,4 @@ void TfrmFormaMaestro::ApplyConstraints() {
     if ((FMaxWidth > 0 && Width() > FMaxWidth) || (FMaxHeight > 0 && Height() > FMaxHeight))
         SetBounds(Left(), Top(), FMaxWidth > 0 ? qMin(Width(), FMaxWidth) : Width(),
                   FMaxHeight > 0 ? qMin(Height(), FMaxHeight) : Height());
-}
-
-TfrmFormaMaestro::~TfrmFormaMaestro() {
-    // The unit's reference never outlives the object, however it was freed.
-    if (frmFormaMaestro == this) frmFormaMaestro = nullptr;
 }

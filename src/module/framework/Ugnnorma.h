@@ -1,16 +1,165 @@
 #pragma once
-// The master form every maintenance form of the module inherits from. This unit holds what the
-// library's exports rely on: the borderless client-aligned window handed to the host and the size
-// limits the host asks for.
+// The master form every maintenance form of the module inherits from: the session log-in, the
+// company selector, the permissions and the guards of the master dataset, the navigator, grid,
+// form view, audit panel and status bar. A descendant binds its master dataset to dtsFrm and to
+// DBQbe1 and places its edit controls in ScBFrm.
 
-#include "platform/ui/TForm.h"
+#include "module/framework/UCliAncestro.h"
+#include "platform/db/TDataSet.h"
+#include "platform/dbctrls/TDBNavigator.h"
+#include "platform/ui/UITypes.h"
 
-class TfrmFormaMaestro : public TForm {
+#include <QVariant>
+
+class SDCOMConnection;
+class SClientDataSet;
+class TClientDataSet;
+class TDataSource;
+class TField;
+class TPanel;
+class TGridPanel;
+class TImage;
+class TScrollBox;
+class TSpeedButton;
+class TLabel;
+class TDBEdit;
+class TDBRadioGroup;
+class TMainMenu;
+class TMenuItem;
+class TPopupMenu;
+class TApplicationEvents;
+class TZsCmbCodigo;
+class TZNavegador;
+class TZSDBQbe;
+class TZNotas;
+class TTesmarDBgrid;
+class TZDatasetLog;
+class TZDatasetLogList;
+class TZLngDefi;
+class TStringList;
+class Exception;
+
+// Permission values of the session ("S" or "N"; empty until the permissions are applied, which the
+// guards read as permitted).
+extern QString gStPermModificar;
+extern QString gStPermInsertar;
+extern QString gStPermBorrar;
+extern QString gStPermConsultar;
+extern QString gStPermImprimir;
+extern bool gBoAuditor;
+
+extern bool gBoColoresCambiados;
+/// The master dataset's command text at the last company change.
+extern QString gStSqlBase;
+/// The program's process variables (COD_VARI of GN_DDIGI), trimmed and upper-cased.
+extern TStringList* gLstDigiflags;
+/// The change-log list of the master form.
+extern TZDatasetLogList* gLstDatasetLog;
+/// The client's first IPv4 address; empty when the host has none.
+extern QString gStDireccionIP;
+/// The engine reported by the log-in ("ORA", "MSSQL", "PG" ...).
+extern QString gStMotor;
+
+/// The nine permission flags of a permission string for its user type, after the type's rules.
+struct TPermisos {
+    QString Flags[9]; // "S" / "N" (or any character the string carried, for types C and D)
+    bool Auditor = false;
+    /// Flags of `pStPermisos` (company code, type letter, nine flags ...) for type `pStTipo`.
+    static TPermisos Derivar(const QString& pStPermisos, const QString& pStTipo);
+};
+
+class TfrmFormaMaestro : public TFrmCliAncestro {
     Q_OBJECT
+    Q_PROPERTY(bool TrazaActiva READ TrazaActiva)
 
 public:
     explicit TfrmFormaMaestro(TComponent* AOwner = nullptr);
     ~TfrmFormaMaestro() override;
+
+    // Components of the form resource.
+    TGridPanel* GridPanel1 = nullptr;
+    TPanel* PnlMenu = nullptr;
+    TPanel* PnlTesmar = nullptr;
+    TImage* ImgTesmar = nullptr;
+    TZsCmbCodigo* cmbEmpresa = nullptr;
+    TZNavegador* ZNvgdrFrm = nullptr;
+    TZSDBQbe* DBQbe1 = nullptr;
+    TZNotas* NotasTesmar = nullptr;
+    TSpeedButton* spbReporte = nullptr;
+    TSpeedButton* spbPreview = nullptr;
+    TSpeedButton* SpdBttnGraph = nullptr;
+    TSpeedButton* SpdBttnReportes = nullptr;
+    TSpeedButton* SpBAyuda = nullptr;
+    TSpeedButton* SpExportaExcel = nullptr;
+    TSpeedButton* spAccessExport = nullptr;
+    TDataSource* dtsFrm = nullptr;
+    TTesmarDBgrid* DBGFrm = nullptr;
+    TScrollBox* ScBFrm = nullptr;
+    TPanel* pnlAuditor = nullptr;
+    TDBEdit* DBEUsuario = nullptr;
+    TDBEdit* DBEFecha = nullptr;
+    TDBRadioGroup* dbrgAuditor = nullptr;
+    TPanel* PnlStatus = nullptr;
+    TPanel* Panel4 = nullptr;
+    TPanel* PD = nullptr;
+    TPanel* pnlEmpresa = nullptr;
+    TLabel* dbtEmpresa = nullptr;
+    TPanel* pnlUsuario = nullptr;
+    TPanel* pnlPrograma = nullptr;
+    TPanel* pnlMotor = nullptr;
+    SDCOMConnection* DCOMCnction = nullptr;
+    TClientDataSet* CdsGnEmpre = nullptr;
+    TDataSource* DtsGnEmpre = nullptr;
+    TClientDataSet* CdsGnUempr = nullptr;
+    TClientDataSet* CdsTemporal = nullptr;
+    SClientDataSet* CdsTmpExpExcel = nullptr;
+    TZDatasetLog* ZDtstLgFrm = nullptr;
+    TApplicationEvents* ApplicationEvents = nullptr;
+    TMainMenu* MMnFrm = nullptr;
+    TMenuItem* Imprimir1 = nullptr;
+    TMenuItem* Imprimir3 = nullptr;
+    TMenuItem* BorradoenGrupo1 = nullptr;
+    TMenuItem* LogRegistro1 = nullptr;
+    TMenuItem* LogGeneral1 = nullptr;
+    TMenuItem* ActualizacionenGrupo1 = nullptr;
+    TMenuItem* LogRegistro2 = nullptr;
+    TMenuItem* LogGeneral2 = nullptr;
+    TMenuItem* MnuAyuda = nullptr;
+    TMenuItem* InfoBde = nullptr;
+    TPopupMenu* PpMGrilla = nullptr;
+
+    /// The master dataset: the dataset of DBQbe1.
+    TDataSet* MasterDataSet() const;
+
+    // Event handlers.
+    void GnNormaFormCreate(TComponent* Sender);
+    void FormCreate(TComponent* Sender);
+    void cmbEmpresaChange(TComponent* Sender);
+    void AfterOpenMaestro(TDataSet* DataSet);
+    void BeforePostMaestro(TDataSet* DataSet);
+    void BeforeEditMaestro(TDataSet* DataSet);
+    void BeforeInsertMaestro(TDataSet* DataSet);
+    void BeforeDeleteMaestro(TDataSet* DataSet);
+    void dtsFrmDataChange(TDataSource* Sender, TField* Field);
+    void AppException(TComponent* Sender, const Exception& E);
+    void ApplicationEventsModalBegin(TComponent* Sender);
+    void ApplicationEventsModalEnd(TComponent* Sender);
+    void MostrarAyuda(TComponent* Sender);
+    void ObjectMouseEnter(TComponent* Sender);
+    void ObjectMouseLeave(TComponent* Sender);
+    void FormKeyPress(TComponent* Sender, QChar& Key);
+    void DBGFrmKeyPress(TComponent* Sender, QChar& Key);
+    void DBGFrmKeyDown(TComponent* Sender, Word& Key, TShiftState Shift);
+    void FormClose(TComponent* Sender, TCloseAction& Action);
+    void FormDestroy(TComponent* Sender);
+
+    /// Takes the next pair of field and value off a criteria text that starts with "AND".
+    static void HallarVariyValor(QString& pCadena, bool& pBoCade, QString& pStVari, QString& pStValo);
+    /// The alias of the main table in a command text, empty when it has none.
+    static QString AliasTablaPrincipal(const QString& pStSql, const QString& pStTabla);
+
+    int ExecRemoteFunction(const QString& FunctionName, const QVariant& pDataIn, QVariant& pDataOut,
+                           QString& pStError);
 
     /// Size limits requested by the host: maximum height `Alto` - 18 (the host's caption strip).
     void CambiarAltura(int Alto);
@@ -23,11 +172,50 @@ public:
     void SetMaxHeight(int value);
     void SetMaxWidth(int value);
 
+    bool TrazaActiva() const { return gBoTraza; }
+    QVariant CasCont() const { return QVariant(); }
+    void SetCasCont(const QVariant&) {}
+
+    /// Visible navigator buttons after the permissions were applied.
+    TButtonSet BtnNavigator = 0;
+    bool Bandera = false;
+    bool gBoCopyPaste = false;
+    bool gBoActivarSound = false;
+    QString gStMaquina;
+    QString gStSvrVersion;
+    QString gStSvrDate;
+    qint16 gSmCantHilos = 1;
+    QString gStSqlExcel;
+    QVariantList gVaRegistroCopiado;
+    /// Datasets whose BeforePost BeforePostMaestro chains to, with the saved handler.
+    QList<QPair<TDataSet*, TDataSet::TDataSetNotifyEvent>> ListaBeforePost;
+    TStringList* Lista = nullptr;
+    /// The fixed text of the hint line when no hint applies.
+    static const QString kTextoAyuda;
+
+protected:
+    void DoShow() override;
+
 private:
     void ApplyConstraints();
+    void PrepararComponentes();
+    void PasoSesion();
+    void InstalarEventos();
+    void AplicarPermisos();
+    void AplicarPermisosDetalle(TWinControl* pControl, const TPermisos& p);
+    void ConfigurarComponentes();
+    void ConsultaInicial();
+    void CargarDigiflags();
+    void CaptionConexion(const QVariantList& pRespuesta);
+    void ArrancarSinEmpresas();
 
     int FMaxHeight = 0;
     int FMaxWidth = 0;
+    bool gBoTraza = false;
+    bool FArrancado = false;
+    QVariantList FRespuestaLogin;
+    TDataSet::TDataSetNotifyEvent FAfterOpen, FBeforeDelete, FBeforeEdit, FBeforeInsert;
+    void* gHZelError = nullptr;
 };
 
 /// Set only by the library's form-creation export.
