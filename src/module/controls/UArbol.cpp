@@ -323,7 +323,6 @@ void TFrmGnArbol::CargarArbol() {
     vstGnArbol->Clear();
     FNodos.clear();
     gvnNode = nullptr;
-    TField* rmtAnte = nullptr;
     for (int nivel = 1; nivel <= 7; ++nivel) {
         vstGnArbol->BeginUpdate();
         const TCursor previous = Screen->Cursor();
@@ -333,7 +332,7 @@ void TFrmGnArbol::CargarArbol() {
             SetTreeParams(QryGnAnive);
             QryGnAnive->Params().ParamByName(QStringLiteral("P_NUM_NIVE")).SetAsSmallInt(short(nivel));
             QryGnAnive->Open();
-            rmtAnte = QryGnAnive->FieldByName(QStringLiteral("RMT_ANTE"));
+            TField* rmtAnte = QryGnAnive->FieldByName(QStringLiteral("RMT_ANTE"));
             TField* rmtAniv = QryGnAnive->FieldByName(QStringLiteral("RMT_ANIV"));
             TField* codNive = QryGnAnive->FieldByName(QStringLiteral("COD_NIVE"));
             TField* nomNive = QryGnAnive->FieldByName(QStringLiteral("NOM_NIVE"));

@@ -351,19 +351,6 @@ void TFrmPolitica::BitBtnAceptarClick(TComponent*) {
     }
 }
 
-TVirtualNode* TFrmPolitica::BuscarNodoTipo(short codigo, const QString& tipo) {
-    for (TVirtualNode* node = vtsDivPol->GetFirst(); node; node = vtsDivPol->GetNext(node)) {
-        const TDatoDivision* dato = Dato(node);
-        if (dato->Tipo != tipo) continue;
-        const short propio = tipo == QLatin1String("P")   ? dato->COD_PAIS
-                             : tipo == QLatin1String("D") ? dato->COD_DPTO
-                             : tipo == QLatin1String("M") ? dato->COD_MPIO
-                                                          : dato->COD_LOCA;
-        if (propio == codigo) return node;
-    }
-    return nullptr;
-}
-
 TVirtualNode* TFrmPolitica::BuscarNodoTipo(short codigo, const QString& tipo, TVirtualNode* padre) {
     // Codes of departments and municipalities repeat across their parents: look only below the
     // node of the level above, or a search would open another department's municipality.

@@ -72,9 +72,8 @@ public:
     void PosicionarNodo(short pais, short dpto, short mpio, short loca);
     /// Loads the children of the focused node's own level.
     void ExpandirNodo();
-    /// The first loaded node of that level ("P", "D", "M", "L") whose own-level code is `codigo`.
-    TVirtualNode* BuscarNodoTipo(short codigo, const QString& tipo);
-    /// The same among the children of `padre` only (null: the countries).
+    /// The first child of `padre` (null: the countries) of that level ("P", "D", "M", "L") whose
+    /// own-level code is `codigo`.
     TVirtualNode* BuscarNodoTipo(short codigo, const QString& tipo, TVirtualNode* padre);
     void BuscarTexto(const QString& texto);
     /// The first loaded node after `desde` (null: from the first) whose name holds the text.
