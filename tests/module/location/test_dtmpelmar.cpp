@@ -2,6 +2,9 @@
 // test plays the location form (connection, general-purpose dataset, company dataset, program
 // panel) and the master form (company in the application's tag, the company's locations open).
 
+#include "appserver/EmbeddedServer.h"
+#include "appserver/SqlBackend.h"
+#include "appserver/support/PgTestInstance.h"
 #include "module/data/DataTestFixture.h"
 #include "module/host/Gn_globa.h"
 #include "module/location/DPelmar.h"
@@ -25,6 +28,7 @@ class DtmPelmarTest : public DataTest {
 protected:
     void SetUp() override {
         DataTest::SetUp();
+        UsarBaseDeDatos();
         FForma = std::make_unique<TComponent>();
         FForma->SetName(QStringLiteral("FrmPelmar"));
         SDCOMConnection* conexion = Connect();
@@ -61,6 +65,9 @@ protected:
         Application->SetTag(FEmpresa);
         DataTest::TearDown();
     }
+
+    /// The database the server runs on: the fixture's SQLite copy of the demo.
+    virtual void UsarBaseDeDatos() {}
 
     /// The company's locations, as the master form opens them.
     void AbrirUbicaciones(int empresa = 1) {
@@ -394,6 +401,53 @@ TEST_F(DtmPelmarTest, BuscarGivesTheFirstValueAsText) {
     EXPECT_EQ(resultado, QString());
     EXPECT_THROW(dtm->Buscar(QStringLiteral("SELECT NADA FROM NINGUNA"), resultado), Exception);
     EXPECT_FALSE(dtm->CdsTemporal()->Active());
+}
+
+// ---- on PostgreSQL ------------------------------------------------------------------------------------
+
+/// The same demo on the private PostgreSQL server, which refuses to compare a text column with a
+/// number.
+class DtmPelmarPostgresTest : public DtmPelmarTest {
+protected:
+    void UsarBaseDeDatos() override {
+        RemoveInProcessServer();
+        AppServerOptions opciones;
+        opciones.DatabaseUrl = PgTestInstance::Shared().CreateDatabase();
+        {
+            std::unique_ptr<SqlBackend> db = OpenSqlBackend(opciones.DatabaseUrl);
+            SeedDemoDatabase(*db, data_test::kPassword, 40);
+        }
+        InstallInProcessServer(opciones);
+    }
+};
+
+TEST_F(DtmPelmarPostgresTest, TextCodesMadeOfDigitsAndDatesFindTheirNames) {
+    AbrirUbicaciones();
+    IrA(23);
+    EXPECT_EQ(Texto(QStringLiteral("DtfNombZona")), QStringLiteral("Zona Antioquia"));
+    EXPECT_EQ(Texto(QStringLiteral("DtfNomCcost")), QStringLiteral("Contabilidad y Finanzas"));
+    EXPECT_EQ(Texto(QStringLiteral("DtfNomDpto")), QStringLiteral("Antioquia"));
+    EXPECT_EQ(Texto(QStringLiteral("DtfDependencia")), QStringLiteral("Departamento de Contabilidad"));
+
+    const QVariantList nacido = Leido(QStringLiteral(
+        "SELECT E.FEC_NACI, E.NOM_EMPL FROM BI_EMPLE E WHERE E.COD_EMPR = 1 AND E.FEC_NACI IS NOT NULL AND "
+        "(SELECT COUNT(*) FROM BI_EMPLE F WHERE F.COD_EMPR = 1 AND F.FEC_NACI = E.FEC_NACI) = 1"));
+    ASSERT_EQ(nacido.size(), 2);
+    QVariant resultado;
+    dtm->BuscarDato(QStringLiteral("NOM_EMPL"), QStringLiteral("BI_EMPLE"), resultado,
+                    {QuotedStr(DateToStr(nacido[0].toDateTime().date()))}, {QStringLiteral("FEC_NACI")});
+    EXPECT_EQ(resultado.toString(), nacido[1].toString());
+    dtm->BuscarDato(QStringLiteral("NOM_UBIF"), QStringLiteral("NM_UBIFI"), resultado, {QStringLiteral("5A")},
+                    {QStringLiteral("COD_UBIF")});
+    EXPECT_TRUE(VarIsNull(resultado));
+
+    dtm->QryPelmar->Edit();
+    dtm->QryPelmarIDE_ARBO->SetAsString(QStringLiteral("BI"));
+    dtm->QryPelmarRMT_NIVE->SetAsInteger(6);
+    EXPECT_EQ(Niveles(), (QList<int>{1001, 2001, 3003, 4001, 0, 0, 0}));
+    dtm->QryPelmar->Post();
+    EXPECT_EQ(Leido(QStringLiteral("SELECT COD_NIV3, ACT_ESTA FROM SO_UBIFI WHERE COD_EMPR = 1 AND RMT_UBIF = 23")),
+              (QVariantList{3003, QStringLiteral("M")}));
 }
 
 // ---- report variables ---------------------------------------------------------------------------------
