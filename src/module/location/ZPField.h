@@ -23,6 +23,8 @@ class TZPField : public TSpeedButton {
     Q_PROPERTY(QStringList Titulos READ TitulosList WRITE SetTitulosList)
     Q_PROPERTY(QStringList Variables READ VariablesList WRITE SetVariablesList)
     Q_PROPERTY(QStringList Destino READ DestinoList WRITE SetDestinoList)
+    Q_PROPERTY(TDataSet* DataSet READ DataSet WRITE SetDataSet)
+    Q_PROPERTY(TCustomRemoteServer* Servidor READ Servidor WRITE SetServidor)
     Q_PROPERTY(QString DataBaseName READ DataBaseName WRITE SetDataBaseName)
     Q_PROPERTY(QString AliasField READ AliasField WRITE SetAliasField)
     Q_PROPERTY(bool Validate READ Validate WRITE SetValidate)

@@ -86,7 +86,9 @@ protected:
         auto* b = new TZPField(FForm);
         b->SetName(QStringLiteral("ZPFCcost"));
         b->SetTag(tag);
-        b->SetServidor(FConnection);
+        // As the master form sets it, knowing the button only by its class name.
+        EXPECT_TRUE(b->InheritsFrom("TZPField"));
+        b->setProperty("Servidor", QVariant::fromValue<TCustomRemoteServer*>(FConnection));
         b->SetDataSet(destino);
         b->SetSQLList(kCcost.split("\r\n"));
         b->SetTitulosList({"Código", "Centro de Costos"});
