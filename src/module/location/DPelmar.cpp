@@ -140,24 +140,32 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
         return cadena({nombre, etiqueta, fkCalculated, tamano});
     };
     QryPelmarACT_USUA = cadena({QStringLiteral("ACT_USUA"), QStringLiteral("Usuario"), fkData, 8, true});
-    QryPelmarACT_HORA = NuevoCampo<TDateTimeField>(this, QryPelmar, {QStringLiteral("ACT_HORA"), QStringLiteral("Hora")});
+    QryPelmarACT_HORA =
+        NuevoCampo<TDateTimeField>(this, QryPelmar, {QStringLiteral("ACT_HORA"), QStringLiteral("Hora")});
     QryPelmarACT_ESTA = cadena({QStringLiteral("ACT_ESTA"), QStringLiteral("Fecha"), fkData, 1, true});
-    QryPelmarCOD_EMPR = corto({.Nombre = QStringLiteral("COD_EMPR"), .Etiqueta = QStringLiteral("Código Empresa"),
+    QryPelmarCOD_EMPR = corto({.Nombre = QStringLiteral("COD_EMPR"),
+                               .Etiqueta = QStringLiteral("Código Empresa"),
                                .Banderas = kClave});
-    QryPelmardtfNmbEmpresa = cadena({QStringLiteral("dtfNmbEmpresa"), QStringLiteral("Empresa"), fkLookup, 100});
+    QryPelmardtfNmbEmpresa =
+        cadena({QStringLiteral("dtfNmbEmpresa"), QStringLiteral("Empresa"), fkLookup, 100});
     QryPelmardtfNmbEmpresa->SetKeyFields(QStringLiteral("COD_EMPR"));
     QryPelmardtfNmbEmpresa->SetLookupKeyFields(QStringLiteral("COD_EMPR"));
     QryPelmardtfNmbEmpresa->SetLookupResultField(QStringLiteral("NOM_EMPR"));
-    QryPelmarCOD_CCOS = corto({.Nombre = QStringLiteral("COD_CCOS"), .Etiqueta = QStringLiteral("Centro de Costos"),
+    QryPelmarCOD_CCOS = corto({.Nombre = QStringLiteral("COD_CCOS"),
+                               .Etiqueta = QStringLiteral("Centro de Costos"),
                                .Banderas = kClave});
-    QryPelmarDtfNomCcost = calculado(QStringLiteral("DtfNomCcost"), 70, QStringLiteral("Nombre Centro Costos"));
-    QryPelmarRMT_NIVE = entero({.Nombre = QStringLiteral("RMT_NIVE"), .Etiqueta = QStringLiteral("Identificador"),
+    QryPelmarDtfNomCcost =
+        calculado(QStringLiteral("DtfNomCcost"), 70, QStringLiteral("Nombre Centro Costos"));
+    QryPelmarRMT_NIVE = entero({.Nombre = QStringLiteral("RMT_NIVE"),
+                                .Etiqueta = QStringLiteral("Identificador"),
                                 .Banderas = kClave});
-    QryPelmarDtfDependencia = calculado(QStringLiteral("DtfDependencia"), 70, QStringLiteral("Nombre Dependencia"));
-    QryPelmarRMT_UBIF =
-        entero({.Nombre = QStringLiteral("RMT_UBIF"), .Etiqueta = QStringLiteral("Secuencial"), .Requerido = true});
+    QryPelmarDtfDependencia =
+        calculado(QStringLiteral("DtfDependencia"), 70, QStringLiteral("Nombre Dependencia"));
+    QryPelmarRMT_UBIF = entero(
+        {.Nombre = QStringLiteral("RMT_UBIF"), .Etiqueta = QStringLiteral("Secuencial"), .Requerido = true});
     QryPelmarCOD_ARBO = corto({QStringLiteral("COD_ARBO"), QStringLiteral("Arbol")});
-    QryPelmarIDE_ARBO = cadena({QStringLiteral("IDE_ARBO"), QStringLiteral("Identificación del Arbol"), fkData, 2, true});
+    QryPelmarIDE_ARBO =
+        cadena({QStringLiteral("IDE_ARBO"), QStringLiteral("Identificación del Arbol"), fkData, 2, true});
     QryPelmarCOD_NIV1 = entero({QStringLiteral("COD_NIV1"), QStringLiteral("Nivel 1")});
     QryPelmarDtfSucursal = calculado(QStringLiteral("DtfSucursal"), 70, QStringLiteral("Seccional"));
     TIntegerField** niveles[] = {&QryPelmarCOD_NIV2, &QryPelmarCOD_NIV3, &QryPelmarCOD_NIV4,
@@ -172,13 +180,15 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
     QryPelmarCOD_MPIO = corto({QStringLiteral("COD_MPIO"), QStringLiteral("Municipio")});
     QryPelmarDtfNomMpio = calculado(QStringLiteral("DtfNomMpio"), 30, QStringLiteral("Nombre Municipio"));
     QryPelmarDIR_UBIC = cadena({QStringLiteral("DIR_UBIC"), QStringLiteral("Dirección"), fkData, 200});
-    QryPelmarEDI_FICI = cadena({QStringLiteral("EDI_FICI"), QStringLiteral("Edificio"), fkData, 50, true, true});
+    QryPelmarEDI_FICI =
+        cadena({QStringLiteral("EDI_FICI"), QStringLiteral("Edificio"), fkData, 50, true, true});
     QryPelmarNRO_PISO = cadena({QStringLiteral("NRO_PISO"), QStringLiteral("Piso"), fkData, 10, true, true});
     QryPelmarEXT_CORP =
         cadena({QStringLiteral("EXT_CORP"), QStringLiteral("Extensión Corporativa"), fkData, 20, true});
     QryPelmarCOD_ZONA = cadena({QStringLiteral("COD_ZONA"), QStringLiteral("Zona"), fkData, 4});
     QryPelmarDtfNombZona = calculado(QStringLiteral("DtfNombZona"), 50, QStringLiteral("Descripción Zona"));
-    QryPelmarCAS_CONT = entero({.Nombre = QStringLiteral("CAS_CONT"), .Etiqueta = QStringLiteral("Secuencial WorkFlow"),
+    QryPelmarCAS_CONT = entero({.Nombre = QStringLiteral("CAS_CONT"),
+                                .Etiqueta = QStringLiteral("Secuencial WorkFlow"),
                                 .Oculto = true});
     QryPelmarADJ_GUID =
         cadena({QStringLiteral("ADJ_GUID"), QStringLiteral("Identificación GUID"), fkData, 36, false, true});
@@ -190,10 +200,11 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
     QryPelmarRMT_NIVE->OnChange = [this](TField* f) { QryPelmarRMT_NIVEChange(f); };
 
     // ---- QrySoUbiem: the employees of the current location ----
-    QrySoUbiem = NuevoDataSet(this, QStringLiteral("QrySoUbiem"), QStringLiteral("DtsPSoUbiem"),
-                              {QStringLiteral("SELECT * FROM SO_UBIEM"), QStringLiteral("WHERE COD_EMPR = :COD_EMPR"),
-                               QStringLiteral("AND RMT_UBIF = :RMT_UBIF")},
-                              QStringLiteral("SO_UBIEM"));
+    QrySoUbiem =
+        NuevoDataSet(this, QStringLiteral("QrySoUbiem"), QStringLiteral("DtsPSoUbiem"),
+                     {QStringLiteral("SELECT * FROM SO_UBIEM"), QStringLiteral("WHERE COD_EMPR = :COD_EMPR"),
+                      QStringLiteral("AND RMT_UBIF = :RMT_UBIF")},
+                     QStringLiteral("SO_UBIEM"));
     QrySoUbiem->Params().ParamByName(QStringLiteral("COD_EMPR")).SetDataType(TFieldType::ftSmallint);
     QrySoUbiem->Params().ParamByName(QStringLiteral("RMT_UBIF")).SetDataType(TFieldType::ftInteger);
     auto empleado = [this](const TDefCampo& d) { return NuevoCampo<TStringField>(this, QrySoUbiem, d); };
@@ -201,13 +212,16 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
     QrySoUbiemACT_HORA = NuevoCampo<TDateTimeField>(this, QrySoUbiem, QStringLiteral("ACT_HORA"));
     QrySoUbiemACT_ESTA = empleado({QStringLiteral("ACT_ESTA"), QString(), fkData, 1, true});
     QrySoUbiemCOD_EMPR = NuevoCampo<TSmallintField>(this, QrySoUbiem, QStringLiteral("COD_EMPR"));
-    QrySoUbiemRMT_UBIF = NuevoCampo<TIntegerField>(this, QrySoUbiem, {QStringLiteral("RMT_UBIF"), QStringLiteral("Ubicación")});
-    QrySoUbiemCOD_EMPL =
-        NuevoCampo<TFloatField>(this, QrySoUbiem, {QStringLiteral("COD_EMPL"), QStringLiteral("Identificación")});
+    QrySoUbiemRMT_UBIF = NuevoCampo<TIntegerField>(this, QrySoUbiem,
+                                                   {QStringLiteral("RMT_UBIF"), QStringLiteral("Ubicación")});
+    QrySoUbiemCOD_EMPL = NuevoCampo<TFloatField>(
+        this, QrySoUbiem, {QStringLiteral("COD_EMPL"), QStringLiteral("Identificación")});
     QrySoUbiemNRO_CONT = empleado({QStringLiteral("NRO_CONT"), QStringLiteral("Contrato"), fkData, 12});
     QrySoUbiemEXT_EMPL = empleado({QStringLiteral("EXT_EMPL"), QStringLiteral("Extensión"), fkData, 20});
-    QrySoUbiemDtfNomEmpl = empleado({QStringLiteral("DtfNomEmpl"), QStringLiteral("Nombre"), fkCalculated, 25});
-    QrySoUbiemDtfApeEmpl = empleado({QStringLiteral("DtfApeEmpl"), QStringLiteral("Apellido"), fkCalculated, 40});
+    QrySoUbiemDtfNomEmpl =
+        empleado({QStringLiteral("DtfNomEmpl"), QStringLiteral("Nombre"), fkCalculated, 25});
+    QrySoUbiemDtfApeEmpl =
+        empleado({QStringLiteral("DtfApeEmpl"), QStringLiteral("Apellido"), fkCalculated, 40});
     QrySoUbiemDtfCodCarg = empleado({QStringLiteral("DtfCodCarg"), QString(), fkCalculated, 6});
     QrySoUbiemDtfNomCarg = empleado({QStringLiteral("DtfNomCarg"), QString(), fkCalculated, 40});
 
@@ -223,38 +237,45 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
     // ---- the bulk employee load, sent as text through "EjecutarSQL" ----
     QryInsSoUbiem = NuevoDataSet(
         this, QStringLiteral("QryInsSoUbiem"), QStringLiteral("DtsPInsSoUbiem"),
-        {QStringLiteral("INSERT INTO SO_UBIEM (ACT_USUA,ACT_HORA,ACT_ESTA,COD_EMPR,RMT_UBIF,COD_EMPL,NRO_CONT)"),
+        {QStringLiteral(
+             "INSERT INTO SO_UBIEM (ACT_USUA,ACT_HORA,ACT_ESTA,COD_EMPR,RMT_UBIF,COD_EMPL,NRO_CONT)"),
          QStringLiteral("SELECT :ACT_USUA,:ACT_HORA, :ACT_ESTA,COD_EMPR, :RMT_UBIF,COD_EMPL,NRO_CONT "),
          QStringLiteral("FROM NM_CONTR "), QStringLiteral("WHERE COD_EMPR = :COD_EMPR "),
          QStringLiteral("  AND IND_ACTI = 'A'"), QStringLiteral("  AND COD_ARBO = :P_COD_ARBO "),
          QStringLiteral("  AND IDE_ARBO = 'BI' "), QStringLiteral("  AND COD_NIV1 = :COD_NIV1 "),
          QStringLiteral("  AND COD_CCOS = :COD_CCOS"), QStringLiteral("  AND RMT_NIVE = :RMT_NIVE"),
          QStringLiteral("AND NOT EXISTS(SELECT COD_EMPL,NRO_CONT"), QStringLiteral("FROM SO_UBIEM"),
-         QStringLiteral("WHERE COD_EMPR = NM_CONTR.COD_EMPR"), QStringLiteral("AND RMT_UBIF = SO_UBIEM.RMT_UBIF"),
+         QStringLiteral("WHERE COD_EMPR = NM_CONTR.COD_EMPR"),
+         QStringLiteral("AND RMT_UBIF = SO_UBIEM.RMT_UBIF"),
          QStringLiteral("AND SO_UBIEM.COD_EMPL = nm_contr.cod_empl"),
          QStringLiteral("AND SO_UBIEM.COD_EMPR = nm_contr.cod_empr"),
          QStringLiteral("AND SO_UBIEM.NRO_CONT = nm_contr.nro_cont)")});
 
     // ---- the company printed on reports ----
-    QryEmpresa = NuevoDataSet(this, QStringLiteral("QryEmpresa"), QStringLiteral("DtsPEmpresa"),
-                              {QStringLiteral("SELECT NOM_EMPR, NIT_EMPR, BMP_REPO"), QStringLiteral("FROM GN_EMPRE"),
-                               QStringLiteral("WHERE COD_EMPR = :P_COD_EMPR")});
+    QryEmpresa =
+        NuevoDataSet(this, QStringLiteral("QryEmpresa"), QStringLiteral("DtsPEmpresa"),
+                     {QStringLiteral("SELECT NOM_EMPR, NIT_EMPR, BMP_REPO"), QStringLiteral("FROM GN_EMPRE"),
+                      QStringLiteral("WHERE COD_EMPR = :P_COD_EMPR")});
     QryEmpresa->Params().ParamByName(QStringLiteral("P_COD_EMPR")).SetDataType(TFieldType::ftSmallint);
-    QryEmpresaNOM_EMPR = NuevoCampo<TStringField>(this, QryEmpresa, {QStringLiteral("NOM_EMPR"), QString(), fkData, 80, true});
+    QryEmpresaNOM_EMPR =
+        NuevoCampo<TStringField>(this, QryEmpresa, {QStringLiteral("NOM_EMPR"), QString(), fkData, 80, true});
     QryEmpresaNIT_EMPR = NuevoCampo<TFloatField>(this, QryEmpresa, QStringLiteral("NIT_EMPR"));
     QryEmpresaBMP_REPO = NuevoCampo<TBlobField>(this, QryEmpresa, QStringLiteral("BMP_REPO"));
 
     // ---- the position of an employee's contract ----
-    QryCargo = NuevoDataSet(this, QStringLiteral("QryCargo"), QStringLiteral("DtsPCargo"),
-                            {QStringLiteral("SELECT B.COD_CARG, B.NOM_CARG"), QStringLiteral("FROM NM_CONTR A, BI_CARGO B"),
-                             QStringLiteral("WHERE A.COD_EMPR = B.COD_EMPR"), QStringLiteral("  AND A.COD_CARG = B.COD_CARG"),
-                             QStringLiteral("  AND A.COD_EMPR = :P_COD_EMPR"), QStringLiteral("  AND A.COD_EMPL = :P_COD_EMPL"),
-                             QStringLiteral("  AND A.NRO_CONT = :P_NRO_CONT")});
+    QryCargo = NuevoDataSet(
+        this, QStringLiteral("QryCargo"), QStringLiteral("DtsPCargo"),
+        {QStringLiteral("SELECT B.COD_CARG, B.NOM_CARG"), QStringLiteral("FROM NM_CONTR A, BI_CARGO B"),
+         QStringLiteral("WHERE A.COD_EMPR = B.COD_EMPR"), QStringLiteral("  AND A.COD_CARG = B.COD_CARG"),
+         QStringLiteral("  AND A.COD_EMPR = :P_COD_EMPR"), QStringLiteral("  AND A.COD_EMPL = :P_COD_EMPL"),
+         QStringLiteral("  AND A.NRO_CONT = :P_NRO_CONT")});
     QryCargo->Params().ParamByName(QStringLiteral("P_COD_EMPR")).SetDataType(TFieldType::ftSmallint);
     QryCargo->Params().ParamByName(QStringLiteral("P_COD_EMPL")).SetDataType(TFieldType::ftFloat);
     QryCargo->Params().ParamByName(QStringLiteral("P_NRO_CONT")).SetDataType(TFieldType::ftString);
-    QryCargoCOD_CARG = NuevoCampo<TStringField>(this, QryCargo, {QStringLiteral("COD_CARG"), QString(), fkData, 6});
-    QryCargoNOM_CARG = NuevoCampo<TStringField>(this, QryCargo, {QStringLiteral("NOM_CARG"), QString(), fkData, 40});
+    QryCargoCOD_CARG =
+        NuevoCampo<TStringField>(this, QryCargo, {QStringLiteral("COD_CARG"), QString(), fkData, 6});
+    QryCargoNOM_CARG =
+        NuevoCampo<TStringField>(this, QryCargo, {QStringLiteral("NOM_CARG"), QString(), fkData, 40});
 
     // ---- the name look-ups of the locations ----
     QryTemporal = NuevoDataSet(this, QStringLiteral("QryTemporal"), QStringLiteral("DtsPTemporal"), {});
@@ -269,7 +290,8 @@ TDtmPelmar::~TDtmPelmar() {
 
 void TDtmPelmar::ConectarForma(TComponent* pForma) {
     if (!pForma) return;
-    if (auto* conexion = qobject_cast<TCustomRemoteServer*>(pForma->FindComponent(QStringLiteral("DCOMCnction"))))
+    if (auto* conexion =
+            qobject_cast<TCustomRemoteServer*>(pForma->FindComponent(QStringLiteral("DCOMCnction"))))
         for (SClientDataSet* d : {QryPelmar, QrySoUbiem, QryInsSoUbiem, QryEmpresa, QryCargo, QryTemporal})
             d->SetRemoteServer(conexion);
     FCdsTemporal = qobject_cast<TClientDataSet*>(pForma->FindComponent(QStringLiteral("CdsTemporal")));
@@ -368,15 +390,16 @@ QString TDtmPelmar::NombreNivel(const QStringList& pArLineas) {
 }
 
 void TDtmPelmar::QryPelmarCalcFields(TDataSet*) {
-    for (TStringField* f : {QryPelmarDtfNomCcost, QryPelmarDtfNomPais, QryPelmarDtfNomDpto, QryPelmarDtfNomMpio,
-                            QryPelmarDtfSucursal, QryPelmarDtfDependencia, QryPelmarDtfNombZona})
+    for (TStringField* f :
+         {QryPelmarDtfNomCcost, QryPelmarDtfNomPais, QryPelmarDtfNomDpto, QryPelmarDtfNomMpio,
+          QryPelmarDtfSucursal, QryPelmarDtfDependencia, QryPelmarDtfNombZona})
         f->Clear();
     const QString empresa = Numero(Empresa());
     QVariant valor;
 
     if (!QryPelmarCOD_CCOS->IsNull()) {
-        BuscarDato(QStringLiteral("NOM_CCOS"), QStringLiteral("GN_CCOST"), valor, {QryPelmarCOD_CCOS->AsString()},
-                   {QStringLiteral("COD_CCOS")});
+        BuscarDato(QStringLiteral("NOM_CCOS"), QStringLiteral("GN_CCOST"), valor,
+                   {QryPelmarCOD_CCOS->AsString()}, {QStringLiteral("COD_CCOS")});
         QryPelmarDtfNomCcost->SetValue(valor);
     }
 
@@ -401,21 +424,26 @@ void TDtmPelmar::QryPelmarCalcFields(TDataSet*) {
     }
 
     if (!QryPelmarCOD_ARBO->IsNull() && !QryPelmarIDE_ARBO->IsNull() && !QryPelmarCOD_NIV1->IsNull()) {
-        QryPelmarDtfSucursal->SetAsString(NombreNivel(
-            {QStringLiteral("SELECT NOM_NIVE"), QStringLiteral("FROM GN_NIVEL"),
-             QStringLiteral("WHERE COD_EMPR = ") + empresa + QStringLiteral(" AND"),
-             QStringLiteral("      COD_ARBO = ") + Numero(QryPelmarCOD_ARBO->AsInteger()) + QStringLiteral(" AND"),
-             QStringLiteral("      IDE_ARBO = ") + QuotedStr(QryPelmarIDE_ARBO->AsString()) + QStringLiteral(" AND"),
-             QStringLiteral("      COD_NIVE = ") + Numero(QryPelmarCOD_NIV1->AsInteger())}));
+        QryPelmarDtfSucursal->SetAsString(
+            NombreNivel({QStringLiteral("SELECT NOM_NIVE"), QStringLiteral("FROM GN_NIVEL"),
+                         QStringLiteral("WHERE COD_EMPR = ") + empresa + QStringLiteral(" AND"),
+                         QStringLiteral("      COD_ARBO = ") + Numero(QryPelmarCOD_ARBO->AsInteger()) +
+                             QStringLiteral(" AND"),
+                         QStringLiteral("      IDE_ARBO = ") + QuotedStr(QryPelmarIDE_ARBO->AsString()) +
+                             QStringLiteral(" AND"),
+                         QStringLiteral("      COD_NIVE = ") + Numero(QryPelmarCOD_NIV1->AsInteger())}));
     }
 
     if (!QryPelmarRMT_NIVE->IsNull() && !QryPelmarCOD_NIV1->IsNull()) {
         const QString sangria = QStringLiteral("\t   ");
         QryPelmarDtfDependencia->SetAsString(NombreNivel(
             {QStringLiteral("SELECT NOM_NIVE"), QStringLiteral("FROM GN_ANIVE B, GN_NIVEL C"),
-             QStringLiteral("WHERE B.COD_EMPR = C.COD_EMPR AND"), sangria + QStringLiteral("B.COD_ARBO = C.COD_ARBO AND"),
-             sangria + QStringLiteral("B.IDE_ARBO = C.IDE_ARBO AND"), sangria + QStringLiteral("B.NUM_NIVE = C.NUM_NIVE AND"),
-             sangria + QStringLiteral("B.COD_NIVE = C.COD_NIVE AND"), sangria + QStringLiteral("B.IDE_NIVE = C.IDE_NIVE AND"),
+             QStringLiteral("WHERE B.COD_EMPR = C.COD_EMPR AND"),
+             sangria + QStringLiteral("B.COD_ARBO = C.COD_ARBO AND"),
+             sangria + QStringLiteral("B.IDE_ARBO = C.IDE_ARBO AND"),
+             sangria + QStringLiteral("B.NUM_NIVE = C.NUM_NIVE AND"),
+             sangria + QStringLiteral("B.COD_NIVE = C.COD_NIVE AND"),
+             sangria + QStringLiteral("B.IDE_NIVE = C.IDE_NIVE AND"),
              sangria + QStringLiteral("B.COD_EMPR = ") + empresa + QStringLiteral(" AND"),
              sangria + QStringLiteral("B.RMT_ANIV = ") + Numero(QryPelmarRMT_NIVE->AsInteger())}));
     }
@@ -442,13 +470,17 @@ void TDtmPelmar::QrySoUbiemCalcFields(TDataSet*) {
     QrySoUbiemDtfNomCarg->Clear();
     if (!QrySoUbiemNRO_CONT->IsNull()) {
         QryCargo->Close();
-        QryCargo->Params().ParamByName(QStringLiteral("P_COD_EMPR")).SetAsSmallInt(QrySoUbiemCOD_EMPR->AsInteger());
+        QryCargo->Params()
+            .ParamByName(QStringLiteral("P_COD_EMPR"))
+            .SetAsSmallInt(QrySoUbiemCOD_EMPR->AsInteger());
         TParam& empleado = QryCargo->Params().ParamByName(QStringLiteral("P_COD_EMPL"));
         if (QrySoUbiemCOD_EMPL->IsNull())
             empleado.Clear();
         else
             empleado.SetAsFloat(QrySoUbiemCOD_EMPL->AsFloat());
-        QryCargo->Params().ParamByName(QStringLiteral("P_NRO_CONT")).SetAsString(QrySoUbiemNRO_CONT->AsString());
+        QryCargo->Params()
+            .ParamByName(QStringLiteral("P_NRO_CONT"))
+            .SetAsString(QrySoUbiemNRO_CONT->AsString());
         QryCargo->Open();
         if (!QryCargo->IsEmpty()) {
             QrySoUbiemDtfCodCarg->SetAsString(QryCargoCOD_CARG->AsString());
@@ -466,10 +498,10 @@ void TDtmPelmar::CalculaNiveles(int pRmtNive) {
     const QString arbol = QuotedStr(QryPelmarIDE_ARBO->AsString());
     auto abrirNodo = [&](int nodo) {
         QryTemporal->Close();
-        QryTemporal->SetSQLLines({QStringLiteral("SELECT COD_NIVE, NUM_NIVE, RMT_ANTE"), QStringLiteral("FROM GN_ANIVE"),
-                                  QStringLiteral("WHERE COD_EMPR = ") + empresa,
-                                  QStringLiteral("  AND IDE_ARBO = ") + arbol,
-                                  QStringLiteral("  AND RMT_ANIV = ") + Numero(nodo)});
+        QryTemporal->SetSQLLines(
+            {QStringLiteral("SELECT COD_NIVE, NUM_NIVE, RMT_ANTE"), QStringLiteral("FROM GN_ANIVE"),
+             QStringLiteral("WHERE COD_EMPR = ") + empresa, QStringLiteral("  AND IDE_ARBO = ") + arbol,
+             QStringLiteral("  AND RMT_ANIV = ") + Numero(nodo)});
         QryTemporal->Open();
     };
     abrirNodo(pRmtNive);
@@ -520,7 +552,8 @@ TDtmPelmar::TConsultaDato TDtmPelmar::ArmarConsultaDato(const QString& pStCampo,
         return QStringLiteral(":") + nombre;
     };
 
-    QString S = QStringLiteral("SELECT ") + pStCampo + QStringLiteral(" FROM ") + pStTabla + QStringLiteral(" WHERE ");
+    QString S = QStringLiteral("SELECT ") + pStCampo + QStringLiteral(" FROM ") + pStTabla +
+                QStringLiteral(" WHERE ");
     for (qsizetype i = 0; i < pArCampos.size(); ++i) {
         const QString valor = pArValores.value(i);
         const QString recortado = Trim(valor);

@@ -76,9 +76,7 @@ protected:
             QStringLiteral("select * from so_ubifi where cod_empr = %1 order by rmt_ubif").arg(empresa));
         dtm->QryPelmar->Open();
     }
-    void IrA(int rmt) {
-        ASSERT_TRUE(dtm->QryPelmar->Locate(QStringLiteral("RMT_UBIF"), rmt, {})) << rmt;
-    }
+    void IrA(int rmt) { ASSERT_TRUE(dtm->QryPelmar->Locate(QStringLiteral("RMT_UBIF"), rmt, {})) << rmt; }
 
     /// The first row of `sql` as a second client reads it now; empty when there is none.
     QVariantList Leido(const QString& sql) {
@@ -105,6 +103,9 @@ protected:
         return niveles;
     }
 
+    /// Runs the bulk employee load twice on a location with contracts left to add.
+    void CargaMasiva();
+
     std::unique_ptr<TComponent> FForma;
     std::unique_ptr<TDtmPelmar> dtm;
     SDCOMConnection* FLector = nullptr;
@@ -120,7 +121,9 @@ TEST_F(DtmPelmarTest, InsertedLocationTakesTheServersNumberAndIsStampedEditKeeps
     for (int empresa : {1, 2}) {
         SCOPED_TRACE(empresa);
         const int mayor =
-            Leido(QStringLiteral("SELECT MAX(RMT_UBIF) FROM SO_UBIFI WHERE COD_EMPR = %1").arg(empresa)).value(0).toInt();
+            Leido(QStringLiteral("SELECT MAX(RMT_UBIF) FROM SO_UBIFI WHERE COD_EMPR = %1").arg(empresa))
+                .value(0)
+                .toInt();
         AbrirUbicaciones(empresa);
         const QDateTime antes = Now().addSecs(-1);
         dtm->QryPelmar->Insert();
@@ -131,7 +134,8 @@ TEST_F(DtmPelmarTest, InsertedLocationTakesTheServersNumberAndIsStampedEditKeeps
 
         const int rmt = dtm->QryPelmarRMT_UBIF->AsInteger();
         EXPECT_EQ(rmt, mayor + 1);
-        const QString clave = QStringLiteral(" FROM SO_UBIFI WHERE COD_EMPR = %1 AND RMT_UBIF = %2").arg(empresa).arg(rmt);
+        const QString clave =
+            QStringLiteral(" FROM SO_UBIFI WHERE COD_EMPR = %1 AND RMT_UBIF = %2").arg(empresa).arg(rmt);
         QVariantList fila = Leido(QStringLiteral("SELECT ACT_USUA, ACT_ESTA, ACT_HORA, DIR_UBIC") + clave);
         ASSERT_EQ(fila.size(), 4);
         EXPECT_EQ(fila[0].toString().trimmed(), QStringLiteral("ADMIN"));
@@ -166,10 +170,11 @@ TEST_F(DtmPelmarTest, EmployeeRowsAreStampedAndKeepStateAOnEdit) {
     AbrirUbicaciones();
     IrA(1);
     ASSERT_FALSE(dtm->QrySoUbiem->IsEmpty());
-    const QVariantList libre = Leido(QStringLiteral(
-        "SELECT C.COD_EMPL, C.NRO_CONT FROM NM_CONTR C WHERE C.COD_EMPR = 1 AND C.IND_ACTI = 'A' AND NOT EXISTS "
-        "(SELECT 1 FROM SO_UBIEM U WHERE U.COD_EMPR = C.COD_EMPR AND U.COD_EMPL = C.COD_EMPL "
-        "AND U.NRO_CONT = C.NRO_CONT) ORDER BY C.COD_EMPL"));
+    const QVariantList libre = Leido(
+        QStringLiteral("SELECT C.COD_EMPL, C.NRO_CONT FROM NM_CONTR C WHERE C.COD_EMPR = 1 AND C.IND_ACTI = "
+                       "'A' AND NOT EXISTS "
+                       "(SELECT 1 FROM SO_UBIEM U WHERE U.COD_EMPR = C.COD_EMPR AND U.COD_EMPL = C.COD_EMPL "
+                       "AND U.NRO_CONT = C.NRO_CONT) ORDER BY C.COD_EMPL"));
     ASSERT_EQ(libre.size(), 2);
 
     dtm->QrySoUbiem->Insert();
@@ -178,8 +183,9 @@ TEST_F(DtmPelmarTest, EmployeeRowsAreStampedAndKeepStateAOnEdit) {
     dtm->QrySoUbiemCOD_EMPL->SetValue(libre[0]);
     dtm->QrySoUbiemNRO_CONT->SetValue(libre[1]);
     dtm->QrySoUbiem->Post();
-    const QString clave = QStringLiteral(" FROM SO_UBIEM WHERE COD_EMPR = 1 AND RMT_UBIF = 1 AND COD_EMPL = %1")
-                              .arg(QString::number(libre[0].toDouble(), 'f', 0));
+    const QString clave =
+        QStringLiteral(" FROM SO_UBIEM WHERE COD_EMPR = 1 AND RMT_UBIF = 1 AND COD_EMPL = %1")
+            .arg(QString::number(libre[0].toDouble(), 'f', 0));
     QVariantList fila = Leido(QStringLiteral("SELECT ACT_USUA, ACT_ESTA") + clave);
     ASSERT_EQ(fila.size(), 2);
     EXPECT_EQ(fila[0].toString(), QStringLiteral("ADMIN"));
@@ -194,13 +200,78 @@ TEST_F(DtmPelmarTest, EmployeeRowsAreStampedAndKeepStateAOnEdit) {
     EXPECT_EQ(fila[1].toString(), QStringLiteral("221"));
 }
 
+// ---- the bulk employee load -----------------------------------------------------------------------
+
+/// The load's text with the values in the order the location form sends them.
+int CargarEmpleados(TDtmPelmar& dtm, IAppServer& servidor, qlonglong& filas) {
+    QVariantList solicitud{dtm.QryInsSoUbiem->SQL().ToStringList().join(QLatin1Char('\n')),
+                           QStringLiteral("ADMIN"),
+                           Now(),
+                           QStringLiteral("A"),
+                           dtm.QryPelmarRMT_UBIF->AsInteger(),
+                           TDtmPelmar::Empresa(),
+                           dtm.QryPelmarCOD_ARBO->AsInteger(),
+                           dtm.QryPelmarCOD_NIV1->AsInteger(),
+                           dtm.QryPelmarCOD_CCOS->AsInteger(),
+                           dtm.QryPelmarRMT_NIVE->AsInteger()};
+    QVariantList args{solicitud, QVariant(), QString()};
+    const int codigo = servidor.Call(QStringLiteral("EjecutarSQL"), args).toInt();
+    EXPECT_EQ(codigo, 0) << args.value(2).toString().toStdString();
+    filas = args.value(1).toList().value(0).toLongLong();
+    return codigo;
+}
+
+void DtmPelmarTest::CargaMasiva() {
+    // A location of the demo whose unit has active contracts that no location lists yet.
+    const QVariantList elegida = Leido(QStringLiteral(
+        "SELECT L.RMT_UBIF FROM SO_UBIFI L WHERE L.COD_EMPR = 1 AND EXISTS (SELECT 1 FROM NM_CONTR C "
+        "WHERE C.COD_EMPR = 1 AND C.IND_ACTI = 'A' AND C.COD_ARBO = L.COD_ARBO AND C.IDE_ARBO = 'BI' "
+        "AND C.COD_NIV1 = L.COD_NIV1 AND C.COD_CCOS = L.COD_CCOS AND C.RMT_NIVE = L.RMT_NIVE AND NOT EXISTS "
+        "(SELECT 1 FROM SO_UBIEM U WHERE U.COD_EMPR = C.COD_EMPR AND U.COD_EMPL = C.COD_EMPL "
+        "AND U.NRO_CONT = C.NRO_CONT)) AND EXISTS (SELECT 1 FROM SO_UBIEM U WHERE U.COD_EMPR = 1 "
+        "AND U.RMT_UBIF = L.RMT_UBIF) ORDER BY L.RMT_UBIF"));
+    ASSERT_EQ(elegida.size(), 1);
+    AbrirUbicaciones();
+    IrA(elegida[0].toInt());
+    const QString faltan =
+        QStringLiteral(
+            "SELECT COUNT(*) FROM NM_CONTR C WHERE C.COD_EMPR = 1 AND C.IND_ACTI = 'A' AND C.COD_ARBO = %1 "
+            "AND C.IDE_ARBO = 'BI' AND C.COD_NIV1 = %2 AND C.COD_CCOS = %3 AND C.RMT_NIVE = %4 AND NOT "
+            "EXISTS "
+            "(SELECT 1 FROM SO_UBIEM U WHERE U.COD_EMPR = C.COD_EMPR AND U.COD_EMPL = C.COD_EMPL "
+            "AND U.NRO_CONT = C.NRO_CONT)")
+            .arg(dtm->QryPelmarCOD_ARBO->AsInteger())
+            .arg(dtm->QryPelmarCOD_NIV1->AsInteger())
+            .arg(dtm->QryPelmarCOD_CCOS->AsInteger())
+            .arg(dtm->QryPelmarRMT_NIVE->AsInteger());
+    const qlonglong antes = Leido(faltan).value(0).toLongLong();
+    ASSERT_GT(antes, 0);
+    const int listados = dtm->QrySoUbiem->RecordCount();
+
+    qlonglong filas = -1;
+    CargarEmpleados(*dtm, *FLector->AppServer(), filas);
+    EXPECT_EQ(filas, antes);
+    EXPECT_EQ(Leido(faltan).value(0).toLongLong(), 0);
+    dtm->QrySoUbiem->Close();
+    dtm->QrySoUbiem->Open();
+    EXPECT_EQ(dtm->QrySoUbiem->RecordCount(), listados + antes);
+
+    CargarEmpleados(*dtm, *FLector->AppServer(), filas);
+    EXPECT_EQ(filas, 0);
+}
+
+TEST_F(DtmPelmarTest, BulkLoadAddsTheUnitsActiveContractsNotListedAnywhereOnce) {
+    CargaMasiva();
+}
+
 // ---- names ----------------------------------------------------------------------------------------
 
 TEST_F(DtmPelmarTest, NamesOfALocationComeFromTheirTables) {
     AbrirUbicaciones();
     IrA(23); // Medellín: the department's name differs from the municipality's
     // The company's name as its fixed-width column holds it.
-    EXPECT_EQ(Texto(QStringLiteral("dtfNmbEmpresa")).trimmed(), QStringLiteral("Industrias Andinas de Alimentos S.A."));
+    EXPECT_EQ(Texto(QStringLiteral("dtfNmbEmpresa")).trimmed(),
+              QStringLiteral("Industrias Andinas de Alimentos S.A."));
     EXPECT_EQ(Texto(QStringLiteral("DtfNomCcost")), QStringLiteral("Contabilidad y Finanzas"));
     EXPECT_EQ(Texto(QStringLiteral("DtfNomPais")), QStringLiteral("Colombia"));
     EXPECT_EQ(Texto(QStringLiteral("DtfNomDpto")), QStringLiteral("Antioquia"));
@@ -239,10 +310,11 @@ TEST_F(DtmPelmarTest, EmployeeRowsShowNameSurnameAndPosition) {
     int filas = 0;
     for (dtm->QrySoUbiem->First(); !dtm->QrySoUbiem->Eof(); dtm->QrySoUbiem->Next(), ++filas) {
         const QVariantList esperado =
-            Leido(QStringLiteral("SELECT E.NOM_EMPL, E.APE_EMPL, C.COD_CARG, B.NOM_CARG FROM BI_EMPLE E, NM_CONTR C, "
-                                 "BI_CARGO B WHERE E.COD_EMPR = 1 AND E.COD_EMPL = %1 AND C.COD_EMPR = E.COD_EMPR "
-                                 "AND C.COD_EMPL = E.COD_EMPL AND C.NRO_CONT = '%2' AND B.COD_EMPR = C.COD_EMPR "
-                                 "AND B.COD_CARG = C.COD_CARG")
+            Leido(QStringLiteral(
+                      "SELECT E.NOM_EMPL, E.APE_EMPL, C.COD_CARG, B.NOM_CARG FROM BI_EMPLE E, NM_CONTR C, "
+                      "BI_CARGO B WHERE E.COD_EMPR = 1 AND E.COD_EMPL = %1 AND C.COD_EMPR = E.COD_EMPR "
+                      "AND C.COD_EMPL = E.COD_EMPL AND C.NRO_CONT = '%2' AND B.COD_EMPR = C.COD_EMPR "
+                      "AND B.COD_CARG = C.COD_CARG")
                       .arg(QString::number(dtm->QrySoUbiemCOD_EMPL->AsFloat(), 'f', 0),
                            dtm->QrySoUbiemNRO_CONT->AsString()));
         ASSERT_EQ(esperado.size(), 4);
@@ -315,28 +387,37 @@ TEST(DtmPelmarConsulta, KeyValuesByTheirFirstCharacter) {
         QString sql;
         QList<QPair<QString, QVariant>> parametros;
     } casos[] = {
-        {{QStringLiteral("110")}, {QStringLiteral("COD_CCOS")},
-         QStringLiteral("SELECT X FROM T WHERE COD_CCOS = 110 AND  COD_EMPR = 7"), {}},
-        {{QStringLiteral(" '15/03/2024' ")}, {QStringLiteral("FEC_NACI")},
+        {{QStringLiteral("110")},
+         {QStringLiteral("COD_CCOS")},
+         QStringLiteral("SELECT X FROM T WHERE COD_CCOS = 110 AND  COD_EMPR = 7"),
+         {}},
+        {{QStringLiteral(" '15/03/2024' ")},
+         {QStringLiteral("FEC_NACI")},
          QStringLiteral("SELECT X FROM T WHERE FEC_NACI = :Param1 AND  COD_EMPR = 7"),
          {{QStringLiteral("Param1"), QDateTime(QDate(2024, 3, 15), QTime(0, 0))}}},
-        {{QStringLiteral("2"), QStringLiteral("'4'")}, {QStringLiteral("COD_EMPR"), QStringLiteral("COD_UBIF")},
+        {{QStringLiteral("2"), QStringLiteral("'4'")},
+         {QStringLiteral("COD_EMPR"), QStringLiteral("COD_UBIF")},
          QStringLiteral("SELECT X FROM T WHERE COD_EMPR = 2 AND COD_UBIF = :PST_Param1"),
          {{QStringLiteral("PST_Param1"), QStringLiteral("4")}}},
-        {{QStringLiteral("IN (110, 120)")}, {QStringLiteral("COD_CCOS")},
-         QStringLiteral("SELECT X FROM T WHERE COD_CCOS IN (110, 120) AND  COD_EMPR = 7"), {}},
+        {{QStringLiteral("IN (110, 120)")},
+         {QStringLiteral("COD_CCOS")},
+         QStringLiteral("SELECT X FROM T WHERE COD_CCOS IN (110, 120) AND  COD_EMPR = 7"),
+         {}},
         {{QStringLiteral("BETWEEN '01/01/2024' AND '31/12/2024'"), QStringLiteral("LIKE 'O''Ne%'")},
          {QStringLiteral("FEC_NACI"), QStringLiteral("APE_EMPL")},
-         QStringLiteral("SELECT X FROM T WHERE FEC_NACI BETWEEN :Param1 AND :Param2 AND APE_EMPL LIKE :PST_Param1 "
-                        "AND  COD_EMPR = 7"),
+         QStringLiteral(
+             "SELECT X FROM T WHERE FEC_NACI BETWEEN :Param1 AND :Param2 AND APE_EMPL LIKE :PST_Param1 "
+             "AND  COD_EMPR = 7"),
          {{QStringLiteral("Param1"), QDateTime(QDate(2024, 1, 1), QTime(0, 0))},
           {QStringLiteral("Param2"), QDateTime(QDate(2024, 12, 31), QTime(0, 0))},
           {QStringLiteral("PST_Param1"), QStringLiteral("O'Ne%")}}},
         // Text that is not one whole literal, or not a plain number, is one text value.
-        {{QStringLiteral("'x' OR '1'='1'")}, {QStringLiteral("COD_UBIF")},
+        {{QStringLiteral("'x' OR '1'='1'")},
+         {QStringLiteral("COD_UBIF")},
          QStringLiteral("SELECT X FROM T WHERE COD_UBIF = :PST_Param1 AND  COD_EMPR = 7"),
          {{QStringLiteral("PST_Param1"), QStringLiteral("'x' OR '1'='1'")}}},
-        {{QStringLiteral("1 OR 1=1")}, {QStringLiteral("COD_CCOS")},
+        {{QStringLiteral("1 OR 1=1")},
+         {QStringLiteral("COD_CCOS")},
          QStringLiteral("SELECT X FROM T WHERE COD_CCOS = :PST_Param1 AND  COD_EMPR = 7"),
          {{QStringLiteral("PST_Param1"), QStringLiteral("1 OR 1=1")}}},
     };
@@ -361,20 +442,45 @@ TEST_F(DtmPelmarTest, BuscarDatoFindsOneValueWithEachKindOfKey) {
         QStringList valores, campos;
         QVariant esperado;
     } casos[] = {
-        {QStringLiteral("NOM_CCOS"), QStringLiteral("GN_CCOST"), {QStringLiteral("110")}, {QStringLiteral("COD_CCOS")},
+        {QStringLiteral("NOM_CCOS"),
+         QStringLiteral("GN_CCOST"),
+         {QStringLiteral("110")},
+         {QStringLiteral("COD_CCOS")},
          QStringLiteral("Contabilidad y Finanzas")},
-        {QStringLiteral("NOM_CCOS"), QStringLiteral("GN_CCOST"), {QStringLiteral("2"), QStringLiteral("110")},
-         {QStringLiteral("COD_EMPR"), QStringLiteral("COD_CCOS")}, QStringLiteral("Administración y Finanzas")},
-        {QStringLiteral("NOM_CCOS"), QStringLiteral("GN_CCOST"), {QStringLiteral("= 610")}, {QStringLiteral("COD_CCOS")},
+        {QStringLiteral("NOM_CCOS"),
+         QStringLiteral("GN_CCOST"),
+         {QStringLiteral("2"), QStringLiteral("110")},
+         {QStringLiteral("COD_EMPR"), QStringLiteral("COD_CCOS")},
+         QStringLiteral("Administración y Finanzas")},
+        {QStringLiteral("NOM_CCOS"),
+         QStringLiteral("GN_CCOST"),
+         {QStringLiteral("= 610")},
+         {QStringLiteral("COD_CCOS")},
          QStringLiteral("Tecnología de la Información")},
-        {QStringLiteral("NOM_UBIF"), QStringLiteral("NM_UBIFI"), {QStringLiteral("'4'")}, {QStringLiteral("COD_UBIF")},
+        {QStringLiteral("NOM_UBIF"),
+         QStringLiteral("NM_UBIFI"),
+         {QStringLiteral("'4'")},
+         {QStringLiteral("COD_UBIF")},
          QStringLiteral("Zona Antioquia")},
-        {QStringLiteral("NOM_UBIF"), QStringLiteral("NM_UBIFI"), {QStringLiteral("LIKE '5%'")},
-         {QStringLiteral("COD_UBIF")}, QStringLiteral("Zona Caribe")},
-        {QStringLiteral("NOM_EMPL"), QStringLiteral("BI_EMPLE"), {fecha}, {QStringLiteral("FEC_NACI")}, nacido[1]},
-        {QStringLiteral("NOM_UBIF"), QStringLiteral("NM_UBIFI"), {QStringLiteral("'x'' OR ''1''=''1'")},
-         {QStringLiteral("COD_UBIF")}, Null()},
-        {QStringLiteral("NOM_CCOS"), QStringLiteral("GN_CCOST"), {QStringLiteral("9999")}, {QStringLiteral("COD_CCOS")},
+        {QStringLiteral("NOM_UBIF"),
+         QStringLiteral("NM_UBIFI"),
+         {QStringLiteral("LIKE '5%'")},
+         {QStringLiteral("COD_UBIF")},
+         QStringLiteral("Zona Caribe")},
+        {QStringLiteral("NOM_EMPL"),
+         QStringLiteral("BI_EMPLE"),
+         {fecha},
+         {QStringLiteral("FEC_NACI")},
+         nacido[1]},
+        {QStringLiteral("NOM_UBIF"),
+         QStringLiteral("NM_UBIFI"),
+         {QStringLiteral("'x'' OR ''1''=''1'")},
+         {QStringLiteral("COD_UBIF")},
+         Null()},
+        {QStringLiteral("NOM_CCOS"),
+         QStringLiteral("GN_CCOST"),
+         {QStringLiteral("9999")},
+         {QStringLiteral("COD_CCOS")},
          Null()},
     };
     for (const auto& c : casos) {
@@ -391,13 +497,17 @@ TEST_F(DtmPelmarTest, BuscarDatoFindsOneValueWithEachKindOfKey) {
 
 TEST_F(DtmPelmarTest, BuscarGivesTheFirstValueAsText) {
     QString resultado = QStringLiteral("sin cambiar");
-    dtm->Buscar(QStringLiteral("SELECT NOM_UBIF FROM NM_UBIFI WHERE COD_EMPR = 1 AND COD_UBIF = '3'"), resultado);
+    dtm->Buscar(QStringLiteral("SELECT NOM_UBIF FROM NM_UBIFI WHERE COD_EMPR = 1 AND COD_UBIF = '3'"),
+                resultado);
     EXPECT_EQ(resultado, QStringLiteral("Zona Sur Occidente"));
-    dtm->Buscar(QStringLiteral("SELECT COD_CCOS FROM GN_CCOST WHERE COD_EMPR = 1 AND COD_CCOS = 610"), resultado);
+    dtm->Buscar(QStringLiteral("SELECT COD_CCOS FROM GN_CCOST WHERE COD_EMPR = 1 AND COD_CCOS = 610"),
+                resultado);
     EXPECT_EQ(resultado, QStringLiteral("610"));
-    dtm->Buscar(QStringLiteral("SELECT NOM_UBIF FROM NM_UBIFI WHERE COD_EMPR = 1 AND COD_UBIF = 'NO'"), resultado);
+    dtm->Buscar(QStringLiteral("SELECT NOM_UBIF FROM NM_UBIFI WHERE COD_EMPR = 1 AND COD_UBIF = 'NO'"),
+                resultado);
     EXPECT_EQ(resultado, QString());
-    dtm->Buscar(QStringLiteral("SELECT COD_PAIS FROM SO_UBIFI WHERE COD_EMPR = 1 AND RMT_UBIF = 87"), resultado);
+    dtm->Buscar(QStringLiteral("SELECT COD_PAIS FROM SO_UBIFI WHERE COD_EMPR = 1 AND RMT_UBIF = 87"),
+                resultado);
     EXPECT_EQ(resultado, QString());
     EXPECT_THROW(dtm->Buscar(QStringLiteral("SELECT NADA FROM NINGUNA"), resultado), Exception);
     EXPECT_FALSE(dtm->CdsTemporal()->Active());
@@ -446,8 +556,13 @@ TEST_F(DtmPelmarPostgresTest, TextCodesMadeOfDigitsAndDatesFindTheirNames) {
     dtm->QryPelmarRMT_NIVE->SetAsInteger(6);
     EXPECT_EQ(Niveles(), (QList<int>{1001, 2001, 3003, 4001, 0, 0, 0}));
     dtm->QryPelmar->Post();
-    EXPECT_EQ(Leido(QStringLiteral("SELECT COD_NIV3, ACT_ESTA FROM SO_UBIFI WHERE COD_EMPR = 1 AND RMT_UBIF = 23")),
-              (QVariantList{3003, QStringLiteral("M")}));
+    EXPECT_EQ(
+        Leido(QStringLiteral("SELECT COD_NIV3, ACT_ESTA FROM SO_UBIFI WHERE COD_EMPR = 1 AND RMT_UBIF = 23")),
+        (QVariantList{3003, QStringLiteral("M")}));
+}
+
+TEST_F(DtmPelmarPostgresTest, BulkLoadAddsTheUnitsActiveContractsNotListedAnywhereOnce) {
+    CargaMasiva();
 }
 
 // ---- report variables ---------------------------------------------------------------------------------
