@@ -1,7 +1,7 @@
 #include "module/notes/UNotas.h"
 
-#include "module/controls/ZsFecha.h"
 #include "module/controls/Zdbcmcod.h"
+#include "module/controls/ZsFecha.h"
 #include "module/data/USDCOMConnection.h"
 #include "platform/db/EReconcileError.h"
 #include "platform/db/TDataSource.h"
@@ -62,8 +62,8 @@ const QString kSelectNotas = QStringLiteral("SELECT FOR_NOTA, RMT_NOTA, CAM_NOTA
                                             "LIT_NOTA, ACT_USUA, ACT_HORA, ACT_ESTA\n"
                                             "FROM GN_NOTAS");
 
-const QString kSelectConot = QStringLiteral(
-    "SELECT  * FROM GN_CONOT  WHERE  FOR_NOTA  = :FOR_NOTA  AND      RMT_NOTA = :RMT_NOTA");
+const QString kSelectConot =
+    QStringLiteral("SELECT  * FROM GN_CONOT  WHERE  FOR_NOTA  = :FOR_NOTA  AND      RMT_NOTA = :RMT_NOTA");
 
 const QString kSelectNfile = QStringLiteral("SELECT ACT_USUA, ACT_HORA, ACT_ESTA,\n"
                                             "FOR_NOTA, RMT_NOTA, RUT_FILE,\n"
@@ -73,7 +73,8 @@ const QString kSelectNfile = QStringLiteral("SELECT ACT_USUA, ACT_HORA, ACT_ESTA
                                             "AND RMT_NOTA = :PIN_RMT_NOTA");
 
 const QString kSelectEmpleado = QStringLiteral(
-    "select   a.cod_empr,a.cod_empl,a.nom_empl,a.ape_empl,ind_acti  from      bi_emple a , nm_contr b  where   "
+    "select   a.cod_empr,a.cod_empl,a.nom_empl,a.ape_empl,ind_acti  from      bi_emple a , nm_contr b  where "
+    "  "
     "a.cod_empr =  b.cod_empr  and       a.cod_empl =  b.cod_empl  and       a.cod_empl = :P_COD_EMPL");
 
 struct TEtiqueta {
@@ -83,12 +84,12 @@ struct TEtiqueta {
 };
 // The labels of the note columns, in the order of the note grid.
 const TEtiqueta kEtiquetasNotas[] = {
-    {"TEM_NOTA", QStringLiteral("Tema Nota"), 150},      {"ALE_NOTA", QStringLiteral("Alerta"), 45},
-    {"FEC_ALER", QStringLiteral("Fecha Alerta"), 120},   {"CUM_ALER", QStringLiteral("Cumplio Alerta"), 85},
+    {"TEM_NOTA", QStringLiteral("Tema Nota"), 150},       {"ALE_NOTA", QStringLiteral("Alerta"), 45},
+    {"FEC_ALER", QStringLiteral("Fecha Alerta"), 120},    {"CUM_ALER", QStringLiteral("Cumplio Alerta"), 85},
     {"PRI_ALER", QStringLiteral("Prioridad Alerta"), 95}, {"COR_ALER", QStringLiteral("Correo Alerta"), 80},
-    {"FEC_NOTA", QStringLiteral("Fecha Nota"), 120},     {"DES_NOT1", QStringLiteral("Nota Uno"), 150},
-    {"DES_NOT2", QStringLiteral("Nota Dos"), 150},       {"DES_NOT3", QStringLiteral("Nota Tres"), 150},
-    {"DES_NOT4", QStringLiteral("Nota Cuatro"), 150},    {"DES_NOT5", QStringLiteral("Nota Cinco"), 150},
+    {"FEC_NOTA", QStringLiteral("Fecha Nota"), 120},      {"DES_NOT1", QStringLiteral("Nota Uno"), 150},
+    {"DES_NOT2", QStringLiteral("Nota Dos"), 150},        {"DES_NOT3", QStringLiteral("Nota Tres"), 150},
+    {"DES_NOT4", QStringLiteral("Nota Cuatro"), 150},     {"DES_NOT5", QStringLiteral("Nota Cinco"), 150},
 };
 
 const QString kCaptionArchivos = QStringLiteral("Notas Tesmar HCM");
@@ -213,8 +214,9 @@ void TNotasDataSet::Post() {
     }
     if (ChangeCount() > 0) {
         if (FRenumerada)
-            throw EDatabaseError(QStringLiteral("No fue posible asignar un número a la nota: otros usuarios "
-                                                "guardaron notas al mismo tiempo. Intente guardarla de nuevo."));
+            throw EDatabaseError(
+                QStringLiteral("No fue posible asignar un número a la nota: otros usuarios "
+                               "guardaron notas al mismo tiempo. Intente guardarla de nuevo."));
         return; // refused for another reason: the reconcile dialog has dealt with it
     }
     if (OnPostAplicado) OnPostAplicado(this);
@@ -224,8 +226,8 @@ void TNotasDataSet::ReconcileNota(TClientDataSet* DataSet, EReconcileError& E, T
                                   TReconcileAction& Action) {
     const int rmt = FieldDefs().IndexOf(QStringLiteral("RMT_NOTA"));
     const int forma = FieldDefs().IndexOf(QStringLiteral("FOR_NOTA"));
-    if (UpdateKind == ukInsert && EsLlaveDuplicada(E.Message()) && OnSiguienteNumero && rmt >= 0 && forma >= 0 &&
-        rmt < E.NewValues.size() && forma < E.NewValues.size()) {
+    if (UpdateKind == ukInsert && EsLlaveDuplicada(E.Message()) && OnSiguienteNumero && rmt >= 0 &&
+        forma >= 0 && rmt < E.NewValues.size() && forma < E.NewValues.size()) {
         E.NewValues[rmt] = OnSiguienteNumero(E.NewValues[forma].toString());
         Action = raCorrect;
         FRenumerada = true;
@@ -261,9 +263,10 @@ TFrmNotas::TFrmNotas(TComponent* AOwner) : TForm(AOwner) {
     NuevoCampo<TStringField>(QryGnConot, QStringLiteral("FOR_NOTA"), QString(), 20);
     NuevoCampo<TIntegerField>(QryGnConot, QStringLiteral("RMT_NOTA"), QString());
     NuevoCampo<TSmallintField>(QryGnConot, QStringLiteral("COD_EMPR"), QString());
-    TField* codEmpl = NuevoCampo<TFloatField>(QryGnConot, QStringLiteral("COD_EMPL"), QStringLiteral("Identificación"));
-    QryGnConotDtfNmbEmpleado =
-        NuevoCampo<TStringField>(QryGnConot, QStringLiteral("DtfNmbEmpleado"), QStringLiteral("Nombre Empleado"), 50);
+    TField* codEmpl =
+        NuevoCampo<TFloatField>(QryGnConot, QStringLiteral("COD_EMPL"), QStringLiteral("Identificación"));
+    QryGnConotDtfNmbEmpleado = NuevoCampo<TStringField>(QryGnConot, QStringLiteral("DtfNmbEmpleado"),
+                                                        QStringLiteral("Nombre Empleado"), 50);
     QryGnConotDtfNmbEmpleado->SetFieldKind(fkCalculated);
     codEmpl->OnChange = [this](TField* f) { QryGnConotCOD_EMPLChange(f); };
     QryUsuarios = NuevoDataSet(this, QStringLiteral("QryUsuarios"), QStringLiteral("DtsPGnUsuar"));
@@ -305,7 +308,8 @@ TFrmNotas::TFrmNotas(TComponent* AOwner) : TForm(AOwner) {
     SpeedButton1->OnClick = [this](TComponent* s) { SpeedButton1Click(s); };
 
     LblTema = NuevaEtiqueta(this, this, QStringLiteral("LblTema"), QStringLiteral("Tema"), 6, 38);
-    DBEdtTema = NuevoEdit(this, this, QStringLiteral("DBEdtTema"), DtsGnNotas, QStringLiteral("TEM_NOTA"), 40, 34, 325);
+    DBEdtTema = NuevoEdit(this, this, QStringLiteral("DBEdtTema"), DtsGnNotas, QStringLiteral("TEM_NOTA"), 40,
+                          34, 325);
 
     // The list of notes, in place of the pages when toggled.
     DBGrid1 = new TDBGrid(this);
@@ -367,8 +371,8 @@ TFrmNotas::TFrmNotas(TComponent* AOwner) : TForm(AOwner) {
     GrpBxNotas->SetCaption(QStringLiteral(" Notas "));
     GrpBxNotas->SetBounds(4, 46, 352, 140);
     for (int i = 0; i < 5; ++i) {
-        NuevaEtiqueta(this, GrpBxNotas, QStringLiteral("LblNota%1").arg(i + 1), QStringLiteral("%1:").arg(i + 1), 8,
-                      20 + i * 23);
+        NuevaEtiqueta(this, GrpBxNotas, QStringLiteral("LblNota%1").arg(i + 1),
+                      QStringLiteral("%1:").arg(i + 1), 8, 20 + i * 23);
         DBEdtNota[i] = NuevoEdit(this, GrpBxNotas, QStringLiteral("DBEdtNota%1").arg(i + 1), DtsGnNotas,
                                  QStringLiteral("DES_NOT%1").arg(i + 1), 26, 16 + i * 23, 318);
     }
@@ -382,21 +386,24 @@ TFrmNotas::TFrmNotas(TComponent* AOwner) : TForm(AOwner) {
                                 DtsGnNotas, QStringLiteral("ALE_NOTA"), 8, 18, 70);
     ChkBxCorreo = NuevaCasilla(this, GrpBxAlertas, QStringLiteral("ChkBxCorreo"), QStringLiteral("Correo"),
                                DtsGnNotas, QStringLiteral("COR_ALER"), 90, 18, 70);
-    ChkBxCumplida = NuevaCasilla(this, GrpBxAlertas, QStringLiteral("ChkBxCumplida"), QStringLiteral("Cumplida"),
-                                 DtsGnNotas, QStringLiteral("CUM_ALER"), 170, 18, 80);
-    ChkBxMostrar = NuevaCasilla(this, GrpBxAlertas, QStringLiteral("ChkBxMostrar"), QStringLiteral("Mostrar "),
-                                DtsGnNotas, QStringLiteral("MOS_NOTA"), 260, 18, 80);
+    ChkBxCumplida =
+        NuevaCasilla(this, GrpBxAlertas, QStringLiteral("ChkBxCumplida"), QStringLiteral("Cumplida"),
+                     DtsGnNotas, QStringLiteral("CUM_ALER"), 170, 18, 80);
+    ChkBxMostrar =
+        NuevaCasilla(this, GrpBxAlertas, QStringLiteral("ChkBxMostrar"), QStringLiteral("Mostrar "),
+                     DtsGnNotas, QStringLiteral("MOS_NOTA"), 260, 18, 80);
     ChkBxAlertas->OnClick = [this](TComponent* s) { ChkBxAlertasClick(s); };
     LblFecha = NuevaEtiqueta(this, GrpBxAlertas, QStringLiteral("LblFecha"), QStringLiteral("Fecha"), 8, 48);
-    DBEdtFecha = NuevoEdit(this, GrpBxAlertas, QStringLiteral("DBEdtFecha"), DtsGnNotas, QStringLiteral("FEC_ALER"),
-                           70, 44, 130);
+    DBEdtFecha = NuevoEdit(this, GrpBxAlertas, QStringLiteral("DBEdtFecha"), DtsGnNotas,
+                           QStringLiteral("FEC_ALER"), 70, 44, 130);
     ZsFecha1 = new TZsFecha(this);
     ZsFecha1->SetName(QStringLiteral("ZsFecha1"));
     ZsFecha1->SetParent(GrpBxAlertas);
     ZsFecha1->SetBounds(204, 42, 25, 25);
     ZsFecha1->SetDataSource(DtsGnNotas);
     ZsFecha1->SetDatField(QStringLiteral("FEC_ALER"));
-    LblPrioridad = NuevaEtiqueta(this, GrpBxAlertas, QStringLiteral("LblPrioridad"), QStringLiteral("Prioridad"), 8, 76);
+    LblPrioridad =
+        NuevaEtiqueta(this, GrpBxAlertas, QStringLiteral("LblPrioridad"), QStringLiteral("Prioridad"), 8, 76);
     DBCmbPrioridad = new TDBCmbCodigoBox(this);
     DBCmbPrioridad->SetName(QStringLiteral("DBCmbPrioridad"));
     DBCmbPrioridad->SetParent(GrpBxAlertas);
@@ -464,9 +471,10 @@ TFrmNotas::TFrmNotas(TComponent* AOwner) : TForm(AOwner) {
     PgeCtrlNotas->SetActivePage(TbShtNotas);
     // The page tabs on the suite's light blue, the caption 6 pixels from the left and 4 from the top.
     if (auto* tabs = qobject_cast<QTabWidget*>(PgeCtrlNotas->Widget()))
-        tabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { background: rgb(203, 219, 234); "
-                                                     "padding: 4px 8px 3px 6px; border: 1px solid rgb(160, 172, 186); "
-                                                     "} QTabBar::tab:selected { font-weight: bold; }"));
+        tabs->tabBar()->setStyleSheet(
+            QStringLiteral("QTabBar::tab { background: rgb(203, 219, 234); "
+                           "padding: 4px 8px 3px 6px; border: 1px solid rgb(160, 172, 186); "
+                           "} QTabBar::tab:selected { font-weight: bold; }"));
 
     // Event bindings
     OnShow = [this](TComponent* s) { FormShow(s); };
@@ -516,8 +524,8 @@ void TFrmNotas::ReabrirNotas(const QStringList& lines) {
 }
 
 bool TFrmNotas::PExistenNotas(TComponent* pOwner, SDCOMConnection* pDCServidor, const QString& pCodigoUsuario,
-                              const QString& pNombreForma, const QString& pNombreCampo, const QString& pTemaCampo,
-                              const QString& pAliasName) {
+                              const QString& pNombreForma, const QString& pNombreCampo,
+                              const QString& pTemaCampo, const QString& pAliasName) {
     (void)pOwner;
     AsignarServidor(pDCServidor);
     FUsuario = pCodigoUsuario;
@@ -531,13 +539,15 @@ bool TFrmNotas::PExistenNotas(TComponent* pOwner, SDCOMConnection* pDCServidor, 
     const bool campo = !pNombreCampo.trimmed().isEmpty();
     if (campo)
         sql << QStringLiteral("AND UPPER(CAM_NOTA) LIKE UPPER(:P_CAM_NOTA)")
-            << QStringLiteral("AND UPPER(CON_CAMP) LIKE :P_CON_CAMP)") << QStringLiteral("OR (TIP_ALER LIKE 'G'")
+            << QStringLiteral("AND UPPER(CON_CAMP) LIKE :P_CON_CAMP)")
+            << QStringLiteral("OR (TIP_ALER LIKE 'G'")
             << QStringLiteral("AND UPPER(FOR_NOTA) LIKE :P_FOR_NOTA")
             << QStringLiteral("AND UPPER(CAM_NOTA) LIKE :P_CAM_NOTA")
             << QStringLiteral("AND UPPER(CON_CAMP) LIKE :P_CON_CAMP)");
     else
         sql << QStringLiteral("AND CAM_NOTA IS NULL)") << QStringLiteral("OR (TIP_ALER LIKE 'G'")
-            << QStringLiteral("AND UPPER(FOR_NOTA) LIKE :P_FOR_NOTA") << QStringLiteral("AND CAM_NOTA IS NULL)");
+            << QStringLiteral("AND UPPER(FOR_NOTA) LIKE :P_FOR_NOTA")
+            << QStringLiteral("AND CAM_NOTA IS NULL)");
     QryExiste->Close();
     QryExiste->SetCommandText(sql.join(QStringLiteral("\n")));
     QryExiste->Params().ParamByName(QStringLiteral("P_FOR_NOTA")).SetAsString(pNombreForma.toUpper());
@@ -554,8 +564,9 @@ bool TFrmNotas::PExistenNotas(TComponent* pOwner, SDCOMConnection* pDCServidor, 
 }
 
 void TFrmNotas::PGenerarNotas(TComponent* pOwner, SDCOMConnection* pDCServidor, const QString& pCodigoUsuario,
-                              const QString& pNombreForma, const QString& pTituloForma, const QString& pNombreCampo,
-                              const QString& pTituloCampo, const QString& pTemaCampo) {
+                              const QString& pNombreForma, const QString& pTituloForma,
+                              const QString& pNombreCampo, const QString& pTituloCampo,
+                              const QString& pTemaCampo) {
     (void)pOwner;
     AsignarServidor(pDCServidor);
     FUsuario = pCodigoUsuario;
@@ -575,7 +586,8 @@ void TFrmNotas::PGenerarNotas(TComponent* pOwner, SDCOMConnection* pDCServidor, 
               << QStringLiteral("AND UPPER(CAM_NOTA) LIKE :PST_CAM_NOTA")
               << QStringLiteral("AND UPPER(CON_CAMP) LIKE :PST_CON_CAMP)");
     else
-        where << QStringLiteral("AND CAM_NOTA IS NULL)") << QStringLiteral("OR (UPPER(TIP_ALER) = :PST_TIP_ALER")
+        where << QStringLiteral("AND CAM_NOTA IS NULL)")
+              << QStringLiteral("OR (UPPER(TIP_ALER) = :PST_TIP_ALER")
               << QStringLiteral("AND UPPER(FOR_NOTA) LIKE :PST_FOR_NOTA")
               << QStringLiteral("AND UPPER(CAM_NOTA) IS NULL)");
     ReabrirNotas(where);
@@ -594,10 +606,10 @@ void TFrmNotas::PGenerarNotas(TComponent* pOwner, SDCOMConnection* pDCServidor, 
     QryGnNotas->Close();
 }
 
-void TFrmNotas::PGenerarNotaUnica(TComponent* pOwner, SDCOMConnection* pDCServidor, const QString& pCodigoUsuario,
-                                  const QString& pNombreForma, const QString& pTituloForma,
-                                  const QString& pNombreCampo, const QString& pTituloCampo,
-                                  const QString& pTemaCampo, int pRmtNota) {
+void TFrmNotas::PGenerarNotaUnica(TComponent* pOwner, SDCOMConnection* pDCServidor,
+                                  const QString& pCodigoUsuario, const QString& pNombreForma,
+                                  const QString& pTituloForma, const QString& pNombreCampo,
+                                  const QString& pTituloCampo, const QString& pTemaCampo, int pRmtNota) {
     (void)pOwner;
     AsignarServidor(pDCServidor);
     FUsuario = pCodigoUsuario;
@@ -608,7 +620,8 @@ void TFrmNotas::PGenerarNotaUnica(TComponent* pOwner, SDCOMConnection* pDCServid
     FTituloForma = pTituloForma;
     DBNvgNotas->SetVisibleButtons(NavButtons({nbDelete, nbEdit, nbPost, nbCancel}));
     ReabrirNotas({QStringLiteral("WHERE UPPER(FOR_NOTA) LIKE :P_FOR_NOTA"),
-                  QStringLiteral("AND UPPER(USU_NOTA) LIKE :P_USU_NOTA"), QStringLiteral("AND RMT_NOTA = :P_RMT_NOTA")});
+                  QStringLiteral("AND UPPER(USU_NOTA) LIKE :P_USU_NOTA"),
+                  QStringLiteral("AND RMT_NOTA = :P_RMT_NOTA")});
     TParams& p = QryGnNotas->Params();
     p.ParamByName(QStringLiteral("P_FOR_NOTA")).SetAsString(pNombreForma.toUpper());
     p.ParamByName(QStringLiteral("P_USU_NOTA")).SetAsString(pCodigoUsuario.toUpper());
@@ -630,7 +643,8 @@ QString TFrmNotas::PVerNota(TComponent* pOwner, SDCOMConnection* pDCServidor, co
     FNombreForma = pStForNota;
     FNombreCampo.clear();
     FTemaCampo.clear();
-    ReabrirNotas({QStringLiteral("WHERE UPPER(FOR_NOTA) = :FOR_NOTA"), QStringLiteral("AND RMT_NOTA = :RMT_NOTA")});
+    ReabrirNotas(
+        {QStringLiteral("WHERE UPPER(FOR_NOTA) = :FOR_NOTA"), QStringLiteral("AND RMT_NOTA = :RMT_NOTA")});
     // The statement compares the upper-cased column, so the key is bound upper-cased too: a
     // mixed-case program key ("FrmPelmar") would otherwise never find its note.
     QryGnNotas->Params().ParamByName(QStringLiteral("FOR_NOTA")).SetAsString(pStForNota.toUpper());
@@ -669,8 +683,9 @@ void TFrmNotas::SpeedButton1Click(TComponent*) {
     if (!library) return;
     auto imprimir = reinterpret_cast<TPImprimirNota>(GetProcAddress(library.get(), "PImprimirNota"));
     if (!imprimir) return;
-    BSTR args[] = {QStringToBSTR(FUsuario),   QStringToBSTR(FNombreForma), QStringToBSTR(FNombreCampo),
-                   QStringToBSTR(FTemaCampo), QStringToBSTR(FAliasName),   QStringToBSTR(QryGnNotas->CommandText())};
+    BSTR args[] = {QStringToBSTR(FUsuario),     QStringToBSTR(FNombreForma),
+                   QStringToBSTR(FNombreCampo), QStringToBSTR(FTemaCampo),
+                   QStringToBSTR(FAliasName),   QStringToBSTR(QryGnNotas->CommandText())};
     struct TLiberar {
         BSTR* a;
         ~TLiberar() {
@@ -678,8 +693,8 @@ void TFrmNotas::SpeedButton1Click(TComponent*) {
                 SysFreeString(a[i]);
         }
     } liberar{args};
-    imprimir(WId(Application->Handle()), QryGnNotas->RemoteServer(), args[0], args[1], args[2], args[3], args[4],
-             args[5]);
+    imprimir(WId(Application->Handle()), QryGnNotas->RemoteServer(), args[0], args[1], args[2], args[3],
+             args[4], args[5]);
 }
 
 void TFrmNotas::ChkBxAlertasClick(TComponent*) {
@@ -774,8 +789,9 @@ void TFrmNotas::QryGnNotasBeforePost(TDataSet* DataSet) {
 
 int TFrmNotas::SiguienteNumero(const QString& forNota) {
     QryTemporal->Close();
-    QryTemporal->SetCommandText(QStringLiteral("SELECT MAX(RMT_NOTA) AS RMT_NOTA FROM GN_NOTAS  WHERE (FOR_NOTA = "
-                                               ":P_FOR_NOTA or FOR_NOTA like :P_FOR_NOTA)"));
+    QryTemporal->SetCommandText(
+        QStringLiteral("SELECT MAX(RMT_NOTA) AS RMT_NOTA FROM GN_NOTAS  WHERE (FOR_NOTA = "
+                       ":P_FOR_NOTA or FOR_NOTA like :P_FOR_NOTA)"));
     QryTemporal->Params().ParamByName(QStringLiteral("P_FOR_NOTA")).SetAsString(forNota);
     QryTemporal->Open();
     TField* max = QryTemporal->FieldByName(QStringLiteral("RMT_NOTA"));
@@ -798,9 +814,10 @@ void TFrmNotas::QryGnNotasBeforeDelete(TDataSet*) {
                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
         Abort();
     if (QryGnNfile->Active() && !QryGnNfile->IsEmpty()) {
-        if (Application->MessageBox(QStringLiteral("La nota seleccionada contiene archivos asociados que serán "
-                                                   "eliminados.\r\nDesea continuar?"),
-                                    FTituloForma, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (Application->MessageBox(
+                QStringLiteral("La nota seleccionada contiene archivos asociados que serán "
+                               "eliminados.\r\nDesea continuar?"),
+                FTituloForma, MB_YESNO | MB_ICONQUESTION) != IDYES)
             Abort();
         QryGnNfile->AfterDelete = nullptr; // sent together below
         QryGnNfile->Last();
@@ -811,7 +828,8 @@ void TFrmNotas::QryGnNotasBeforeDelete(TDataSet*) {
         QryGnNfile->AfterDelete = [this](TDataSet* d) { QryGnNfileAfterPostOrDelete(d); };
         QryGnNfile->ApplyUpdates(-1);
         if (QryGnNfile->ChangeCount() > 0)
-            throw EDatabaseError(QStringLiteral("No fue posible eliminar los archivos asociados de la nota."));
+            throw EDatabaseError(
+                QStringLiteral("No fue posible eliminar los archivos asociados de la nota."));
     }
 }
 
@@ -836,7 +854,8 @@ void TFrmNotas::ReabrirDetalles() {
     QryGnConot->Params().ParamByName(QStringLiteral("RMT_NOTA")).SetAsInteger(numero);
     QryGnConot->Open();
     QryGnNfile->Close();
-    if (Normalizado(QryGnNfile->CommandText()) != Normalizado(kSelectNfile)) QryGnNfile->SetCommandText(kSelectNfile);
+    if (Normalizado(QryGnNfile->CommandText()) != Normalizado(kSelectNfile))
+        QryGnNfile->SetCommandText(kSelectNfile);
     QryGnNfile->Params().ParamByName(QStringLiteral("PST_FOR_NOTA")).SetAsString(forma.trimmed().toUpper());
     QryGnNfile->Params().ParamByName(QStringLiteral("PIN_RMT_NOTA")).SetAsInteger(numero);
     QryGnNfile->Open();
@@ -868,12 +887,14 @@ void TFrmNotas::DBGrdArchivosEditButtonClick(TComponent*) {
         OpenDialog1->SetFileName(QryGnNfile->FieldByName(QStringLiteral("RUT_FILE"))->AsString());
         if (OpenDialog1->Execute()) {
             if (QryGnNfile->State() == dsBrowse) QryGnNfile->Edit();
-            QryGnNfile->FieldByName(QStringLiteral("RUT_FILE"))->SetAsString(OpenDialog1->FileName().trimmed());
+            QryGnNfile->FieldByName(QStringLiteral("RUT_FILE"))
+                ->SetAsString(OpenDialog1->FileName().trimmed());
         }
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& e) {
-        Application->MessageBox(QStringLiteral("Error al Eliminar la Especificación del Archivo: ") + e.Message(),
+        Application->MessageBox(QStringLiteral("Error al Eliminar la Especificación del Archivo: ") +
+                                    e.Message(),
                                 kCaptionArchivos, MB_OK | MB_ICONERROR);
     }
 }
@@ -881,7 +902,8 @@ void TFrmNotas::DBGrdArchivosEditButtonClick(TComponent*) {
 void TFrmNotas::BttnAbrirClick(TComponent*) {
     if (!QryGnNfile->Active() || QryGnNfile->IsEmpty()) return;
     QString error;
-    if (!ShellOpen(SuitePath(QryGnNfile->FieldByName(QStringLiteral("RUT_FILE"))->AsString().trimmed()), &error))
+    if (!ShellOpen(SuitePath(QryGnNfile->FieldByName(QStringLiteral("RUT_FILE"))->AsString().trimmed()),
+                   &error))
         Application->MessageBox(QStringLiteral("Error al Abrir el Archivo: ") + error, kCaptionArchivos,
                                 MB_OK | MB_ICONERROR);
 }
@@ -917,21 +939,28 @@ void TFrmNotas::BuscarEmpleado(const QVariant& codEmpl) {
 void TFrmNotas::QryGnConotCOD_EMPLChange(TField* Sender) {
     if (Sender->IsNull()) return;
     BuscarEmpleado(Sender->Value());
-    for (QryValidar->First(); !QryValidar->Eof(); QryValidar->Next()) {
+    QVariant empresa;
+    QString nombre;
+    bool activo = false;
+    for (QryValidar->First(); !QryValidar->Eof() && !activo; QryValidar->Next()) {
         if (Texto(QryValidar, "ind_acti").trimmed() != QStringLiteral("A")) continue;
-        Sender->DataSet()->FieldByName(QStringLiteral("COD_EMPR"))->SetValue(
-            QryValidar->FieldByName(QStringLiteral("cod_empr"))->Value());
-        QryGnConotDtfNmbEmpleado->SetAsString(Texto(QryValidar, "ape_empl").trimmed() + QStringLiteral(" ") +
-                                              Texto(QryValidar, "nom_empl").trimmed());
-        break;
+        activo = true;
+        empresa = QryValidar->FieldByName(QStringLiteral("cod_empr"))->Value();
+        nombre = Texto(QryValidar, "ape_empl").trimmed() + QStringLiteral(" ") +
+                 Texto(QryValidar, "nom_empl").trimmed();
     }
     QryValidar->Close();
+    // Read before writing: the company's change recalculates the row, which runs its own lookup.
+    if (!activo) return;
+    Sender->DataSet()->FieldByName(QStringLiteral("COD_EMPR"))->SetValue(empresa);
+    QryGnConotDtfNmbEmpleado->SetAsString(nombre);
 }
 
 void TFrmNotas::QryGnConotCalcFields(TDataSet* DataSet) {
     TField* cod = DataSet->FieldByName(QStringLiteral("COD_EMPL"));
     if (cod->IsNull() || !QryValidar->RemoteServer()) return;
     BuscarEmpleado(cod->Value());
+    QryValidar->First();
     if (!QryValidar->IsEmpty())
         QryGnConotDtfNmbEmpleado->SetAsString(Texto(QryValidar, "ape_empl").trimmed() + QStringLiteral(" ") +
                                               Texto(QryValidar, "nom_empl").trimmed());
@@ -948,12 +977,13 @@ void TFrmNotas::EnviarCorreo() {
         const QString host = ini.ReadString(section, QStringLiteral("SERVIDOR"), QString());
         const int port = ini.ReadInteger(section, QStringLiteral("PORT"), 0);
         const QString useassl = ini.ReadString(section, QStringLiteral("USEASSL"), QStringLiteral("N"));
-        const QString useaexchange = ini.ReadString(section, QStringLiteral("USEAEXCHANGE"), QStringLiteral("N"));
+        const QString useaexchange =
+            ini.ReadString(section, QStringLiteral("USEAEXCHANGE"), QStringLiteral("N"));
         const QString usetls = ini.ReadString(section, QStringLiteral("USETLS"), QStringLiteral("N"));
 
         QryTemporal->Close();
-        QryTemporal->SetCommandText(QStringLiteral(
-            "SELECT NOM_USUA, USU_MBOX, PAS_MBOX  FROM GN_USUAR  WHERE (UPPER (COD_USUA) = UPPER (:P_COD_USUA))"));
+        QryTemporal->SetCommandText(QStringLiteral("SELECT NOM_USUA, USU_MBOX, PAS_MBOX  FROM GN_USUAR  "
+                                                   "WHERE (UPPER (COD_USUA) = UPPER (:P_COD_USUA))"));
         QryTemporal->Params().ParamByName(QStringLiteral("P_COD_USUA")).SetAsString(FUsuario);
         QryTemporal->Open();
         const QString nombre = Texto(QryTemporal, "NOM_USUA").trimmed();
@@ -964,7 +994,9 @@ void TFrmNotas::EnviarCorreo() {
 
         QryTemporal->SetCommandText(
             QStringLiteral("select usu_mbox  from gn_usuar  where (cod_usua = :P_COD_USUA)"));
-        QryTemporal->Params().ParamByName(QStringLiteral("P_COD_USUA")).SetAsString(Texto(QryGnNotas, "USU_ALTE").trimmed());
+        QryTemporal->Params()
+            .ParamByName(QStringLiteral("P_COD_USUA"))
+            .SetAsString(Texto(QryGnNotas, "USU_ALTE").trimmed());
         QryTemporal->Open();
         const QString destino = QryTemporal->IsEmpty() ? QString() : Texto(QryTemporal, "usu_mbox").trimmed();
         QryTemporal->Close();

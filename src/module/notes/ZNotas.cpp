@@ -68,8 +68,10 @@ void TZNotas::Click() {
     TSpeedButton::Click();
     TNotasForm form(new TFrmNotas(Owner()));
     if (FCampo.isEmpty()) {
-        form->PGenerarNotas(Owner(), FSERVIDOR, FUsuario, FForma, FTituloForma, QString(), QString(), QString());
-        PonerGlyph(form->PExistenNotas(Owner(), FSERVIDOR, FUsuario, FForma, QString(), QString(), QString()));
+        form->PGenerarNotas(Owner(), FSERVIDOR, FUsuario, FForma, FTituloForma, QString(), QString(),
+                            QString());
+        PonerGlyph(
+            form->PExistenNotas(Owner(), FSERVIDOR, FUsuario, FForma, QString(), QString(), QString()));
         return;
     }
     if (!FDataSet) throw Exception(QStringLiteral("La propiedad DataSet no ha sido asiganda."));

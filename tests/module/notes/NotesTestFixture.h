@@ -33,26 +33,32 @@ protected:
     static TParamValue Text(const QString& name, const QVariant& value) {
         return TParamValue{name, TFieldType::ftString, value};
     }
-    static TParamValue Int(const QString& name, int value) { return TParamValue{name, TFieldType::ftInteger, value}; }
+    static TParamValue Int(const QString& name, int value) {
+        return TParamValue{name, TFieldType::ftInteger, value};
+    }
 
     /// A note stored by another client. An empty field makes it a note about the whole form.
     void AddNote(int rmt, const QString& user, const QString& type, const QString& field = QString(),
                  const QString& value = QString(), const QString& form = QStringLiteral("FrmPelmar"),
                  const QString& topic = QStringLiteral("Tema")) {
         const QVariant null = QVariant::fromValue(nullptr);
-        Sql(QStringLiteral("INSERT INTO GN_NOTAS (FOR_NOTA, RMT_NOTA, CAM_NOTA, CON_CAMP, ALE_NOTA, TIP_ALER, TEM_NOTA, "
-                           "USU_NOTA, USU_ALTE, MOS_NOTA, COR_ALER, CUM_ALER, ACT_USUA, ACT_ESTA) VALUES (:PST_FOR, "
-                           ":PIN_RMT, :PST_CAM, :PST_CON, 'N', :PST_TIP, :PST_TEM, :PST_USU, :PST_USU, 'N', 'N', 'N', "
-                           ":PST_USU, 'A')"),
-            {Text("PST_FOR", form), Int("PIN_RMT", rmt), Text("PST_CAM", field.isEmpty() ? null : QVariant(field)),
+        Sql(QStringLiteral(
+                "INSERT INTO GN_NOTAS (FOR_NOTA, RMT_NOTA, CAM_NOTA, CON_CAMP, ALE_NOTA, TIP_ALER, TEM_NOTA, "
+                "USU_NOTA, USU_ALTE, MOS_NOTA, COR_ALER, CUM_ALER, ACT_USUA, ACT_ESTA) VALUES (:PST_FOR, "
+                ":PIN_RMT, :PST_CAM, :PST_CON, 'N', :PST_TIP, :PST_TEM, :PST_USU, :PST_USU, 'N', 'N', 'N', "
+                ":PST_USU, 'A')"),
+            {Text("PST_FOR", form), Int("PIN_RMT", rmt),
+             Text("PST_CAM", field.isEmpty() ? null : QVariant(field)),
              Text("PST_CON", field.isEmpty() ? null : QVariant(value)), Text("PST_TIP", type),
              Text("PST_TEM", topic), Text("PST_USU", user)});
     }
     void AddFile(int rmt, const QString& path, const QString& description,
                  const QString& form = QStringLiteral("FrmPelmar")) {
-        Sql(QStringLiteral("INSERT INTO GN_NFILE (FOR_NOTA, RMT_NOTA, RUT_FILE, DES_FILE, ACT_USUA, ACT_ESTA) VALUES "
-                           "(:PST_FOR, :PIN_RMT, :PST_RUT, :PST_DES, 'ADMIN', 'A')"),
-            {Text("PST_FOR", form), Int("PIN_RMT", rmt), Text("PST_RUT", path), Text("PST_DES", description)});
+        Sql(QStringLiteral(
+                "INSERT INTO GN_NFILE (FOR_NOTA, RMT_NOTA, RUT_FILE, DES_FILE, ACT_USUA, ACT_ESTA) VALUES "
+                "(:PST_FOR, :PIN_RMT, :PST_RUT, :PST_DES, 'ADMIN', 'A')"),
+            {Text("PST_FOR", form), Int("PIN_RMT", rmt), Text("PST_RUT", path),
+             Text("PST_DES", description)});
     }
     QList<int> StoredNumbers(const QString& form = QStringLiteral("FrmPelmar")) {
         QList<int> numbers;
@@ -80,8 +86,9 @@ protected:
             },
             QStringLiteral("TFrmNotas"));
         TFrmNotas* form = NewForm();
-        form->PGenerarNotas(&FOwner, connection, user, QStringLiteral("FrmPelmar"), QStringLiteral("Ubicaciones"),
-                            field, field.isEmpty() ? QString() : QStringLiteral("Empresa"), value);
+        form->PGenerarNotas(&FOwner, connection, user, QStringLiteral("FrmPelmar"),
+                            QStringLiteral("Ubicaciones"), field,
+                            field.isEmpty() ? QString() : QStringLiteral("Empresa"), value);
     }
 
     static TField* F(TFrmNotas& form, const char* name) {

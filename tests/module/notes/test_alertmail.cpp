@@ -20,7 +20,8 @@ protected:
     void SetUp() override {
         NotesTest::SetUp();
         qputenv("TESMAR_ROOT", FRoot.path().toUtf8());
-        Sql("UPDATE GN_USUAR SET NOM_USUA = 'Administración', USU_MBOX = ' admin@andinas.test ', PAS_MBOX = :PST_PAS "
+        Sql("UPDATE GN_USUAR SET NOM_USUA = 'Administración', USU_MBOX = ' admin@andinas.test ', PAS_MBOX = "
+            ":PST_PAS "
             "WHERE COD_USUA = 'ADMIN'",
             {Text("PST_PAS", kMailboxPassword)});
         Sql("UPDATE GN_USUAR SET USU_MBOX = 'salud@andinas.test' WHERE COD_USUA = 'OPERADOR'");
@@ -34,10 +35,12 @@ protected:
         QDir(FRoot.path()).mkpath("Version");
         QFile ini(FRoot.filePath("Version/textos.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[CORREO]\r\nSERVIDOR=127.0.0.1\r\nPORT=%1\r\nUSEASSL=N\r\nUSEAEXCHANGE=%2\r\nUSETLS=N\r\n")
-                      .arg(port)
-                      .arg(exchange)
-                      .toUtf8());
+        ini.write(
+            QStringLiteral(
+                "[CORREO]\r\nSERVIDOR=127.0.0.1\r\nPORT=%1\r\nUSEASSL=N\r\nUSEAEXCHANGE=%2\r\nUSETLS=N\r\n")
+                .arg(port)
+                .arg(exchange)
+                .toUtf8());
     }
     /// Note 1 of FrmPelmar: an alert with a date, a priority, two note lines, a text and two files.
     void AlertNote() {
@@ -45,9 +48,11 @@ protected:
         Sql("UPDATE GN_NOTAS SET ALE_NOTA = 'S', MOS_NOTA = 'S', PRI_ALER = '0', FEC_ALER = :PDT_FEC, "
             "DES_NOT1 = 'Piso 2, pasillo norte', DES_NOT3 = 'Avisar a mantenimiento', "
             "LIT_NOTA = :PST_LIT",
-            {TParamValue{"PDT_FEC", TFieldType::ftDateTime, kFecha}, Text("PST_LIT", "Primera línea\r\nSegunda línea")});
+            {TParamValue{"PDT_FEC", TFieldType::ftDateTime, kFecha},
+             Text("PST_LIT", "Primera línea\r\nSegunda línea")});
         for (const auto& [name, description, content] :
-             {std::tuple{"a_plano.txt", "Plano del piso", "plano"}, std::tuple{"b_acta.txt", "Acta de visita", "acta"}}) {
+             {std::tuple{"a_plano.txt", "Plano del piso", "plano"},
+              std::tuple{"b_acta.txt", "Acta de visita", "acta"}}) {
             QFile file(FFiles.filePath(name));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(content);
@@ -140,10 +145,12 @@ TEST_F(AlertMailTest, AnUnreachableServerIsToldAndTheNoteStaysSaved) {
     SendAlert(1, 1);
     ASSERT_EQ(driver.Messages().size(), 1);
     const QString message = driver.Messages()[0];
-    EXPECT_TRUE(message.startsWith("Imposible conectar con el servidor \"127.0.0.1\"\r")) << message.toStdString();
+    EXPECT_TRUE(message.startsWith("Imposible conectar con el servidor \"127.0.0.1\"\r"))
+        << message.toStdString();
     EXPECT_GT(message.size(), QStringLiteral("Imposible conectar con el servidor \"127.0.0.1\"\r").size());
     EXPECT_FALSE(message.contains(kMailboxPassword));
-    const QList<QVariantList> stored = Rows("SELECT COR_ALER, USU_ALTE, ACT_ESTA FROM GN_NOTAS WHERE RMT_NOTA = 1");
+    const QList<QVariantList> stored =
+        Rows("SELECT COR_ALER, USU_ALTE, ACT_ESTA FROM GN_NOTAS WHERE RMT_NOTA = 1");
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0][0].toString(), "S");
     EXPECT_EQ(stored[0][1].toString().trimmed(), "OPERADOR");

@@ -1,28 +1,28 @@
 #include "NotesTestFixture.h"
 
+#include "module/controls/Zdbcmcod.h"
 #include "module/dialogs/ScreenShots.h"
 #include "module/notes/ZNotas.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TFieldDefs.h"
 #include "platform/dbctrls/TDBCheckBox.h"
+#include "platform/dbctrls/TDBEdit.h"
 #include "platform/dbctrls/TDBGrid.h"
 #include "platform/dbctrls/TDBLookupComboBox.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/TPageControl.h"
 #include "platform/ui/TTabSheet.h"
-#include "module/controls/Zdbcmcod.h"
-#include "platform/dbctrls/TDBEdit.h"
-#include "platform/rtl/DateUtils.h"
-#include "platform/rtl/StrUtils.h"
 
 using namespace notes_test;
 
 namespace {
 
 TEST_F(NotesTest, UsersSeeTheirOwnNotesAndGenericOnesOfTheSameFormFieldAndValue) {
-    AddNote(1, "ADMIN", "U");                        // ADMIN's note about the whole form
-    AddNote(2, "AUDITOR", "G", "COD_EMPR", "1");     // generic note about company 1
-    AddNote(3, "AUDITOR", "U", "COD_EMPR", "2");     // AUDITOR's own note about company 2
+    AddNote(1, "ADMIN", "U");                    // ADMIN's note about the whole form
+    AddNote(2, "AUDITOR", "G", "COD_EMPR", "1"); // generic note about company 1
+    AddNote(3, "AUDITOR", "U", "COD_EMPR", "2"); // AUDITOR's own note about company 2
     AddNote(1, "OPERADOR", "G", QString(), QString(), "FrmOtra");
     const struct {
         const char* user;
@@ -30,20 +30,21 @@ TEST_F(NotesTest, UsersSeeTheirOwnNotesAndGenericOnesOfTheSameFormFieldAndValue)
         const char* value;
         bool expected;
     } cases[] = {
-        {"ADMIN", "", "", true},            // own form-level note
-        {"admin", "", "", true},            // the user code is compared upper-cased
-        {"OPERADOR", "", "", false},        // ADMIN's note is his own; the generic one is of another form
-        {"AUDITOR", "", "", false},         // record notes never count for the form
+        {"ADMIN", "", "", true},             // own form-level note
+        {"admin", "", "", true},             // the user code is compared upper-cased
+        {"OPERADOR", "", "", false},         // ADMIN's note is his own; the generic one is of another form
+        {"AUDITOR", "", "", false},          // record notes never count for the form
         {"OPERADOR", "COD_EMPR", "1", true}, // generic record note, for every user
         {"ADMIN", "COD_EMPR", "2", false},   // someone else's user note
         {"AUDITOR", "COD_EMPR", "2", true},
         {"AUDITOR", "cod_empr", "2", true},
         {"ADMIN", "COD_EMPR", "3", false},
-        {"ADMIN", "COD_EMPR", "", false},    // form notes never count for a record
+        {"ADMIN", "COD_EMPR", "", false}, // form notes never count for a record
     };
     for (const auto& c : cases) {
         TFrmNotas* form = NewForm();
-        EXPECT_EQ(form->PExistenNotas(&FOwner, connection, c.user, "FrmPelmar", c.field, c.value, c.value), c.expected)
+        EXPECT_EQ(form->PExistenNotas(&FOwner, connection, c.user, "FrmPelmar", c.field, c.value, c.value),
+                  c.expected)
             << c.user << " " << c.field << "=" << c.value;
     }
 
@@ -89,9 +90,9 @@ TEST_F(NotesTest, ANewNoteTakesTheHighestNumberPlusOneAndTheFormsDefaults) {
         expected << c.expected;
         EXPECT_EQ(StoredNumbers(), expected);
     }
-    const QList<QVariantList> rows =
-        Rows("SELECT CAM_NOTA, CON_CAMP, USU_NOTA, USU_ALTE, TIP_ALER, ALE_NOTA, MOS_NOTA, COR_ALER, CUM_ALER, "
-             "ACT_USUA, ACT_ESTA, FEC_NOTA FROM GN_NOTAS WHERE RMT_NOTA = 6");
+    const QList<QVariantList> rows = Rows(
+        "SELECT CAM_NOTA, CON_CAMP, USU_NOTA, USU_ALTE, TIP_ALER, ALE_NOTA, MOS_NOTA, COR_ALER, CUM_ALER, "
+        "ACT_USUA, ACT_ESTA, FEC_NOTA FROM GN_NOTAS WHERE RMT_NOTA = 6");
     ASSERT_EQ(rows.size(), 1);
     const QVariantList& r = rows[0];
     QStringList stored;
@@ -234,7 +235,8 @@ TEST_F(NotesTest, AnAttachmentIsStoredForTheCurrentNote) {
         f.QryGnNfile->Post();
         EXPECT_EQ(f.QryGnNfile->RecordCount(), 1);
     });
-    const QList<QVariantList> rows = Rows("SELECT FOR_NOTA, RMT_NOTA, RUT_FILE, DES_FILE, ACT_ESTA FROM GN_NFILE");
+    const QList<QVariantList> rows =
+        Rows("SELECT FOR_NOTA, RMT_NOTA, RUT_FILE, DES_FILE, ACT_ESTA FROM GN_NFILE");
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toString().trimmed(), "FrmPelmar");
     EXPECT_EQ(rows[0][1].toInt(), 4);
@@ -353,7 +355,8 @@ TEST_F(NotesTest, TheButtonOpensTheNotesOfTheFormOrOfTheCurrentRecord) {
     button.Click();
     EXPECT_EQ(caption, "Ubicaciones-RMT_UBIF-" + rmt);
     EXPECT_TRUE(Shows(button, "NOTASB"));
-    const QList<QVariantList> rows = Rows("SELECT CAM_NOTA, CON_CAMP, TEM_NOTA FROM GN_NOTAS WHERE RMT_NOTA = 2");
+    const QList<QVariantList> rows =
+        Rows("SELECT CAM_NOTA, CON_CAMP, TEM_NOTA FROM GN_NOTAS WHERE RMT_NOTA = 2");
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toString().trimmed(), "RMT_UBIF");
     EXPECT_EQ(rows[0][1].toString().trimmed(), rmt);
@@ -374,10 +377,49 @@ TEST_F(NotesTest, KeyValuesAsText) {
     const struct {
         const char* field;
         QString expected;
-    } cases[] = {{"I", "123456"},     {"S", "-7"},  {"F", FloatToStr(2.5)}, {"D", DateTimeToStr(when)},
-                 {"T", "abc"},        {"B", ""}};
+    } cases[] = {{"I", "123456"}, {"S", "-7"}, {"F", FloatToStr(2.5)}, {"D", DateTimeToStr(when)},
+                 {"T", "abc"},    {"B", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(TZNotas::ValorTexto(cds->FieldByName(c.field)), c.expected) << c.field;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotesTest, LinkedEmployeesTakeTheNoteAndTheCompanyOfTheActiveContract) {
+    const QList<QVariantList> employees =
+        Rows("SELECT a.cod_empr, a.cod_empl, a.nom_empl, a.ape_empl FROM bi_emple a, nm_contr b WHERE "
+             "a.cod_empr = "
+             "b.cod_empr AND a.cod_empl = b.cod_empl AND b.ind_acti = 'A' ORDER BY a.cod_empl LIMIT 1");
+    ASSERT_EQ(employees.size(), 1);
+    const QVariantList& e = employees[0];
+    AddNote(3, "ADMIN", "U");
+    WithNotes([&](TFrmNotas& f) {
+        // While the note itself is being edited, its employees stay as they are.
+        f.QryGnNotas->Edit();
+        EXPECT_THROW(f.QryGnConot->Append(), EAbort);
+        EXPECT_EQ(f.QryGnConot->State(), dsBrowse);
+        f.QryGnNotas->Cancel();
+
+        f.QryGnConot->Append();
+        f.QryGnConot->FieldByName("COD_EMPL")->SetAsFloat(e[1].toDouble());
+        EXPECT_EQ(f.QryGnConot->FieldByName("COD_EMPR")->AsInteger(), e[0].toInt());
+        const QString name = e[3].toString().trimmed() + " " + e[2].toString().trimmed();
+        EXPECT_EQ(f.QryGnConotDtfNmbEmpleado->AsString(), name);
+        f.QryGnConot->Post();
+        EXPECT_EQ(f.QryGnConot->RecordCount(), 1);
+        EXPECT_EQ(f.QryGnConotDtfNmbEmpleado->AsString(), name);
+    });
+    const QList<QVariantList> rows =
+        Rows("SELECT FOR_NOTA, RMT_NOTA, COD_EMPR, COD_EMPL, ACT_USUA, ACT_ESTA FROM GN_CONOT");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString().trimmed(), "FrmPelmar");
+    EXPECT_EQ(rows[0][1].toInt(), 3);
+    EXPECT_EQ(rows[0][2].toInt(), e[0].toInt());
+    EXPECT_EQ(rows[0][3].toDouble(), e[1].toDouble());
+    EXPECT_EQ(rows[0][4].toString().trimmed(), "ADMIN");
+    EXPECT_EQ(rows[0][5].toString(), "A");
 }
 
 } // namespace
