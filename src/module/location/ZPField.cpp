@@ -132,6 +132,8 @@ QString TZPField::ErrorParametrizacion() const {
 }
 
 bool TZPField::Conectar_Eventos() {
+    // Every call numbers all the buttons again from 1.
+    LimpiarRegistro();
     int numero = 0;
     for (TComponent* owned : Application->Components()) {
         auto* form = qobject_cast<TCustomForm*>(owned);

@@ -385,6 +385,7 @@ TEST_F(ZPFieldValidationTest, TypedValuesAreCheckedAsParametersNotAsText) {
     zona->OnValidate = [&](TField* f) { seen << "validate " + f->AsString(); };
     TZPField* b = BotonZona(qry);
     ASSERT_TRUE(b->Conectar_Eventos());
+    ASSERT_TRUE(b->Conectar_Eventos()) << "wiring again keeps the field's own handlers";
     EXPECT_EQ(zona->Tag(), 1);
     EXPECT_EQ(TZPField::Boton(1), b);
 
