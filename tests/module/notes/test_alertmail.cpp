@@ -171,4 +171,40 @@ TEST_F(AlertMailTest, AUserWithoutMailboxSettingsSendsNothingAndIsToldNothing) {
     EXPECT_EQ(Rows("SELECT COR_ALER FROM GN_NOTAS WHERE RMT_NOTA = 1")[0][0].toString(), "S");
 }
 
+TEST_F(AlertMailTest, WithoutExchangeTheSenderLogsInWithTheMailboxAndARefusalIsTold) {
+    if (SmtpTestServer::Python().isEmpty()) GTEST_SKIP() << "python3-aiosmtpd is not installed";
+    const struct {
+        QString serverPassword;
+        bool sent;
+    } cases[] = {{kMailboxPassword, true}, {QStringLiteral("otra-clave"), false}};
+    for (const auto& c : cases) {
+        SmtpTestServer smtp;
+        SmtpTestServer::Options options;
+        options.User = QStringLiteral("admin@andinas.test");
+        options.Password = c.serverPassword;
+        options.AuthRequired = true;
+        QString error;
+        ASSERT_TRUE(smtp.Start(options, &error)) << error.toStdString();
+        MailServerAt(smtp.Port(), "N");
+        Sql("DELETE FROM GN_NOTAS");
+        Sql("DELETE FROM GN_NFILE");
+        AlertNote();
+        SendAlert(1, c.sent ? 0 : 1);
+        const QList<QJsonObject> received = smtp.Messages();
+        ASSERT_EQ(received.size(), c.sent ? 1 : 0);
+        if (c.sent) {
+            EXPECT_TRUE(received[0]["authenticated"].toBool());
+            EXPECT_EQ(received[0]["login"].toString(), "admin@andinas.test");
+            EXPECT_TRUE(driver.Messages().isEmpty());
+        } else {
+            ASSERT_FALSE(driver.Messages().isEmpty());
+            const QString message = driver.Messages().last();
+            EXPECT_TRUE(message.startsWith("Error enviando correo electrónico. \r\nEMailSendError: "))
+                << message.toStdString();
+            EXPECT_FALSE(message.contains(kMailboxPassword));
+        }
+        EXPECT_EQ(Rows("SELECT COR_ALER FROM GN_NOTAS WHERE RMT_NOTA = 1")[0][0].toString(), "S");
+    }
+}
+
 } // namespace
