@@ -137,8 +137,9 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner)
     GridPanel1->SetHeight(65);
     GridPanel1->SetColumnCount(2);
     GridPanel1->SetRowCount(1);
-    PnlMenu = NuevoPanel(this, GridPanel1, QStringLiteral("PnlMenu"), alNone);
-    PnlTesmar = NuevoPanel(this, GridPanel1, QStringLiteral("PnlTesmar"), alNone, 185);
+    // Two columns: the toolbar takes what the 185-pixel logo column leaves.
+    PnlTesmar = NuevoPanel(this, GridPanel1, QStringLiteral("PnlTesmar"), alRight, 185);
+    PnlMenu = NuevoPanel(this, GridPanel1, QStringLiteral("PnlMenu"), alClient);
     ImgTesmar = new TImage(this);
     ImgTesmar->SetName(QStringLiteral("ImgTesmar"));
     ImgTesmar->SetParent(PnlTesmar);
