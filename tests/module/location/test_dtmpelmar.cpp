@@ -368,6 +368,9 @@ TEST_F(DtmPelmarTest, ChosenDependencyFillsTheLevelsFromTheRootDown) {
         EXPECT_EQ(e.Message(), QStringLiteral("No existe ese Identificador asociado"));
     }
     EXPECT_EQ(Niveles(), antes);
+    // A cleared dependency has no path: the levels stay and nothing is raised.
+    dtm->QryPelmarRMT_NIVE->Clear();
+    EXPECT_EQ(Niveles(), antes);
     // The tree kind is part of the node's key.
     dtm->QryPelmarIDE_ARBO->SetAsString(QStringLiteral("XX"));
     EXPECT_THROW(dtm->CalculaNiveles(3), Exception);
