@@ -902,8 +902,7 @@ void TFrmNotas::DBGrdArchivosEditButtonClick(TComponent*) {
 void TFrmNotas::BttnAbrirClick(TComponent*) {
     if (!QryGnNfile->Active() || QryGnNfile->IsEmpty()) return;
     QString error;
-    if (!ShellOpen(SuitePath(QryGnNfile->FieldByName(QStringLiteral("RUT_FILE"))->AsString().trimmed()),
-                   &error))
+    if (!ShellOpen(QryGnNfile->FieldByName(QStringLiteral("RUT_FILE"))->AsString().trimmed(), &error))
         Application->MessageBox(QStringLiteral("Error al Abrir el Archivo: ") + error, kCaptionArchivos,
                                 MB_OK | MB_ICONERROR);
 }
@@ -1053,7 +1052,7 @@ void TFrmNotas::EnviarCorreo() {
         }
         try {
             mail->Send(message);
-        } catch (const Exception& e) {
+        } catch (const EMailSendError& e) {
             mail->Disconnect();
             Application->MessageBox(SendFailureText(e), FTituloForma, MB_OK | MB_ICONERROR);
             return;

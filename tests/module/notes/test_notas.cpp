@@ -12,8 +12,13 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/TButton.h"
 #include "platform/ui/TPageControl.h"
 #include "platform/ui/TTabSheet.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
 
 using namespace notes_test;
 
@@ -420,6 +425,50 @@ TEST_F(NotesTest, LinkedEmployeesTakeTheNoteAndTheCompanyOfTheActiveContract) {
     EXPECT_EQ(rows[0][3].toDouble(), e[1].toDouble());
     EXPECT_EQ(rows[0][4].toString().trimmed(), "ADMIN");
     EXPECT_EQ(rows[0][5].toString(), "A");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotesTest, OpeningAnAttachmentHandsItToTheDesktopOrTellsWhyNot) {
+    QTemporaryDir dir;
+    const QString opened = dir.filePath("opened.txt");
+    const QString script = dir.filePath("opener.sh");
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\n").arg(opened).toUtf8());
+    }
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("TESMAR_OPENER", script.toUtf8());
+    const QString existing = dir.filePath("plano.txt");
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("plano");
+    }
+    AddNote(1, "ADMIN", "U");
+    AddFile(1, existing, "Plano");
+    AddFile(1, dir.filePath("no-existe.txt"), "Perdido");
+    WithNotes([&](TFrmNotas& f) {
+        ASSERT_TRUE(f.QryGnNfile->Locate("DES_FILE", "Plano"));
+        f.BttnAbrirClick(f.BttnAbrir);
+        ASSERT_TRUE(f.QryGnNfile->Locate("DES_FILE", "Perdido"));
+        driver.AnswerMessage(IDOK);
+        f.BttnAbrirClick(f.BttnAbrir);
+    });
+    qunsetenv("TESMAR_OPENER");
+    ASSERT_EQ(driver.Messages().size(), 1);
+    EXPECT_TRUE(driver.Messages()[0].startsWith("Error al Abrir el Archivo: "))
+        << driver.Messages()[0].toStdString();
+    EXPECT_TRUE(driver.Messages()[0].contains("no-existe.txt"));
+    // The opener runs on its own; give it a moment to write what it was handed.
+    for (int i = 0; i < 100 && !QFile::exists(opened); ++i)
+        QThread::msleep(50);
+    QFile result(opened);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(result.readAll()).trimmed(), existing);
 }
 
 } // namespace
