@@ -11,6 +11,10 @@
 #include "module/host/Gn_globa.h"
 #include "module/qbe/ZDBQBE.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TDateTimeField.h"
+#include "platform/db/TIntegerField.h"
+#include "platform/db/TSmallintField.h"
+#include "platform/db/TStringField.h"
 #include "platform/dbctrls/TColumn.h"
 #include "platform/rtl/DynLibs.h"
 #include "platform/ui/TMenuItem.h"
@@ -61,6 +65,43 @@ public:
     SClientDataSet* QryDetalle;
     TZNavegador* NvgDetalle;
     TZNavegador* NvgSuelto;
+};
+
+/// A master with persistent fields and an alias for its table, so that launch criteria can name
+/// its fields before it is opened.
+class TFrmCriterio : public TfrmFormaMaestro {
+public:
+    explicit TFrmCriterio(TComponent* AOwner) : TfrmFormaMaestro(AOwner) {
+        QryMaestro = new SClientDataSet(this);
+        QryMaestro->SetRemoteServer(DCOMCnction);
+        QryMaestro->SetProviderName(QStringLiteral("DtsPTemporal"));
+        QryMaestro->SetSMainTable(QStringLiteral("SO_UBIFI"));
+        QryMaestro->SetCommandText(QStringLiteral("SELECT U.COD_EMPR, U.RMT_UBIF, U.DIR_UBIC, U.ACT_USUA, U.ACT_HORA, U.ACT_ESTA FROM SO_UBIFI U"));
+        auto* empr = new TSmallintField(this);
+        empr->SetFieldName(QStringLiteral("COD_EMPR"));
+        empr->SetDataSet(QryMaestro);
+        auto* rmt = new TIntegerField(this);
+        rmt->SetFieldName(QStringLiteral("RMT_UBIF"));
+        rmt->SetDataSet(QryMaestro);
+        auto* dir = new TStringField(this);
+        dir->SetFieldName(QStringLiteral("DIR_UBIC"));
+        dir->SetSize(200);
+        dir->SetDataSet(QryMaestro);
+        // The audit panel shows these.
+        for (const char* name : {"ACT_USUA", "ACT_ESTA"}) {
+            auto* f = new TStringField(this);
+            f->SetFieldName(QString::fromLatin1(name));
+            f->SetSize(name[4] == 'U' ? 8 : 1);
+            f->SetDataSet(QryMaestro);
+        }
+        auto* hora = new TDateTimeField(this);
+        hora->SetFieldName(QStringLiteral("ACT_HORA"));
+        hora->SetDataSet(QryMaestro);
+        dtsFrm->SetDataSet(QryMaestro);
+        DBQbe1->SetDataset(QryMaestro);
+        SetVisible(true);
+    }
+    SClientDataSet* QryMaestro;
 };
 
 constexpr TButtonSet kMover = NavButtons({nbFirst, nbPrior, nbNext, nbLast});
@@ -346,6 +387,46 @@ TEST_F(MasterFormTest, StartUpFailuresStopBeforeTheData) {
         EXPECT_EQ(driver.Pending(), 0);
         f->Free();
         FForm = nullptr;
+        driver.Reset();
+    }
+}
+
+TEST_F(MasterFormTest, LaunchCriteriaOpenTheMasterFiltered) {
+    struct Case {
+        const char* criterio;
+        int filas;        // -1: no row, a new record carries the criteria's values
+        int rmtNuevo;
+    };
+    const Case cases[] = {
+        {"AND RMT_UBIF = 2", 1, 0},
+        {"AND RMT_UBIF = 99999", -1, 99999},
+        {"AND COD_ARBO = 5", 0, 0}, // names no field of the master: ignored, the grid opens empty
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.criterio);
+        Session(QStringLiteral("ADMIN"), QStringLiteral("1C"));
+        gStCriterio = QString::fromLatin1(c.criterio);
+        auto* f = new TFrmCriterio(Application);
+        f->AfterConstruction();
+        EXPECT_TRUE(driver.Met().isEmpty()) << driver.Messages().join(u'|').toStdString();
+        TDataSet* ds = f->QryMaestro;
+        EXPECT_TRUE(f->QryMaestro->CommandText().contains(QStringLiteral("U.COD_EMPR = 1")) || c.filas == 0)
+            << f->QryMaestro->CommandText().toStdString();
+        if (c.filas > 0) {
+            EXPECT_EQ(ds->State(), dsBrowse);
+            EXPECT_EQ(ds->RecordCount(), c.filas);
+            EXPECT_EQ(ds->FieldByName(QStringLiteral("RMT_UBIF"))->AsInteger(), 2);
+            EXPECT_TRUE(f->QryMaestro->CommandText().contains(QStringLiteral("AND U.RMT_UBIF = 2")));
+        } else if (c.filas < 0) {
+            EXPECT_EQ(ds->State(), dsInsert);
+            EXPECT_EQ(ds->FieldByName(QStringLiteral("RMT_UBIF"))->AsInteger(), c.rmtNuevo);
+            ds->Cancel();
+        } else {
+            EXPECT_TRUE(ds->Active());
+            EXPECT_TRUE(ds->IsEmpty());
+        }
+        EXPECT_FALSE(gBoCriterioCampo);
+        f->Free();
         driver.Reset();
     }
 }
