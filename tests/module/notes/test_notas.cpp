@@ -9,6 +9,7 @@
 #include "platform/dbctrls/TDBEdit.h"
 #include "platform/dbctrls/TDBGrid.h"
 #include "platform/dbctrls/TDBLookupComboBox.h"
+#include "platform/dbctrls/TDBNavigator.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Resources.h"
@@ -469,6 +470,33 @@ TEST_F(NotesTest, OpeningAnAttachmentHandsItToTheDesktopOrTellsWhyNot) {
     QFile result(opened);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(result.readAll()).trimmed(), existing);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotesTest, OneNoteAloneIsShownUnderTheFormName) {
+    AddNote(1, "ADMIN", "U", "COD_EMPR", "1");
+    AddNote(2, "ADMIN", "U", "COD_EMPR", "1", "FrmPelmar", "La buscada");
+    AddNote(3, "AUDITOR", "G", "COD_EMPR", "1");
+    int count = -1;
+    QString caption, topic;
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            auto& f = static_cast<TFrmNotas&>(form);
+            count = f.QryGnNotas->RecordCount();
+            topic = F(f, "TEM_NOTA")->AsString().trimmed();
+            caption = f.Caption();
+            EXPECT_EQ(f.DBNvgNotas->VisibleButtons(), NavButtons({nbDelete, nbEdit, nbPost, nbCancel}));
+            return mrOk;
+        },
+        "TFrmNotas");
+    NewForm()->PGenerarNotaUnica(&FOwner, connection, "admin", "FrmPelmar", "Ubicaciones", "COD_EMPR",
+                                 "Empresa", "1", 2);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(topic, "La buscada");
+    EXPECT_EQ(caption, "FrmPelmar-Empresa-1");
 }
 
 } // namespace
