@@ -7,6 +7,8 @@
 #include "module/controls/ZsCmCod.h"
 #include "module/data/USClientDataSet.h"
 #include "module/data/USDCOMConnection.h"
+#include "module/dialogs/UDlgDependInfo.h"
+#include "module/dialogs/UDlgDigiflags.h"
 #include "module/host/Gn_globa.h"
 #include "module/notes/ZNotas.h"
 #include "module/qbe/ZDBQBE.h"
@@ -353,11 +355,19 @@ void TfrmFormaMaestro::GnNormaFormCreate(TComponent*) {
     auto* digiflags = new TMenuItem(nullptr);
     digiflags->SetName(QStringLiteral("MnuIGnDigif"));
     digiflags->SetCaption(QStringLiteral("Digi&Flags"));
+    digiflags->OnClick = [this](TComponent*) {
+        TDlgDigiflags dialogo(nullptr, *gLstDigiflags, DCOMCnction);
+        dialogo.ShowModal();
+    };
     gLstComponentes->Add(digiflags);
     parametros->Add(digiflags);
     auto* depend = new TMenuItem(nullptr);
     depend->SetName(QStringLiteral("MnuParametrosDependInfo"));
     depend->SetCaption(QStringLiteral("Librerías Vinculadas"));
+    depend->OnClick = [](TComponent*) {
+        TDlgDependInfo dialogo(nullptr);
+        dialogo.ShowModal();
+    };
     gLstComponentes->Add(depend);
     parametros->Add(depend);
     auto* lng = new TZLngDefi(nullptr);
@@ -411,7 +421,7 @@ void TfrmFormaMaestro::FormCreate(TComponent*) {
     FRespuestaLogin = args.value(1).toList();
     const QVariantList& r = FRespuestaLogin;
     pnlPrograma->SetCaption(gStPrograma);
-    if (!Lista) Lista = new TStringList();
+    Lista.clear();
     ListaBeforePost.clear();
     gVaRegistroCopiado = QVariantList{QVariant(), QVariant()};
     Bandera = true;
@@ -465,6 +475,11 @@ void TfrmFormaMaestro::FormCreate(TComponent*) {
         ZDtstLgFrm->SetDataSet(MasterDataSet());
         ZDtstLgFrm->SetEnabled(true);
         ZDtstLgFrm->SetUsuario(gStUsuario);
+        {
+            TFrmGnUpdate actualizar(nullptr);
+            Lista.clear();
+            actualizar.PLsGn_GenerarEstructura(MasterDataSet(), Lista, DBQbe1->SQLUpperCase());
+        }
 
         // Column popup: one item per grid column, titles in alphabetical order.
         QStringList titulos;
@@ -785,7 +800,9 @@ void TfrmFormaMaestro::ConsultaInicial() {
     ds->Close();
     cds->SetCommandText(texto + QStringLiteral(" ") + criterios);
     ds->Open();
-    if (ds->IsEmpty()) {
+    // Without the insert right there is no record to carry the criteria; the grid stays empty
+    // and the start-up goes on.
+    if (ds->IsEmpty() && gStPermInsertar != kN) {
         ds->Append();
         QString cadena = Trim(gStCriterio);
         bool seguir = true;
@@ -999,8 +1016,7 @@ void TfrmFormaMaestro::FormClose(TComponent*, TCloseAction&) {
 }
 
 void TfrmFormaMaestro::FormDestroy(TComponent*) {
-    delete Lista;
-    Lista = nullptr;
+    Lista.clear();
     ListaBeforePost.clear();
     delete gLstDigiflags;
     gLstDigiflags = nullptr;

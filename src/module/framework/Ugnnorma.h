@@ -5,6 +5,7 @@
 // DBQbe1 and places its edit controls in ScBFrm.
 
 #include "module/framework/UCliAncestro.h"
+#include "module/framework/UGnUpdate.h"
 #include "platform/db/TDataSet.h"
 #include "platform/dbctrls/TDBNavigator.h"
 #include "platform/ui/UITypes.h"
@@ -189,7 +190,8 @@ public:
     QVariantList gVaRegistroCopiado;
     /// Datasets whose BeforePost BeforePostMaestro chains to, with the saved handler.
     QList<QPair<TDataSet*, TDataSet::TDataSetNotifyEvent>> ListaBeforePost;
-    TStringList* Lista = nullptr;
+    /// Updatable columns of the master dataset for the group update.
+    TListaCampos Lista;
     /// The fixed text of the hint line when no hint applies.
     static const QString kTextoAyuda;
 
