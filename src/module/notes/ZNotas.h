@@ -13,10 +13,12 @@ class TField;
 
 class TZNotas : public TSpeedButton {
     Q_OBJECT
+    Q_PROPERTY(TDataSet* DataSet READ DataSet WRITE SetDataSet)
     Q_PROPERTY(QString TituloForma READ TituloForma WRITE SetTituloForma)
     Q_PROPERTY(QString Forma READ Forma WRITE SetForma)
     Q_PROPERTY(QString Campo READ Campo WRITE SetCampo)
     Q_PROPERTY(QString Usuario READ Usuario WRITE SetUsuario)
+    Q_PROPERTY(SDCOMConnection* Servidor READ Servidor WRITE SetServidor)
 
 public:
     /// Picture "NOTAS", 28 x 28, flat.
