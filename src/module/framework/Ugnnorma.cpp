@@ -18,7 +18,9 @@
 #include "platform/db/TField.h"
 #include "platform/dbctrls/TDBEdit.h"
 #include "platform/dbctrls/TDBRadioGroup.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/DynLibs.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysInfo.h"
@@ -468,7 +470,21 @@ void TfrmFormaMaestro::FormCreate(TComponent*) {
         cmbEmpresa->SetItemIndex(indice >= 0 ? indice : (codigos.isEmpty() ? -1 : 0));
         gBoColoresCambiados = false;
         const QString formato = r.value(13).toString();
-        if (!formato.isEmpty()) DBQbe1->SetFormatoFecha(formato);
+        if (!formato.isEmpty()) {
+            // The client date was written in the old format; it is shown in the new one.
+            QDate fechaCliente;
+            const bool fechaValida = TryStrToDate(gStFechaCliente, fechaCliente);
+            FormatSettings.ShortDateFormat = formato;
+            if (fechaValida) gStFechaCliente = FormatDateTime(formato, fechaCliente);
+            auto fijar = [&formato](TComponent* c) {
+                if (auto* qbe = qobject_cast<TZSDBQbe*>(c)) qbe->SetFormatoFecha(formato);
+            };
+            fijar(DBQbe1);
+            for (TComponent* c : Application->Components()) {
+                fijar(c);
+                for (TComponent* d : c->Components()) fijar(d);
+            }
+        }
 
         ConsultaInicial();
         gBoCopyPaste = false;

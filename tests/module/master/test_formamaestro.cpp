@@ -22,6 +22,8 @@
 #include "platform/ui/TScrollBox.h"
 #include "suite/ZelError/ZelEntryPoints.h"
 
+#include "appserver/SqlBackend.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -429,6 +431,30 @@ TEST_F(MasterFormTest, LaunchCriteriaOpenTheMasterFiltered) {
         f->Free();
         driver.Reset();
     }
+}
+
+TEST_F(MasterFormTest, ModalDialogsDisableTheFormAndClosingRecordsTheExit) {
+    Session(QStringLiteral("ADMIN"), QStringLiteral("1C"));
+    TFrmPrueba* f = Start();
+    Application->ModalStarted();
+    EXPECT_FALSE(f->Enabled());
+    EXPECT_FALSE(f->DBGFrm->Enabled());
+    Application->ModalFinished();
+    EXPECT_TRUE(f->Enabled());
+    EXPECT_TRUE(f->DBGFrm->Enabled());
+
+    auto salidasAbiertas = [this] {
+        std::unique_ptr<SqlBackend> db = OpenSqlBackend(QStringLiteral("sqlite:") + FFile);
+        return db->Execute(QStringLiteral("SELECT COUNT(*) FROM SV_SALID WHERE IDE_SESI = :PST_IDE_SESI "
+                                          "AND COD_PROG = 'ZPELMAR' AND FEC_SALI IS NULL"),
+                           {{QStringLiteral("PST_IDE_SESI"), TFieldType::ftString, gStSesion}})
+            .Rows.first()
+            .first()
+            .toInt();
+    };
+    EXPECT_EQ(salidasAbiertas(), 1);
+    f->Close();
+    EXPECT_EQ(salidasAbiertas(), 0);
 }
 
 TEST_F(MasterFormTest, UserWithoutCompaniesKeepsAnEmptyForm) {
