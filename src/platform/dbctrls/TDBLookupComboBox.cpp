@@ -79,11 +79,25 @@ void TDBLookupComboBox::SetKeyValue(const QVariant& value) {
     ShowKey();
 }
 
+namespace {
+
+/// A key as text without the blanks that pad fixed-width columns, so that a CHAR(8) "ADMIN   "
+/// finds the VARCHAR "ADMIN" of the list.
+QString KeyText(const QVariant& key) {
+    QString text = key.toString();
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ') --end;
+    text.truncate(end);
+    return text;
+}
+
+}  // namespace
+
 void TDBLookupComboBox::ShowKey() {
     int index = -1;
     if (!VarIsNull(FKeyValue) && !VarIsEmpty(FKeyValue))
         for (int i = 0; i < FKeys.size(); ++i)
-            if (FKeys[i] == FKeyValue || FKeys[i].toString() == FKeyValue.toString()) {
+            if (FKeys[i] == FKeyValue || KeyText(FKeys[i]) == KeyText(FKeyValue)) {
                 index = i;
                 break;
             }

@@ -228,4 +228,8 @@ TEST_F(DBCheckBoxTest, LookupComboShowsTheListAndStoresTheKey) {
     kinds->AppendRecord({QStringLiteral("V"), QStringLiteral("Viudo")});
     EXPECT_EQ(combo->Items()->Count(), 4);
     EXPECT_EQ(combo->Text(), QStringLiteral("Ninguno"));
+
+    // A key read from a fixed-width column, padded with blanks, still finds its list row.
+    combo->SetKeyValue(QStringLiteral("X    "));
+    EXPECT_EQ(combo->Text(), QStringLiteral("Otro"));
 }
