@@ -20,8 +20,8 @@
 #include "platform/dbctrls/TDBRadioGroup.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/DynLibs.h"
-#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysInfo.h"
 #include "platform/rtl/TStringList.h"
@@ -102,7 +102,8 @@ TSpeedButton* NuevoBoton(TComponent* owner, TWinControl* parent, const QString& 
 
 TPermisos TPermisos::Derivar(const QString& pStPermisos, const QString& pStTipo) {
     TPermisos p;
-    for (QString& f : p.Flags) f = kN;
+    for (QString& f : p.Flags)
+        f = kN;
     int pos = Pos(QStringLiteral("C"), pStPermisos);
     if (pos == 0) pos = Pos(QStringLiteral("D"), pStPermisos);
     if (pos == 0) pos = Pos(QStringLiteral("A"), pStPermisos);
@@ -111,14 +112,17 @@ TPermisos TPermisos::Derivar(const QString& pStPermisos, const QString& pStTipo)
         return c.isEmpty() ? kN : c;
     };
     if (pStTipo == QStringLiteral("C")) {
-        for (int k = 1; k <= 9; ++k) p.Flags[k - 1] = flag(k);
+        for (int k = 1; k <= 9; ++k)
+            p.Flags[k - 1] = flag(k);
     } else if (pStTipo == QStringLiteral("A")) {
         p.Flags[3] = kS;
         p.Flags[4] = kS;
         p.Auditor = true;
     } else if (pStTipo == QStringLiteral("D")) {
-        for (int k = 1; k <= 5; ++k) p.Flags[k - 1] = kS;
-        for (int k = 6; k <= 9; ++k) p.Flags[k - 1] = flag(k);
+        for (int k = 1; k <= 5; ++k)
+            p.Flags[k - 1] = kS;
+        for (int k = 6; k <= 9; ++k)
+            p.Flags[k - 1] = flag(k);
     }
     return p;
 }
@@ -178,8 +182,10 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner)
     SpdBttnGraph = NuevoBoton(this, barra, QStringLiteral("SpdBttnGraph"), QStringLiteral("Gráficas"));
     SpdBttnReportes = NuevoBoton(this, barra, QStringLiteral("SpdBttnReportes"), QStringLiteral("Reportes"));
     SpBAyuda = NuevoBoton(this, barra, QStringLiteral("SpBAyuda"), QStringLiteral("Ayuda"));
-    SpExportaExcel = NuevoBoton(this, barra, QStringLiteral("SpExportaExcel"), QStringLiteral("Exportar a Excel"));
-    spAccessExport = NuevoBoton(this, barra, QStringLiteral("spAccessExport"), QStringLiteral("Exportar a Access"));
+    SpExportaExcel =
+        NuevoBoton(this, barra, QStringLiteral("SpExportaExcel"), QStringLiteral("Exportar a Excel"));
+    spAccessExport =
+        NuevoBoton(this, barra, QStringLiteral("spAccessExport"), QStringLiteral("Exportar a Access"));
 
     dtsFrm = new TDataSource(this);
     dtsFrm->SetName(QStringLiteral("dtsFrm"));
@@ -260,7 +266,8 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner)
     DBGFrm->SetAlign(alClient);
     DBGFrm->SetDataSource(dtsFrm);
     DBGFrm->SetOptions(dgEditing | dgAlwaysShowEditor | dgTitles | dgIndicator | dgColumnResize | dgColLines |
-                       dgRowLines | dgTabs | dgConfirmDelete | dgCancelOnExit | dgTitleClick | dgTitleHotTrack);
+                       dgRowLines | dgTabs | dgConfirmDelete | dgCancelOnExit | dgTitleClick |
+                       dgTitleHotTrack);
     DBGFrm->SetColorFilaA(TColor(16514043));
     DBGFrm->SetColorFilaB(clInfoBk);
     DBGFrm->SetColorFoco(TColor(16744448));
@@ -309,19 +316,24 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner)
 
     MMnFrm = new TMainMenu(this);
     MMnFrm->SetName(QStringLiteral("MMnFrm"));
-    TMenuItem* archivo = NuevoItem(this, MMnFrm->Items(), QStringLiteral("Archivo1"), QStringLiteral("&Archivo"));
+    TMenuItem* archivo =
+        NuevoItem(this, MMnFrm->Items(), QStringLiteral("Archivo1"), QStringLiteral("&Archivo"));
     Imprimir1 = NuevoItem(this, archivo, QStringLiteral("Imprimir1"), QStringLiteral("&Imprimir"));
     Imprimir3 = NuevoItem(this, archivo, QStringLiteral("Imprimir3"), QStringLiteral("&Vista Preliminar"));
     TMenuItem* herramientas =
         NuevoItem(this, MMnFrm->Items(), QStringLiteral("Herramientas1"), QStringLiteral("&Herramientas"));
     ActualizacionenGrupo1 = NuevoItem(this, herramientas, QStringLiteral("ActualizacionenGrupo1"),
                                       QStringLiteral("Actualizacion en Grupo"));
-    LogRegistro2 = NuevoItem(this, ActualizacionenGrupo1, QStringLiteral("LogRegistro2"), QStringLiteral("Log Registro"));
-    LogGeneral2 = NuevoItem(this, ActualizacionenGrupo1, QStringLiteral("LogGeneral2"), QStringLiteral("Log General"));
+    LogRegistro2 = NuevoItem(this, ActualizacionenGrupo1, QStringLiteral("LogRegistro2"),
+                             QStringLiteral("Log Registro"));
+    LogGeneral2 =
+        NuevoItem(this, ActualizacionenGrupo1, QStringLiteral("LogGeneral2"), QStringLiteral("Log General"));
     BorradoenGrupo1 =
         NuevoItem(this, herramientas, QStringLiteral("BorradoenGrupo1"), QStringLiteral("Borrado en Grupo"));
-    LogRegistro1 = NuevoItem(this, BorradoenGrupo1, QStringLiteral("LogRegistro1"), QStringLiteral("Log Registro"));
-    LogGeneral1 = NuevoItem(this, BorradoenGrupo1, QStringLiteral("LogGeneral1"), QStringLiteral("Log General"));
+    LogRegistro1 =
+        NuevoItem(this, BorradoenGrupo1, QStringLiteral("LogRegistro1"), QStringLiteral("Log Registro"));
+    LogGeneral1 =
+        NuevoItem(this, BorradoenGrupo1, QStringLiteral("LogGeneral1"), QStringLiteral("Log General"));
     MnuAyuda = NuevoItem(this, MMnFrm->Items(), QStringLiteral("MnuAyuda"), QStringLiteral("?"));
     InfoBde = NuevoItem(this, MMnFrm->Items(), QStringLiteral("InfoBde"), QString());
     SetMenu(MMnFrm);
@@ -419,7 +431,8 @@ void TfrmFormaMaestro::FormCreate(TComponent*) {
                                    gStPrograma, gStDireccionIP, gStProtocolo},
                       QVariant(), QString()};
     const int resultado = DCOMCnction->AppServer()->Call(QStringLiteral("ProgramLogin"), args).toInt();
-    if (resultado == 1) throw Exception(QStringLiteral("Error al iniciar sesión: ") + args.value(2).toString());
+    if (resultado == 1)
+        throw Exception(QStringLiteral("Error al iniciar sesión: ") + args.value(2).toString());
     FRespuestaLogin = args.value(1).toList();
     const QVariantList& r = FRespuestaLogin;
     pnlPrograma->SetCaption(gStPrograma);
@@ -439,8 +452,8 @@ void TfrmFormaMaestro::FormCreate(TComponent*) {
     }
     if (r.value(4).toBool()) {
         try {
-            Application->MessageBox(QStringLiteral("Tesmar\r") + r.value(3).toString(), NotasTesmar->TituloForma(),
-                                    MB_OK | MB_ICONERROR);
+            Application->MessageBox(QStringLiteral("Tesmar\r") + r.value(3).toString(),
+                                    NotasTesmar->TituloForma(), MB_OK | MB_ICONERROR);
         } catch (...) {
             Application->MessageBox(
                 QStringLiteral("Tesmar\rVerifique Permisos de Usuarios y Empresas. Bloqueado Acceso!"),
@@ -482,7 +495,8 @@ void TfrmFormaMaestro::FormCreate(TComponent*) {
             fijar(DBQbe1);
             for (TComponent* c : Application->Components()) {
                 fijar(c);
-                for (TComponent* d : c->Components()) fijar(d);
+                for (TComponent* d : c->Components())
+                    fijar(d);
             }
         }
 
@@ -546,14 +560,15 @@ void TfrmFormaMaestro::ArrancarSinEmpresas() {
 }
 
 void TfrmFormaMaestro::PrepararComponentes() {
-    static const QStringList hints{"Primer Registro", "Anterior", "Siguiente", "Último Registro",
-                                   "Insertar", "Borrar", "Editar", "Aplicar", "Cancelar", "Refrescar",
-                                   "Aplicar Cambios", "Cancelar Cambios"};
+    static const QStringList hints{"Primer Registro", "Anterior",  "Siguiente",       "Último Registro",
+                                   "Insertar",        "Borrar",    "Editar",          "Aplicar",
+                                   "Cancelar",        "Refrescar", "Aplicar Cambios", "Cancelar Cambios"};
     for (TComponent* c : Components())
         if (auto* nav = qobject_cast<TZNavegador*>(c)) {
             nav->SetHeight(28);
             if (nav->Hints()->Count() == 0)
-                for (const QString& h : hints) nav->Hints()->Add(h);
+                for (const QString& h : hints)
+                    nav->Hints()->Add(h);
         }
 }
 
@@ -647,8 +662,8 @@ void TfrmFormaMaestro::AplicarPermisos() {
     if (p.Flags[1] == kN) botones = Sin(botones, {nbInsert});
     if (p.Flags[2] == kN) botones = Sin(botones, {nbDelete});
     if (p.Flags[4] == kN) {
-        for (TSpeedButton* b : {spbReporte, spbPreview, SpdBttnGraph, SpdBttnReportes, SpBAyuda, SpExportaExcel,
-                                spAccessExport})
+        for (TSpeedButton* b : {spbReporte, spbPreview, SpdBttnGraph, SpdBttnReportes, SpBAyuda,
+                                SpExportaExcel, spAccessExport})
             b->SetEnabled(false);
         Imprimir3->SetEnabled(false);
         Imprimir1->SetEnabled(false);
@@ -712,8 +727,9 @@ void TfrmFormaMaestro::cmbEmpresaChange(TComponent*) {
     CdsGnEmpre->Close();
     CdsGnEmpre->Params().ParamByName(QStringLiteral("PSM_COD_EMPR")).SetAsSmallInt(qint16(codigo.toInt()));
     CdsGnEmpre->Open();
-    dbtEmpresa->SetCaption(CdsGnEmpre->IsEmpty() ? QString()
-                                                 : Trim(CdsGnEmpre->FieldByName(QStringLiteral("INI_EMPR"))->AsString()));
+    dbtEmpresa->SetCaption(CdsGnEmpre->IsEmpty()
+                               ? QString()
+                               : Trim(CdsGnEmpre->FieldByName(QStringLiteral("INI_EMPR"))->AsString()));
     TNavButton* insertar = ZNvgdrFrm->Buttons(nbInsert);
     if (codigo != QStringLiteral("0")) {
         gStEmpresa = codigo;
@@ -724,7 +740,8 @@ void TfrmFormaMaestro::cmbEmpresaChange(TComponent*) {
         }
         if (!gBoCriterioCampo) DBQbe1->Zquery(QStringLiteral(" AND 1=0"));
         const TColor color = codigo == gStEmpresaInicial ? clBtnFace : clInfoBk;
-        for (TPanel* p : {Panel4, PD, pnlUsuario, pnlPrograma, pnlEmpresa}) p->SetColor(color);
+        for (TPanel* p : {Panel4, PD, pnlUsuario, pnlPrograma, pnlEmpresa})
+            p->SetColor(color);
     } else {
         Application->SetTag(0);
         if (ZNvgdrFrm->Tag() == 0 && insertar) {
@@ -755,16 +772,20 @@ void TfrmFormaMaestro::CargarDigiflags() {
     try {
         CdsTemporal->SetCommandText(QStringLiteral(" SELECT COD_VARI FROM GN_DDIGI "
                                                    " WHERE UPPER(LTRIM(RTRIM(COD_PROG))) = :P_COD_PROG "));
-        CdsTemporal->Params().ParamByName(QStringLiteral("P_COD_PROG")).SetAsString(UpperCase(Trim(gStPrograma)));
+        CdsTemporal->Params()
+            .ParamByName(QStringLiteral("P_COD_PROG"))
+            .SetAsString(UpperCase(Trim(gStPrograma)));
         CdsTemporal->Open();
         for (; !CdsTemporal->Eof(); CdsTemporal->Next())
-            gLstDigiflags->Add(UpperCase(Trim(CdsTemporal->FieldByName(QStringLiteral("COD_VARI"))->AsString())));
+            gLstDigiflags->Add(
+                UpperCase(Trim(CdsTemporal->FieldByName(QStringLiteral("COD_VARI"))->AsString())));
         reset();
     } catch (...) {
         reset();
         throw;
     }
-    if (TMenuItem* item = qobject_cast<TMenuItem*>(gLstComponentes->ItemByName(QStringLiteral("MnuIGnDigif"))))
+    if (TMenuItem* item =
+            qobject_cast<TMenuItem*>(gLstComponentes->ItemByName(QStringLiteral("MnuIGnDigif"))))
         item->SetEnabled(gLstDigiflags->Count() > 0);
 }
 
@@ -800,8 +821,9 @@ void TfrmFormaMaestro::ConsultaInicial() {
     if (!cds) return;
     QString alias = AliasTablaPrincipal(cds->CommandText(), cds->SMainTable());
     const QString prefijo = alias.isEmpty() ? QString() : alias + QStringLiteral(".");
-    QString texto = cds->CommandText() + (DBQbe1->Tag() != 0 ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) +
-                    prefijo + QStringLiteral("COD_EMPR = ") + gStEmpresa;
+    QString texto = cds->CommandText() +
+                    (DBQbe1->Tag() != 0 ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + prefijo +
+                    QStringLiteral("COD_EMPR = ") + gStEmpresa;
     QString criterios;
     for (const QString& pieza : UpperCase(gStCriterio).split(QStringLiteral("AND"), Qt::SkipEmptyParts)) {
         if (Trim(pieza).isEmpty()) continue;
@@ -870,9 +892,12 @@ void TfrmFormaMaestro::CaptionConexion(const QVariantList& r) {
     texto += QStringLiteral("     Protocolo: ") + gStProtocolo;
     InfoBde->SetCaption(texto);
     TColor color = clBtnFace;
-    if (gStMotor == QStringLiteral("ORA")) color = clRed;
-    else if (gStMotor == QStringLiteral("MSSQL")) color = clBlue;
-    else if (gStMotor == QStringLiteral("PG")) color = clGreen;
+    if (gStMotor == QStringLiteral("ORA"))
+        color = clRed;
+    else if (gStMotor == QStringLiteral("MSSQL"))
+        color = clBlue;
+    else if (gStMotor == QStringLiteral("PG"))
+        color = clGreen;
     if (TrazaActiva()) color = TColor(0x06FFFF);
     pnlMotor->SetColor(color);
 }
@@ -939,8 +964,10 @@ void TfrmFormaMaestro::DBGFrmKeyDown(TComponent*, Word& Key, TShiftState) {
     ds->DisableControls();
     try {
         ds->Next();
-        if (ds->Eof()) Key = 0;
-        else ds->Prior();
+        if (ds->Eof())
+            Key = 0;
+        else
+            ds->Prior();
     } catch (...) {
         ds->EnableControls();
         throw;
@@ -961,9 +988,12 @@ void TfrmFormaMaestro::AppException(TComponent*, const Exception& E) {
     auto mostrar = reinterpret_cast<PGnMostrarErrorProc>(GetProcAddress(gHZelError, "PGnMostrarError"));
     if (!mostrar) return;
     QString tipo = QStringLiteral("X");
-    if (dynamic_cast<const EOutOfResources*>(&E)) tipo = QStringLiteral("R");
-    else if (dynamic_cast<const EDatabaseError*>(&E)) tipo = QStringLiteral("D");
-    else if (dynamic_cast<const EConvertError*>(&E)) tipo = QStringLiteral("C");
+    if (dynamic_cast<const EOutOfResources*>(&E))
+        tipo = QStringLiteral("R");
+    else if (dynamic_cast<const EDatabaseError*>(&E))
+        tipo = QStringLiteral("D");
+    else if (dynamic_cast<const EConvertError*>(&E))
+        tipo = QStringLiteral("C");
     BSTR titulo = QStringToBSTR(NotasTesmar->TituloForma());
     BSTR clase = QStringToBSTR(tipo);
     mostrar(Widget() ? Widget()->winId() : 0, titulo, clase, 0, const_cast<Exception*>(&E));
@@ -1020,8 +1050,9 @@ void TfrmFormaMaestro::DBGFrmKeyPress(TComponent*, QChar& Key) {
 
 void TfrmFormaMaestro::FormClose(TComponent*, TCloseAction&) {
     if (gBoColoresCambiados)
-        Application->MessageBox(QStringLiteral("Desea Guardar La Nueva Configuración de Colores de La Grilla"),
-                                Application->Title(), MB_YESNO | MB_ICONQUESTION);
+        Application->MessageBox(
+            QStringLiteral("Desea Guardar La Nueva Configuración de Colores de La Grilla"),
+            Application->Title(), MB_YESNO | MB_ICONQUESTION);
     if (!DCOMCnction->Connected()) return;
     try {
         QVariantList args{gStPrograma};
@@ -1045,8 +1076,8 @@ void TfrmFormaMaestro::FormDestroy(TComponent*) {
     gLstDatasetLog = nullptr; // owned by the form
 }
 
-int TfrmFormaMaestro::ExecRemoteFunction(const QString& FunctionName, const QVariant& pDataIn, QVariant& pDataOut,
-                                         QString& pStError) {
+int TfrmFormaMaestro::ExecRemoteFunction(const QString& FunctionName, const QVariant& pDataIn,
+                                         QVariant& pDataOut, QString& pStError) {
     return TFrmCliAncestro::ExecRemoteFunction(DCOMCnction, FunctionName, pDataIn, pDataOut, pStError);
 }
 

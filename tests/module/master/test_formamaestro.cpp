@@ -78,7 +78,8 @@ public:
         QryMaestro->SetRemoteServer(DCOMCnction);
         QryMaestro->SetProviderName(QStringLiteral("DtsPTemporal"));
         QryMaestro->SetSMainTable(QStringLiteral("SO_UBIFI"));
-        QryMaestro->SetCommandText(QStringLiteral("SELECT U.COD_EMPR, U.RMT_UBIF, U.DIR_UBIC, U.ACT_USUA, U.ACT_HORA, U.ACT_ESTA FROM SO_UBIFI U"));
+        QryMaestro->SetCommandText(QStringLiteral(
+            "SELECT U.COD_EMPR, U.RMT_UBIF, U.DIR_UBIC, U.ACT_USUA, U.ACT_HORA, U.ACT_ESTA FROM SO_UBIFI U"));
         auto* empr = new TSmallintField(this);
         empr->SetFieldName(QStringLiteral("COD_EMPR"));
         empr->SetDataSet(QryMaestro);
@@ -181,7 +182,7 @@ TEST(MasterPermissions, FlagsFollowTheUserType) {
     };
     const Case cases[] = {
         {"1CSSSSSSSSS", "C", "SSSSSSSSS", false},
-        {"1CSSS", "C", "SSSNNNNNN", false},       // missing flags are refused
+        {"1CSSS", "C", "SSSNNNNNN", false},         // missing flags are refused
         {"1CNNNSSNNNNXY", "C", "NNNSSNNNN", false}, // characters after the ninth are ignored
         {"12A", "A", "NNNSSNNNN", true},            // no flags at all: browse and print
         {"1ASSSSSSSSS", "A", "NNNSSNNNN", true},
@@ -193,7 +194,8 @@ TEST(MasterPermissions, FlagsFollowTheUserType) {
         SCOPED_TRACE(c.permisos);
         const TPermisos p = TPermisos::Derivar(QString::fromLatin1(c.permisos), QString::fromLatin1(c.tipo));
         QString flags;
-        for (const QString& f : p.Flags) flags += f;
+        for (const QString& f : p.Flags)
+            flags += f;
         EXPECT_EQ(flags, QString::fromLatin1(c.flags));
         EXPECT_EQ(p.Auditor, c.auditor);
     }
@@ -234,8 +236,8 @@ TEST_F(MasterFormTest, WhatEachUserIsOffered) {
         {"CONSULTA", "1C", kMover, true, true, true, false, false, false, false, false, false},
         {"DIGITA", "1D", kTodos, false, true, true, true, true, false, true, true, false},
         {"AUDITOR", "1A", kMover, true, true, true, false, false, false, false, false, true},
-        {"OPERADOR", "1C", kTodos & ~NavButtons({nbDelete}), false, true, true, false, false, false, true, true,
-         false},
+        {"OPERADOR", "1C", kTodos & ~NavButtons({nbDelete}), false, true, true, false, false, false, true,
+         true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user);
@@ -322,6 +324,15 @@ TEST_F(MasterFormTest, ReadOnlyUserCannotAppendFromTheGridOrEdit) {
     EXPECT_THROW(f->BeforeInsertMaestro(f->QryMaestro), EAbort);
     EXPECT_EQ(f->QryMaestro->State(), dsBrowse);
     EXPECT_FALSE(f->dtsFrm->AutoEdit());
+
+    // Leaving "no company" does not bring back an insert button the user never had.
+    f->cmbEmpresa->Codigos()->Add(QStringLiteral("0"));
+    f->cmbEmpresa->Items()->Add(QStringLiteral("(Ninguna)"));
+    f->cmbEmpresa->SetItemIndex(1);
+    f->cmbEmpresaChange(f->cmbEmpresa);
+    f->cmbEmpresa->SetItemIndex(0);
+    f->cmbEmpresaChange(f->cmbEmpresa);
+    EXPECT_EQ(f->ZNvgdrFrm->VisibleButtons(), kMover);
 }
 
 TEST_F(MasterFormTest, CompanyChangeColoursTheStatusAndTellsTheServer) {
@@ -333,7 +344,8 @@ TEST_F(MasterFormTest, CompanyChangeColoursTheStatusAndTellsTheServer) {
     f->cmbEmpresaChange(f->cmbEmpresa);
     EXPECT_EQ(Application->Tag(), 2);
     EXPECT_EQ(gStEmpresa, "2");
-    for (TPanel* p : {f->Panel4, f->PD, f->pnlUsuario, f->pnlPrograma, f->pnlEmpresa}) EXPECT_EQ(p->Color(), clInfoBk);
+    for (TPanel* p : {f->Panel4, f->PD, f->pnlUsuario, f->pnlPrograma, f->pnlEmpresa})
+        EXPECT_EQ(p->Color(), clInfoBk);
     EXPECT_TRUE(f->QryMaestro->IsEmpty());
     EXPECT_EQ(gStSqlBase, f->QryMaestro->CommandText());
     // The master now lists only company 2's locations.
@@ -343,7 +355,23 @@ TEST_F(MasterFormTest, CompanyChangeColoursTheStatusAndTellsTheServer) {
         EXPECT_EQ(f->QryMaestro->FieldByName(QStringLiteral("COD_EMPR"))->AsInteger(), 2);
     f->cmbEmpresa->SetItemIndex(0);
     f->cmbEmpresaChange(f->cmbEmpresa);
-    for (TPanel* p : {f->Panel4, f->PD, f->pnlUsuario, f->pnlPrograma, f->pnlEmpresa}) EXPECT_EQ(p->Color(), clBtnFace);
+    for (TPanel* p : {f->Panel4, f->PD, f->pnlUsuario, f->pnlPrograma, f->pnlEmpresa})
+        EXPECT_EQ(p->Color(), clBtnFace);
+
+    // The "no company" entry hides the insert button; a real company brings it back.
+    f->cmbEmpresa->Codigos()->Add(QStringLiteral("0"));
+    f->cmbEmpresa->Items()->Add(QStringLiteral("(Ninguna)"));
+    f->cmbEmpresa->SetItemIndex(2);
+    f->cmbEmpresaChange(f->cmbEmpresa);
+    EXPECT_EQ(Application->Tag(), 0);
+    EXPECT_FALSE(f->ZNvgdrFrm->VisibleButtons() & NavButtons({nbInsert}));
+    EXPECT_TRUE(f->QryMaestro->Active() && f->QryMaestro->IsEmpty());
+    f->cmbEmpresa->SetItemIndex(2);
+    f->cmbEmpresaChange(f->cmbEmpresa); // twice: what was visible before is still remembered
+    f->cmbEmpresa->SetItemIndex(0);
+    f->cmbEmpresaChange(f->cmbEmpresa);
+    EXPECT_EQ(Application->Tag(), 1);
+    EXPECT_TRUE(f->ZNvgdrFrm->VisibleButtons() & NavButtons({nbInsert}));
 
     // Rendered after start-up, for a person to look at.
     const QString folder = QStringLiteral(TESMAR_TEST_BINARY_DIR) + QStringLiteral("/screens");
@@ -368,7 +396,8 @@ TEST_F(MasterFormTest, StartUpFailuresStopBeforeTheData) {
         {"failed connection", "ADMIN", "1C", "127.0.0.1:1", true, nullptr, "", true},
         {"failed log-in", "ADMIN", "1C", "", true, "clave errada", "Error al iniciar sesión: ", true},
         {"failed launch check", "ADMIN", "1C", "", false, nullptr,
-         "No ha ejecutado el programa a través del Menú TESMAR HCM o el tiempo de sesión ha sido superado.", true},
+         "No ha ejecutado el programa a través del Menú TESMAR HCM o el tiempo de sesión ha sido superado.",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -377,8 +406,10 @@ TEST_F(MasterFormTest, StartUpFailuresStopBeforeTheData) {
         if (!c.sesionValida) gStSesion = QStringLiteral("sesion-vencida");
         gStServidor = QString::fromLatin1(c.servidor);
         QString shown;
-        if (c.errorLibrary) ExpectErrorDialog(shown);
-        else driver.AnswerMessage(IDOK);
+        if (c.errorLibrary)
+            ExpectErrorDialog(shown);
+        else
+            driver.AnswerMessage(IDOK);
         TFrmPrueba* f = Start();
         if (!c.errorLibrary) shown = driver.Messages().value(0);
         EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.mensaje))) << shown.toStdString();
@@ -396,7 +427,7 @@ TEST_F(MasterFormTest, StartUpFailuresStopBeforeTheData) {
 TEST_F(MasterFormTest, LaunchCriteriaOpenTheMasterFiltered) {
     struct Case {
         const char* criterio;
-        int filas;        // -1: no row, a new record carries the criteria's values
+        int filas; // -1: no row, a new record carries the criteria's values
         int rmtNuevo;
     };
     const Case cases[] = {
@@ -445,9 +476,10 @@ TEST_F(MasterFormTest, ModalDialogsDisableTheFormAndClosingRecordsTheExit) {
 
     auto salidasAbiertas = [this] {
         std::unique_ptr<SqlBackend> db = OpenSqlBackend(QStringLiteral("sqlite:") + FFile);
-        return db->Execute(QStringLiteral("SELECT COUNT(*) FROM SV_SALID WHERE IDE_SESI = :PST_IDE_SESI "
-                                          "AND COD_PROG = 'ZPELMAR' AND FEC_SALI IS NULL"),
-                           {{QStringLiteral("PST_IDE_SESI"), TFieldType::ftString, gStSesion}})
+        return db
+            ->Execute(QStringLiteral("SELECT COUNT(*) FROM SV_SALID WHERE IDE_SESI = :PST_IDE_SESI "
+                                     "AND COD_PROG = 'ZPELMAR' AND FEC_SALI IS NULL"),
+                      {{QStringLiteral("PST_IDE_SESI"), TFieldType::ftString, gStSesion}})
             .Rows.first()
             .first()
             .toInt();
@@ -462,7 +494,8 @@ TEST_F(MasterFormTest, UserWithoutCompaniesKeepsAnEmptyForm) {
     driver.AnswerMessage(IDOK);
     TFrmPrueba* f = Start();
     ASSERT_EQ(driver.Messages().size(), 1);
-    EXPECT_EQ(driver.Messages()[0], "El Usuario \"SINEMPR\" no tiene permisos para la(s) empresa(s) del sistema.");
+    EXPECT_EQ(driver.Messages()[0],
+              "El Usuario \"SINEMPR\" no tiene permisos para la(s) empresa(s) del sistema.");
     EXPECT_EQ(f->cmbEmpresa->Items()->Count(), 0);
     EXPECT_FALSE(f->QryMaestro->Active());
     EXPECT_FALSE(Application->Terminated());
