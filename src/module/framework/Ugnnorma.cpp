@@ -418,6 +418,7 @@ void TfrmFormaMaestro::FormCreate(TComponent*) {
 
     Application->OnHint = [this](TComponent* s) { MostrarAyuda(s); };
     Application->OnException = [this](TComponent* s, const Exception& e) { AppException(s, e); };
+    FGanchosAplicacion = true;
     ZNvgdrFrm->SetConfirmDelete(false);
     gBoActivarSound = false;
     InstalarEventos();
@@ -1063,6 +1064,12 @@ void TfrmFormaMaestro::FormClose(TComponent*, TCloseAction&) {
 }
 
 void TfrmFormaMaestro::FormDestroy(TComponent*) {
+    // The application outlives the form: its handlers must not call into a freed form.
+    if (FGanchosAplicacion) {
+        Application->OnHint = nullptr;
+        Application->OnException = nullptr;
+        FGanchosAplicacion = false;
+    }
     Lista.clear();
     ListaBeforePost.clear();
     delete gLstDigiflags;

@@ -215,6 +215,7 @@ private:
     int FMaxWidth = 0;
     bool gBoTraza = false;
     bool FArrancado = false;
+    bool FGanchosAplicacion = false;
     QVariantList FRespuestaLogin;
     TDataSet::TDataSetNotifyEvent FAfterOpen, FBeforeDelete, FBeforeEdit, FBeforeInsert;
     void* gHZelError = nullptr;

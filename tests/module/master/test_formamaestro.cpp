@@ -487,6 +487,13 @@ TEST_F(MasterFormTest, ModalDialogsDisableTheFormAndClosingRecordsTheExit) {
     EXPECT_EQ(salidasAbiertas(), 1);
     f->Close();
     EXPECT_EQ(salidasAbiertas(), 0);
+
+    // Once the form is gone, the application's handlers no longer lead to it.
+    EXPECT_TRUE(bool(Application->OnException));
+    f->Free();
+    FForm = nullptr;
+    EXPECT_FALSE(bool(Application->OnException));
+    EXPECT_FALSE(bool(Application->OnHint));
 }
 
 TEST_F(MasterFormTest, UserWithoutCompaniesKeepsAnEmptyForm) {
