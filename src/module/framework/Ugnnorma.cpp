@@ -979,7 +979,7 @@ void TfrmFormaMaestro::DBGFrmKeyDown(TComponent*, Word& Key, TShiftState) {
 // -- errors, hints, keyboard ------------------------------------------------------------------
 
 void TfrmFormaMaestro::AppException(TComponent*, const Exception& E) {
-    if (dynamic_cast<const EOutOfMemory*>(&E)) throw E;
+    if (auto* memoria = dynamic_cast<const EOutOfMemory*>(&E)) throw *memoria;
     struct CursorDefault {
         ~CursorDefault() { Screen->SetCursor(crDefault); }
     } cursor;

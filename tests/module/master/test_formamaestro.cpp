@@ -158,10 +158,13 @@ protected:
     }
 
     /// The message of the error library's dialog, answered once.
-    void ExpectErrorDialog(QString& shown) {
-        driver.AnswerModal([&shown](TCustomForm& form) {
+    /// The message and the kind of error the error library's dialog shows, answered once.
+    void ExpectErrorDialog(QString& shown, QString* kind = nullptr) {
+        driver.AnswerModal([&shown, kind](TCustomForm& form) {
             if (TComponent* lbl = form.FindComponent(QStringLiteral("LblMensaje")))
                 shown = lbl->property("Caption").toString();
+            if (TComponent* lbl = form.FindComponent(QStringLiteral("LblTipo")); lbl && kind)
+                *kind = lbl->property("Caption").toString();
             return mrOk;
         });
     }
@@ -494,6 +497,34 @@ TEST_F(MasterFormTest, ModalDialogsDisableTheFormAndClosingRecordsTheExit) {
     FForm = nullptr;
     EXPECT_FALSE(bool(Application->OnException));
     EXPECT_FALSE(bool(Application->OnHint));
+}
+
+TEST_F(MasterFormTest, ErrorsAreShownWithTheirKind) {
+    Session(QStringLiteral("ADMIN"), QStringLiteral("1C"));
+    TFrmPrueba* f = Start();
+    struct Case {
+        std::function<void()> raise;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {[] { throw EDatabaseError(QStringLiteral("falla de la base")); }, "Error de base de datos"},
+        {[] { throw EConvertError(QStringLiteral("'x' no es un número")); }, "Error de conversión de datos"},
+        {[] { throw EOutOfResources(QStringLiteral("sin recursos")); }, "Recursos del sistema insuficientes"},
+        {[] { throw Exception(QStringLiteral("otra falla")); }, "Error de la aplicación"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QString shown, kind;
+        ExpectErrorDialog(shown, &kind);
+        Application->Protect(f, c.raise);
+        EXPECT_EQ(kind, QString::fromUtf8(c.kind));
+        EXPECT_FALSE(shown.isEmpty());
+    }
+    // Out of memory is raised again rather than shown.
+    EXPECT_THROW(f->AppException(f, EOutOfMemory(QStringLiteral("sin memoria"))), EOutOfMemory);
+    // A silent abort shows nothing.
+    Application->Protect(f, [] { Abort(); });
+    EXPECT_EQ(driver.Met().size(), 4);
 }
 
 TEST_F(MasterFormTest, UserWithoutCompaniesKeepsAnEmptyForm) {
