@@ -19,6 +19,7 @@
 #include "platform/rtl/DynLibs.h"
 #include "platform/ui/TMenuItem.h"
 #include "platform/ui/TPanel.h"
+#include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TScrollBox.h"
 #include "suite/ZelError/ZelEntryPoints.h"
 
@@ -375,6 +376,22 @@ TEST_F(MasterFormTest, CompanyChangeColoursTheStatusAndTellsTheServer) {
     f->cmbEmpresaChange(f->cmbEmpresa);
     EXPECT_EQ(Application->Tag(), 1);
     EXPECT_TRUE(f->ZNvgdrFrm->VisibleButtons() & NavButtons({nbInsert}));
+
+    // The grid's popup lists the column titles alphabetically; choosing one selects that column.
+    QStringList titulos, esperados;
+    TMenuItem* items = f->PpMGrilla->Items();
+    for (int i = 0; i < items->Count(); ++i)
+        titulos << items->Items(i)->Caption();
+    for (int i = 0; i < f->DBGFrm->Columns()->Count(); ++i)
+        esperados << f->DBGFrm->Columns()->Items(i)->Title()->Caption();
+    ASSERT_GT(esperados.size(), 2);
+    ASSERT_EQ(titulos.size(), esperados.size() + 1);
+    EXPECT_EQ(titulos.takeFirst(), "-");
+    esperados.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(titulos, esperados);
+    EXPECT_NE(esperados.first(), f->DBGFrm->Columns()->Items(0)->Title()->Caption()); // order differs
+    items->Items(3)->Click();
+    EXPECT_EQ(f->DBGFrm->Columns()->Items(f->DBGFrm->SelectedIndex())->Title()->Caption(), esperados.at(2));
 
     // Rendered after start-up, for a person to look at.
     const QString folder = QStringLiteral(TESMAR_TEST_BINARY_DIR) + QStringLiteral("/screens");
