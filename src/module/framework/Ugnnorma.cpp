@@ -28,6 +28,9 @@
 #include "platform/rtl/Variants.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TApplicationEvents.h"
+#include "platform/ui/TBitBtn.h"
+#include "platform/ui/TColorDialog.h"
+#include "platform/ui/TEdit.h"
 #include "platform/ui/TGridPanel.h"
 #include "platform/ui/TImage.h"
 #include "platform/ui/TLabel.h"
@@ -186,6 +189,39 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner)
         NuevoBoton(this, barra, QStringLiteral("SpExportaExcel"), QStringLiteral("Exportar a Excel"));
     spAccessExport =
         NuevoBoton(this, barra, QStringLiteral("spAccessExport"), QStringLiteral("Exportar a Access"));
+    SpeedButton2 = NuevoBoton(this, barra, QStringLiteral("SpeedButton2"), QStringLiteral("Copiar Registro"));
+    SpeedButton2->OnClick = [this](TComponent* s) { SpeedButton2Click(s); };
+    SpeedButton4 = NuevoBoton(this, barra, QStringLiteral("SpeedButton4"), QStringLiteral("Pegar Registro"));
+    SpeedButton4->OnClick = [this](TComponent* s) { SpeedButton4Click(s); };
+    SpeedButton1 = NuevoBoton(this, barra, QStringLiteral("SpeedButton1"), QStringLiteral("Forma / Tabla"));
+    SpeedButton1->OnClick = [this](TComponent* s) { SpeedButton1Click(s); };
+    ColorGrilla = new TColorDialog(this);
+    ColorGrilla->SetName(QStringLiteral("ColorGrilla"));
+    SpFiltroFecha = NuevoBoton(this, barra, QStringLiteral("SpFiltroFecha"),
+                               QStringLiteral("Seleccionar X Fecha Auditoria"));
+    SpFiltroFecha->OnClick = [this](TComponent* s) { SpFiltroFechaClick(s); };
+    PnlFecFilt = new TPanel(this);
+    PnlFecFilt->SetName(QStringLiteral("PnlFecFilt"));
+    PnlFecFilt->SetParent(PnlMenu);
+    PnlFecFilt->SetBounds(0, 0, 210, 26);
+    PnlFecFilt->SetVisible(false);
+    auto nuevaFecha = [this](const QString& name, int left) {
+        auto* e = new TEdit(this);
+        e->SetName(name);
+        e->SetParent(PnlFecFilt);
+        e->SetBounds(left, 2, 87, 22);
+        e->SetMaxLength(10);
+        e->OnKeyPress = [this](TComponent* s, QChar& k) { EdtFecFiltKeyPress(s, k); };
+        e->OnExit = [this](TComponent* s) { EdtFecFiltExit(s); };
+        return e;
+    };
+    EdtFecIfil = nuevaFecha(QStringLiteral("EdtFecIfil"), 2);
+    EdtFecFfil = nuevaFecha(QStringLiteral("EdtFecFfil"), 92);
+    SpFecFiltr = new TBitBtn(this);
+    SpFecFiltr->SetName(QStringLiteral("SpFecFiltr"));
+    SpFecFiltr->SetParent(PnlFecFilt);
+    SpFecFiltr->SetBounds(182, 2, 23, 22);
+    SpFecFiltr->SetCaption(QString());
 
     dtsFrm = new TDataSource(this);
     dtsFrm->SetName(QStringLiteral("dtsFrm"));
@@ -274,6 +310,7 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner)
     DBGFrm->SetPopupMenu(PpMGrilla);
     DBGFrm->OnKeyDown = [this](TComponent* s, Word& k, TShiftState sh) { DBGFrmKeyDown(s, k, sh); };
     DBGFrm->OnKeyPress = [this](TComponent* s, QChar& k) { DBGFrmKeyPress(s, k); };
+    DBGFrm->OnDblClick = [this](TComponent* s) { DBGFrmDblClick(s); };
 
     ScBFrm = new TScrollBox(this);
     ScBFrm->SetName(QStringLiteral("ScBFrm"));
@@ -1050,10 +1087,11 @@ void TfrmFormaMaestro::DBGFrmKeyPress(TComponent*, QChar& Key) {
 // -- closing ----------------------------------------------------------------------------------
 
 void TfrmFormaMaestro::FormClose(TComponent*, TCloseAction&) {
-    if (gBoColoresCambiados)
+    if (gBoColoresCambiados &&
         Application->MessageBox(
             QStringLiteral("Desea Guardar La Nueva Configuración de Colores de La Grilla"),
-            Application->Title(), MB_YESNO | MB_ICONQUESTION);
+            Application->Title(), MB_YESNO | MB_ICONQUESTION) == IDYES)
+        GuardarColores();
     if (!DCOMCnction->Connected()) return;
     try {
         QVariantList args{gStPrograma};

@@ -38,6 +38,9 @@ class TZDatasetLog;
 class TZDatasetLogList;
 class TZLngDefi;
 class TStringList;
+class TColorDialog;
+class TEdit;
+class TBitBtn;
 class Exception;
 
 // Permission values of the session ("S" or "N"; empty until the permissions are applied, which the
@@ -154,6 +157,48 @@ public:
     void FormClose(TComponent* Sender, TCloseAction& Action);
     void FormDestroy(TComponent* Sender);
 
+    // Commands of the toolbar, the main menu and the grid's popup.
+    TSpeedButton* SpeedButton1 = nullptr; // grid / form view
+    TSpeedButton* SpeedButton2 = nullptr; // copy record
+    TSpeedButton* SpeedButton4 = nullptr; // paste record
+    TColorDialog* ColorGrilla = nullptr;
+    /// Copy: the values of the current master record, in field order.
+    void SpeedButton2Click(TComponent* Sender);
+    void spCopiarClick(TComponent* Sender);
+    /// Paste: a new master record with the copied values and fresh audit fields, left in insert.
+    void SpeedButton4Click(TComponent* Sender);
+    void SpbPegarClick(TComponent* Sender);
+    /// Cut: copies the current record and empties its fields (in edit state).
+    void SpbCortarClick(TComponent* Sender);
+    /// Grid view or form view, whichever is not shown.
+    void SpeedButton1Click(TComponent* Sender);
+    void DBGFrmDblClick(TComponent* Sender);
+    /// Only shows or hides the form view.
+    void Tabla1Click(TComponent* Sender);
+    /// The colour dialog for the focus colour, row colour A or row colour B.
+    void ColorFoco1Click(TComponent* Sender);
+    void ColorFilaA1Click(TComponent* Sender);
+    void ColorFilaB1Click(TComponent* Sender);
+    void DesactivarColores1Click(TComponent* Sender);
+    void ColoresDefault1Click(TComponent* Sender);
+    // The audit-date filter: a panel with the two dates and the button that applies them.
+    TSpeedButton* SpFiltroFecha = nullptr;
+    TPanel* PnlFecFilt = nullptr;
+    TEdit* EdtFecIfil = nullptr;
+    TEdit* EdtFecFfil = nullptr;
+    TBitBtn* SpFecFiltr = nullptr;
+    /// Shows the filter panel with today's date in both edits.
+    void SpFiltroFechaClick(TComponent* Sender);
+    /// Reopens the master with the rows stamped from the start date to the end of the end date.
+    void SpFecFiltrClick(TComponent* Sender);
+    /// Lets only digits, the date separator and editing keys through.
+    void EdtFecFiltKeyPress(TComponent* Sender, QChar& Key);
+    void EdtFecFiltExit(TComponent* Sender);
+    /// `gStSqlBase` with the conditions of `pStClausula` (which starts with "WHERE") and the ordering.
+    QString ReconstruirSql(const QString& pStClausula, const QString& pStOrden) const;
+    /// The sum of the master column of the active control, shown in a message box.
+    void SumatoriaColumna1Click(TComponent* Sender);
+
     /// Takes the next pair of field and value off a criteria text that starts with "AND".
     static void HallarVariyValor(QString& pCadena, bool& pBoCade, QString& pStVari, QString& pStValo);
     /// The alias of the main table in a command text, empty when it has none.
@@ -210,6 +255,8 @@ private:
     void CargarDigiflags();
     void CaptionConexion(const QVariantList& pRespuesta);
     void ArrancarSinEmpresas();
+    void CustomColor(int pChItem);
+    void GuardarColores();
 
     int FMaxHeight = 0;
     int FMaxWidth = 0;
