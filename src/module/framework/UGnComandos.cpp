@@ -5,7 +5,9 @@
 #include "module/controls/UTesmarDBgrid.h"
 #include "module/data/USClientDataSet.h"
 #include "module/data/USDCOMConnection.h"
+#include "module/dialogs/UGnAcerc.h"
 #include "module/host/Gn_globa.h"
+#include "module/notes/ZNotas.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/dbctrls/TDBEdit.h"
@@ -306,4 +308,17 @@ void TfrmFormaMaestro::SpFecFiltrClick(TComponent*) {
     }
     PnlFecFilt->SetParent(PnlMenu);
     PnlFecFilt->SetVisible(false);
+}
+
+// -- about box --------------------------------------------------------------------------------
+
+void TfrmFormaMaestro::ImgTesmarClick(TComponent*) {
+    TFrmGnAcerc acerca(nullptr);
+    acerca.PGn_Acercade(NotasTesmar->TituloForma(), gStPrograma, gStSvrVersion, gStSvrDate, gStVersionCliente,
+                        gStFechaCliente);
+    acerca.ShowModal();
+}
+
+void TfrmFormaMaestro::AcercadeTesmar1Click(TComponent* Sender) {
+    ImgTesmarClick(Sender);
 }

@@ -196,6 +196,9 @@ public:
     void EdtFecFiltExit(TComponent* Sender);
     /// `gStSqlBase` with the conditions of `pStClausula` (which starts with "WHERE") and the ordering.
     QString ReconstruirSql(const QString& pStClausula, const QString& pStOrden) const;
+    /// The about box with the form title, the program and the server and client versions.
+    void ImgTesmarClick(TComponent* Sender);
+    void AcercadeTesmar1Click(TComponent* Sender);
     /// The sum of the master column of the active control, shown in a message box.
     void SumatoriaColumna1Click(TComponent* Sender);
 

@@ -5,6 +5,7 @@
 #include "module/framework/Ugnnorma.h"
 
 #include "module/controls/UTesmarDBgrid.h"
+#include "module/dialogs/UGnAcerc.h"
 #include "module/host/Gn_globa.h"
 #include "module/qbe/ZDBQBE.h"
 #include "platform/db/TDataSource.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TEdit.h"
+#include "platform/ui/TLabel.h"
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TScrollBox.h"
 #include "platform/ui/TSpeedButton.h"
@@ -344,6 +346,20 @@ TEST_F(MasterCommandsTest, DateEditsTakeOnlyDateKeysAndRefuseBadDatesOnExit) {
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "Formato de Fecha no Válido");
     }
+}
+
+TEST_F(MasterCommandsTest, AboutBoxShowsTheServerDateOfTheLogIn) {
+    TFrmComandos* f = Start(QStringLiteral("ADMIN"));
+    ASSERT_FALSE(f->gStSvrDate.isEmpty());
+    QString fecha;
+    driver.AnswerModal(
+        [&fecha](TCustomForm& form) {
+            fecha = static_cast<TFrmGnAcerc&>(form).LblFechaServidor->Caption();
+            return mrOk;
+        },
+        QStringLiteral("TFrmGnAcerc"));
+    f->AcercadeTesmar1Click(nullptr);
+    EXPECT_EQ(fecha, f->gStSvrDate);
 }
 
 } // namespace
