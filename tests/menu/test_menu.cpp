@@ -171,18 +171,18 @@ TEST_F(MenuTest, RunningTheLocationModuleEmbedsItsWindowAndSizesIt) {
     EXPECT_EQ(module->windowTitle(),
               QStringLiteral("GESTION Y ADMON. DE REC. HUMANOS - Salud Ocupacional - Ubicación Física"));
 
-    // The launch mark and the launch parameters wait for the module's launch check.
+    // The module's start-up ran its launch check, which used up the launch mark and the launch
+    // parameters the menu left for it.
     TRegistry registry(KEY_READ);
     ASSERT_TRUE(registry.OpenKeyReadOnly(QStringLiteral("CoSymUndoAsq")));
-    const QString mark = registry.ReadString(QStringLiteral("CusVerK"));
-    EXPECT_FALSE(mark.isEmpty());
+    EXPECT_EQ(registry.ReadString(QStringLiteral("CusVerK")), QString());
     HMODULE params = LoadLibrary(QStringLiteral("ZelParams.dll"));
     ASSERT_NE(params, nullptr) << GetLoadLibraryError().toStdString();
     auto getParams = reinterpret_cast<void (*)(BSTR*)>(GetProcAddress(params, "GetParams"));
     ASSERT_NE(getParams, nullptr);
     BSTR value = nullptr;
     getParams(&value);
-    EXPECT_TRUE(BSTRToQString(value).contains(mark));
+    EXPECT_EQ(BSTRToQString(value), QString());
     SysFreeString(value);
 
     // Every resize of the menu reaches the module as its new limits.

@@ -1,7 +1,19 @@
 #pragma once
-// The location form: the module's main form, embedded by the host.
+// The location form: the module's main form, embedded by the host. The master form brings the
+// start-up, company selector, grid/form toggle, navigator and permissions; this form adds the
+// location's edit controls, its lookups, the address editor and the location's employees.
 
 #include "module/framework/Ugnnorma.h"
+
+class TDBEdit;
+class TGroupBox;
+class TButton;
+class TLabel;
+class TZPField;
+class TZNivel;
+class TZsDivPol;
+class TZInfoAyuda;
+class TZNavegador;
 
 class TFrmPelmar : public TfrmFormaMaestro {
     Q_OBJECT
@@ -9,6 +21,89 @@ class TFrmPelmar : public TfrmFormaMaestro {
 public:
     explicit TFrmPelmar(TComponent* AOwner = nullptr);
     ~TFrmPelmar() override;
+
+    // Components of the form resource.
+    TZNotas* ZNotas = nullptr;
+    TLabel* Label1 = nullptr;
+    TLabel* lblSecuencial = nullptr;
+    TLabel* lblSeccional = nullptr;
+    TLabel* lblDependencia = nullptr;
+    TLabel* lblZona = nullptr;
+    TLabel* lblPais = nullptr;
+    TLabel* lblDpto = nullptr;
+    TLabel* lblMpio = nullptr;
+    TLabel* lblDireccion = nullptr;
+    TLabel* lblEdificio = nullptr;
+    TLabel* lblPiso = nullptr;
+    TLabel* lblExtension = nullptr;
+    TDBEdit* DBEdtCodCcos = nullptr;
+    TDBEdit* DBEdtNomCcos = nullptr;
+    TDBEdit* DBEdtRmtUbif = nullptr;
+    TDBEdit* DBEdtCodNiv1 = nullptr;
+    TDBEdit* DBEdtSucursal = nullptr;
+    TDBEdit* DBEdtRmtNive = nullptr;
+    TDBEdit* DBEdtDependencia = nullptr;
+    TDBEdit* DBEdtCodZona = nullptr;
+    TDBEdit* DBEdtNomZona = nullptr;
+    TDBEdit* DBEdtCodPais = nullptr;
+    TDBEdit* DBEdtNomPais = nullptr;
+    TDBEdit* DBEdtCodDpto = nullptr;
+    TDBEdit* DBEdtNomDpto = nullptr;
+    TDBEdit* DBEdtCodMpio = nullptr;
+    TDBEdit* DBEdtNomMpio = nullptr;
+    TDBEdit* DBEdtDirUbic = nullptr;
+    TDBEdit* DBEdtEdiFici = nullptr;
+    TDBEdit* DBEdtNroPiso = nullptr;
+    TDBEdit* DBEdtExtCorp = nullptr;
+    TZPField* ZPFCcost = nullptr;
+    TZPField* ZPFSucursal = nullptr;
+    TZPField* ZPFDependencia = nullptr;
+    TZPField* ZPFZona = nullptr;
+    TZPField* ZPFEmpleado = nullptr;
+    TZNivel* ZNivel1 = nullptr;
+    TZsDivPol* ZsDivPol1 = nullptr;
+    TGroupBox* GrbEmpleados = nullptr;
+    TTesmarDBgrid* DBGrid1 = nullptr;
+    TButton* Button1 = nullptr;
+    TZNavegador* ZNavegador1 = nullptr;
+    TZInfoAyuda* ZInfoAyuda = nullptr;
+
+    // Event handlers.
+    /// The form's OnShow: binds the master dataset, then the master start-up runs.
+    void FormCreate(TComponent* Sender);
+    void cmbEmpresaChange(TComponent* Sender);
+    void PrepararPgina1Click(TComponent* Sender);
+    void CalculaNiveles(int pRmtNive);
+    void ZPFCcostAssignSQL(TComponent* Sender);
+    void ZPFCcostClick(TComponent* Sender);
+    void ZPFSucursalAssignSQL(TComponent* Sender);
+    void ZPFSucursalClick(TComponent* Sender);
+    void ZPFDependenciaAssignSQL(TComponent* Sender);
+    void ZPFDependenciaClick(TComponent* Sender);
+    void ZPFZonaAssignSQL(TComponent* Sender);
+    void ZPFZonaClick(TComponent* Sender);
+    void ZPFEmpleadoAssignSQL(TComponent* Sender);
+    void ZPFEmpleadoClick(TComponent* Sender);
+    void DBEdtDirUbicClick(TComponent* Sender);
+    void DBEdtDirUbicKeyPress(TComponent* Sender, QChar& Key);
+    void DBGrid1EditButtonClick(TComponent* Sender);
+    void Button1Click(TComponent* Sender);
+    void ZNivel1Click(TComponent* Sender);
+    /// The session user code.
+    QString CodiUsua() const;
+
+private:
+    void ConstruirVistaForma();
+    void ConstruirGrilla();
+    /// Registers the field help of the two labels with the programs' paths for the company.
+    void AsignarAyudaCampos();
+    /// The address editor, when the company's country takes coded addresses and the location is
+    /// being edited.
+    void AbrirEditorDireccion();
+    bool PaisConDireccionCodificada() const;
+    bool MaestroEnEdicion() const;
+    bool ServidorDisponible();
+    static QString EmpresaActual();
 };
 
 /// Created by the load call, freed by the unload call.
