@@ -1,6 +1,7 @@
 // The commands of the master form over the locations of the demo database, through a real
 // in-process server; dialogs are answered by the test driver.
 
+#include "LocationsMaster.h"
 #include "module/data/DataTestFixture.h"
 #include "module/framework/Ugnnorma.h"
 
@@ -38,15 +39,7 @@ class TFrmComandos : public TfrmFormaMaestro {
 public:
     explicit TFrmComandos(TComponent* AOwner) : TfrmFormaMaestro(AOwner) {
         SetName(QStringLiteral("FrmComandos"));
-        QryMaestro = new SClientDataSet(this);
-        QryMaestro->SetName(QStringLiteral("QryMaestro"));
-        QryMaestro->SetRemoteServer(DCOMCnction);
-        QryMaestro->SetProviderName(QStringLiteral("DtsPTemporal"));
-        QryMaestro->SetSMainTable(QStringLiteral("SO_UBIFI"));
-        QryMaestro->SetCommandText(QStringLiteral(
-            "SELECT COD_EMPR, RMT_UBIF, DIR_UBIC, EXT_CORP, ACT_USUA, ACT_HORA, ACT_ESTA FROM SO_UBIFI"));
-        dtsFrm->SetDataSet(QryMaestro);
-        DBQbe1->SetDataset(QryMaestro);
+        QryMaestro = AddLocationsMaster(this);
         SetVisible(true);
     }
     SClientDataSet* QryMaestro;

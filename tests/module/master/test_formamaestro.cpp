@@ -2,6 +2,7 @@
 // real in-process server; every dialog is answered by the test driver, the suite's error library
 // included.
 
+#include "LocationsMaster.h"
 #include "module/data/DataTestFixture.h"
 #include "module/framework/Ugnnorma.h"
 
@@ -39,15 +40,7 @@ class TFrmPrueba : public TfrmFormaMaestro {
 public:
     explicit TFrmPrueba(TComponent* AOwner) : TfrmFormaMaestro(AOwner) {
         SetName(QStringLiteral("FrmPrueba"));
-        QryMaestro = new SClientDataSet(this);
-        QryMaestro->SetName(QStringLiteral("QryMaestro"));
-        QryMaestro->SetRemoteServer(DCOMCnction);
-        QryMaestro->SetProviderName(QStringLiteral("DtsPTemporal"));
-        QryMaestro->SetSMainTable(QStringLiteral("SO_UBIFI"));
-        QryMaestro->SetCommandText(QStringLiteral(
-            "SELECT COD_EMPR, RMT_UBIF, DIR_UBIC, EXT_CORP, ACT_USUA, ACT_HORA, ACT_ESTA FROM SO_UBIFI"));
-        dtsFrm->SetDataSet(QryMaestro);
-        DBQbe1->SetDataset(QryMaestro);
+        QryMaestro = AddLocationsMaster(this);
         QryDetalle = new SClientDataSet(this);
         QryDetalle->SetName(QStringLiteral("QryDetalle"));
         auto* dtsDetalle = new TDataSource(this);
