@@ -42,6 +42,7 @@
 #include "platform/ui/TScrollBox.h"
 #include "platform/ui/TSpeedButton.h"
 #include "suite/ZelError/ZelEntryPoints.h"
+#include "module/framework/LibreriasZel.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -1034,6 +1035,7 @@ void TfrmFormaMaestro::AppException(TComponent*, const Exception& E) {
         tipo = QStringLiteral("C");
     BSTR titulo = QStringToBSTR(NotasTesmar->TituloForma());
     BSTR clase = QStringToBSTR(tipo);
+    TDriverPrestado driver(gHZelError);
     mostrar(Widget() ? Widget()->winId() : 0, titulo, clase, 0, const_cast<Exception*>(&E));
     SysFreeString(titulo);
     SysFreeString(clase);
