@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev libpq-dev postgresql
   libxlsxwriter-dev libzip-dev libcurl4-openssl-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-aiosmtpd openssl libxml2-utils poppler-utils
+  python3 python3-aiosmtpd python3-openpyxl openssl libxml2-utils poppler-utils
   fonts-dejavu-core xauth xvfb
 )
 
