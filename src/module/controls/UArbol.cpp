@@ -273,7 +273,8 @@ TVirtualNode* TFrmGnArbol::AddNode(TVirtualNode* parent, int rmtAniv, int rmtAnt
     dato->COD_NIVE = codNive;
     dato->NUM_NIVE = numNive;
     dato->NOM_NIVE = nomNive;
-    FNodos.insert(rmtAniv, node); // keys are unique in a company; the first one loaded stays
+    // Keys are unique in a company; should a key repeat, the parent stays the first node loaded.
+    if (!FNodos.contains(rmtAniv)) FNodos.insert(rmtAniv, node);
     return node;
 }
 

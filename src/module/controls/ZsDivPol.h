@@ -12,7 +12,11 @@ class TDataSource;
 
 class TZsDivPol : public TSpeedButton {
     Q_OBJECT
+    Q_MOC_INCLUDE("platform/db/TCustomRemoteServer.h")
+    Q_MOC_INCLUDE("platform/db/TDataSource.h")
     Q_PROPERTY(QStringList Campos READ Campos WRITE SetCampos)
+    Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(TCustomRemoteServer* RemoteServer READ RemoteServer WRITE SetRemoteServer)
 
 public:
     explicit TZsDivPol(TComponent* AOwner = nullptr);

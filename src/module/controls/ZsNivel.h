@@ -9,6 +9,8 @@ class SDCOMConnection;
 
 class TZNivel : public TSpeedButton {
     Q_OBJECT
+    Q_MOC_INCLUDE("module/data/USDCOMConnection.h")
+    Q_PROPERTY(SDCOMConnection* DataBaseName READ DataBaseName WRITE SetDataBaseName)
     Q_PROPERTY(QString ProviderName READ ProviderName WRITE SetProviderName)
     Q_PROPERTY(int NivelCaptura READ NivelCaptura WRITE SetNivelCaptura)
     Q_PROPERTY(bool OnDemand READ OnDemand WRITE SetOnDemand)
