@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeView>
 
 class VirtualTreeModel : public QAbstractItemModel {
@@ -570,9 +571,14 @@ void TVirtualStringTree::ScrollIntoView(PVirtualNode Node, bool Center) {
     if (!Node || Node == FRoot) return;
     for (PVirtualNode p = Node->Parent; p && p != FRoot; p = p->Parent)
         SetExpanded(p, true);
-    if (FUpdateCount == 0)
+    if (FUpdateCount == 0) {
+        // Vertical only, as the tree control does by default: a deep node must not push the
+        // start of the rows out of sight.
+        const int x = TreeView()->horizontalScrollBar()->value();
         TreeView()->scrollTo(IndexOf(Node),
                              Center ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
+        TreeView()->horizontalScrollBar()->setValue(x);
+    }
 }
 
 QString TVirtualStringTree::Text(PVirtualNode Node, int Column) {
