@@ -4,7 +4,9 @@
 
 #include "PickersFixture.h"
 
+#include <QScrollBar>
 #include <QSet>
+#include <QTreeView>
 
 #include "module/controls/UArbol.h"
 #include "module/controls/ZsNivel.h"
@@ -295,6 +297,15 @@ TEST_F(ArbolTest, TreeChosenByTheUserAndRefusals) {
     EXPECT_EQ(nivel->Niveles, TArInNiveles{});
 }
 
+TEST_F(ArbolTest, ConnectionSetByNameReachesTheTreeForm) {
+    TZNivel byName(form);
+    ASSERT_TRUE(byName.setProperty("DataBaseName", QVariant::fromValue(connection)));
+    driver.AnswerModal(Acting([&](TFrmGnArbol& f) { EXPECT_GT(f.vstGnArbol->RootNodeCount(), 0); }, mrCancel),
+                       QStringLiteral("TFrmGnArbol"));
+    byName.EjecutarFrmNiveles(1, 1, QStringLiteral("BI"));
+    EXPECT_EQ(byName.property("DataBaseName").value<SDCOMConnection*>(), connection);
+}
+
 TEST_F(ArbolTest, WithoutACompanyTheTreesOfEveryCompanyAreOfferedByName) {
     const auto trees = Rows(QStringLiteral("SELECT NOM_ARBO, COD_EMPR FROM GN_ARBOL WHERE IDE_ARBO = 'BI' "
                                            "AND CAP_FIJA = 'S' ORDER BY COD_EMPR"));
@@ -375,6 +386,10 @@ TEST_F(ArbolTest, RenderedForLooking) {
                                f.CmbCampo->Select(1);
                                f.EdtFiltro->SetText(QStringLiteral("turno"));
                                f.SpdBtnBuscar->Click();
+                               // The deep match is brought into view without hiding the start of the rows.
+                               ASSERT_NE(f.vstGnArbol->FocusedNode(), nullptr);
+                               EXPECT_GE(f.vstGnArbol->GetNodeLevel(f.vstGnArbol->FocusedNode()), 3);
+                               EXPECT_EQ(f.vstGnArbol->TreeView()->horizontalScrollBar()->value(), 0);
                                SaveScreen(f.Widget(), QStringLiteral("arbol_buscar"));
                            },
                            mrCancel),

@@ -7,6 +7,7 @@
 #include "module/controls/UArbolPolitica.h"
 #include "module/controls/ZsDivPol.h"
 #include "platform/db/TClientDataSet.h"
+#include "platform/db/TCustomRemoteServer.h"
 #include "platform/db/TDataSource.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/TBitBtn.h"
@@ -293,8 +294,12 @@ TEST_F(DivPolTest, ButtonRefusalsAndWrappedErrors) {
     bare.SetDataSource(&memorySource);
     EXPECT_EQ(MessageOf([&] { bare.Click(); }), QStringLiteral("No se ha asociado un servidor DCOM válido"));
 
-    // The data source brought the location dataset's server along.
+    // The data source brought the location dataset's server along, also when set by name as a
+    // form's resource does.
     EXPECT_EQ(button->RemoteServer(), connection);
+    TZsDivPol byName(form);
+    ASSERT_TRUE(byName.setProperty("DataSource", QVariant::fromValue(source)));
+    EXPECT_EQ(byName.property("RemoteServer").value<TCustomRemoteServer*>(), connection);
     // A failure after the dialog carries the prefix.
     locations->Close();
     driver.AnswerModal(mrCancel, QStringLiteral("TFrmPolitica"));
