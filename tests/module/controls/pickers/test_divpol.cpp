@@ -311,9 +311,16 @@ TEST_F(DivPolTest, ButtonRefusalsAndWrappedErrors) {
 
 TEST_F(DivPolTest, RenderedForLooking) {
     SetCodes(locations, {1, 11, 1});
-    driver.AnswerModal(
-        Acting([&](TFrmPolitica& f) { SaveScreen(f.Widget(), QStringLiteral("divpol")); }, mrCancel),
-        QStringLiteral("TFrmPolitica"));
+    driver.AnswerModal(Acting(
+                           [&](TFrmPolitica& f) {
+                               SaveScreen(f.Widget(), QStringLiteral("divpol"));
+                               f.EdtBuscar->SetText(QStringLiteral("san"));
+                               f.BitBtnBuscar->Click();
+                               f.BitBtnSiguiente->Click();
+                               SaveScreen(f.Widget(), QStringLiteral("divpol_buscar"));
+                           },
+                           mrCancel),
+                       QStringLiteral("TFrmPolitica"));
     button->Click();
 }
 
