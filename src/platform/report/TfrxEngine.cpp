@@ -1,0 +1,486 @@
+#include "platform/report/TfrxEngine.h"
+
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
+#include "platform/report/TfrxBand.h"
+#include "platform/report/TfrxChild.h"
+#include "platform/report/TfrxDBDataset.h"
+#include "platform/report/TfrxDetailData.h"
+#include "platform/report/TfrxGroupFooter.h"
+#include "platform/report/TfrxGroupHeader.h"
+#include "platform/report/TfrxHeader.h"
+#include "platform/report/TfrxLineView.h"
+#include "platform/report/TfrxMasterData.h"
+#include "platform/report/TfrxMemoView.h"
+#include "platform/report/TfrxPageFooter.h"
+#include "platform/report/TfrxPageHeader.h"
+#include "platform/report/TfrxPictureView.h"
+#include "platform/report/TfrxReport.h"
+#include "platform/report/TfrxReportPage.h"
+#include "platform/report/TfrxReportSummary.h"
+#include "platform/report/TfrxReportTitle.h"
+#include "platform/report/TfrxTextMetrics.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Variants.h"
+
+#include <algorithm>
+
+namespace {
+
+bool SameGroupValue(const QVariant& a, const QVariant& b) {
+    if (VarIsClear(a) || VarIsClear(b)) return VarIsClear(a) == VarIsClear(b);
+    return frxValueToText(a) == frxValueToText(b);
+}
+
+void CheckArgs(const QString& name, const QVariantList& args, int count) {
+    if (args.size() != count)
+        throw EfrxReportError(
+            QStringLiteral("Function %1 takes %2 argument(s), not %3").arg(name).arg(count).arg(args.size()));
+}
+
+} // namespace
+
+TfrxEngine::TfrxEngine(TfrxReport& report) : FReport(report) {}
+
+TfrxEngine::~TfrxEngine() = default;
+
+void TfrxEngine::Compile() {
+    FTemplates.clear();
+    FConditions.clear();
+    FAccumulators.clear();
+    FNeedsTotalPages = false;
+    for (TfrxReportPage* page : FReport.Pages()) {
+        for (TfrxBand* band : page->Bands()) {
+            if (auto* group = qobject_cast<TfrxGroupHeader*>(band)) {
+                if (group->Condition().trimmed().isEmpty())
+                    throw EfrxReportError(
+                        QStringLiteral("Group header %1 has no condition").arg(group->Name()));
+                FConditions.insert(group, TfrxExpression(group->Condition()));
+            }
+            if (auto* data = qobject_cast<TfrxDataBand*>(band); data && !data->DataSet())
+                throw EfrxReportError(QStringLiteral("Data band %1: the report has no dataset named '%2'")
+                                          .arg(data->Name(), data->DataSetName()));
+            for (TfrxComponent* object : band->Objects()) {
+                auto* memo = qobject_cast<TfrxMemoView*>(object);
+                if (!memo || !memo->DataField().isEmpty()) continue;
+                const auto& tpl = *FTemplates.insert(memo, TfrxTextTemplate(memo->Text()));
+                FNeedsTotalPages = FNeedsTotalPages || tpl.UsesName(QStringLiteral("TOTALPAGES#"));
+                for (const TfrxExpression& expression : tpl.Expressions())
+                    for (const TfrxAggregate* aggregate : expression.Aggregates()) {
+                        auto* source = qobject_cast<TfrxDataBand*>(FReport.FindObject(aggregate->BandName));
+                        if (!source)
+                            throw EfrxReportError(
+                                QStringLiteral("Error in expression \"%1\": there is no data band %2")
+                                    .arg(expression.Text(), aggregate->BandName));
+                        FAccumulators[aggregate] =
+                            Accumulator{aggregate, band, source, 0, 0, QVariant(), QVariant()};
+                    }
+            }
+        }
+    }
+}
+
+TfrxEngine::PageLayout TfrxEngine::BuildLayout(TfrxReportPage* page) const {
+    PageLayout layout;
+    layout.Page = page;
+    TfrxHeader* pendingHeader = nullptr;
+    QList<TfrxGroupHeader*> pendingGroups;
+    DataNode* lastMaster = nullptr;
+    DataNode* lastData = nullptr;
+    for (TfrxBand* band : page->Bands()) {
+        if (qobject_cast<TfrxChild*>(band)) continue; // printed by the band naming it
+        if (qobject_cast<TfrxReportTitle*>(band))
+            layout.Title = band;
+        else if (qobject_cast<TfrxPageHeader*>(band))
+            layout.PageHeader = band;
+        else if (qobject_cast<TfrxPageFooter*>(band))
+            layout.PageFooter = band;
+        else if (qobject_cast<TfrxReportSummary*>(band))
+            layout.Summary = band;
+        else if (auto* header = qobject_cast<TfrxHeader*>(band))
+            pendingHeader = header;
+        else if (auto* group = qobject_cast<TfrxGroupHeader*>(band))
+            pendingGroups.append(group);
+        else if (auto* data = qobject_cast<TfrxDataBand*>(band)) {
+            auto node = std::make_unique<DataNode>();
+            node->Band = data;
+            node->Header = pendingHeader;
+            node->Groups = pendingGroups;
+            for (int i = 0; i < pendingGroups.size(); ++i)
+                node->Footers.append(nullptr);
+            pendingHeader = nullptr;
+            pendingGroups.clear();
+            lastData = node.get();
+            if (qobject_cast<TfrxDetailData*>(data)) {
+                if (!lastMaster)
+                    throw EfrxReportError(
+                        QStringLiteral("Detail band %1 has no master band above it").arg(data->Name()));
+                lastMaster->Details.push_back(std::move(node));
+            } else {
+                lastMaster = node.get();
+                layout.Masters.push_back(std::move(node));
+            }
+        } else if (auto* footer = qobject_cast<TfrxGroupFooter*>(band)) {
+            // Footers below a data band close its groups from the innermost outwards.
+            // Footers below a detail band may close the groups of its master.
+            bool placed = false;
+            for (DataNode* owner : {lastData, lastMaster}) {
+                if (!owner || placed) continue;
+                for (int i = int(owner->Footers.size()) - 1; i >= 0 && !placed; --i)
+                    if (!owner->Footers[i]) {
+                        owner->Footers[i] = footer;
+                        placed = true;
+                    }
+            }
+            if (!placed)
+                throw EfrxReportError(
+                    QStringLiteral("Group footer %1 has no group header").arg(footer->Name()));
+        }
+    }
+    return layout;
+}
+
+void TfrxEngine::Run(TfrxPreparedPages& pages) {
+    Compile();
+    // Leave every dataset where the user had it.
+    QList<QPair<TDataSet*, TBookmark>> positions;
+    for (const QString& name : FReport.DataSetNames())
+        if (TfrxDBDataset* ds = FReport.FindDataSet(name); ds && ds->DataSet() && ds->DataSet()->Active())
+            positions.append({ds->DataSet(), ds->DataSet()->GetBookmark()});
+
+    FPages = &pages;
+    FTotalPages = 0;
+    if (FNeedsTotalPages) {
+        TfrxPreparedPages firstPass;
+        FPages = &firstPass;
+        RunPass();
+        FTotalPages = firstPass.Count();
+        FPages = &pages;
+    }
+    RunPass();
+    FTotalPages = pages.Count();
+
+    for (auto it = positions.crbegin(); it != positions.crend(); ++it)
+        if (it->first->Active() && it->first->BookmarkValid(it->second)) it->first->GotoBookmark(it->second);
+}
+
+void TfrxEngine::RunPass() {
+    FPages->Clear();
+    FPage = nullptr;
+    FPageNo = 0;
+    FReprints.clear();
+    for (auto& [key, acc] : FAccumulators)
+        acc.Reset();
+    for (TfrxReportPage* page : FReport.Pages()) {
+        const PageLayout layout = BuildLayout(page);
+        RunPage(layout);
+    }
+    FLayout = nullptr;
+}
+
+void TfrxEngine::RunPage(const PageLayout& layout) {
+    FLayout = &layout;
+    FFirstPage = true;
+    StartPage();
+    for (const auto& master : layout.Masters)
+        RunDataNode(*master);
+    if (layout.Summary) ShowBand(layout.Summary);
+    EndPage();
+}
+
+double TfrxEngine::PrintableHeight() const {
+    const TfrxReportPage* p = FLayout->Page;
+    return MMToUnits(p->PaperHeight() - p->TopMargin() - p->BottomMargin());
+}
+
+void TfrxEngine::StartPage() {
+    const TfrxReportPage* p = FLayout->Page;
+    TfrxPreparedPage page;
+    page.PaperWidth = p->PaperWidth();
+    page.PaperHeight = p->PaperHeight();
+    page.LeftMargin = p->LeftMargin();
+    page.TopMargin = p->TopMargin();
+    page.RightMargin = p->RightMargin();
+    page.BottomMargin = p->BottomMargin();
+    page.Orientation = p->Orientation();
+    FPage = &FPages->AddPage(page);
+    ++FPageNo;
+    FCurY = 0;
+    FBodyTop = 0;
+    if (FFirstPage && FLayout->Title) ShowBand(FLayout->Title);
+    FFirstPage = false;
+    if (FLayout->PageHeader) ShowBand(FLayout->PageHeader);
+    FBodyTop = FCurY;
+}
+
+void TfrxEngine::EndPage() {
+    if (!FPage || !FLayout->PageFooter) return;
+    double height = 0;
+    QList<TfrxPreparedObject> objects = RenderBand(FLayout->PageFooter, height);
+    const double y = PrintableHeight() - height;
+    const TfrxReportPage* p = FLayout->Page;
+    for (TfrxPreparedObject& o : objects) {
+        o.Rect.translate(MMToUnits(p->LeftMargin()), MMToUnits(p->TopMargin()) + y);
+        FPage->Objects.append(o);
+    }
+    ResetAggregates(FLayout->PageFooter);
+}
+
+void TfrxEngine::NewPage() {
+    EndPage();
+    StartPage();
+    const QList<TfrxBand*> reprints = FReprints;
+    for (TfrxBand* band : reprints)
+        ShowBand(band, true);
+    FBodyTop = FCurY;
+}
+
+void TfrxEngine::ShowBand(TfrxBand* band, bool reprint) {
+    if (!band->Visible()) return;
+    double height = 0;
+    QList<TfrxPreparedObject> objects = RenderBand(band, height);
+    const bool fixed = band == FLayout->Title || band == FLayout->PageHeader;
+    const double limit = PrintableHeight() - (FLayout->PageFooter ? FLayout->PageFooter->Height() : 0);
+    // A band taller than an empty page is printed anyway rather than breaking for ever.
+    if (!fixed && !reprint && FCurY + height > limit && FCurY > FBodyTop) {
+        NewPage();
+        objects = RenderBand(band, height);
+    }
+    const TfrxReportPage* p = FLayout->Page;
+    for (TfrxPreparedObject& o : objects) {
+        o.Rect.translate(MMToUnits(p->LeftMargin()), MMToUnits(p->TopMargin()) + FCurY);
+        FPage->Objects.append(o);
+    }
+    FCurY += height;
+    if (!reprint) ResetAggregates(band);
+    if (TfrxBand* child = band->Child(); child && child != band) ShowBand(child, reprint);
+}
+
+QList<TfrxPreparedObject> TfrxEngine::RenderBand(TfrxBand* band, double& height) {
+    QList<TfrxPreparedObject> objects;
+    QList<int> fillToBottom;
+    height = band->Height();
+    for (TfrxComponent* object : band->Objects()) {
+        if (!object->Visible()) continue;
+        TfrxPreparedObject o;
+        o.Rect = QRectF(object->Left(), object->Top(), object->Width(), object->Height());
+        if (auto* view = qobject_cast<TfrxView*>(object)) {
+            o.Fill = view->Color();
+            o.Frame = view->FrameTyp();
+            o.FrameWidth = view->FrameWidth();
+            o.FrameColor = view->FrameColor();
+        }
+        if (auto* memo = qobject_cast<TfrxMemoView*>(object)) {
+            o.Kind = TfrxPreparedObject::pkText;
+            o.Text = memo->DataField().isEmpty()
+                         ? FTemplates.value(memo).Evaluate(*this)
+                         : frxValueToText(FieldValue(memo->DataSetName(), memo->DataField()));
+            o.Font = memo->Font();
+            o.FontColor = memo->FontColor();
+            o.HAlign = memo->HAlign();
+            o.VAlign = memo->VAlign();
+            o.WordWrap = memo->WordWrap();
+            o.GapX = memo->GapX();
+            o.GapY = memo->GapY();
+            if (band->Stretched() && memo->StretchMode() != smDontStretch) {
+                if (memo->StretchMode() == smActualHeight) {
+                    o.Rect.setHeight(std::max(memo->Height(), frxTextHeight(o)));
+                    height = std::max(height, o.Rect.bottom());
+                } else {
+                    height = std::max(height, memo->Top() + frxTextHeight(o));
+                    fillToBottom.append(int(objects.size()));
+                }
+            }
+        } else if (auto* picture = qobject_cast<TfrxPictureView*>(object)) {
+            o.Kind = TfrxPreparedObject::pkPicture;
+            QByteArray bytes = picture->Picture();
+            if (!picture->DataField().isEmpty()) {
+                const QVariant v = FieldValue(picture->DataSetName(), picture->DataField());
+                bytes = VarIsClear(v) ? QByteArray() : v.toByteArray();
+            }
+            if (!bytes.isEmpty()) o.Image = QImage::fromData(bytes);
+            o.Stretched = picture->Stretched();
+            o.KeepAspectRatio = picture->KeepAspectRatio();
+            o.Center = picture->Center();
+        } else if (qobject_cast<TfrxLineView*>(object)) {
+            o.Kind = TfrxPreparedObject::pkLine;
+        } else {
+            continue;
+        }
+        objects.append(o);
+    }
+    for (int i : fillToBottom)
+        objects[i].Rect.setBottom(height);
+    return objects;
+}
+
+TDataSet* TfrxEngine::DataSetOf(TfrxDataBand* band) const {
+    TfrxDBDataset* ds = band->DataSet();
+    return ds ? ds->DataSet() : nullptr;
+}
+
+void TfrxEngine::RunDataNode(const DataNode& node) {
+    TDataSet* ds = DataSetOf(node.Band);
+    if (!ds || !ds->Active()) return;
+    ds->First();
+    if (ds->Eof()) return;
+    const int savedLine = FLine;
+    FLine = 0;
+    if (node.Header) {
+        ShowBand(node.Header);
+        if (node.Header->ReprintOnNewPage()) FReprints.append(node.Header);
+    }
+    const int groups = int(node.Groups.size());
+    auto closeGroups = [&](int downTo) {
+        for (int i = groups - 1; i >= downTo; --i) {
+            FReprints.removeAll(node.Groups[i]);
+            if (node.Footers[i]) ShowBand(node.Footers[i]);
+        }
+    };
+    QVariantList current;
+    bool first = true;
+    while (!ds->Eof()) {
+        QVariantList values;
+        for (TfrxGroupHeader* group : node.Groups)
+            values.append(FConditions.value(group).Evaluate(*this));
+        int changed = first ? 0 : groups;
+        for (int i = 0; !first && i < groups; ++i)
+            if (!SameGroupValue(values[i], current[i])) {
+                changed = i;
+                break;
+            }
+        if (!first && changed < groups) {
+            // Footers show the group that ends: step back onto its last row.
+            ds->Prior();
+            closeGroups(changed);
+            ds->Next();
+        }
+        for (int i = changed; i < groups; ++i) {
+            ShowBand(node.Groups[i]);
+            if (node.Groups[i]->ReprintOnNewPage()) FReprints.append(node.Groups[i]);
+        }
+        current = values;
+        ++FLine;
+        ShowBand(node.Band);
+        Accumulate(node.Band);
+        for (const auto& detail : node.Details)
+            RunDataNode(*detail);
+        ds->Next();
+        first = false;
+    }
+    closeGroups(0);
+    if (node.Header) FReprints.removeAll(node.Header);
+    FLine = savedLine;
+}
+
+void TfrxEngine::Accumulate(TfrxDataBand* band) {
+    for (auto& [key, acc] : FAccumulators) {
+        if (acc.Source != band) continue;
+        ++acc.Count;
+        if (!acc.Definition->Argument) continue;
+        const QVariant v = TfrxExpression::EvaluateNode(acc.Definition->Argument, *this);
+        if (VarIsClear(v)) continue;
+        acc.Sum += v.toDouble();
+        if (VarIsClear(acc.Min) || QVariant::compare(v, acc.Min) < 0) acc.Min = v;
+        if (VarIsClear(acc.Max) || QVariant::compare(v, acc.Max) > 0) acc.Max = v;
+    }
+}
+
+void TfrxEngine::ResetAggregates(TfrxBand* container) {
+    for (auto& [key, acc] : FAccumulators)
+        if (acc.Container == container) acc.Reset();
+}
+
+QVariant TfrxEngine::AggregateValue(const TfrxAggregate& aggregate) {
+    const auto it = FAccumulators.find(&aggregate);
+    if (it == FAccumulators.end()) return 0;
+    const Accumulator& acc = it->second;
+    if (aggregate.Function == QLatin1String("COUNT")) return acc.Count;
+    if (aggregate.Function == QLatin1String("SUM")) return acc.Sum;
+    if (aggregate.Function == QLatin1String("AVG")) return acc.Count ? acc.Sum / acc.Count : 0.0;
+    if (aggregate.Function == QLatin1String("MIN")) return acc.Min;
+    return acc.Max;
+}
+
+QVariant TfrxEngine::FieldValue(const QString& dataSet, const QString& field) {
+    TfrxDBDataset* reportDataSet = FReport.FindDataSet(dataSet);
+    if (!reportDataSet)
+        throw EfrxReportError(QStringLiteral("The report has no dataset named '%1'").arg(dataSet));
+    TDataSet* ds = reportDataSet->DataSet();
+    if (!ds)
+        throw EfrxReportError(
+            QStringLiteral("Report dataset '%1' is not connected to a dataset").arg(dataSet));
+    if (!ds->Active() || ds->IsEmpty()) return Null();
+    TField* f = ds->FindField(field);
+    if (!f) throw EfrxReportError(QStringLiteral("Dataset '%1' has no field '%2'").arg(dataSet, field));
+    if (f->IsNull()) return Null();
+    return f->AsVariant();
+}
+
+QVariant TfrxEngine::NameValue(const QString& name) {
+    const QString upper = name.toUpper();
+    if (upper == QLatin1String("PAGE#")) return FPageNo;
+    if (upper == QLatin1String("TOTALPAGES#")) return FTotalPages;
+    if (upper == QLatin1String("LINE#")) return FLine;
+    if (upper == QLatin1String("DATE")) return Date();
+    if (upper == QLatin1String("TIME")) return Time();
+    const TfrxVariable* variable = FReport.Variables().Find(name);
+    if (variable && !variable->Value.trimmed().isEmpty()) {
+        if (FEvaluating > 16)
+            throw EfrxReportError(QStringLiteral("Variable %1 refers to itself").arg(variable->Name));
+        auto it = FVariableExpressions.find(upper);
+        if (it == FVariableExpressions.end() || it->Text() != variable->Value)
+            it = FVariableExpressions.insert(upper, TfrxExpression(variable->Value));
+        const TfrxExpression expression = *it;
+        ++FEvaluating;
+        try {
+            const QVariant v = expression.Evaluate(*this);
+            --FEvaluating;
+            return v;
+        } catch (...) {
+            --FEvaluating;
+            throw;
+        }
+    }
+    QVariant value;
+    if (FReport.OnGetValue) FReport.OnGetValue(name, value);
+    if (value.isValid()) return value;
+    if (variable) return QString();
+    throw EfrxReportError(QStringLiteral("Unknown name '%1' in a report expression").arg(name));
+}
+
+QVariant TfrxEngine::CallFunction(const QString& name, const QVariantList& args) {
+    if (const TfrxFunction* f = FReport.FindFunction(name)) return f->Call(args);
+    if (name == QLatin1String("UPPERCASE")) {
+        CheckArgs(name, args, 1);
+        return frxValueToText(args[0]).toUpper();
+    }
+    if (name == QLatin1String("LOWERCASE")) {
+        CheckArgs(name, args, 1);
+        return frxValueToText(args[0]).toLower();
+    }
+    if (name == QLatin1String("TRIM")) {
+        CheckArgs(name, args, 1);
+        return frxValueToText(args[0]).trimmed();
+    }
+    if (name == QLatin1String("LENGTH")) {
+        CheckArgs(name, args, 1);
+        return int(frxValueToText(args[0]).size());
+    }
+    if (name == QLatin1String("COPY")) {
+        CheckArgs(name, args, 3);
+        return frxValueToText(args[0]).mid(std::max(0, args[1].toInt() - 1), std::max(0, args[2].toInt()));
+    }
+    if (name == QLatin1String("FORMATDATETIME")) {
+        CheckArgs(name, args, 2);
+        QDateTime dt = args[1].toDateTime();
+        if (args[1].typeId() == QMetaType::QTime) dt = QDateTime(QDate(1899, 12, 30), args[1].toTime());
+        return FormatDateTime(frxValueToText(args[0]), dt);
+    }
+    throw EfrxReportError(QStringLiteral("Unknown function '%1' in a report expression").arg(name));
+}
+
+QVariant TfrxEngine::Calc(const QString& expression) {
+    TfrxExpression parsed(expression);
+    return parsed.Evaluate(*this);
+}

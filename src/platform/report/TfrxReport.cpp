@@ -1,0 +1,190 @@
+#include "platform/report/TfrxReport.h"
+
+#include "platform/report/TfrxComponent.h"
+#include "platform/report/TfrxCustomExportFilter.h"
+#include "platform/report/TfrxDBDataset.h"
+#include "platform/report/TfrxEngine.h"
+#include "platform/report/TfrxPreviewForm.h"
+#include "platform/report/TfrxPrintDialog.h"
+#include "platform/report/TfrxReportPage.h"
+#include "platform/report/TfrxReportStreamer.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QRegularExpression>
+
+TfrxReport::TfrxReport(TComponent* AOwner) : TComponent(AOwner) {}
+
+TfrxReport::~TfrxReport() = default;
+
+QList<TfrxReportPage*> TfrxReport::Pages() const {
+    QList<TfrxReportPage*> pages;
+    for (TComponent* c : Components())
+        if (auto* page = qobject_cast<TfrxReportPage*>(c)) pages.append(page);
+    return pages;
+}
+
+TfrxComponent* TfrxReport::FindObject(const QString& name) const {
+    if (name.isEmpty()) return nullptr;
+    std::function<TfrxComponent*(const TComponent*)> find = [&](const TComponent* parent) -> TfrxComponent* {
+        for (TComponent* c : parent->Components()) {
+            auto* rc = qobject_cast<TfrxComponent*>(c);
+            if (!rc) continue;
+            if (rc->Name().compare(name, Qt::CaseInsensitive) == 0) return rc;
+            if (TfrxComponent* inner = find(rc)) return inner;
+        }
+        return nullptr;
+    };
+    return find(this);
+}
+
+void TfrxReport::AddDataSet(TfrxDBDataset* dataSet) {
+    if (!dataSet) return;
+    for (const auto& ds : FDataSets)
+        if (ds == dataSet) return;
+    FPendingDataSets.removeAll(dataSet->UserName());
+    FDataSets.append(dataSet);
+}
+
+void TfrxReport::RemoveDataSet(TfrxDBDataset* dataSet) {
+    FDataSets.removeAll(dataSet);
+}
+
+void TfrxReport::AddDataSetName(const QString& userName) {
+    if (!DataSetNames().contains(userName, Qt::CaseInsensitive)) FPendingDataSets.append(userName);
+}
+
+TfrxDBDataset* TfrxReport::FindDataSet(const QString& userName) const {
+    if (userName.isEmpty()) return nullptr;
+    for (const auto& ds : FDataSets)
+        if (ds && ds->UserName().compare(userName, Qt::CaseInsensitive) == 0) return ds;
+    for (const QString& pending : FPendingDataSets)
+        if (pending.compare(userName, Qt::CaseInsensitive) == 0) return TfrxDBDataset::Find(pending);
+    return nullptr;
+}
+
+QStringList TfrxReport::DataSetNames() const {
+    QStringList names;
+    for (const auto& ds : FDataSets)
+        if (ds) names.append(ds->UserName());
+    return names + FPendingDataSets;
+}
+
+void TfrxReport::AddFunction(const QString& declaration, const QString& category, const QString& description,
+                             std::function<QVariant(const QVariantList& args)> call) {
+    static const QRegularExpression nameOf(
+        QStringLiteral("^\\s*(?:function|procedure)?\\s*([A-Za-z_][A-Za-z0-9_]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto match = nameOf.match(declaration);
+    if (!match.hasMatch())
+        throw EfrxReportError(QStringLiteral("Cannot read a function name from \"%1\"").arg(declaration));
+    TfrxFunction f{match.captured(1), declaration, category, description, std::move(call)};
+    for (TfrxFunction& existing : FFunctions)
+        if (existing.Name.compare(f.Name, Qt::CaseInsensitive) == 0) {
+            existing = f;
+            return;
+        }
+    FFunctions.append(f);
+}
+
+const TfrxFunction* TfrxReport::FindFunction(const QString& name) const {
+    for (const TfrxFunction& f : FFunctions)
+        if (f.Name.compare(name, Qt::CaseInsensitive) == 0) return &f;
+    return nullptr;
+}
+
+void TfrxReport::Clear() {
+    for (TfrxReportPage* page : Pages())
+        delete page;
+    FDataSets.clear();
+    FPendingDataSets.clear();
+    FVariables.Clear();
+    FPreparedPages.Clear();
+}
+
+bool TfrxReport::PrepareReport(bool clearLastReport) {
+    TfrxPreparedPages pages;
+    TfrxEngine(*this).Run(pages);
+    if (clearLastReport) FPreparedPages.Clear();
+    for (const TfrxPreparedPage& page : pages.Pages())
+        FPreparedPages.AddPage(page);
+    return pages.Count() > 0;
+}
+
+QVariant TfrxReport::Calc(const QString& expression) {
+    return TfrxEngine(*this).Calc(expression);
+}
+
+void TfrxReport::ShowReport() {
+    if (PrepareReport()) ShowPreparedReport();
+}
+
+void TfrxReport::ShowPreparedReport() {
+    auto* form = new TfrxPreviewForm(this, this);
+    FPreviewForm = form;
+    try {
+        form->AfterConstruction();
+        if (OnPreview) OnPreview(this);
+        form->ShowModal();
+    } catch (...) {
+        FPreviewForm = nullptr;
+        form->Free();
+        throw;
+    }
+    FPreviewForm = nullptr;
+    form->Free();
+}
+
+bool TfrxReport::Print() {
+    if (FPreparedPages.Count() == 0 && !PrepareReport()) return false;
+    auto* dialog = new TfrxPrintDialog(this, FPreparedPages.Count());
+    try {
+        dialog->AfterConstruction();
+        const bool printed = dialog->ShowModal() == mrOk && dialog->PrintPages(FPreparedPages);
+        dialog->Free();
+        return printed;
+    } catch (...) {
+        dialog->Free();
+        throw;
+    }
+}
+
+void TfrxReport::Export(TfrxCustomExportFilter& filter) {
+    if (FPreparedPages.Count() == 0) PrepareReport();
+    filter.Export(FPreparedPages);
+}
+
+void TfrxReport::SaveToStream(QIODevice& stream) const {
+    TfrxReportStreamer::Save(*this, stream);
+}
+
+void TfrxReport::LoadFromStream(QIODevice& stream) {
+    TfrxReportStreamer::Load(*this, stream);
+}
+
+void TfrxReport::SaveToFile(const QString& fileName) const {
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EfrxReportError(QStringLiteral("Cannot write the file %1").arg(fileName));
+    SaveToStream(file);
+}
+
+void TfrxReport::LoadFromFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EfrxReportError(QStringLiteral("Cannot read the file %1").arg(fileName));
+    LoadFromStream(file);
+}
+
+void TfrxReport::Assign(const TfrxReport& source) {
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    source.SaveToStream(out);
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    LoadFromStream(in);
+    // Datasets the source holds directly stay the very same objects.
+    for (const auto& ds : source.FDataSets)
+        if (ds) AddDataSet(ds);
+}

@@ -1,0 +1,274 @@
+// Prepared pages out: PNG, PDF read back with pdftotext, DOCX that XML tools accept, printing
+// through the print dialog and the preview window.
+
+#include "ReportTestData.h"
+
+#include "platform/report/TfrxDOCXExport.h"
+#include "platform/report/TfrxLineView.h"
+#include "platform/report/TfrxPDFExport.h"
+#include "platform/report/TfrxPageRenderer.h"
+#include "platform/report/TfrxPictureView.h"
+#include "platform/report/TfrxPreviewForm.h"
+#include "platform/report/TfrxPrintDialog.h"
+#include "platform/ui/TButton.h"
+#include "platform/ui/TEdit.h"
+#include "platform/ui/TImage.h"
+#include "platform/ui/TLabel.h"
+#include "platform/ui/UITestFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <zip.h>
+
+namespace {
+
+/// Two pages of a framed, filled title, a logo, a rule and rows of accented text.
+struct SampleReport {
+    DependenciesData Data;
+    TfrxReport Report;
+
+    SampleReport()
+        : Data({{"N", 1, "Gerencia Técnica"}, {"N", 2, "Señalización & Ñandúes <sur>"}}, [] {
+              QList<QVariantList> rows;
+              for (int i = 1; i <= 40; ++i)
+                  rows.append({i <= 20 ? 1 : 2, i, QStringLiteral("Empleado número %1").arg(i)});
+              return rows;
+          }()) {
+        Report.SetName("frxPrueba");
+        Report.SetReportTitle("Reporte de Prueba");
+        Report.AddDataSet(&Data.MasterRep);
+        Report.AddDataSet(&Data.DetailRep);
+        auto* page = new TfrxReportPage(&Report);
+        page->SetName("Page1");
+        page->SetPaperWidth(215.9);
+        page->SetPaperHeight(279.4);
+        auto* header = AddBand<TfrxPageHeader>(page, "PageHeader1", 0, 60);
+        auto* logo = new TfrxPictureView(header);
+        logo->SetName("PicLogo");
+        logo->SetBounds(0, 0, 80, 40);
+        QImage image(60, 30, QImage::Format_RGB32);
+        image.fill(QColor(30, 90, 160));
+        logo->SetImage(image);
+        auto* title = AddMemo(header, "MemTitulo", "SALUD OCUPACIONAL - REPORTES", 100, 0, 400);
+        title->SetFont("Arial", 12, fsBold);
+        title->SetHAlign(haCenter);
+        title->SetVAlign(vaCenter);
+        title->SetHeight(30);
+        title->SetColor(clSilver);
+        title->SetFrameTyp(frAllFrames);
+        AddMemo(header, "MemPagina", "Página: [PAGE#] de [TOTALPAGES#]", 560, 0, 150);
+        auto* rule = new TfrxLineView(header);
+        rule->SetName("LinRegla");
+        rule->SetBounds(0, 50, page->PrintableWidth(), 0);
+        AddBand<TfrxMasterData>(page, "MasterData1", 80, 24)->SetDataSet(&Data.MasterRep);
+        AddMemo(page->FindBand<TfrxMasterData>(), "MemDep", "Dependencia: [Dependencias.\"NOM_NIVE\"]", 0, 2,
+                500)
+            ->SetFontStyle(fsBold);
+        auto* detail = AddBand<TfrxDetailData>(page, "DetailData1", 120, 22);
+        detail->SetDataSet(&Data.DetailRep);
+        AddMemo(detail, "MemCodigo", "[Empleados.\"COD_EMPL\"]", 0, 0, 80)->SetHAlign(haRight);
+        AddMemo(detail, "MemNombre", "[Empleados.\"NOM_EMPL\"]", 100, 0, 300);
+        AddMemo(AddBand<TfrxPageFooter>(page, "PageFooter1", 300), "MemPie", "Usuario: ADMIN");
+    }
+};
+
+QByteArray ZipEntry(const QString& file, const char* name) {
+    int error = 0;
+    zip_t* archive = zip_open(file.toLocal8Bit().constData(), ZIP_RDONLY, &error);
+    if (!archive) return {};
+    QByteArray data;
+    zip_stat_t st;
+    if (zip_stat(archive, name, 0, &st) == 0) {
+        if (zip_file_t* f = zip_fopen(archive, name, 0)) {
+            data.resize(qsizetype(st.size));
+            zip_fread(f, data.data(), st.size);
+            zip_fclose(f);
+        }
+    }
+    zip_discard(archive);
+    return data;
+}
+
+int XmlLint(const QString& file) {
+    const QString tool = QStandardPaths::findExecutable("xmllint");
+    if (tool.isEmpty()) return -1;
+    QProcess p;
+    p.start(tool, {"--noout", file});
+    p.waitForFinished(30000);
+    return p.exitCode();
+}
+
+} // namespace
+
+TEST(ReportOutput, APreparedPageRendersToAPicture) {
+    SampleReport sample;
+    ASSERT_TRUE(sample.Report.PrepareReport());
+    ASSERT_EQ(sample.Report.PreparedPages().Count(), 2);
+    const QImage image = TfrxPageRenderer::RenderToImage(sample.Report.PreparedPages().Page(0));
+    EXPECT_EQ(image.size(), QSize(816, 1056)); // letter at 96 dpi
+    // The title's silver fill, the logo's blue and plain paper where nothing is drawn.
+    const int left = int(MMToUnits(10));
+    EXPECT_EQ(QColor(image.pixel(left + 30, left + 10)), QColor(30, 90, 160));
+    EXPECT_EQ(QColor(image.pixel(left + 105, left + 3)), QColor(192, 192, 192));
+    EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(Qt::white));
+    const QString screens = QString::fromLocal8Bit(qgetenv("TESMAR_BINARY_DIR")) + "/screens";
+    QDir().mkpath(screens);
+    EXPECT_TRUE(TfrxPageRenderer::RenderToImage(sample.Report.PreparedPages().Page(0), 96)
+                    .save(screens + "/report-page.png"));
+}
+
+TEST(ReportOutput, PdfKeepsTheTextsReadable) {
+    SampleReport sample;
+    QTemporaryDir dir;
+    TfrxPDFExport pdf;
+    pdf.SetFileName(dir.filePath("reporte.pdf"));
+    sample.Report.Export(pdf); // prepares first
+    const QString text = PdfText(pdf.FileName());
+    const QStringList pages = text.split('\f', Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2) << text.toStdString();
+    EXPECT_TRUE(pages[0].contains("SALUD OCUPACIONAL - REPORTES"));
+    EXPECT_TRUE(pages[0].contains("Página: 1 de 2"));
+    EXPECT_TRUE(pages[0].contains("Dependencia: Gerencia Técnica"));
+    EXPECT_TRUE(pages[0].contains("Empleado número 1"));
+    EXPECT_TRUE(pages[1].contains("Página: 2 de 2"));
+    EXPECT_TRUE(text.contains("Dependencia: Señalización & Ñandúes <sur>"));
+    EXPECT_TRUE(pages[1].contains("Empleado número 40"));
+    EXPECT_TRUE(pages[1].contains("Usuario: ADMIN"));
+
+    pdf.SetFileName(dir.filePath("no/such/folder/x.pdf"));
+    EXPECT_THROW(sample.Report.Export(pdf), EfrxReportError);
+}
+
+TEST(ReportOutput, DocxIsAWordPackageWithPositionedTextsAndAPngPicture) {
+    SampleReport sample;
+    QTemporaryDir dir;
+    TfrxDOCXExport docx;
+    docx.SetFileName(dir.filePath("reporte.docx"));
+    sample.Report.Export(docx);
+
+    const QByteArray types = ZipEntry(docx.FileName(), "[Content_Types].xml");
+    EXPECT_TRUE(types.contains("wordprocessingml.document.main+xml"));
+    const QByteArray document = ZipEntry(docx.FileName(), "word/document.xml");
+    ASSERT_FALSE(document.isEmpty());
+    for (const char* part : {"[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/styles.xml",
+                             "word/_rels/document.xml.rels"}) {
+        QFile out(dir.filePath("part.xml"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(ZipEntry(docx.FileName(), part));
+        out.close();
+        EXPECT_EQ(XmlLint(out.fileName()), 0) << part;
+    }
+    const QString xml = QString::fromUtf8(document);
+    EXPECT_TRUE(xml.contains("SALUD OCUPACIONAL - REPORTES"));
+    EXPECT_TRUE(xml.contains("Señalización &amp; Ñandúes &lt;sur&gt;"));
+    EXPECT_TRUE(xml.contains("Empleado número 40"));
+    EXPECT_EQ(xml.count("<w:sectPr>"), 2);                              // one section per page
+    EXPECT_TRUE(xml.contains("<w:pgSz w:w=\"12240\" w:h=\"15840\"/>")); // letter in twips
+    EXPECT_TRUE(xml.contains("<w:framePr"));
+    EXPECT_TRUE(xml.contains("w:fill=\"C0C0C0\""));
+    const QByteArray png = ZipEntry(docx.FileName(), "word/media/image1.png");
+    EXPECT_EQ(QImage::fromData(png).size(), QSize(60, 30));
+    EXPECT_TRUE(ZipEntry(docx.FileName(), "word/_rels/document.xml.rels").contains("media/image1.png"));
+}
+
+TEST(ReportOutput, AnEmptyPageExportsAsADocxTemplateOfItsPaperAndMargins) {
+    TfrxReport report;
+    auto* page = new TfrxReportPage(&report);
+    page->SetPaperWidth(215.9);
+    page->SetPaperHeight(279.4);
+    page->SetMargins(30, 25, 30, 25);
+    ASSERT_TRUE(report.PrepareReport());
+    QTemporaryDir dir;
+    TfrxDOCXExport docx;
+    docx.SetFileName(dir.filePath("CW_Plan01_FrmPelmar.docx"));
+    report.Export(docx);
+    const QString xml = QString::fromUtf8(ZipEntry(docx.FileName(), "word/document.xml"));
+    EXPECT_TRUE(xml.contains("<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"));
+    EXPECT_TRUE(xml.contains("w:top=\"1417\" w:right=\"1701\" w:bottom=\"1417\" w:left=\"1701\""));
+    EXPECT_FALSE(xml.contains("<w:t"));
+}
+
+class ReportWindows : public UITest {};
+
+TEST_F(ReportWindows, PrintAsksForPagesAndCopiesAndPrintsOnlyThose) {
+    SampleReport sample;
+    ASSERT_TRUE(sample.Report.PrepareReport());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("impreso.pdf");
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            auto& dialog = static_cast<TfrxPrintDialog&>(form);
+            EXPECT_EQ(dialog.SelectedPages(), (QList<int>{0, 1}));
+            dialog.EdtPaginas->SetText("2");
+            dialog.EdtArchivo->SetText(file);
+            dialog.BtnAceptar->Click();
+            return mrNone;
+        },
+        "TfrxPrintDialog");
+    EXPECT_TRUE(sample.Report.Print());
+    const QString text = PdfText(file);
+    EXPECT_TRUE(text.contains("Página: 2 de 2"));
+    EXPECT_FALSE(text.contains("Página: 1 de 2"));
+
+    driver.AnswerModal(mrCancel, "TfrxPrintDialog");
+    EXPECT_FALSE(sample.Report.Print());
+
+    TfrxPrintDialog dialog(nullptr, 5);
+    const struct {
+        const char* pages;
+        QList<int> chosen;
+    } ranges[] = {{"", {0, 1, 2, 3, 4}}, {"2-3, 5", {1, 2, 4}}, {"4,4,1", {3, 0}}};
+    for (const auto& r : ranges) {
+        dialog.EdtPaginas->SetText(r.pages);
+        EXPECT_EQ(dialog.SelectedPages(), r.chosen) << r.pages;
+    }
+    for (const char* bad : {"0", "3-2", "6", "a", "1-2-3"}) {
+        dialog.EdtPaginas->SetText(bad);
+        EXPECT_THROW(dialog.SelectedPages(), EfrxReportError) << bad;
+    }
+}
+
+TEST_F(ReportWindows, ThePreviewPagesThroughTheReportAndExportsWhatItShows) {
+    SampleReport sample;
+    ASSERT_TRUE(sample.Report.PrepareReport());
+    QTemporaryDir dir;
+    int previewed = 0;
+    sample.Report.OnPreview = [&](TComponent* sender) {
+        ++previewed;
+        auto* form = static_cast<TfrxReport*>(sender)->PreviewForm();
+        ASSERT_NE(form, nullptr);
+        form->SetBorderIcons(biSystemMenu);
+        form->SetCaption("Tesmar - Ubicación");
+    };
+    driver
+        .AnswerModal(
+            [&](TCustomForm& form) {
+                auto& preview = static_cast<TfrxPreviewForm&>(form);
+                EXPECT_EQ(preview.Caption(), "Tesmar - Ubicación");
+                EXPECT_EQ(preview.BorderIcons(), int(biSystemMenu));
+                EXPECT_EQ(preview.LblPagina->Caption(), "Página 1 de 2");
+                EXPECT_FALSE(preview.BtnAnterior->Enabled());
+                const QSize first = preview.ImgPagina->Picture()->Bitmap()->Image().size();
+                preview.BtnSiguiente->Click();
+                EXPECT_EQ(preview.LblPagina->Caption(), "Página 2 de 2");
+                EXPECT_FALSE(preview.BtnSiguiente->Enabled());
+                preview.BtnAcercar->Click();
+                EXPECT_GT(preview.ImgPagina->Picture()->Bitmap()->Image().width(), first.width());
+                preview.BtnPDF->Click();
+                preview.BtnDOCX->Click();
+                preview.BtnCerrar->Click();
+                return mrNone;
+            },
+            "TfrxPreviewForm")
+        .AnswerFile(dir.filePath("vista.pdf"))
+        .AnswerFile(dir.filePath("vista.docx"));
+    sample.Report.ShowPreparedReport();
+    EXPECT_EQ(previewed, 1);
+    EXPECT_EQ(sample.Report.PreviewForm(), nullptr);
+    EXPECT_TRUE(PdfText(dir.filePath("vista.pdf")).contains("Empleado número 40"));
+    EXPECT_TRUE(ZipEntry(dir.filePath("vista.docx"), "word/document.xml").contains("Empleado número 40"));
+    const auto& met = driver.Met();
+    ASSERT_GE(met.size(), 2);
+    EXPECT_EQ(met[1].FileRequest ? met[1].FileRequest->FileName : met[1].Text, "Reporte de Prueba.pdf");
+}
