@@ -1,7 +1,12 @@
 #pragma once
-// The report-options dialog of the location form's report command.
+// The report-options dialog of the location form's report command: which of the two location
+// reports to print. Created once by the load call and kept, so the last choice is offered again.
 
 #include "platform/ui/TForm.h"
+
+class TBitBtn;
+class TImage;
+class TRadioGroup;
 
 class TFrmMenu : public TForm {
     Q_OBJECT
@@ -9,6 +14,14 @@ class TFrmMenu : public TForm {
 public:
     explicit TFrmMenu(TComponent* AOwner = nullptr);
     ~TFrmMenu() override;
+
+    /// Items of RdoGrpOpciones.
+    enum { kReporteNormal = 0, kReporteUbicacionLaboral = 1 };
+
+    TImage* ImgTesmar = nullptr;
+    TRadioGroup* RdoGrpOpciones = nullptr;
+    TBitBtn* BtnAceptar = nullptr;
+    TBitBtn* BtnCancelar = nullptr;
 };
 
 /// Created by the load call, freed by the unload call.

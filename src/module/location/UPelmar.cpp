@@ -12,6 +12,7 @@
 #include "module/host/Gn_globa.h"
 #include "module/location/DLLUFORM.h"
 #include "module/location/DPelmar.h"
+#include "module/location/UNmRMenu.h"
 #include "module/location/ZPField.h"
 #include "module/notes/ZNotas.h"
 #include "module/qbe/ZDBQBE.h"
@@ -25,8 +26,13 @@
 #include "platform/ui/TButton.h"
 #include "platform/ui/TGroupBox.h"
 #include "platform/ui/TLabel.h"
+#include "platform/ui/TMenuItem.h"
+#include "platform/ui/TRadioGroup.h"
 #include "platform/ui/TScrollBox.h"
+#include "platform/ui/TSpeedButton.h"
 
+#include <QGuiApplication>
+#include <QRegularExpression>
 #include <memory>
 
 TFrmPelmar* FrmPelmar = nullptr;
@@ -62,24 +68,14 @@ TFrmPelmar::TFrmPelmar(TComponent* AOwner) : TfrmFormaMaestro(AOwner) {
 
     OnShow = [this](TComponent* s) { FormCreate(s); };
     cmbEmpresa->OnChange = [this](TComponent* s) { cmbEmpresaChange(s); };
+    spbPreview->OnClick = [this](TComponent* s) { spbPreviewClick(s); };
+    spbReporte->OnClick = [this](TComponent* s) { spbReporteClick(s); };
+    Imprimir3->OnClick = [this](TComponent* s) { Imprimir3Click(s); };
+    Imprimir1->OnClick = [this](TComponent* s) { Imprimir1Click(s); };
 
-    // The start-up of the master form only runs for a form with a master dataset, and the data
-    // module must reach this form's connection before that dataset opens. Without a session from
-    // the host, or without an application server to reach, there is nobody to log in: the form
-    // comes up empty rather than stopping the host's load on a log-in error.
-    if (DtmPelmar && !Trim(gStSesion).isEmpty() && ServidorDisponible()) {
-        DtmPelmar->ConectarForma(this);
-        dtsFrm->SetDataSet(DtmPelmar->QryPelmar);
-        DBQbe1->SetDataset(DtmPelmar->QryPelmar);
-        DBGrid1->SetDataSource(DtmPelmar->DtsSoUbiem);
-        ZNavegador1->SetDataSource(DtmPelmar->DtsSoUbiem);
-        ZNotas->SetDataSet(DtmPelmar->QryPelmar);
-        ZPFCcost->SetDataSet(DtmPelmar->QryPelmar);
-        ZPFSucursal->SetDataSet(DtmPelmar->QryPelmar);
-        ZPFDependencia->SetDataSet(DtmPelmar->QryPelmar);
-        ZPFZona->SetDataSet(DtmPelmar->QryPelmar);
-        ZPFEmpleado->SetDataSet(DtmPelmar->QrySoUbiem);
-    }
+    // The master start-up only runs for a form with a master dataset, so the resource binds it;
+    // a session the server refuses is then reported by that start-up, like any other failure.
+    if (DtmPelmar) EnlazarDatos();
     // Visible from its resource: the start-up runs while the load call creates it.
     SetVisible(true);
 }
@@ -89,32 +85,18 @@ TFrmPelmar::~TFrmPelmar() {
     if (FrmPelmar == this) FrmPelmar = nullptr;
 }
 
-bool TFrmPelmar::ServidorDisponible() {
-    try {
-        DCOMCnction->SetConnected(true);
-    } catch (const Exception&) {
-        return false;
-    } catch (const std::exception&) {
-        return false;
-    }
-    if (!DCOMCnction->Connected()) return false;
-    // The host's session must be one the server accepts; the start-up logs in again with it.
-    const QString empresaHost = gStEmpresaHost;
-    int pos = empresaHost.indexOf(QLatin1Char('C'));
-    if (pos < 0) pos = empresaHost.indexOf(QLatin1Char('D'));
-    if (pos < 0) pos = empresaHost.indexOf(QLatin1Char('A'));
-    if (pos < 0) return false;
-    QVariantList args{QVariantList{gStSesion, gStUsuarioHost, gStClaveHost, empresaHost.mid(pos, 1),
-                                   empresaHost.left(pos).toInt(), QStringLiteral("ZPelmar"), QString(),
-                                   gStProtocolo},
-                      QVariant(), QString()};
-    try {
-        return DCOMCnction->AppServer()->Call(QStringLiteral("ProgramLogin"), args).toInt() != 1;
-    } catch (const Exception&) {
-        return false;
-    } catch (const std::exception&) {
-        return false;
-    }
+void TFrmPelmar::EnlazarDatos() {
+    DtmPelmar->ConectarForma(this);
+    dtsFrm->SetDataSet(DtmPelmar->QryPelmar);
+    DBQbe1->SetDataset(DtmPelmar->QryPelmar);
+    DBGrid1->SetDataSource(DtmPelmar->DtsSoUbiem);
+    ZNavegador1->SetDataSource(DtmPelmar->DtsSoUbiem);
+    ZNotas->SetDataSet(DtmPelmar->QryPelmar);
+    ZPFCcost->SetDataSet(DtmPelmar->QryPelmar);
+    ZPFSucursal->SetDataSet(DtmPelmar->QryPelmar);
+    ZPFDependencia->SetDataSet(DtmPelmar->QryPelmar);
+    ZPFZona->SetDataSet(DtmPelmar->QryPelmar);
+    ZPFEmpleado->SetDataSet(DtmPelmar->QrySoUbiem);
 }
 
 // -- the form view ----------------------------------------------------------------------------
@@ -284,37 +266,46 @@ void TFrmPelmar::ConstruirGrilla() {
 // -- start-up and company -----------------------------------------------------------------------
 
 void TFrmPelmar::FormCreate(TComponent* Sender) {
-    if (!MasterDataSet()) return;
+    Application->SetTitle(DescripcionPrograma());
+    // The master start-up takes the title from the notes button; the program's description must
+    // survive it.
+    if (NotasTesmar->TituloForma().isEmpty()) NotasTesmar->SetTituloForma(Application->Title());
+    if (DtmPelmar) {
+        dtsFrm->SetDataSet(DtmPelmar->QryPelmar);
+        DBQbe1->SetDataset(DtmPelmar->QryPelmar);
+    }
     gStPrograma = QStringLiteral("ZPelmar");
+    // A refused session, a failed connection or log-in ends here; the master form's start-up
+    // has reported it.
     TfrmFormaMaestro::FormCreate(Sender);
     NotasTesmar->SetTituloForma(Application->Title());
     ZNotas->SetTituloForma(Application->Title());
     ZNotas->SetUsuario(CodiUsua());
     ZNotas->SetCampo(QStringLiteral("COD_EMPR"));
-    // The master start-up chose the first company through its own handler; the form's share of
+    // The master start-up chose the first company through its own handler; this form's share of
     // the company change follows here.
-    if (Application->Tag() != 0) {
-        if (DtmPelmar) {
-            DtmPelmar->QryEmpresa->Close();
-            DtmPelmar->QryEmpresa->Params()
-                .ParamByName(QStringLiteral("P_COD_EMPR"))
-                .SetAsSmallInt(qint16(Application->Tag()));
-            DtmPelmar->QryEmpresa->Open();
-        }
-        AsignarAyudaCampos();
-    }
+    if (cmbEmpresa->ItemIndex() >= 0) EmpresaCambiada();
 }
 
 void TFrmPelmar::cmbEmpresaChange(TComponent* Sender) {
     TfrmFormaMaestro::cmbEmpresaChange(Sender);
+    EmpresaCambiada();
+}
+
+void TFrmPelmar::EmpresaCambiada() {
     if (DtmPelmar) {
         DtmPelmar->QryEmpresa->Close();
         DtmPelmar->QryEmpresa->Params()
             .ParamByName(QStringLiteral("P_COD_EMPR"))
-            .SetAsSmallInt(qint16(EmpresaActual().toInt()));
+            .SetAsSmallInt(qint16(Application->Tag()));
         DtmPelmar->QryEmpresa->Open();
     }
     AsignarAyudaCampos();
+}
+
+QString TFrmPelmar::DescripcionPrograma() {
+    // The running program's own description stands for the version resource's text.
+    return QGuiApplication::applicationDisplayName();
 }
 
 void TFrmPelmar::AsignarAyudaCampos() {
@@ -329,6 +320,8 @@ void TFrmPelmar::AsignarAyudaCampos() {
     for (const QString& p : paths)
         arreglo << p.trimmed();
     ZInfoAyuda->AsignarEventosMouseDown({Label1, lblZona}, arreglo);
+    // One key line per label, however often the company changes.
+    ZInfoAyuda->ListaObjetosLLaves.Clear();
     ZInfoAyuda->CrearLlavesInformacion(QStringLiteral("cod_ccos"), QStringLiteral("COD_CCOS"), Label1);
     ZInfoAyuda->CrearLlavesInformacion(QStringLiteral("cod_ubif"), QStringLiteral("COD_ZONA"), lblZona);
 }
@@ -342,6 +335,71 @@ QString TFrmPelmar::CodiUsua() const {
 }
 
 void TFrmPelmar::PrepararPgina1Click(TComponent*) {}
+
+// -- reports --------------------------------------------------------------------------------------
+
+const QString TFrmPelmar::kReporteNormal = QStringLiteral("frxRepNormal");
+const QString TFrmPelmar::kReporteSecciones = QStringLiteral("frxRepSecci");
+
+void TFrmPelmar::spbPreviewClick(TComponent*) {
+    GenerarReporte(true);
+}
+void TFrmPelmar::Imprimir3Click(TComponent*) {
+    GenerarReporte(true);
+}
+void TFrmPelmar::spbReporteClick(TComponent*) {
+    GenerarReporte(false);
+}
+void TFrmPelmar::Imprimir1Click(TComponent*) {
+    GenerarReporte(false);
+}
+
+QString TFrmPelmar::OrdenarPorSeccional(const QString& pStSql) {
+    // Any spelling of the clause counts: a second ORDER BY would only make the statement fail.
+    static const QRegularExpression orden(QStringLiteral("order\\s+by\\s+"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = orden.match(pStSql);
+    if (!m.hasMatch()) return pStSql + QStringLiteral("\r\nORDER BY COD_NIV1, RMT_NIVE ");
+    QString sql = pStSql;
+    sql.insert(m.capturedEnd(), QStringLiteral("COD_NIV1, RMT_NIVE, "));
+    return sql;
+}
+
+void TFrmPelmar::GenerarReporte(bool pBoVistaPrevia) {
+    if (!DtmPelmar || !FrmMenu) return;
+    if (FrmMenu->ShowModal() != mrOk) return;
+    if (FrmMenu->RdoGrpOpciones->ItemIndex() != TFrmMenu::kReporteUbicacionLaboral) {
+        Reporte(kReporteNormal, pBoVistaPrevia);
+        return;
+    }
+    SClientDataSet* qry = DtmPelmar->QryPelmar;
+    const QString recordado = qry->CommandText();
+    qry->Close();
+    qry->SetCommandText(OrdenarPorSeccional(recordado));
+    // However the report ends, the master query comes back as the user had it.
+    struct TRestaurar {
+        SClientDataSet* Qry;
+        const QString& Texto;
+        ~TRestaurar() {
+            Qry->Close();
+            Qry->SetCommandText(Texto);
+            try {
+                Qry->Open();
+            } catch (...) {
+                // The report's own failure is the one the user is told.
+            }
+        }
+    } restaurar{qry, recordado};
+    qry->Open();
+    Reporte(kReporteSecciones, pBoVistaPrevia);
+    qry->Close();
+}
+
+void TFrmPelmar::Reporte(const QString& pStReporte, bool pBoVistaPrevia) {
+    if (!EjecutarReporte)
+        throw Exception(QStringLiteral("No hay un motor de reportes instalado: el reporte no se generó"));
+    EjecutarReporte(pStReporte, pBoVistaPrevia);
+}
 
 void TFrmPelmar::CalculaNiveles(int pRmtNive) {
     if (DtmPelmar) DtmPelmar->CalculaNiveles(pRmtNive);

@@ -5,6 +5,8 @@
 
 #include "module/framework/Ugnnorma.h"
 
+#include <functional>
+
 class TDBEdit;
 class TGroupBox;
 class TButton;
@@ -72,6 +74,12 @@ public:
     /// The form's OnShow: binds the master dataset, then the master start-up runs.
     void FormCreate(TComponent* Sender);
     void cmbEmpresaChange(TComponent* Sender);
+    /// The report-options dialog, then the chosen location report previewed or printed.
+    void GenerarReporte(bool pBoVistaPrevia);
+    void spbPreviewClick(TComponent* Sender);
+    void spbReporteClick(TComponent* Sender);
+    void Imprimir3Click(TComponent* Sender);
+    void Imprimir1Click(TComponent* Sender);
     void PrepararPgina1Click(TComponent* Sender);
     void CalculaNiveles(int pRmtNive);
     void ZPFCcostAssignSQL(TComponent* Sender);
@@ -92,6 +100,17 @@ public:
     /// The session user code.
     QString CodiUsua() const;
 
+    /// Names of the data module's two reports, as GenerarReporte hands them to the report hook.
+    static const QString kReporteNormal;    // "frxRepNormal"
+    static const QString kReporteSecciones; // "frxRepSecci"
+    /// Prepares and previews (`pBoVistaPrevia`) or prints the data module's report `pStReporte`
+    /// over the master dataset as it stands. The report engine installs it; while it is empty no
+    /// report can be produced and GenerarReporte says so.
+    std::function<void(const QString& pStReporte, bool pBoVistaPrevia)> EjecutarReporte;
+    /// The master command text the "Reporte Ubicación Laboral" runs on: ordered by branch and
+    /// dependency first.
+    static QString OrdenarPorSeccional(const QString& pStSql);
+
 private:
     void ConstruirVistaForma();
     void ConstruirGrilla();
@@ -102,7 +121,12 @@ private:
     void AbrirEditorDireccion();
     bool PaisConDireccionCodificada() const;
     bool MaestroEnEdicion() const;
-    bool ServidorDisponible();
+    /// Binds the master dataset, the employee grid and the lookups to the data module.
+    void EnlazarDatos();
+    /// This form's share of a company change: the company's report data and the field help.
+    void EmpresaCambiada();
+    static QString DescripcionPrograma();
+    void Reporte(const QString& pStReporte, bool pBoVistaPrevia);
     static QString EmpresaActual();
 };
 

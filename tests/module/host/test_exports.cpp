@@ -1,5 +1,10 @@
 // The exports called in-process, where the session context and the module's objects can be seen.
+// The module's start-up reaches a real in-process server on a copy of the demo database, and every
+// dialog it shows is answered by the test driver.
 
+#include "module/controls/ZsCmCod.h"
+#include "module/data/USClientDataSet.h"
+#include "module/data/USDCOMConnection.h"
 #include "module/framework/Ugnnorma.h"
 #include "module/host/CPelmar.h"
 #include "module/host/Gn_globa.h"
@@ -7,14 +12,23 @@
 #include "module/location/DPelmar.h"
 #include "module/location/UNmRMenu.h"
 #include "module/location/UPelmar.h"
+#include "platform/connection/ConnectionTestServer.h"
+#include "platform/db/TDataSource.h"
+#include "platform/remote/WireFormat.h"
+#include "platform/rtl/DynLibs.h"
 #include "platform/ui/TApplication.h"
+#include "platform/ui/TTestUIDriver.h"
+#include "suite/ZelError/ZelEntryPoints.h"
 
 #include <QPointer>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
+
+using namespace connection_test;
 
 class ExportsTest : public ::testing::Test {
 protected:
@@ -22,10 +36,39 @@ protected:
         EnsureGuiApplication();
         ASSERT_TRUE(root.isValid());
         qputenv("TESMAR_ROOT", root.path().toLocal8Bit());
+        InstallInProcessServer(OptionsFor(NewDemoDatabase()));
+        driver.OnFailure = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
+        previous = SetUIDriver(&driver);
+        errorLib = LoadLibrary(QStringLiteral("ZelError.dll"));
+        ASSERT_NE(errorLib, nullptr) << GetLoadLibraryError().toStdString();
     }
     void TearDown() override {
         ZelUnLoadDll();
+        SetUIDriver(previous);
+        if (driver.Pending() > 0)
+            ADD_FAILURE() << driver.Pending() << " scripted answer(s) were never asked for";
+        RemoveInProcessServer();
         qunsetenv("TESMAR_ROOT");
+    }
+
+    /// A session the demo server opened for ADMIN, as the menu hands it over.
+    static QString OpenSession() {
+        SDCOMConnection host;
+        host.SetServerGUID(kServerClassId);
+        host.SetServerName(kServerProgId);
+        return host.LogIn(QStringLiteral("ADMIN"), kPassword);
+    }
+
+    /// The start-up of a load is refused: the error library's dialog tells it; its message is
+    /// added to `shown`.
+    void ExpectErrorDialog() {
+        driver.AnswerModal(
+            [this](TCustomForm& form) {
+                TComponent* lbl = form.FindComponent(QStringLiteral("LblMensaje"));
+                shown << (lbl ? lbl->property("Caption").toString() : QStringLiteral("<no message>"));
+                return mrOk;
+            },
+            QStringLiteral("TFrmMostrarError"));
     }
 
     static std::uintptr_t LoadW(const char16_t* protocolo, const char16_t* sesion, const char16_t* servidor,
@@ -35,14 +78,23 @@ protected:
     }
 
     QTemporaryDir root;
+    TTestUIDriver driver;
+    TUIDriver* previous = nullptr;
+    HMODULE errorLib = nullptr;
+    QStringList shown;
 };
 
 QString Str(const char16_t* text) {
     return WidePtrToQString(text);
 }
 
+const char16_t* Utf(const QString& text) {
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
 TEST_F(ExportsTest, NullPointersArriveAsEmptyTextsAndTheFormStillComes) {
     gStServidor = QStringLiteral("stale");
+    ExpectErrorDialog();
     const std::uintptr_t handle =
         LoadW(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_NE(handle, 0u);
@@ -61,11 +113,13 @@ TEST_F(ExportsTest, BothFlavoursStoreEveryArgumentAsHandedOver) {
         const char16_t* args[] = {u"dcom",          u"S-41",      u"srv01:7210", u"ADMIN",
                                   u"clave secreta", u"12C SNSNS", u"",           u"14.2;2026-12-01"};
         if (c.Wide) {
+            ExpectErrorDialog();
             LoadW(args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7]);
         } else {
             TBSTRHolder b[8];
             for (int i = 0; i < 8; ++i)
                 b[i].reset(QStringToBSTR(Str(args[i])));
+            ExpectErrorDialog();
             ZelLoadDll(0, b[0].get(), b[1].get(), b[2].get(), b[3].get(), b[4].get(), b[5].get(), b[6].get(),
                        b[7].get());
         }
@@ -99,6 +153,7 @@ TEST_F(ExportsTest, CriteriaAndVersionArgumentsAreParsed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Str(c.Criterio).toStdString() + " | " + Str(c.VersionFecha).toStdString());
+        ExpectErrorDialog();
         LoadW(u"DCOM", u"", u"", u"", u"", u"", c.Criterio, c.VersionFecha);
         EXPECT_EQ(gStCriterio, QString::fromUtf8(c.Criteria));
         EXPECT_EQ(gStVersionCliente, QString::fromUtf8(c.Version));
@@ -108,6 +163,7 @@ TEST_F(ExportsTest, CriteriaAndVersionArgumentsAreParsed) {
 }
 
 TEST_F(ExportsTest, LoadCreatesTheFourObjectsInOrderAndReturnsTheMainWindow) {
+    ExpectErrorDialog();
     const std::uintptr_t handle = LoadW(u"DCOM", u"", u"", u"ADMIN", u"", u"1C", u"", u"1.0;2026-12-01");
     ASSERT_TRUE(DtmPelmar && FrmPelmar && FrmMenu && Captura);
     const QList<TComponent*>& owned = Application->Components();
@@ -130,12 +186,74 @@ TEST_F(ExportsTest, LoadCreatesTheFourObjectsInOrderAndReturnsTheMainWindow) {
     EXPECT_FALSE(Captura->Visible());
 }
 
+TEST_F(ExportsTest, TheStartUpReportsARefusedSessionAndTheLoadStillReturnsTheForm) {
+    quint16 cerrado = 0;
+    {
+        QTcpServer probe; // a port that was free a moment ago: nothing listens there
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        cerrado = probe.serverPort();
+    }
+    const QString valida = OpenSession();
+    const QString sinServidor = QStringLiteral("127.0.0.1:%1").arg(cerrado);
+    const QString noLanzado = QStringLiteral(
+        "No ha ejecutado el programa a través del Menú TESMAR HCM o el tiempo de sesión ha sido superado.");
+    struct Case {
+        const char* Name;
+        QString Sesion, Servidor, Clave, Empresa;
+        bool ErrorLibrary; // else a plain message box
+        QString Mensaje;   // how the text begins; empty: the connection's own words
+    };
+    const Case cases[] = {
+        // A session the server does not know counts as a start outside the menu.
+        {"no session", QString(), QString(), kPassword, "1C", true, noLanzado},
+        {"stale session", "sesion-vencida", QString(), kPassword, "1C", true, noLanzado},
+        {"wrong password", valida, QString(), "clave errada", "1C", true, "Error al iniciar sesión: "},
+        {"bad user type", valida, QString(), kPassword, "1X", false, "Tipo de Usuario Invalido"},
+        {"no server", valida, sinServidor, kPassword, "1C", true, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        shown.clear();
+        if (c.ErrorLibrary)
+            ExpectErrorDialog();
+        else
+            driver.AnswerMessage(mrOk);
+        const std::uintptr_t handle = LoadW(u"DCOM", Utf(c.Sesion), Utf(c.Servidor), u"ADMIN", Utf(c.Clave),
+                                            Utf(c.Empresa), u"", u"1.0;2026-12-01");
+        if (!c.ErrorLibrary) shown = driver.Messages();
+        ASSERT_EQ(shown.size(), 1) << driver.Messages().join(u'|').toStdString();
+        EXPECT_FALSE(shown[0].isEmpty());
+        EXPECT_TRUE(shown[0].startsWith(c.Mensaje)) << shown[0].toStdString();
+        // The form stays open, without data, and the host still receives it.
+        ASSERT_TRUE(FrmPelmar && DtmPelmar);
+        EXPECT_EQ(handle, FrmPelmar->Handle());
+        EXPECT_TRUE(FrmPelmar->Widget()->isVisible());
+        EXPECT_EQ(FrmPelmar->dtsFrm->DataSet(), static_cast<TDataSet*>(DtmPelmar->QryPelmar));
+        EXPECT_FALSE(DtmPelmar->QryPelmar->Active());
+        EXPECT_EQ(FrmPelmar->cmbEmpresa->Items()->Count(), 0);
+        EXPECT_EQ(driver.Pending(), 0);
+        ZelUnLoadDll();
+        driver.Reset();
+    }
+
+    // The session the server opened starts the form at once, with nothing to tell.
+    const std::uintptr_t handle =
+        LoadW(u"DCOM", Utf(valida), u"", u"ADMIN", Utf(kPassword), u"1CSSSSSSSSS", u"", u"1.0;2026-12-01");
+    EXPECT_TRUE(driver.Met().isEmpty()) << driver.Messages().join(u'|').toStdString();
+    ASSERT_TRUE(FrmPelmar);
+    EXPECT_EQ(handle, FrmPelmar->Handle());
+    EXPECT_GT(FrmPelmar->cmbEmpresa->Items()->Count(), 0);
+    EXPECT_TRUE(DtmPelmar->QryPelmar->Active());
+    EXPECT_EQ(Application->Tag(), 1);
+}
+
 TEST_F(ExportsTest, UnloadClosesAndFreesInOrderAndClearsTheSession) {
     QStringList events;
     auto watch = [&events](TComponent* component) {
         const QString name = component->Name();
         QObject::connect(component, &QObject::destroyed, [&events, name] { events << "free " + name; });
     };
+    ExpectErrorDialog();
     LoadW(u"DCOM", u"S-1", u"", u"ADMIN", u"x", u"1C", u"", u"1.0;2026-12-01");
     for (TComponent* c : std::initializer_list<TComponent*>{DtmPelmar, FrmPelmar, FrmMenu, Captura})
         watch(c);
@@ -160,6 +278,7 @@ TEST_F(ExportsTest, UnloadClosesAndFreesInOrderAndClearsTheSession) {
 }
 
 TEST_F(ExportsTest, UnloadSkipsAnObjectThatWasFreedAlready) {
+    ExpectErrorDialog();
     LoadW(u"DCOM", u"", u"", u"", u"", u"", u"", u"1.0;2026-12-01");
     QPointer<TFrmPelmar> form = FrmPelmar;
     FrmMenu->Free();
@@ -172,6 +291,7 @@ TEST_F(ExportsTest, UnloadSkipsAnObjectThatWasFreedAlready) {
 TEST_F(ExportsTest, SizeExportsSetTheMainFormLimits) {
     // Before any load there is no form to limit.
     CambiarTamano(800, 600);
+    ExpectErrorDialog();
     LoadW(u"DCOM", u"", u"", u"", u"", u"", u"", u"1.0;2026-12-01");
     FrmPelmar->SetBounds(0, 0, 1000, 900);
 
@@ -200,6 +320,7 @@ TEST_F(ExportsTest, SizeExportsSetTheMainFormLimits) {
 }
 
 TEST_F(ExportsTest, CountedStringSizesKeepTheCallersReferences) {
+    ExpectErrorDialog();
     LoadW(u"DCOM", u"", u"", u"", u"", u"", u"", u"1.0;2026-12-01");
     // The caller holds the height twice; a module that released without taking a reference would
     // leave it at one.

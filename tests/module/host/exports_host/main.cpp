@@ -1,10 +1,17 @@
 // Loads the module library as a host program does (dlopen, symbols by name), calls its exports and
 // prints "key=value" lines for the test that started it. Usage: cpelmar_exports_host LIBRARY.
+// Like the menu, it logs in to the embedded demo first and leaves a launch mark for every load, so
+// the module's start-up runs through and shows no dialog.
 
+#include "menu/TMenuSession.h"
+#include "menu/TModuleHost.h"
 #include "platform/rtl/WideStrings.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +46,25 @@ void PrintLimits(const char* prefix, const QWidget* form) {
     Print((key + QStringLiteral("_max_width")).toLatin1().constData(), form ? form->maximumWidth() : -1);
 }
 
+const char16_t* Utf16(const QString& text) {
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+/// The mark and parameters the module's launch check consumes, one set per load.
+void LaunchMark(const QString& user) {
+    const QString mark = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    TModuleHost::WriteLaunchMark(mark);
+    TModuleHost::WriteLaunchParameters(QStringLiteral("ZPelmar;") + user + QLatin1Char(';') + mark);
+}
+
+/// The module's start-up ran through when its company selector holds the user's companies.
+bool StartedUp(const QWidget* form) {
+    if (!form) return false;
+    for (const QComboBox* combo : form->findChildren<QComboBox*>())
+        if (combo->count() > 0 && combo->currentIndex() >= 0) return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -65,11 +91,32 @@ int main(int argc, char** argv) {
     if (found != int(std::size(names))) return 1;
     auto sym = [library](const char* name) { return dlsym(library, name); };
 
-    // Plain wide pointers, some of them null, as a host without a value passes them.
+    // The menu's log-in: the first one creates the demo database and the initial password's file.
+    TMenuSession session;
+    try {
+        session.LogIn(QString(), QStringLiteral("ADMIN"), QString());
+    } catch (const std::exception&) {
+    }
+    QFile passwordFile(TMenuSession::EmbeddedPasswordFile());
+    if (!passwordFile.open(QIODevice::ReadOnly)) return 1;
+    const QString password = QString::fromUtf8(passwordFile.readAll()).trimmed();
+    try {
+        session.LogIn(QString(), QStringLiteral("ADMIN"), password);
+    } catch (const std::exception& e) {
+        Print("login_error", QString::fromUtf8(e.what()));
+        return 1;
+    }
+    const TMenuProgram* program = session.FindProgram(QStringLiteral("ZPelmar"));
+    if (!program) return 1;
+    const QString empresa = session.CompanyString(*program);
+
+    // Plain wide pointers, the criteria null, as a host without a value passes them.
     auto loadW = reinterpret_cast<TZelLoadDllW>(sym("ZelLoadDllW"));
-    std::uintptr_t handle =
-        loadW(0, u"DCOM", nullptr, u"", u"ADMIN", nullptr, u"1C", nullptr, u"1.0;2026-12-01");
+    LaunchMark(session.User());
+    std::uintptr_t handle = loadW(0, u"DCOM", Utf16(session.SessionId()), u"", Utf16(session.User()),
+                                  Utf16(password), Utf16(empresa), nullptr, u"1.0;2026-12-01");
     QPointer<QWidget> form = QWidget::find(WId(handle));
+    Print("loadw_started", StartedUp(form));
     Print("loadw_handle_set", handle != 0);
     Print("loadw_is_form", !form.isNull());
     Print("loadw_visible", form && form->isVisible());
@@ -146,10 +193,23 @@ int main(int argc, char** argv) {
 
     // The COM wide string flavour, then the bare master form.
     auto load = reinterpret_cast<TZelLoadDll>(sym("ZelLoadDll"));
-    BSTR protocolo = QStringToBSTR(QStringLiteral("DCOM"));
-    handle = load(0, protocolo, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    SysFreeString(protocolo);
+    BSTR b[8];
+    const QString texts[8] = {QStringLiteral("DCOM"),
+                              session.SessionId(),
+                              QString(),
+                              session.User(),
+                              password,
+                              empresa,
+                              QString(),
+                              QStringLiteral("1.0;2026-12-01")};
+    for (int i = 0; i < 8; ++i)
+        b[i] = QStringToBSTR(texts[i]);
+    LaunchMark(session.User());
+    handle = load(0, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
+    for (BSTR text : b)
+        SysFreeString(text);
     Print("load_handle_set", handle != 0 && QWidget::find(WId(handle)) != nullptr);
+    Print("load_started", StartedUp(QWidget::find(WId(handle))));
     unload();
 
     void* bare = reinterpret_cast<TPFormCreate>(sym("PFormCreate"))(hostWindow.winId());

@@ -1,0 +1,315 @@
+// The location form's own share of the start-up and of a company change, its report command and
+// the edge cases of its address field and organisation-level picker.
+
+#include "FrmPelmarFixture.h"
+
+#include "module/controls/ZInfoAyuda.h"
+#include "module/controls/ZsCmCod.h"
+#include "module/controls/ZsNivel.h"
+#include "module/location/DLLUFORM.h"
+#include "module/notes/ZNotas.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TBitBtn.h"
+#include "platform/ui/TImage.h"
+#include "platform/ui/TLabel.h"
+#include "platform/ui/TMenuItem.h"
+#include "platform/ui/TRadioGroup.h"
+#include "platform/ui/TSpeedButton.h"
+
+#include <QGuiApplication>
+#include <algorithm>
+
+namespace {
+
+using namespace location_test;
+
+/// One call of the report hook, with the master dataset as the report saw it.
+struct TLlamada {
+    QString Reporte;
+    bool VistaPrevia = false;
+    QString Sql;
+    bool Abierto = false;
+    QList<QPair<int, int>> Orden; // (COD_NIV1, RMT_NIVE) of each row in turn
+};
+
+class FrmPelmarFormTest : public FrmPelmarTest {
+protected:
+    void SetUp() override {
+        FrmPelmarTest::SetUp();
+        if (!FForm) return;
+        FForm->EjecutarReporte = [this](const QString& reporte, bool vista) {
+            TLlamada l{
+                reporte, vista, DtmPelmar->QryPelmar->CommandText(), DtmPelmar->QryPelmar->Active(), {}};
+            TDataSet* ds = DtmPelmar->QryPelmar;
+            for (ds->First(); !ds->Eof(); ds->Next())
+                l.Orden << qMakePair(ds->FieldByName(QStringLiteral("COD_NIV1"))->AsInteger(),
+                                     ds->FieldByName(QStringLiteral("RMT_NIVE"))->AsInteger());
+            llamadas << l;
+        };
+    }
+    /// The report dialog, confirmed with report `opcion` after checking the choice it offers.
+    void Elegir(int opcion, int ofrecida = -1) {
+        driver.AnswerModal(
+            [opcion, ofrecida](TCustomForm& f) {
+                auto& menu = static_cast<TFrmMenu&>(f);
+                if (ofrecida >= 0) EXPECT_EQ(menu.RdoGrpOpciones->ItemIndex(), ofrecida);
+                menu.RdoGrpOpciones->SetItemIndex(opcion);
+                menu.BtnAceptar->Click();
+                return mrNone;
+            },
+            QStringLiteral("TFrmMenu"));
+    }
+    int IndiceEmpresa(const QString& codigo) const { return FForm->cmbEmpresa->Codigos()->IndexOf(codigo); }
+    void CambiarEmpresa(const QString& codigo) {
+        const int i = IndiceEmpresa(codigo);
+        ASSERT_GE(i, 0) << codigo.toStdString();
+        FForm->cmbEmpresa->SetItemIndex(i);
+        FForm->cmbEmpresa->OnChange(FForm->cmbEmpresa);
+    }
+
+    QList<TLlamada> llamadas;
+};
+
+TEST_F(FrmPelmarFormTest, StartUpTitlesTheNotesAndLinksTheFieldHelpForEachCompany) {
+    ASSERT_TRUE(FForm);
+    // The program's description is the title, and the master start-up kept it.
+    const QString titulo = QGuiApplication::applicationDisplayName();
+    ASSERT_FALSE(titulo.isEmpty());
+    EXPECT_EQ(Application->Title(), titulo);
+    EXPECT_EQ(FForm->NotasTesmar->TituloForma(), titulo);
+    EXPECT_EQ(FForm->ZNotas->TituloForma(), titulo);
+    EXPECT_EQ(FForm->ZNotas->Usuario(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(FForm->ZNotas->Campo(), QStringLiteral("COD_EMPR"));
+    EXPECT_EQ(FForm->ZNotas->DataSet(), DtmPelmar->QryPelmar);
+
+    const auto ruta = [this](const char* programa) {
+        return Leido(QStringLiteral("SELECT RUT_PROG FROM GN_PROGR WHERE COD_PROG = '%1'")
+                         .arg(QLatin1String(programa)))
+            .value(0)
+            .toString()
+            .trimmed();
+    };
+    const QString rutaCcost = ruta("ZGnCcost"), rutaZona = ruta("ZNmUbifi");
+    ASSERT_FALSE(rutaCcost.isEmpty());
+    ASSERT_FALSE(rutaZona.isEmpty());
+    for (const char* empresa : {"1", "2", "1"}) {
+        SCOPED_TRACE(empresa);
+        if (Application->Tag() != QString::fromLatin1(empresa).toInt())
+            CambiarEmpresa(QString::fromLatin1(empresa));
+        EXPECT_EQ(Application->Tag(), QString::fromLatin1(empresa).toInt());
+        // The company's report data follows the company.
+        ASSERT_TRUE(DtmPelmar->QryEmpresa->Active());
+        EXPECT_EQ(DtmPelmar->QryEmpresa->FieldByName(QStringLiteral("NOM_EMPR"))->AsString().trimmed(),
+                  Leido(QStringLiteral("SELECT NOM_EMPR FROM GN_EMPRE WHERE COD_EMPR = %1").arg(empresa))
+                      .value(0)
+                      .toString()
+                      .trimmed());
+        // Both labels stay linked to their programs, one key line each.
+        TZInfoAyuda* ayuda = FForm->ZInfoAyuda;
+        ASSERT_EQ(ayuda->Count(), 2);
+        EXPECT_EQ(ayuda->Items(0).ObjetoLabel.data(), FForm->Label1);
+        EXPECT_EQ(ayuda->Items(0).Path, rutaCcost);
+        EXPECT_EQ(ayuda->Items(1).ObjetoLabel.data(), FForm->lblZona);
+        EXPECT_EQ(ayuda->Items(1).Path, rutaZona);
+        EXPECT_EQ(ayuda->ListaObjetosLLaves.ToStringList(),
+                  QStringList({"cod_ccos,COD_CCOS;", "cod_ubif,COD_ZONA;"}));
+        EXPECT_EQ(ayuda->ListaObjetosLLaves.Objects(0).value<QObject*>(), FForm->Label1);
+    }
+    EXPECT_TRUE(driver.Met().isEmpty()) << driver.Messages().join(u'|').toStdString();
+}
+
+TEST_F(FrmPelmarFormTest, ReportDialogKeepsTheLastChoiceAndTheSectionReportRunsInBranchOrder) {
+    ASSERT_TRUE(FForm);
+    ASSERT_EQ(FrmMenu->Caption(), QStringLiteral("Reportes Ubicación Física"));
+    EXPECT_EQ(FrmMenu->BorderStyle(), bsDialog);
+    EXPECT_EQ(FrmMenu->BorderIcons(), 0);
+    EXPECT_EQ(FrmMenu->Position(), poScreenCenter);
+    EXPECT_EQ(FrmMenu->ImgTesmar->Hint(), QStringLiteral("Acerca de Tesmar"));
+    EXPECT_FALSE(FrmMenu->ImgTesmar->Picture()->Bitmap()->Empty());
+    EXPECT_EQ(FrmMenu->RdoGrpOpciones->Caption(), QStringLiteral("Opciones de Reportes"));
+    EXPECT_EQ(FrmMenu->RdoGrpOpciones->ItemList(),
+              QStringList({"Reporte Normal", "Reporte Ubicación Laboral"}));
+    EXPECT_EQ(FrmMenu->BtnAceptar->Caption(), QStringLiteral("&Aceptar"));
+    EXPECT_TRUE(FrmMenu->BtnAceptar->Default());
+    EXPECT_EQ(FrmMenu->BtnCancelar->Caption(), QStringLiteral("&Cancelar"));
+    EXPECT_TRUE(FrmMenu->BtnCancelar->Cancel());
+
+    SClientDataSet* qry = Ubicaciones();
+    const QString base = qry->CommandText();
+    ASSERT_FALSE(base.contains(QStringLiteral("order by"), Qt::CaseInsensitive)) << base.toStdString();
+
+    // Cancelled: no report.
+    driver.AnswerModal(mrCancel, QStringLiteral("TFrmMenu"));
+    FForm->spbPreview->Click();
+    EXPECT_TRUE(llamadas.isEmpty());
+
+    // The normal report previews or prints the master as it stands; the dialog starts on it.
+    Elegir(TFrmMenu::kReporteNormal, TFrmMenu::kReporteNormal);
+    FForm->spbPreview->Click();
+    Elegir(TFrmMenu::kReporteNormal);
+    FForm->Imprimir1->Click();
+    ASSERT_EQ(llamadas.size(), 2);
+    EXPECT_EQ(llamadas[0].Reporte, QStringLiteral("frxRepNormal"));
+    EXPECT_TRUE(llamadas[0].VistaPrevia);
+    EXPECT_FALSE(llamadas[1].VistaPrevia);
+    EXPECT_EQ(llamadas[0].Sql, base);
+    EXPECT_EQ(qry->CommandText(), base);
+
+    // The section report: the branch and the dependency come first in the order, whatever order
+    // the master had, and the master comes back exactly as it was. The dialog offers the last
+    // choice again.
+    struct Case {
+        const char* Orden;  // appended to the master's text
+        const char* Espera; // the text the report runs on, after the master's text up to the order
+    };
+    const Case cases[] = {
+        {"", "\r\nORDER BY COD_NIV1, RMT_NIVE "},
+        {" order by rmt_ubif desc", " order by COD_NIV1, RMT_NIVE, rmt_ubif desc"},
+        {" ORDER BY RMT_UBIF DESC", " ORDER BY COD_NIV1, RMT_NIVE, RMT_UBIF DESC"},
+    };
+    int ofrecida = TFrmMenu::kReporteNormal;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Orden);
+        llamadas.clear();
+        const QString antes = base + QString::fromLatin1(c.Orden);
+        qry->SetCommandText(antes);
+        qry->Open();
+        const int filas = qry->RecordCount();
+        Elegir(TFrmMenu::kReporteUbicacionLaboral, ofrecida);
+        ofrecida = TFrmMenu::kReporteUbicacionLaboral;
+        FForm->spbReporte->Click();
+        EXPECT_TRUE(driver.Messages().isEmpty()) << driver.Messages().join(u'|').toStdString();
+        ASSERT_EQ(llamadas.size(), 1);
+        const TLlamada& l = llamadas[0];
+        EXPECT_EQ(l.Reporte, QStringLiteral("frxRepSecci"));
+        EXPECT_FALSE(l.VistaPrevia);
+        EXPECT_TRUE(l.Abierto);
+        EXPECT_EQ(l.Sql.toStdString(), (base + QString::fromLatin1(c.Espera)).toStdString());
+        EXPECT_EQ(l.Orden.size(), filas);
+        EXPECT_TRUE(std::is_sorted(l.Orden.begin(), l.Orden.end()));
+        EXPECT_EQ(qry->CommandText().toStdString(), antes.toStdString());
+        EXPECT_TRUE(qry->Active());
+        EXPECT_EQ(qry->RecordCount(), filas);
+    }
+
+    // Without a report engine nothing is printed, the user is told so, and the master is back.
+    FForm->EjecutarReporte = nullptr;
+    qry->SetCommandText(base);
+    qry->Open();
+    Elegir(TFrmMenu::kReporteUbicacionLaboral, TFrmMenu::kReporteUbicacionLaboral);
+    try {
+        FForm->GenerarReporte(true);
+        ADD_FAILURE() << "a report without an engine";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("No hay un motor de reportes instalado: el reporte no se generó"));
+    }
+    EXPECT_EQ(qry->CommandText(), base);
+    EXPECT_TRUE(qry->Active());
+}
+
+TEST_F(FrmPelmarFormTest, AddressEditorOnlyForCountryOneWhileEditing) {
+    ASSERT_TRUE(FForm);
+    struct Case {
+        const char* Empresa;
+        bool Editor;
+    };
+    for (const Case c : {Case{"1", true}, Case{"2", false}}) {
+        SCOPED_TRACE(c.Empresa);
+        CambiarEmpresa(QString::fromLatin1(c.Empresa));
+        SClientDataSet* qry = Ubicaciones();
+        ASSERT_FALSE(qry->IsEmpty());
+        TField* dir = qry->FieldByName(QStringLiteral("DIR_UBIC"));
+        const QString antes = dir->AsString();
+
+        // Browsing: neither a click nor a key opens anything or changes the record.
+        FForm->DBEdtDirUbicClick(FForm->DBEdtDirUbic);
+        QChar tecla('x');
+        FForm->DBEdtDirUbicKeyPress(FForm->DBEdtDirUbic, tecla);
+        EXPECT_TRUE(driver.Met().isEmpty());
+        EXPECT_EQ(qry->State(), dsBrowse);
+
+        qry->Edit();
+        if (c.Editor) {
+            // A key is swallowed and opens the editor; a cancelled editor leaves the address.
+            driver.AnswerModal(mrCancel, QStringLiteral("TFrmDireccion"));
+            tecla = QChar('x');
+            FForm->DBEdtDirUbicKeyPress(FForm->DBEdtDirUbic, tecla);
+            EXPECT_TRUE(tecla.isNull());
+            EXPECT_EQ(dir->AsString(), antes);
+            EXPECT_EQ(driver.Met().size(), 1);
+        } else {
+            // Typed freely: the key stays and no editor opens.
+            tecla = QChar('x');
+            FForm->DBEdtDirUbicKeyPress(FForm->DBEdtDirUbic, tecla);
+            EXPECT_EQ(tecla, QChar('x'));
+            FForm->DBEdtDirUbicClick(FForm->DBEdtDirUbic);
+            EXPECT_TRUE(driver.Met().isEmpty());
+        }
+        qry->Cancel();
+        driver.Reset();
+    }
+}
+
+TEST_F(FrmPelmarFormTest, OrganisationLevelPickerNeedsAnEditAndAnActiveCaptureTree) {
+    ASSERT_TRUE(FForm);
+    SClientDataSet* qry = Ubicaciones();
+    ASSERT_FALSE(qry->IsEmpty());
+    const QVariant dependencia = qry->FieldByName(QStringLiteral("RMT_NIVE"))->Value();
+    // Browsing: nothing opens.
+    FForm->ZNivel1Click(FForm->ZNivel1);
+    EXPECT_TRUE(driver.Met().isEmpty());
+
+    // The company's capture tree is closed now: refused, the location keeps its dependency.
+    Alterar(QStringLiteral("UPDATE GN_ARBOL SET CAP_FIJA = 'N' WHERE COD_EMPR = 1"));
+    qry->Edit();
+    try {
+        FForm->ZNivel1Click(FForm->ZNivel1);
+        ADD_FAILURE() << "no error without an active tree";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("No se encontro un árbol activo en la empresa"));
+    }
+    EXPECT_TRUE(driver.Met().isEmpty());
+    EXPECT_EQ(qry->FieldByName(QStringLiteral("RMT_NIVE"))->Value(), dependencia);
+    qry->Cancel();
+
+    // Through the button the error reaches the user by the error library.
+    qry->Edit();
+    QString shown;
+    ExpectErrorDialog(shown);
+    Application->Protect(FForm->ZNivel1, [this] { FForm->ZNivel1Click(FForm->ZNivel1); });
+    EXPECT_EQ(shown, QStringLiteral("No se encontro un árbol activo en la empresa"));
+    qry->Cancel();
+}
+
+TEST_F(FrmPelmarFormTest, EmployeeEllipsisOnlyOnTheEmployeeColumn) {
+    ASSERT_TRUE(FForm);
+    SClientDataSet* qry = Ubicaciones();
+    ASSERT_FALSE(qry->IsEmpty());
+    SClientDataSet* empleados = DtmPelmar->QrySoUbiem;
+    ASSERT_TRUE(empleados->Active());
+    for (int columna = 1; columna < FForm->DBGrid1->Columns()->Count(); ++columna) {
+        FForm->DBGrid1->SetSelectedIndex(columna);
+        FForm->DBGrid1EditButtonClick(FForm->DBGrid1);
+    }
+    EXPECT_TRUE(driver.Met().isEmpty());
+    // On the employee column the picker opens with the active contracts of the company.
+    FForm->DBGrid1->SetSelectedIndex(0);
+    int filas = -1;
+    driver.AnswerModal(
+        [&filas](TCustomForm& f) {
+            auto& c = static_cast<TCaptura&>(f);
+            filas = c.CdsTmp->RecordCount();
+            return mrCancel;
+        },
+        QStringLiteral("TCaptura"));
+    FForm->DBGrid1EditButtonClick(FForm->DBGrid1);
+    EXPECT_EQ(filas,
+              Leido(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT BE.COD_EMPL, NC.NRO_CONT FROM "
+                                   "BI_EMPLE BE, NM_CONTR NC WHERE BE.COD_EMPR = NC.COD_EMPR AND "
+                                   "BE.COD_EMPL = NC.COD_EMPL AND NC.COD_EMPR = 1 AND NC.IND_ACTI = 'A')"))
+                  .value(0)
+                  .toInt());
+}
+
+} // namespace
