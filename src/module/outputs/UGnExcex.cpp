@@ -1,0 +1,173 @@
+#include "module/outputs/UGnExcex.h"
+
+#include "module/controls/ZsLsCod.h"
+#include "module/outputs/UZAccessExport.h"
+#include "module/outputs/scExcelExport.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
+#include "platform/rtl/TStringList.h"
+#include "platform/ui/TBitBtn.h"
+#include "platform/ui/TLabel.h"
+#include "platform/ui/TPanel.h"
+#include "platform/ui/TSpeedButton.h"
+
+namespace {
+
+template <typename T>
+T* Create(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
+          int height) {
+    auto* control = new T(owner);
+    control->SetName(QString::fromLatin1(name));
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    return control;
+}
+
+} // namespace
+
+TFrmExcelex::TFrmExcelex(TComponent* AOwner) : TForm(AOwner) {
+    SetName(QStringLiteral("FrmExcelex"));
+    SetCaption(QStringLiteral("Tesmar HCM - Exportar Excel"));
+    SetWidth(432);
+    SetHeight(348);
+    SetBorderStyle(bsDialog);
+    SetBorderIcons(0);
+    SetPosition(poScreenCenter);
+
+    PnlTitulo = Create<TPanel>(this, this, "PnlTitulo", 0, 0, 432, 41);
+    PnlTitulo->SetAlign(alTop);
+    PnlTitulo->SetCaption(QString());
+    PnlTitulo->SetColor(clWhite);
+    LblTitulo = Create<TLabel>(this, PnlTitulo, "LblTitulo", 8, 4, 200, 16);
+    LblTitulo->SetCaption(QStringLiteral("Exportar"));
+    LblTitulo->Font()->SetStyle(fsBold);
+    LblSubtitulo = Create<TLabel>(this, PnlTitulo, "LblSubtitulo", 24, 21, 200, 16);
+    LblSubtitulo->SetCaption(QStringLiteral("Selección de Datos"));
+
+    LblDisponibles = Create<TLabel>(this, this, "LblDisponibles", 8, 50, 177, 16);
+    LblDisponibles->SetCaption(QStringLiteral("Datos Disponibles"));
+    LblSeleccionados = Create<TLabel>(this, this, "LblSeleccionados", 240, 50, 177, 16);
+    LblSeleccionados->SetCaption(QStringLiteral("Datos Seleccionados"));
+
+    LstCdgDatos = Create<TZsListCodigo>(this, this, "LstCdgDatos", 8, 68, 177, 205);
+    LstCdgDatos->SetMultiSelect(true);
+    LstCdgDatos->OnDblClick = [this](TComponent* s) { SpdBttnAsociaUnoClick(s); };
+    LstCdgSeleccion = Create<TZsListCodigo>(this, this, "LstCdgSeleccion", 240, 68, 177, 205);
+    LstCdgSeleccion->SetMultiSelect(true);
+    LstCdgSeleccion->OnDblClick = [this](TComponent* s) { SpdBttnDisponerUnoClick(s); };
+
+    const struct {
+        TSpeedButton** button;
+        const char* name;
+        const char* caption;
+        int top;
+        const char* hint;
+        void (TFrmExcelex::*click)(TComponent*);
+    } buttons[] = {
+        {&SpdBttnAsociaUno, "SpdBttnAsociaUno", ">", 104, "Seleccionar", &TFrmExcelex::SpdBttnAsociaUnoClick},
+        {&SpdBttnAsociaTodo, "SpdBttnAsociaTodo", ">>", 134, "Seleccionar todos",
+         &TFrmExcelex::SpdBttnAsociaTodoClick},
+        {&SpdBttnDisponerUno, "SpdBttnDisponerUno", "<", 184, "Quitar",
+         &TFrmExcelex::SpdBttnDisponerUnoClick},
+        {&SpdBttnDisponerTodo, "SpdBttnDisponerTodo", "<<", 214, "Quitar todos",
+         &TFrmExcelex::SpdBttnDisponerTodoClick},
+    };
+    for (const auto& b : buttons) {
+        *b.button = Create<TSpeedButton>(this, this, b.name, 197, b.top, 31, 25);
+        (*b.button)->SetCaption(QString::fromLatin1(b.caption));
+        (*b.button)->SetHint(QString::fromUtf8(b.hint));
+        const auto click = b.click;
+        (*b.button)->OnClick = [this, click](TComponent* s) { (this->*click)(s); };
+    }
+
+    BitBtn1 = Create<TBitBtn>(this, this, "BitBtn1", 248, 284, 82, 25);
+    BitBtn1->SetKind(bkOK);
+    BitBtn1->SetCaption(QStringLiteral("&Aceptar"));
+    BitBtn2 = Create<TBitBtn>(this, this, "BitBtn2", 336, 284, 82, 25);
+    BitBtn2->SetKind(bkCancel);
+    BitBtn2->SetCaption(QStringLiteral("&Cerrar"));
+
+    scExcelExport1 = new TscExcelExport(this);
+    scExcelExport1->SetName(QStringLiteral("scExcelExport1"));
+    scExcelExport1->SetShowExcelAfterExport(true);
+    ZAccessExport1 = new TZAccessExport(this);
+    ZAccessExport1->SetName(QStringLiteral("ZAccessExport1"));
+}
+
+bool TFrmExcelex::Ofrecido(const TField* field, bool pBoAccess) const {
+    if (!field->Visible()) return false;
+    // Memo and picture fields derive from the generic blob class and are offered; it alone is not.
+    if (field->ClassName() == QLatin1String("TBlobField")) return false;
+    if (pBoAccess && field->FieldKind() != fkData) return false;
+    if (FUsuario != QLatin1String("C") && FUsuario != QLatin1String("D")) return true;
+    const QString name = field->FieldName().toUpper();
+    if (name == QLatin1String("ACT_USUA") || name == QLatin1String("ACT_HORA") ||
+        name == QLatin1String("ACT_ESTA"))
+        return false;
+    if (name == QLatin1String("CAS_CONT")) return field->Visible();
+    return true;
+}
+
+void TFrmExcelex::LlenarDisponibles(TDataSet* FDataset, bool pBoAccess) {
+    LstCdgDatos->Clear();
+    LstCdgDatos->Codigos()->Clear();
+    LstCdgSeleccion->Clear();
+    LstCdgSeleccion->Codigos()->Clear();
+    if (!FDataset) return;
+    for (TField* field : FDataset->Fields()) {
+        if (!Ofrecido(field, pBoAccess)) continue;
+        LstCdgDatos->Items()->Add(field->DisplayLabel());
+        LstCdgDatos->Codigos()->Add(field->FieldName());
+    }
+}
+
+void TFrmExcelex::PStGn_CamposExp(TDataSet* FDataset, const QString& pStTipoUsuario) {
+    SetCaption(QStringLiteral("Tesmar HCM - Exportar Excel"));
+    FUsuario = pStTipoUsuario;
+    LlenarDisponibles(FDataset, false);
+    if (ShowModal() != mrOk) return;
+    scExcelExport1->SetCampos(*LstCdgSeleccion->Codigos());
+    scExcelExport1->SetDataset(FDataset);
+    scExcelExport1->ExportDataSet();
+}
+
+void TFrmExcelex::AccessExport(TDataSet* FDataset, const QString& pStTipoUsuario) {
+    SetCaption(QStringLiteral("Tesmar HCM - Exportar MS Access"));
+    FUsuario = pStTipoUsuario;
+    LlenarDisponibles(FDataset, true);
+    if (ShowModal() != mrOk) return;
+    ZAccessExport1->SetCampos(*LstCdgSeleccion->Codigos());
+    ZAccessExport1->SetDataset(FDataset);
+    ZAccessExport1->ExportarDataSet();
+}
+
+void TFrmExcelex::Mover(TZsListCodigo* from, TZsListCodigo* to, bool todos) {
+    QList<int> chosen;
+    for (int i = 0; i < from->Count(); ++i)
+        if (todos || from->Selected(i)) chosen.append(i);
+    for (int i : chosen) {
+        to->Items()->Add(from->Items()->Strings(i));
+        to->Codigos()->Add(from->Codigos()->Strings(i));
+    }
+    // From the bottom up, so that the indices still to remove stay valid.
+    for (auto it = chosen.crbegin(); it != chosen.crend(); ++it) {
+        from->Items()->Delete(*it);
+        from->Codigos()->Delete(*it);
+    }
+}
+
+void TFrmExcelex::SpdBttnAsociaUnoClick(TComponent*) {
+    Mover(LstCdgDatos, LstCdgSeleccion, false);
+}
+
+void TFrmExcelex::SpdBttnAsociaTodoClick(TComponent*) {
+    Mover(LstCdgDatos, LstCdgSeleccion, true);
+}
+
+void TFrmExcelex::SpdBttnDisponerUnoClick(TComponent*) {
+    Mover(LstCdgSeleccion, LstCdgDatos, false);
+}
+
+void TFrmExcelex::SpdBttnDisponerTodoClick(TComponent*) {
+    Mover(LstCdgSeleccion, LstCdgDatos, true);
+}
