@@ -241,8 +241,11 @@ void TfrxEngine::ShowBand(TfrxBand* band, bool reprint) {
     QList<TfrxPreparedObject> objects = RenderBand(band, height);
     const bool fixed = band == FLayout->Title || band == FLayout->PageHeader;
     const double limit = PrintableHeight() - (FLayout->PageFooter ? FLayout->PageFooter->Height() : 0);
-    // A band taller than an empty page is printed anyway rather than breaking for ever.
-    if (!fixed && !reprint && FCurY + height > limit && FCurY > FBodyTop) {
+    // A band keeps its child band with it; a band taller than an empty page is printed anyway
+    // rather than breaking for ever.
+    TfrxBand* child = band->Child();
+    const double together = height + (child && child != band && child->Visible() ? child->Height() : 0);
+    if (!fixed && !reprint && FCurY + together > limit && FCurY > FBodyTop) {
         NewPage();
         objects = RenderBand(band, height);
     }
@@ -253,7 +256,7 @@ void TfrxEngine::ShowBand(TfrxBand* band, bool reprint) {
     }
     FCurY += height;
     if (!reprint) ResetAggregates(band);
-    if (TfrxBand* child = band->Child(); child && child != band) ShowBand(child, reprint);
+    if (child && child != band) ShowBand(child, reprint);
 }
 
 QList<TfrxPreparedObject> TfrxEngine::RenderBand(TfrxBand* band, double& height) {
@@ -332,9 +335,10 @@ void TfrxEngine::RunDataNode(const DataNode& node) {
     }
     const int groups = int(node.Groups.size());
     auto closeGroups = [&](int downTo) {
+        // A footer that opens a new page still has its group header above it.
         for (int i = groups - 1; i >= downTo; --i) {
-            FReprints.removeAll(node.Groups[i]);
             if (node.Footers[i]) ShowBand(node.Footers[i]);
+            FReprints.removeAll(node.Groups[i]);
         }
     };
     QVariantList current;

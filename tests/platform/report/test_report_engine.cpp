@@ -334,3 +334,26 @@ TEST(ReportEngine, StretchedBandsGrowChildBandsFollowAndPicturesComeFromBlobs) {
     EXPECT_DOUBLE_EQ(objects[4].Rect.height(), 18); // never shrinks below its own height
     EXPECT_TRUE(objects[6].Image.isNull());
 }
+
+TEST(ReportEngine, ABandAndItsChildMoveToTheNextPageTogether) {
+    QList<QVariantList> deps;
+    for (int d = 1; d <= 6; ++d)
+        deps.append({"Z", d, QStringLiteral("Dep%1").arg(d)});
+    DependenciesData data(deps, {});
+    TfrxReport report;
+    report.AddDataSet(&data.MasterRep);
+    auto* page = new TfrxReportPage(&report);
+    page->SetPaperHeight(20 + UnitsToMM(250)); // 250 units printable
+    auto* master = AddBand<TfrxMasterData>(page, "MasterData1", 0, 40);
+    master->SetDataSet(&data.MasterRep);
+    AddMemo(master, "MemDep", "[Dependencias.\"NOM_NIVE\"]");
+    auto* child = AddBand<TfrxChild>(page, "Child1", 100, 30);
+    AddMemo(child, "MemTitulos", "títulos");
+    master->SetChild(child);
+    ASSERT_TRUE(report.PrepareReport());
+    // 70 units a row: three rows fill 210 units; the fourth row's child would not fit.
+    ASSERT_EQ(report.PreparedPages().Count(), 2);
+    EXPECT_EQ(report.PreparedPages().Texts(0),
+              (QStringList{"Dep1", "títulos", "Dep2", "títulos", "Dep3", "títulos"}));
+    EXPECT_EQ(report.PreparedPages().Texts(1).first(), "Dep4");
+}
