@@ -15,10 +15,12 @@
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/UITestFixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -683,7 +685,7 @@ TEST_F(ExcelTest, DatasetGetsItsHandlersAndControlsBackAfterSuccessAndFailure) {
     ds->First();
     EXPECT_EQ(scrolls, 2);
 
-    // A failure while filling: the field list names the field twice beyond the column limit.
+    // A failure while filling: 257 columns are more than this version's sheet takes.
     QStringList many;
     for (int i = 0; i < 257; ++i)
         many.append("COD_EMPR");
@@ -692,6 +694,31 @@ TEST_F(ExcelTest, DatasetGetsItsHandlersAndControlsBackAfterSuccessAndFailure) {
     EXPECT_FALSE(ds->ControlsDisabled());
     ds->Next();
     EXPECT_EQ(scrolls, 4);
+}
+
+TEST_F(ExcelTest, WaitFormTellsWhatIsRunningAndIsGoneAfterwards) {
+    TClientDataSet* ds =
+        MakeDataSet(&owner, "QrySoUbifi",
+                    {{"COD_EMPR", TFieldType::ftSmallint},
+                     {"DtfNomEmpr", TFieldType::ftString, 20, nullptr, nullptr, true, fkCalculated}});
+    ds->AppendRecord({1});
+    const auto visibleTexts = [] {
+        QStringList texts;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                for (QLabel* label : top->findChildren<QLabel*>())
+                    texts.append(label->text());
+        return texts;
+    };
+    QStringList during;
+    ds->OnCalcFields = [&](TDataSet*) { during += visibleTexts(); };
+    ForbidOpening();
+    TscExcelExport* exporter = Exporter(ds, {"COD_EMPR", "DtfNomEmpr"}, dir.filePath("espera.xlsx"));
+    exporter->SetShowExcelAfterExport(false);
+    exporter->ExportDataSet();
+    EXPECT_TRUE(during.contains("Exportando a Excel, espere por favor.")) << during.join(" | ").toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(visibleTexts().contains("Exportando a Excel, espere por favor."));
 }
 
 // ---- database-file writer -------------------------------------------------------------------------
