@@ -584,6 +584,7 @@ void TFrmPelmar::Button1Click(TComponent*) {
     const int codigo = servidor->Call(QStringLiteral("EjecutarSQL"), args).toInt();
     if (codigo != 0)
         throw Exception(QStringLiteral("Error insertando en la tabla SO_UBIEM: ") + args.value(2).toString());
-    DtmPelmar->QrySoUbiem->Close();
-    DtmPelmar->QrySoUbiem->Open();
+    // Reopened for the current location: a location posted just now was inserted before it had
+    // its number, so the list's parameters still name no location.
+    DtmPelmar->QryPelmarAfterScroll(qry);
 }

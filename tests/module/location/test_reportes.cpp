@@ -1,0 +1,281 @@
+// The two location reports on a copy of the demo database, through a real in-process server:
+// the test plays the location form (connection, general-purpose and company datasets, program
+// panel), prepares each report and reads its PDF back.
+
+#include "appserver/EmbeddedServer.h"
+#include "module/data/DataTestFixture.h"
+#include "module/host/Gn_globa.h"
+#include "module/location/DPelmar.h"
+#include "module/location/DPelmarReportes.h"
+#include "platform/db/TBlobField.h"
+#include "platform/db/TParam.h"
+#include "platform/report/TfrxDBDataset.h"
+#include "platform/report/TfrxExpression.h"
+#include "platform/report/TfrxPDFExport.h"
+#include "platform/report/TfrxPageRenderer.h"
+#include "platform/report/TfrxReport.h"
+#include "platform/report/TfrxReportPage.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/ui/TPanel.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+using data_test::DataTest;
+
+QString PdfText(const QString& file) {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable("pdftotext"), {"-layout", file, "-"});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class ReportesUbicacionTest : public DataTest {
+protected:
+    void SetUp() override {
+        DataTest::SetUp();
+        FForma = std::make_unique<TComponent>();
+        FForma->SetName(QStringLiteral("FrmPelmar"));
+        SDCOMConnection* conexion = Connect();
+        FForma->InsertComponent(conexion);
+        conexion->SetName(QStringLiteral("DCOMCnction"));
+        auto* temporal = new SClientDataSet(FForma.get());
+        temporal->SetName(QStringLiteral("CdsTemporal"));
+        temporal->SetRemoteServer(conexion);
+        temporal->SetProviderName(QStringLiteral("DtsPTemporal"));
+        empresas = new SClientDataSet(FForma.get());
+        empresas->SetName(QStringLiteral("CdsGnEmpre"));
+        empresas->SetRemoteServer(conexion);
+        empresas->SetProviderName(QStringLiteral("DtsPTemporal"));
+        empresas->SetCommandText(
+            QStringLiteral("SELECT COD_EMPR, NOM_EMPR, NIT_EMPR FROM GN_EMPRE WHERE COD_EMPR = 1"));
+        empresas->Open();
+        auto* panel = new TPanel(FForma.get());
+        panel->SetName(QStringLiteral("pnlPrograma"));
+        panel->SetCaption(QStringLiteral("ZPelmar"));
+
+        FUsuario = gStUsuario;
+        FEmpresa = Application->Tag();
+        gStUsuario = QStringLiteral("ADMIN");
+        Application->SetTag(1);
+        dtm = std::make_unique<TDtmPelmar>();
+        dtm->ConectarForma(FForma.get());
+        dtm->AfterConstruction();
+        dtm->QryEmpresa->Params().ParamByName(QStringLiteral("P_COD_EMPR")).SetAsSmallInt(1);
+        dtm->QryEmpresa->Open();
+
+        auto reportDataSet = [this](const char* name, TDataSet* ds) {
+            auto* r = new TfrxDBDataset(dtm.get());
+            r->SetName(QString::fromLatin1(name));
+            r->SetDataSet(ds);
+            return r;
+        };
+        datos.frxDBDtsPelmar = reportDataSet("frxDBDtsPelmar", dtm->QryPelmar);
+        datos.frxDBDtsSoUbiem = reportDataSet("frxDBDtsSoUbiem", dtm->QrySoUbiem);
+        datos.frxDBDtsIMPEmpresa = reportDataSet("frxDBDtsIMPEmpresa", dtm->QryEmpresa);
+        datos.frxDBDtsEmpresa = reportDataSet("frxDBDtsEmpresa", empresas);
+    }
+    void TearDown() override {
+        dtm.reset();
+        FForma.reset();
+        gStUsuario = FUsuario;
+        Application->SetTag(FEmpresa);
+        DataTest::TearDown();
+    }
+
+    void AbrirUbicaciones(const QString& orden) {
+        dtm->QryPelmar->SetCommandText(QStringLiteral("select * from so_ubifi where cod_empr = 1 order by ") +
+                                       orden);
+        dtm->QryPelmar->Open();
+    }
+
+    /// Prepares the report with the data module's variables and reads its PDF back.
+    QString Pdf(TfrxReport& report) {
+        report.OnGetValue = [this](const QString& name, QVariant& value) {
+            dtm->frxRepSecciGetValue(name, value);
+        };
+        EXPECT_TRUE(report.PrepareReport());
+        TfrxPDFExport pdf;
+        pdf.SetFileName(dir.filePath(report.Name() + ".pdf"));
+        report.Export(pdf);
+        const QString screens = QString::fromLocal8Bit(qgetenv("TESMAR_BINARY_DIR")) + "/screens";
+        QDir().mkpath(screens);
+        TfrxPageRenderer::RenderToImage(report.PreparedPages().Page(0))
+            .save(screens + "/" + report.Name() + ".png");
+        return PdfText(pdf.FileName());
+    }
+
+    /// The first row of `sql` as a second client reads it now.
+    QVariantList LeidoFila(const QString& sql) {
+        if (!FLector) FLector = Connect();
+        SClientDataSet cds;
+        cds.SetRemoteServer(FLector);
+        cds.SetProviderName(QStringLiteral("DtsPTemporal"));
+        cds.SetCommandText(sql);
+        cds.Open();
+        QVariantList row;
+        if (!cds.IsEmpty())
+            for (TField* f : cds.Fields())
+                row << f->Value();
+        return row;
+    }
+    QVariant Leido(const QString& sql) { return LeidoFila(sql).value(0); }
+
+    /// How many pictures the PDF holds.
+    static int PdfImages(const QString& file) {
+        QProcess p;
+        p.start(QStandardPaths::findExecutable("pdfimages"), {"-list", file});
+        p.waitForFinished(60000);
+        return int(QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size()) - 2;
+    }
+
+    std::unique_ptr<TComponent> FForma;
+    std::unique_ptr<TDtmPelmar> dtm;
+    SDCOMConnection* FLector = nullptr;
+    SClientDataSet* empresas = nullptr;
+    TPelmarReportDataSets datos;
+    QTemporaryDir dir;
+
+private:
+    QString FUsuario;
+    int FEmpresa = 0;
+};
+
+} // namespace
+
+QRegularExpression Fila(const QStringList& textos) {
+    QStringList partes;
+    for (const QString& t : textos)
+        partes << QRegularExpression::escape(t);
+    return QRegularExpression(partes.join(QStringLiteral("\\s+")));
+}
+
+TEST_F(ReportesUbicacionTest, ReporteNormalListsEachLocationWithItsNamesAndEmployees) {
+    AbrirUbicaciones("rmt_ubif");
+    const int ubicaciones = Leido("SELECT COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 1").toInt();
+    const QVariantList empleado =
+        LeidoFila("SELECT E.COD_EMPL, B.NOM_EMPL, B.APE_EMPL, E.NRO_CONT FROM SO_UBIEM E, BI_EMPLE B "
+                  "WHERE E.COD_EMPR = 1 AND B.COD_EMPR = E.COD_EMPR AND B.COD_EMPL = E.COD_EMPL ORDER BY "
+                  "E.RMT_UBIF LIMIT 1");
+    ASSERT_EQ(empleado.size(), 4);
+    dtm->QryPelmar->First();
+    const QString dependencia = dtm->QryPelmar->FieldByName("DtfDependencia")->AsString();
+    const QString pais = dtm->QryPelmar->FieldByName("DtfNomPais")->AsString();
+    const QString centro = dtm->QryPelmar->FieldByName("DtfNomCcost")->AsString();
+    const QString direccion = dtm->QryPelmar->FieldByName("DIR_UBIC")->AsString().trimmed();
+    ASSERT_FALSE(dependencia.isEmpty());
+
+    TfrxReport normal(dtm.get());
+    normal.SetName("frxRepNormal");
+    CrearReporteNormal(normal, datos);
+    const TfrxReportPage* page = normal.Pages().value(0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_DOUBLE_EQ(page->PaperWidth(), 260);
+    EXPECT_DOUBLE_EQ(page->PaperHeight(), 279.4);
+    EXPECT_DOUBLE_EQ(page->LeftMargin(), 10);
+    EXPECT_EQ(normal.Variables().Categories(), QStringList{" Globales"});
+    const QString text = Pdf(normal);
+    const QStringList pages = text.split('\f', Qt::SkipEmptyParts);
+    const int n = normal.PreparedPages().Count();
+    ASSERT_EQ(pages.size(), n);
+    EXPECT_TRUE(normal.PreparedPages().Texts(0).contains("Reporte de Ubicación  Física"));
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_TRUE(pages[i].contains("SALUD OCUPACIONAL - REPORTES"));
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Página: %1").arg(i + 1)));
+        EXPECT_TRUE(pages[i].contains("Fecha: " + DateToStr(Date())));
+        EXPECT_TRUE(pages[i].contains("Hora: "));
+        EXPECT_TRUE(pages[i].contains("NIT: 890903407"));
+        EXPECT_TRUE(pages[i].contains("Tesmar: ZPelmar"));
+        EXPECT_TRUE(pages[i].contains("Usuario: ADMIN"));
+        EXPECT_TRUE(pages[i].contains(Fila({"Tesmar by Corvel", "Norvale"})));
+    }
+    EXPECT_EQ(text.count("Centro Costos:"), ubicaciones);
+    EXPECT_EQ(text.count(Fila({"Identificación", "Nombres", "Apellidos", "Contrato"})), ubicaciones);
+    EXPECT_TRUE(pages[0].contains(Fila({"País:", pais})));
+    EXPECT_TRUE(pages[0].contains(Fila({"Dirección:", direccion})));
+    EXPECT_TRUE(pages[0].contains(Fila({"Dependencia:", dependencia})));
+    EXPECT_TRUE(pages[0].contains(Fila({"Centro Costos:", centro})));
+    EXPECT_TRUE(text.contains(Fila({frxValueToText(empleado[0]), empleado[1].toString().trimmed(),
+                                    empleado[2].toString().trimmed(), empleado[3].toString().trimmed()})));
+    // The company logo from BMP_REPO is on every page.
+    EXPECT_EQ(PdfImages(dir.filePath("frxRepNormal.pdf")), n);
+}
+
+TEST_F(ReportesUbicacionTest, ReporteSecciGroupsByBranchAndDependencyAndCountsTheirEmployees) {
+    // The form orders the locations by branch and dependency before printing.
+    AbrirUbicaciones("cod_niv1, rmt_nive");
+    const int ubicaciones = Leido("SELECT COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 1").toInt();
+    const int sucursales = Leido("SELECT COUNT(DISTINCT COD_NIV1) FROM SO_UBIFI WHERE COD_EMPR = 1").toInt();
+    const int dependencias =
+        Leido("SELECT COUNT(*) FROM (SELECT DISTINCT COD_NIV1, RMT_NIVE FROM SO_UBIFI WHERE COD_EMPR = 1) D")
+            .toInt();
+    ASSERT_GT(sucursales, 1);
+    // The employees of each branch, counted by the database.
+    QList<QPair<QString, int>> porSucursal;
+    for (dtm->QryPelmar->First(); !dtm->QryPelmar->Eof(); dtm->QryPelmar->Next()) {
+        const QString sucursal = dtm->QryPelmar->FieldByName("DtfSucursal")->AsString();
+        if (porSucursal.isEmpty() || porSucursal.last().first != sucursal)
+            porSucursal.append(
+                {sucursal, Leido(QStringLiteral("SELECT COUNT(*) FROM SO_UBIEM E, SO_UBIFI U "
+                                                "WHERE U.COD_EMPR = 1 AND U.COD_NIV1 = %1 AND "
+                                                "E.COD_EMPR = U.COD_EMPR AND E.RMT_UBIF = U.RMT_UBIF")
+                                     .arg(dtm->QryPelmar->FieldByName("COD_NIV1")->AsInteger()))
+                               .toInt()});
+    }
+    ASSERT_EQ(porSucursal.size(), sucursales);
+    const QVariantList empleado = LeidoFila(
+        "SELECT E.COD_EMPL, B.NOM_EMPL, B.APE_EMPL, C.COD_CARG, G.NOM_CARG, E.EXT_EMPL "
+        "FROM SO_UBIEM E, BI_EMPLE B, NM_CONTR C, BI_CARGO G WHERE E.COD_EMPR = 1 AND B.COD_EMPR = 1 "
+        "AND B.COD_EMPL = E.COD_EMPL AND C.COD_EMPR = 1 AND C.COD_EMPL = E.COD_EMPL AND C.NRO_CONT = "
+        "E.NRO_CONT "
+        "AND G.COD_EMPR = 1 AND G.COD_CARG = C.COD_CARG ORDER BY E.COD_EMPL LIMIT 1");
+
+    dtm->QryPelmar->First();
+    const QString zona = dtm->QryPelmar->FieldByName("COD_ZONA")->AsString().trimmed() + " " +
+                         dtm->QryPelmar->FieldByName("DtfNombZona")->AsString().trimmed();
+    const QString extension = dtm->QryPelmar->FieldByName("EXT_CORP")->AsString().trimmed();
+    ASSERT_FALSE(extension.isEmpty());
+
+    TfrxReport secci(dtm.get());
+    secci.SetName("frxRepSecci");
+    CrearReporteSecci(secci, datos);
+    EXPECT_DOUBLE_EQ(secci.Pages().value(0)->PaperWidth(), 220);
+    const QString text = Pdf(secci);
+    const QStringList pages = text.split('\f', Qt::SkipEmptyParts);
+    const int n = secci.PreparedPages().Count();
+    ASSERT_EQ(pages.size(), n);
+    EXPECT_GT(n, 1);
+    const QString empresa = empresas->FieldByName("NOM_EMPR")->AsString().trimmed();
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_TRUE(pages[i].contains(empresa));
+        EXPECT_TRUE(pages[i].contains("Nit: 890903407"));
+        EXPECT_TRUE(pages[i].contains("Salud Ocupacional - Ubicación Laboral"));
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Página: %1").arg(i + 1)));
+        EXPECT_TRUE(pages[i].contains(Fila({"Tesmar By Corvel", "Norvale"})));
+        // A page that goes on inside a dependency repeats it with its column titles.
+        if (i > 0 && i + 1 < n) {
+            EXPECT_TRUE(
+                pages[i].contains(Fila({"Identificación", "Nombres", "Apellidos", "Cargo", "Teléfono"})));
+        }
+    }
+    for (const auto& [sucursal, total] : porSucursal)
+        EXPECT_TRUE(text.contains(Fila({"Nro. Empleados " + sucursal, QString::number(total)})))
+            << sucursal.toStdString();
+    EXPECT_EQ(text.count("Nro. Empleados "), dependencias + sucursales);
+    EXPECT_TRUE(pages.last().contains(Fila({"Nro. Registros:", QString::number(ubicaciones)})));
+    ASSERT_EQ(empleado.size(), 6);
+    EXPECT_TRUE(text.contains(
+        Fila({frxValueToText(empleado[0]), empleado[1].toString().trimmed(), empleado[2].toString().trimmed(),
+              empleado[3].toString().trimmed() + " " + empleado[4].toString().trimmed(),
+              empleado[5].toString().trimmed()})));
+    EXPECT_TRUE(pages[0].contains(Fila({"Zona", zona})));
+    EXPECT_TRUE(pages[0].contains(Fila({"Ext. Corp.", extension})));
+}
