@@ -9,6 +9,7 @@
 #include "module/data/USDCOMConnection.h"
 #include "module/dialogs/UDlgDependInfo.h"
 #include "module/dialogs/UDlgDigiflags.h"
+#include "module/framework/LibreriasZel.h"
 #include "module/host/Gn_globa.h"
 #include "module/notes/ZNotas.h"
 #include "module/qbe/ZDBQBE.h"
@@ -26,6 +27,7 @@
 #include "platform/rtl/SysInfo.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/rtl/Variants.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TApplicationEvents.h"
 #include "platform/ui/TBitBtn.h"
@@ -33,6 +35,7 @@
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TGridPanel.h"
 #include "platform/ui/TImage.h"
+#include "platform/ui/TImageList.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TMainMenu.h"
 #include "platform/ui/TMenuItem.h"
@@ -42,7 +45,6 @@
 #include "platform/ui/TScrollBox.h"
 #include "platform/ui/TSpeedButton.h"
 #include "suite/ZelError/ZelEntryPoints.h"
-#include "module/framework/LibreriasZel.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -62,6 +64,7 @@ TStringList* gLstDigiflags = nullptr;
 TZDatasetLogList* gLstDatasetLog = nullptr;
 QString gStDireccionIP;
 QString gStMotor;
+QString gStCarpetaConsultas;
 
 const QString TfrmFormaMaestro::kTextoAyuda = QStringLiteral("Tesmar HCM");
 
@@ -157,6 +160,7 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner)
     ImgTesmar->SetParent(PnlTesmar);
     ImgTesmar->SetAlign(alClient);
     ImgTesmar->SetHint(QStringLiteral("Acerca de Tesmar"));
+    ImgTesmar->OnClick = [this](TComponent* s) { ImgTesmarClick(s); };
 
     cmbEmpresa = new TZsCmbCodigo(this);
     cmbEmpresa->SetName(QStringLiteral("cmbEmpresa"));
@@ -170,36 +174,85 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner)
 
     auto* barra = NuevoPanel(this, PnlMenu, QStringLiteral("PnlBotones"), alBottom);
     barra->SetHeight(32);
+    // Left to right; each button's Left keeps its place among the left-aligned controls.
+    int x = 0;
+    auto boton = [this, barra, &x](const QString& name, const QString& hint) {
+        TSpeedButton* b = NuevoBoton(this, barra, name, hint);
+        b->SetLeft(x);
+        b->SetFlat(true);
+        x += 28;
+        return b;
+    };
+    SpdBttnCorreo = boton(QStringLiteral("SpdBttnCorreo"), QStringLiteral("Correo Electrónico"));
+    SpdBttnCorreo->OnClick = [this](TComponent* s) { SpdBttnCorreoClick(s); };
+    SpeedButton2 = boton(QStringLiteral("SpeedButton2"), QStringLiteral("Copiar Registro"));
+    SpeedButton2->OnClick = [this](TComponent* s) { SpeedButton2Click(s); };
+    SpeedButton4 = boton(QStringLiteral("SpeedButton4"), QStringLiteral("Pegar Registro"));
+    SpeedButton4->OnClick = [this](TComponent* s) { SpeedButton4Click(s); };
+    spbReporte = boton(QStringLiteral("spbReporte"), QStringLiteral("Imprimir Reporte"));
+    spbPreview = boton(QStringLiteral("spbPreview"), QStringLiteral("Presentación Preliminar"));
+    ZNvgdrFrm = new TZNavegador(this);
+    ZNvgdrFrm->SetName(QStringLiteral("ZNvgdrFrm"));
+    ZNvgdrFrm->SetParent(barra);
+    ZNvgdrFrm->SetAlign(alLeft);
+    ZNvgdrFrm->SetLeft(x);
+    ZNvgdrFrm->SetWidth(9 * 28);
+    x += 9 * 28;
     DBQbe1 = new TZSDBQbe(this);
     DBQbe1->SetName(QStringLiteral("DBQbe1"));
     DBQbe1->SetParent(barra);
     DBQbe1->SetAlign(alLeft);
+    DBQbe1->SetLeft(x);
     DBQbe1->SetWidth(28);
     DBQbe1->SetPermiteFiltro(true);
+    DBQbe1->OnClick = [this](TComponent* s) { DBQbe1Click(s); };
+    x += 28;
+    SpeedButton1 = boton(QStringLiteral("SpeedButton1"), QStringLiteral("Forma / Tabla"));
+    SpeedButton1->OnClick = [this](TComponent* s) { SpeedButton1Click(s); };
+    SpdBttnGraph = boton(QStringLiteral("SpdBttnGraph"), QStringLiteral("Cubo / Gráficas"));
     NotasTesmar = new TZNotas(this);
     NotasTesmar->SetName(QStringLiteral("NotasTesmar"));
     NotasTesmar->SetParent(barra);
     NotasTesmar->SetAlign(alLeft);
+    NotasTesmar->SetLeft(x);
     NotasTesmar->SetWidth(28);
-    spbReporte = NuevoBoton(this, barra, QStringLiteral("spbReporte"), QStringLiteral("Imprimir"));
-    spbPreview = NuevoBoton(this, barra, QStringLiteral("spbPreview"), QStringLiteral("Vista Preliminar"));
-    SpdBttnGraph = NuevoBoton(this, barra, QStringLiteral("SpdBttnGraph"), QStringLiteral("Gráficas"));
-    SpdBttnReportes = NuevoBoton(this, barra, QStringLiteral("SpdBttnReportes"), QStringLiteral("Reportes"));
-    SpBAyuda = NuevoBoton(this, barra, QStringLiteral("SpBAyuda"), QStringLiteral("Ayuda"));
-    SpExportaExcel =
-        NuevoBoton(this, barra, QStringLiteral("SpExportaExcel"), QStringLiteral("Exportar a Excel"));
-    spAccessExport =
-        NuevoBoton(this, barra, QStringLiteral("spAccessExport"), QStringLiteral("Exportar a Access"));
-    SpeedButton2 = NuevoBoton(this, barra, QStringLiteral("SpeedButton2"), QStringLiteral("Copiar Registro"));
-    SpeedButton2->OnClick = [this](TComponent* s) { SpeedButton2Click(s); };
-    SpeedButton4 = NuevoBoton(this, barra, QStringLiteral("SpeedButton4"), QStringLiteral("Pegar Registro"));
-    SpeedButton4->OnClick = [this](TComponent* s) { SpeedButton4Click(s); };
-    SpeedButton1 = NuevoBoton(this, barra, QStringLiteral("SpeedButton1"), QStringLiteral("Forma / Tabla"));
-    SpeedButton1->OnClick = [this](TComponent* s) { SpeedButton1Click(s); };
+    x += 28;
+    SpdBttnReportes = boton(QStringLiteral("SpdBttnReportes"), QStringLiteral("Reportes Dinámicos"));
+    SpBAyuda = boton(QStringLiteral("SpBAyuda"), QStringLiteral("Combinación con Word"));
+    SpExportaExcel = boton(QStringLiteral("SpExportaExcel"), QStringLiteral("Exportar Excel"));
+    spAccessExport = boton(QStringLiteral("spAccessExport"), QStringLiteral("Exportar MS Access"));
     ColorGrilla = new TColorDialog(this);
     ColorGrilla->SetName(QStringLiteral("ColorGrilla"));
-    SpFiltroFecha = NuevoBoton(this, barra, QStringLiteral("SpFiltroFecha"),
-                               QStringLiteral("Seleccionar X Fecha Auditoria"));
+
+    // Second row: the saved queries and the audit-date filter beside the company selector.
+    ToolBar1 = NuevoPanel(this, PnlMenu, QStringLiteral("ToolBar1"), alNone);
+    ToolBar1->SetBounds(268, 3, 30, 26);
+    ToolBar1->SetBevelOuter(bvNone);
+    ImageList1 = new TImageList(this);
+    ImageList1->SetName(QStringLiteral("ImageList1"));
+    ImageList1->SetHeight(16);
+    PpFiltro = new TPopupMenu(this);
+    PpFiltro->SetName(QStringLiteral("PpFiltro"));
+    PpFiltro->OnPopup = [this](TComponent* s) { PpFiltroPopup(s); };
+    TBtnFiltro = new TSpeedButton(this);
+    TBtnFiltro->SetName(QStringLiteral("TBtnFiltro"));
+    TBtnFiltro->SetParent(ToolBar1);
+    TBtnFiltro->SetBounds(1, 1, 28, 24);
+    TBtnFiltro->SetFlat(true);
+    TBtnFiltro->SetHint(QStringLiteral("Ejecutar Filtros"));
+    TBtnFiltro->OnClick = [this](TComponent* s) {
+        TBtnFiltroClick(s);
+        QWidget* w = TBtnFiltro->Widget();
+        const QPoint abajo = w ? w->mapToGlobal(QPoint(0, w->height())) : QPoint();
+        PpFiltro->SetPopupComponent(TBtnFiltro);
+        PpFiltro->Popup(abajo.x(), abajo.y());
+    };
+    SpFiltroFecha = new TSpeedButton(this);
+    SpFiltroFecha->SetName(QStringLiteral("SpFiltroFecha"));
+    SpFiltroFecha->SetParent(PnlMenu);
+    SpFiltroFecha->SetBounds(300, 2, 28, 28);
+    SpFiltroFecha->SetFlat(true);
+    SpFiltroFecha->SetHint(QStringLiteral("Seleccionar X Fecha Auditoria"));
     SpFiltroFecha->OnClick = [this](TComponent* s) { SpFiltroFechaClick(s); };
     PnlFecFilt = new TPanel(this);
     PnlFecFilt->SetName(QStringLiteral("PnlFecFilt"));
@@ -228,11 +281,6 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner)
     dtsFrm->SetName(QStringLiteral("dtsFrm"));
     dtsFrm->OnDataChange = [this](TDataSource* s, TField* f) { dtsFrmDataChange(s, f); };
 
-    ZNvgdrFrm = new TZNavegador(this);
-    ZNvgdrFrm->SetName(QStringLiteral("ZNvgdrFrm"));
-    ZNvgdrFrm->SetParent(barra);
-    ZNvgdrFrm->SetAlign(alRight);
-    ZNvgdrFrm->SetWidth(9 * 28);
     ZNvgdrFrm->SetDataSource(dtsFrm);
     ZNvgdrFrm->SetVisibleButtons(
         NavButtons({nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel}));
@@ -297,6 +345,21 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner)
 
     PpMGrilla = new TPopupMenu(this);
     PpMGrilla->SetName(QStringLiteral("PpMGrilla"));
+    ColorFoco1 =
+        NuevoItem(this, PpMGrilla->Items(), QStringLiteral("ColorFoco1"), QStringLiteral("Color Foco"));
+    ColorFoco1->OnClick = [this](TComponent* s) { ColorFoco1Click(s); };
+    DesactivarColores1 = NuevoItem(this, PpMGrilla->Items(), QStringLiteral("DesactivarColores1"),
+                                   QStringLiteral("Desactivar Colores"));
+    DesactivarColores1->OnClick = [this](TComponent* s) { DesactivarColores1Click(s); };
+    ColoresDefault1 = NuevoItem(this, PpMGrilla->Items(), QStringLiteral("ColoresDefault1"),
+                                QStringLiteral("Colores Default"));
+    ColoresDefault1->OnClick = [this](TComponent* s) { ColoresDefault1Click(s); };
+    ColorFilaA1 =
+        NuevoItem(this, PpMGrilla->Items(), QStringLiteral("ColorFilaA1"), QStringLiteral("Color Fila A"));
+    ColorFilaA1->OnClick = [this](TComponent* s) { ColorFilaA1Click(s); };
+    ColorFilaB1 =
+        NuevoItem(this, PpMGrilla->Items(), QStringLiteral("ColorFilaB1"), QStringLiteral("Color Fila B"));
+    ColorFilaB1->OnClick = [this](TComponent* s) { ColorFilaB1Click(s); };
     DBGFrm = new TTesmarDBgrid(this);
     DBGFrm->SetName(QStringLiteral("DBGFrm"));
     DBGFrm->SetParent(this);
@@ -356,25 +419,56 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner)
     MMnFrm->SetName(QStringLiteral("MMnFrm"));
     TMenuItem* archivo =
         NuevoItem(this, MMnFrm->Items(), QStringLiteral("Archivo1"), QStringLiteral("&Archivo"));
-    Imprimir1 = NuevoItem(this, archivo, QStringLiteral("Imprimir1"), QStringLiteral("&Imprimir"));
-    Imprimir3 = NuevoItem(this, archivo, QStringLiteral("Imprimir3"), QStringLiteral("&Vista Preliminar"));
-    TMenuItem* herramientas =
-        NuevoItem(this, MMnFrm->Items(), QStringLiteral("Herramientas1"), QStringLiteral("&Herramientas"));
-    ActualizacionenGrupo1 = NuevoItem(this, herramientas, QStringLiteral("ActualizacionenGrupo1"),
+    Imprimir3 =
+        NuevoItem(this, archivo, QStringLiteral("Imprimir3"), QStringLiteral("Presentacion Preliminar"));
+    PrepararPgina1 =
+        NuevoItem(this, archivo, QStringLiteral("PrepararPgina1"), QStringLiteral("Preparar Página ..."));
+    Imprimir1 = NuevoItem(this, archivo, QStringLiteral("Imprimir1"), QStringLiteral("Imprimir ..."));
+    GenerarReportes1 =
+        NuevoItem(this, archivo, QStringLiteral("GenerarReportes1"), QStringLiteral("Generar Reportes"));
+    TMenuItem* edicion =
+        NuevoItem(this, MMnFrm->Items(), QStringLiteral("Edicin1"), QStringLiteral("&Edición"));
+    Cortar1 = NuevoItem(this, edicion, QStringLiteral("Cortar1"), QStringLiteral("Cortar Registro"));
+    Cortar1->SetVisible(false);
+    Cortar1->OnClick = [this](TComponent* s) { SpbCortarClick(s); };
+    Copiar1 = NuevoItem(this, edicion, QStringLiteral("Copiar1"), QStringLiteral("Copiar Registro"));
+    Copiar1->OnClick = [this](TComponent* s) { spCopiarClick(s); };
+    Pegar1 = NuevoItem(this, edicion, QStringLiteral("Pegar1"), QStringLiteral("Pegar Registro"));
+    Pegar1->OnClick = [this](TComponent* s) { SpbPegarClick(s); };
+    QBE1 = NuevoItem(this, edicion, QStringLiteral("QBE1"), QStringLiteral("QBE"));
+    QBE1->OnClick = [this](TComponent* s) { QBE1Click(s); };
+    Tabla1 = NuevoItem(this, edicion, QStringLiteral("Tabla1"), QStringLiteral("Tabla"));
+    Tabla1->OnClick = [this](TComponent* s) { Tabla1Click(s); };
+    BorradoenGrupo1 =
+        NuevoItem(this, edicion, QStringLiteral("BorradoenGrupo1"), QStringLiteral("Borrado en Grupo"));
+    LogRegistro1 =
+        NuevoItem(this, BorradoenGrupo1, QStringLiteral("LogRegistro1"), QStringLiteral("Log Registro"));
+    LogGeneral1 =
+        NuevoItem(this, BorradoenGrupo1, QStringLiteral("LogGeneral1"), QStringLiteral("Log General"));
+    ActualizacionenGrupo1 = NuevoItem(this, edicion, QStringLiteral("ActualizacionenGrupo1"),
                                       QStringLiteral("Actualizacion en Grupo"));
     LogRegistro2 = NuevoItem(this, ActualizacionenGrupo1, QStringLiteral("LogRegistro2"),
                              QStringLiteral("Log Registro"));
     LogGeneral2 =
         NuevoItem(this, ActualizacionenGrupo1, QStringLiteral("LogGeneral2"), QStringLiteral("Log General"));
-    BorradoenGrupo1 =
-        NuevoItem(this, herramientas, QStringLiteral("BorradoenGrupo1"), QStringLiteral("Borrado en Grupo"));
-    LogRegistro1 =
-        NuevoItem(this, BorradoenGrupo1, QStringLiteral("LogRegistro1"), QStringLiteral("Log Registro"));
-    LogGeneral1 =
-        NuevoItem(this, BorradoenGrupo1, QStringLiteral("LogGeneral1"), QStringLiteral("Log General"));
+    TMenuItem* exportar =
+        NuevoItem(this, MMnFrm->Items(), QStringLiteral("Exportar1"), QStringLiteral("E&xportar"));
+    Texto1 = NuevoItem(this, exportar, QStringLiteral("Texto1"), QStringLiteral("Texto"));
+    MnuIExportXML = NuevoItem(this, exportar, QStringLiteral("MnuIExportXML"), QStringLiteral("XML"));
+    Correo1 = NuevoItem(this, MMnFrm->Items(), QStringLiteral("Correo1"), QStringLiteral("Herramientas"));
     MnuAyuda = NuevoItem(this, MMnFrm->Items(), QStringLiteral("MnuAyuda"), QStringLiteral("?"));
+    MnuAyuda->SetShortCut(ShortCut(VK_F1, ssCtrl));
+    Ayuda1 = NuevoItem(this, MnuAyuda, QStringLiteral("Ayuda1"), QStringLiteral("Ayuda"));
+    Ayuda1->OnClick = [this](TComponent* s) { Ayuda1Click(s); };
+    N1 = NuevoItem(this, MnuAyuda, QStringLiteral("N1"), QStringLiteral("-"));
+    zzz1 = NuevoItem(this, MnuAyuda, QStringLiteral("zzz1"), QStringLiteral("Calculadora"));
+    zzz1->OnClick = [this](TComponent* s) { zzz1Click(s); };
+    AcercadeTesmar1 =
+        NuevoItem(this, MnuAyuda, QStringLiteral("AcercadeTesmar1"), QStringLiteral("Acerca de Tesmar"));
+    AcercadeTesmar1->OnClick = [this](TComponent* s) { AcercadeTesmar1Click(s); };
     InfoBde = NuevoItem(this, MMnFrm->Items(), QStringLiteral("InfoBde"), QString());
     SetMenu(MMnFrm);
+    ImagenesBarra();
 
     OnCreate = [this](TComponent* s) { GnNormaFormCreate(s); };
     OnShow = [this](TComponent* s) { FormCreate(s); };
@@ -407,10 +501,7 @@ void TfrmFormaMaestro::GnNormaFormCreate(TComponent*) {
     auto* digiflags = new TMenuItem(nullptr);
     digiflags->SetName(QStringLiteral("MnuIGnDigif"));
     digiflags->SetCaption(QStringLiteral("Digi&Flags"));
-    digiflags->OnClick = [this](TComponent*) {
-        TDlgDigiflags dialogo(nullptr, *gLstDigiflags, DCOMCnction);
-        dialogo.ShowModal();
-    };
+    digiflags->OnClick = [this](TComponent* s) { MnuIGnDigifClick(s); };
     gLstComponentes->Add(digiflags);
     parametros->Add(digiflags);
     auto* depend = new TMenuItem(nullptr);
@@ -540,36 +631,25 @@ void TfrmFormaMaestro::FormCreate(TComponent*) {
         }
 
         ConsultaInicial();
+        Screen->SetCursors(5, LoadCursorResource(QStringLiteral("AYUDA")));
+        Screen->SetCursor(crDefault);
         gBoCopyPaste = false;
         ZDtstLgFrm->SetDataSet(MasterDataSet());
         ZDtstLgFrm->SetEnabled(true);
         ZDtstLgFrm->SetUsuario(gStUsuario);
+        NotasTesmar->SetGlyph(LoadBitmapResource(NotasTesmar->ExistenNotas() ? QStringLiteral("NOTASB")
+                                                                             : QStringLiteral("NOTAS")));
+        NotasTesmar->Repaint();
+        PrepararImagenes();
+        ConstruirHerramientas();
+        Screen->SetCursor(crDefault);
         {
             TFrmGnUpdate actualizar(nullptr);
             Lista.clear();
             actualizar.PLsGn_GenerarEstructura(MasterDataSet(), Lista, DBQbe1->SQLUpperCase());
         }
 
-        // Column popup: one item per grid column, titles in alphabetical order.
-        QStringList titulos;
-        for (int i = 0; i < DBGFrm->Columns()->Count(); ++i)
-            titulos << DBGFrm->Columns()->Items(i)->Title()->Caption();
-        titulos.sort(Qt::CaseInsensitive);
-        auto* sep = new TMenuItem(this);
-        sep->SetCaption(QStringLiteral("-"));
-        PpMGrilla->Items()->Add(sep);
-        for (const QString& t : titulos) {
-            auto* item = new TMenuItem(this);
-            item->SetCaption(t);
-            item->OnClick = [this, t](TComponent*) {
-                for (int i = 0; i < DBGFrm->Columns()->Count(); ++i)
-                    if (Trim(DBGFrm->Columns()->Items(i)->Title()->Caption()) == Trim(t)) {
-                        DBGFrm->SetSelectedIndex(i);
-                        break;
-                    }
-            };
-            PpMGrilla->Items()->Add(item);
-        }
+        ConstruirPopupGrilla();
 
         gStSvrVersion = r.value(9).toString();
         gStSvrDate = r.value(10).toString();

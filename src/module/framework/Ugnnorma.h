@@ -41,6 +41,7 @@ class TStringList;
 class TColorDialog;
 class TEdit;
 class TBitBtn;
+class TImageList;
 class Exception;
 
 // Permission values of the session ("S" or "N"; empty until the permissions are applied, which the
@@ -63,6 +64,8 @@ extern TZDatasetLogList* gLstDatasetLog;
 extern QString gStDireccionIP;
 /// The engine reported by the log-in ("ORA", "MSSQL", "PG" ...).
 extern QString gStMotor;
+/// The folder of the form's saved queries, set when the saved-query button is clicked.
+extern QString gStCarpetaConsultas;
 
 /// The nine permission flags of a permission string for its user type, after the type's rules.
 struct TPermisos {
@@ -202,6 +205,80 @@ public:
     /// The sum of the master column of the active control, shown in a message box.
     void SumatoriaColumna1Click(TComponent* Sender);
 
+    // Toolbar button and menus of the remaining commands.
+    TSpeedButton* SpdBttnCorreo = nullptr;
+    TPanel* ToolBar1 = nullptr;
+    TImageList* ImageList1 = nullptr;
+    TSpeedButton* TBtnFiltro = nullptr; // drops PpFiltro down
+    TPopupMenu* PpFiltro = nullptr;
+    TMenuItem* PrepararPgina1 = nullptr;
+    TMenuItem* GenerarReportes1 = nullptr;
+    TMenuItem* Cortar1 = nullptr;
+    TMenuItem* Copiar1 = nullptr;
+    TMenuItem* Pegar1 = nullptr;
+    TMenuItem* QBE1 = nullptr;
+    TMenuItem* Tabla1 = nullptr;
+    TMenuItem* Texto1 = nullptr;
+    TMenuItem* MnuIExportXML = nullptr;
+    TMenuItem* ExportarExcel1 = nullptr;  // added at start-up
+    TMenuItem* ExportarAccess1 = nullptr; // added at start-up
+    /// The Tools menu "Herramientas", filled at start-up.
+    TMenuItem* Correo1 = nullptr;
+    TMenuItem* Correo2 = nullptr;
+    TMenuItem* Reportes1 = nullptr;
+    TMenuItem* Graficas1 = nullptr;
+    TMenuItem* CombinacionWord1 = nullptr;
+    TMenuItem* SumatoriaColumna1 = nullptr;
+    TMenuItem* Calculadora1 = nullptr;
+    TMenuItem* Ayuda1 = nullptr;
+    TMenuItem* N1 = nullptr; // the separator above the help menu's calculator
+    TMenuItem* zzz1 = nullptr;
+    TMenuItem* AcercadeTesmar1 = nullptr;
+    TMenuItem* ColorFoco1 = nullptr;
+    TMenuItem* DesactivarColores1 = nullptr;
+    TMenuItem* ColoresDefault1 = nullptr;
+    TMenuItem* ColorFilaA1 = nullptr;
+    TMenuItem* ColorFilaB1 = nullptr;
+
+    /// Same as the query-by-example button.
+    void QBE1Click(TComponent* Sender);
+    /// Runs before the query dialog: the stored reports, charts and merges menus the first time,
+    /// then the grid takes the focus.
+    void DBQbe1Click(TComponent* Sender);
+    /// Lists the saved queries of the form in PpFiltro.
+    void TBtnFiltroClick(TComponent* Sender);
+    void PpFiltroPopup(TComponent* Sender);
+    /// Re-opens the master with the saved query of the chosen item.
+    void MyPopupHandler(TComponent* Sender);
+    /// The e-mail library with the master dataset's connection and command text.
+    void SpdBttnCorreoClick(TComponent* Sender);
+    void Correo2Click(TComponent* Sender);
+    /// Opens the program's help file, or writes the help error page when there is none.
+    void Ayuda1Click(TComponent* Sender);
+    /// Starts the desktop's calculator.
+    void zzz1Click(TComponent* Sender);
+    /// The process-variable dialog, when the program has process variables.
+    void MnuIGnDigifClick(TComponent* Sender);
+    /// No task administrator window is ever handed to this module.
+    void MostrarAdmonTareas(TComponent* Sender);
+    /// Selects the grid column whose title is the chosen popup item's caption.
+    void SetupColumnaGrilla(TComponent* Sender);
+
+    /// The condition a saved query's criterion `V` for column `C` adds (`F` the field name,
+    /// `pTipo` its type); empty when the criterion adds nothing or could reach beyond its own
+    /// condition.
+    static QString CondicionConsultaGuardada(const QString& C, const QString& V, const QString& F,
+                                             TFieldType pTipo);
+    /// The ordering clause of a saved query's ORDER values; items that are not a column and a
+    /// direction are left out.
+    static QString OrdenConsultaGuardada(const QStringList& pValores);
+    /// The calculator program of this desktop, found on PATH; empty when none is installed.
+    static QString ProgramaCalculadora();
+    /// The programs looked for, in order.
+    static const QStringList& CalculadorasConocidas();
+    /// Where the help error page is written.
+    static QString ArchivoErrorAyuda();
+
     /// Takes the next pair of field and value off a criteria text that starts with "AND".
     static void HallarVariyValor(QString& pCadena, bool& pBoCade, QString& pStVari, QString& pStValo);
     /// The alias of the main table in a command text, empty when it has none.
@@ -260,6 +337,14 @@ private:
     void ArrancarSinEmpresas();
     void CustomColor(int pChItem);
     void GuardarColores();
+    void ImagenesBarra();
+    void PrepararImagenes();
+    void ConstruirHerramientas();
+    void ConstruirPopupGrilla();
+    /// One stored-items sub-menu: its three commands, then a separator and the stored items.
+    void ConstruirMenuAlmacenado(TMenuItem* pMenu, const QString& pStSql, const QString& pStParametro,
+                                 const QString& pStCodigo, const QString& pStNombre, TSpeedButton* pInsertar);
+    void CalculadoraClick(TComponent* Sender);
 
     int FMaxHeight = 0;
     int FMaxWidth = 0;
@@ -269,6 +354,7 @@ private:
     QVariantList FRespuestaLogin;
     TDataSet::TDataSetNotifyEvent FAfterOpen, FBeforeDelete, FBeforeEdit, FBeforeInsert;
     void* gHZelError = nullptr;
+    void* gHZelCorreo = nullptr;
 };
 
 /// Set only by the library's form-creation export.

@@ -370,7 +370,8 @@ TEST_F(MasterFormTest, CompanyChangeColoursTheStatusAndTellsTheServer) {
     EXPECT_EQ(Application->Tag(), 1);
     EXPECT_TRUE(f->ZNvgdrFrm->VisibleButtons() & NavButtons({nbInsert}));
 
-    // The grid's popup lists the column titles alphabetically; choosing one selects that column.
+    // The grid's popup: the five colour commands, then the column titles alphabetically; choosing
+    // a title selects that column.
     QStringList titulos, esperados;
     TMenuItem* items = f->PpMGrilla->Items();
     for (int i = 0; i < items->Count(); ++i)
@@ -378,12 +379,14 @@ TEST_F(MasterFormTest, CompanyChangeColoursTheStatusAndTellsTheServer) {
     for (int i = 0; i < f->DBGFrm->Columns()->Count(); ++i)
         esperados << f->DBGFrm->Columns()->Items(i)->Title()->Caption();
     ASSERT_GT(esperados.size(), 2);
-    ASSERT_EQ(titulos.size(), esperados.size() + 1);
-    EXPECT_EQ(titulos.takeFirst(), "-");
+    ASSERT_EQ(titulos.size(), esperados.size() + 6);
+    EXPECT_EQ(titulos.mid(0, 6), (QStringList{"Color Foco", "Desactivar Colores", "Colores Default",
+                                              "Color Fila A", "Color Fila B", "-"}));
+    titulos.remove(0, 6);
     esperados.sort(Qt::CaseInsensitive);
     EXPECT_EQ(titulos, esperados);
     EXPECT_NE(esperados.first(), f->DBGFrm->Columns()->Items(0)->Title()->Caption()); // order differs
-    items->Items(3)->Click();
+    items->Items(6 + 2)->Click();
     EXPECT_EQ(f->DBGFrm->Columns()->Items(f->DBGFrm->SelectedIndex())->Title()->Caption(), esperados.at(2));
 
     // Rendered after start-up, for a person to look at.
