@@ -182,11 +182,12 @@ private:
         if (o.Font.bold()) Empty(QStringLiteral("b"), {});
         if (o.Font.italic()) Empty(QStringLiteral("i"), {});
         if (o.Font.strikeOut()) Empty(QStringLiteral("strike"), {});
-        if (o.Font.underline()) Empty(QStringLiteral("u"), {{"val", QStringLiteral("single")}});
+        // Word insists on the schema's order of run properties.
         Empty(QStringLiteral("color"), {{"val", Hex(o.FontColor)}});
         const QString halfPoints = QString::number(std::max(2, int(o.Font.pointSizeF() * 2 + 0.5)));
         Empty(QStringLiteral("sz"), {{"val", halfPoints}});
         Empty(QStringLiteral("szCs"), {{"val", halfPoints}});
+        if (o.Font.underline()) Empty(QStringLiteral("u"), {{"val", QStringLiteral("single")}});
         x.writeEndElement();
     }
 

@@ -148,20 +148,29 @@ void TfrxEngine::Run(TfrxPreparedPages& pages) {
         if (TfrxDBDataset* ds = FReport.FindDataSet(name); ds && ds->DataSet() && ds->DataSet()->Active())
             positions.append({ds->DataSet(), ds->DataSet()->GetBookmark()});
 
-    FPages = &pages;
+    const auto restore = [&positions] {
+        for (auto it = positions.crbegin(); it != positions.crend(); ++it)
+            if (it->first->Active() && it->first->BookmarkValid(it->second))
+                it->first->GotoBookmark(it->second);
+    };
     FTotalPages = 0;
-    if (FNeedsTotalPages) {
-        TfrxPreparedPages firstPass;
-        FPages = &firstPass;
-        RunPass();
-        FTotalPages = firstPass.Count();
+    TfrxPreparedPages firstPass;
+    try {
+        if (FNeedsTotalPages) {
+            FPages = &firstPass;
+            RunPass();
+            FTotalPages = firstPass.Count();
+        }
         FPages = &pages;
+        RunPass();
+    } catch (...) {
+        FPages = nullptr;
+        restore();
+        throw;
     }
-    RunPass();
     FTotalPages = pages.Count();
-
-    for (auto it = positions.crbegin(); it != positions.crend(); ++it)
-        if (it->first->Active() && it->first->BookmarkValid(it->second)) it->first->GotoBookmark(it->second);
+    FPages = nullptr;
+    restore();
 }
 
 void TfrxEngine::RunPass() {

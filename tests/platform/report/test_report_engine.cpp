@@ -266,11 +266,15 @@ TEST(ReportEngine, DefinitionFaultsStopThePreparationBeforeAnyPage) {
          "Data band MasterData1: the report has no dataset named 'Ausente'"},
         {[](TfrxReportPage* p) { AddBand<TfrxGroupFooter>(p, "GroupFooter9", 500); },
          "Group footer GroupFooter9 has no group header"},
+        // Found only once rows are printed.
+        {[](TfrxReportPage* p) { AddMemo(p->FindBand<TfrxDetailData>(), "MemMal", "[Empleados.\"NADA\"]"); },
+         "Dataset 'Empleados' has no field 'NADA'"},
     };
     for (const auto& c : cases) {
         TfrxReport report;
         BuildGroupedReport(report, data);
         c.spoil(report.Pages().first());
+        data.Master.Last();
         try {
             report.PrepareReport();
             ADD_FAILURE() << c.message << ": prepared";
@@ -278,6 +282,7 @@ TEST(ReportEngine, DefinitionFaultsStopThePreparationBeforeAnyPage) {
             EXPECT_EQ(e.Message().toStdString(), c.message);
         }
         EXPECT_EQ(report.PreparedPages().Count(), 0);
+        EXPECT_EQ(data.Master.FieldByName("RMT_NIVE")->AsInteger(), 4) << "the user's row is lost";
     }
 }
 
