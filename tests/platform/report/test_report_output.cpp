@@ -270,5 +270,6 @@ TEST_F(ReportWindows, ThePreviewPagesThroughTheReportAndExportsWhatItShows) {
     EXPECT_TRUE(ZipEntry(dir.filePath("vista.docx"), "word/document.xml").contains("Empleado número 40"));
     const auto& met = driver.Met();
     ASSERT_GE(met.size(), 2);
-    EXPECT_EQ(met[1].FileRequest ? met[1].FileRequest->FileName : met[1].Text, "Reporte de Prueba.pdf");
+    EXPECT_EQ(met[1].Kind, TDialogKind::SaveFile);
+    EXPECT_EQ(met[1].Text, "Reporte de Prueba.pdf");
 }
