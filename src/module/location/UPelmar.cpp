@@ -201,7 +201,7 @@ void TFrmPelmar::ConstruirVistaForma() {
     for (TControl* c : std::initializer_list<TControl*>{lblEdificio, DBEdtEdiFici, lblPiso, DBEdtNroPiso})
         c->SetVisible(false);
     lblExtension = etiqueta(QStringLiteral("lblExtension"), QStringLiteral("Extensión"), x0, y);
-    DBEdtExtCorp = campo(QStringLiteral("DBEdtExtCorp"), QStringLiteral("EXT_CORP"), x1, y, 70);
+    DBEdtExtCorp = campo(QStringLiteral("DBEdtExtCorp"), QStringLiteral("EXT_CORP"), x1, y, 150);
 
     y += 36;
     GrbEmpleados = Nuevo<TGroupBox>(this, vista, QStringLiteral("GrbEmpleados"));
@@ -215,7 +215,7 @@ void TFrmPelmar::ConstruirVistaForma() {
         int ancho;
     };
     for (const TColumna& c :
-         {TColumna{"COD_EMPL", "Identificación", 100}, TColumna{"NRO_CONT", "Contrato", 60},
+         {TColumna{"COD_EMPL", "Identificación", 100}, TColumna{"NRO_CONT", "Contrato", 95},
           TColumna{"DtfNomEmpl", "Nombre", 140}, TColumna{"DtfApeEmpl", "Apellido", 140},
           TColumna{"EXT_EMPL", "Extensión", 70}}) {
         TColumn* col = DBGrid1->Columns()->Add();
@@ -257,10 +257,22 @@ void TFrmPelmar::ConstruirVistaForma() {
 }
 
 void TFrmPelmar::ConstruirGrilla() {
-    for (const char* campo :
-         {"RMT_UBIF", "COD_NIV1", "DtfSucursal", "RMT_NIVE", "DtfDependencia", "COD_CCOS", "DtfNomCcost",
-          "COD_PAIS", "DtfNomPais", "COD_DPTO", "DtfNomDpto", "COD_MPIO", "DtfNomMpio", "DIR_UBIC"})
-        DBGFrm->Columns()->Add()->SetFieldName(QString::fromLatin1(campo));
+    // Widths for what the columns hold: the names' declared sizes would make every name column
+    // wider than the screen, and the numbers' would cut their titles.
+    struct TColumna {
+        const char* campo;
+        int ancho;
+    };
+    for (const TColumna& c :
+         {TColumna{"RMT_UBIF", 70}, TColumna{"COD_NIV1", 60}, TColumna{"DtfSucursal", 150},
+          TColumna{"RMT_NIVE", 85}, TColumna{"DtfDependencia", 230}, TColumna{"COD_CCOS", 105},
+          TColumna{"DtfNomCcost", 240}, TColumna{"COD_PAIS", 45}, TColumna{"DtfNomPais", 110},
+          TColumna{"COD_DPTO", 95}, TColumna{"DtfNomDpto", 130}, TColumna{"COD_MPIO", 70},
+          TColumna{"DtfNomMpio", 130}, TColumna{"DIR_UBIC", 220}}) {
+        TColumn* col = DBGFrm->Columns()->Add();
+        col->SetFieldName(QString::fromLatin1(c.campo));
+        col->SetWidth(c.ancho);
+    }
 }
 
 // -- start-up and company -----------------------------------------------------------------------

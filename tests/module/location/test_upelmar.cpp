@@ -3,6 +3,8 @@
 
 #include "FrmPelmarFixture.h"
 
+#include "platform/ui/TGroupBox.h"
+
 namespace {
 
 using namespace location_test;
@@ -116,6 +118,47 @@ TEST_F(FrmPelmarTest, BulkLoadListsTheUnitsEmployeesOnceAndNeedsALocation) {
     // Browsing: the address field's click opens nothing, whatever the country.
     FForm->DBEdtDirUbicClick(FForm->DBEdtDirUbic);
     EXPECT_TRUE(driver.Met().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+using namespace location_test;
+
+/// The widget as drawn now, saved under <build>/screens/ and read back.
+void Pantalla(QWidget* w, const QString& nombre) {
+    QApplication::processEvents();
+    const QString file = ScreensDir() + QLatin1Char('/') + nombre + QStringLiteral(".png");
+    ASSERT_TRUE(w->grab().toImage().save(file)) << file.toStdString();
+    QImage back;
+    ASSERT_TRUE(back.load(file));
+    EXPECT_EQ(back.size(), w->size());
+}
+
+TEST_F(FrmPelmarTest, RendersTheGridTheRecordAndItsEmployees) {
+    ASSERT_TRUE(FForm);
+    SClientDataSet* qry = Ubicaciones();
+    ASSERT_FALSE(qry->IsEmpty());
+    // A location with employees, so that the employee grid has rows to show.
+    for (qry->First(); !qry->Eof() && DtmPelmar->QrySoUbiem->IsEmpty(); qry->Next()) {
+    }
+    ASSERT_FALSE(DtmPelmar->QrySoUbiem->IsEmpty());
+    QWidget* w = FForm->Widget();
+    w->resize(1100, 720);
+
+    FForm->ScBFrm->SetVisible(false);
+    FForm->DBGFrm->SetVisible(true);
+    Pantalla(w, QStringLiteral("location_grid"));
+    // Every grid column is titled with its field's label.
+    for (int i = 0; i < FForm->DBGFrm->Columns()->Count(); ++i)
+        EXPECT_FALSE(FForm->DBGFrm->Columns()->Items(i)->Title()->Caption().trimmed().isEmpty()) << i;
+
+    FForm->ScBFrm->SetVisible(true);
+    Pantalla(w, QStringLiteral("location_record"));
+    EXPECT_FALSE(FForm->DBEdtNomCcos->Text().trimmed().isEmpty());
+    EXPECT_FALSE(FForm->DBEdtDependencia->Text().trimmed().isEmpty());
+    Pantalla(FForm->GrbEmpleados->Widget(), QStringLiteral("location_employees"));
 }
 
 } // namespace
