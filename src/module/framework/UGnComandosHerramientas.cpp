@@ -225,20 +225,19 @@ void TfrmFormaMaestro::QBE1Click(TComponent*) {
 }
 
 void TfrmFormaMaestro::DBQbe1Click(TComponent*) {
-    if (Bandera) {
+    // The sub-menus exist once the start-up reached the Tools menu.
+    if (Bandera && Reportes1) {
         ConstruirMenuAlmacenado(
-            Reportes1 ? Reportes1 : new TMenuItem(this),
-            QStringLiteral(" SELECT * FROM GN_DREPO  WHERE UPPER(FOR_DREP) = UPPER(:P_FOR_DREP) "),
+            Reportes1, QStringLiteral(" SELECT * FROM GN_DREPO  WHERE UPPER(FOR_DREP) = UPPER(:P_FOR_DREP) "),
             QStringLiteral("P_FOR_DREP"), QStringLiteral("RMT_DREP"), QStringLiteral("NOM_DREP"),
             SpdBttnReportes);
-        ConstruirMenuAlmacenado(Graficas1 ? Graficas1 : new TMenuItem(this),
+        ConstruirMenuAlmacenado(Graficas1,
                                 QStringLiteral(" SELECT * FROM GN_DGRAF  WHERE FOR_DGRA = :P_FOR_DGRA "),
                                 QStringLiteral("P_FOR_DGRA"), QStringLiteral("RMT_DGRA"),
                                 QStringLiteral("NOM_DGRA"), SpdBttnGraph);
-        ConstruirMenuAlmacenado(CombinacionWord1 ? CombinacionWord1 : new TMenuItem(this),
-                                QStringLiteral(" SELECT * FROM GN_CWORD  WHERE FOR_CWOR = :P_FOR_CWOR "),
-                                QStringLiteral("P_FOR_CWOR"), QStringLiteral("RMT_CWOR"),
-                                QStringLiteral("NOM_CWOR"), SpBAyuda);
+        ConstruirMenuAlmacenado(
+            CombinacionWord1, QStringLiteral(" SELECT * FROM GN_CWORD  WHERE FOR_CWOR = :P_FOR_CWOR "),
+            QStringLiteral("P_FOR_CWOR"), QStringLiteral("RMT_CWOR"), QStringLiteral("NOM_CWOR"), SpBAyuda);
         Bandera = false;
     }
     DBGFrm->SetTabStop(!DBGFrm->TabStop());

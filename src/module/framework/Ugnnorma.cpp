@@ -221,6 +221,14 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner)
     SpBAyuda = boton(QStringLiteral("SpBAyuda"), QStringLiteral("Combinación con Word"));
     SpExportaExcel = boton(QStringLiteral("SpExportaExcel"), QStringLiteral("Exportar Excel"));
     spAccessExport = boton(QStringLiteral("spAccessExport"), QStringLiteral("Exportar MS Access"));
+    // Each control moved past the others in turn ends in this order, whatever the order the
+    // alignment found them in.
+    int orden = 0;
+    for (TControl* c :
+         std::initializer_list<TControl*>{SpdBttnCorreo, SpeedButton2, SpeedButton4, spbReporte, spbPreview,
+                                          ZNvgdrFrm, DBQbe1, SpeedButton1, SpdBttnGraph, NotasTesmar,
+                                          SpdBttnReportes, SpBAyuda, SpExportaExcel, spAccessExport})
+        c->SetLeft(100000 + orden++);
     ColorGrilla = new TColorDialog(this);
     ColorGrilla->SetName(QStringLiteral("ColorGrilla"));
 

@@ -6,6 +6,7 @@
 #include "module/framework/Ugnnorma.h"
 
 #include "module/controls/UTesmarDBgrid.h"
+#include "module/controls/UZNavegador.h"
 #include "module/controls/ZsCmCod.h"
 #include "module/dialogs/UDlgDigiflags.h"
 #include "module/dialogs/UGnAcerc.h"
@@ -437,6 +438,12 @@ TEST_F(MasterCommandsTest, ToolsMenuIsBuiltOnceInOrderWithPictures) {
         EXPECT_NE(b->GlyphImage(bsUp), b->GlyphImage(bsDisabled)) << b->Name().toStdString();
     }
     EXPECT_FALSE(f->NotasTesmar->Glyph()->Empty());
+    const TControl* botones[] = {f->SpdBttnCorreo,  f->SpeedButton2,  f->SpeedButton4,    f->spbReporte,
+                                 f->spbPreview,     f->ZNvgdrFrm,     f->DBQbe1,          f->SpeedButton1,
+                                 f->SpdBttnGraph,   f->NotasTesmar,   f->SpdBttnReportes, f->SpBAyuda,
+                                 f->SpExportaExcel, f->spAccessExport};
+    for (size_t i = 1; i < std::size(botones); ++i)
+        EXPECT_LT(botones[i - 1]->Left(), botones[i]->Left()) << botones[i]->Name().toStdString();
     EXPECT_EQ(f->ImageList1->Count(), 1);
     EXPECT_TRUE(Screen->HasCursor(5));
 
