@@ -110,7 +110,8 @@ TMenuItem::~TMenuItem() {
 void TMenuItem::SetCaption(const QString& value) {
     FCaption = value;
     FAction->setSeparator(IsLine());
-    FAction->setText(value);
+    // Some styles draw a separator's text as a section title: a line shows no "-".
+    FAction->setText(IsLine() ? QString() : value);
 }
 
 void TMenuItem::SetHint(const QString& value) {
