@@ -31,6 +31,8 @@
 #include "platform/ui/TScreen.h"
 #include "platform/ui/TScrollBox.h"
 #include "platform/ui/TSpeedButton.h"
+#include "platform/ui/TToolBar.h"
+#include "platform/ui/TToolButton.h"
 #include "suite/ZelError/ZelEntryPoints.h"
 
 #include <QFile>
@@ -115,7 +117,8 @@ void TfrmFormaMaestro::PrepararImagenes() {
         Dibujo(item, QString::fromLatin1(dibujo));
     ImageList1->Clear();
     ImageList1->Add(LoadBitmapResource(QStringLiteral("EJECFILTRO")));
-    Dibujo(TBtnFiltro, QStringLiteral("EJECFILTRO"));
+    ToolBar1->SetImages(ImageList1);
+    TBtnFiltro->Refresh();
 }
 
 // -- Tools menu -------------------------------------------------------------------------------

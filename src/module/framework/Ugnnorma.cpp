@@ -36,6 +36,8 @@
 #include "platform/ui/TGridPanel.h"
 #include "platform/ui/TImage.h"
 #include "platform/ui/TImageList.h"
+#include "platform/ui/TToolBar.h"
+#include "platform/ui/TToolButton.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TMainMenu.h"
 #include "platform/ui/TMenuItem.h"
@@ -233,27 +235,30 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner)
     ColorGrilla->SetName(QStringLiteral("ColorGrilla"));
 
     // Second row: the saved queries and the audit-date filter beside the company selector.
-    ToolBar1 = NuevoPanel(this, PnlMenu, QStringLiteral("ToolBar1"), alNone);
+    ToolBar1 = new TToolBar(this);
+    ToolBar1->SetName(QStringLiteral("ToolBar1"));
+    ToolBar1->SetParent(PnlMenu);
+    ToolBar1->SetAlign(alNone);
     ToolBar1->SetBounds(268, 3, 30, 26);
-    ToolBar1->SetBevelOuter(bvNone);
+    ToolBar1->SetFlat(true);
+    ToolBar1->SetShowHint(false);
     ImageList1 = new TImageList(this);
     ImageList1->SetName(QStringLiteral("ImageList1"));
     ImageList1->SetHeight(16);
     PpFiltro = new TPopupMenu(this);
     PpFiltro->SetName(QStringLiteral("PpFiltro"));
     PpFiltro->OnPopup = [this](TComponent* s) { PpFiltroPopup(s); };
-    TBtnFiltro = new TSpeedButton(this);
+    TBtnFiltro = new TToolButton(this);
     TBtnFiltro->SetName(QStringLiteral("TBtnFiltro"));
     TBtnFiltro->SetParent(ToolBar1);
-    TBtnFiltro->SetBounds(1, 1, 28, 24);
-    TBtnFiltro->SetFlat(true);
     TBtnFiltro->SetHint(QStringLiteral("Ejecutar Filtros"));
+    TBtnFiltro->SetStyle(tbsDropDown);
+    TBtnFiltro->SetDropdownMenu(PpFiltro);
+    TBtnFiltro->SetImageIndex(0);
+    // The click lists the saved queries and shows them at once, so one click reaches them.
     TBtnFiltro->OnClick = [this](TComponent* s) {
         TBtnFiltroClick(s);
-        QWidget* w = TBtnFiltro->Widget();
-        const QPoint abajo = w ? w->mapToGlobal(QPoint(0, w->height())) : QPoint();
-        PpFiltro->SetPopupComponent(TBtnFiltro);
-        PpFiltro->Popup(abajo.x(), abajo.y());
+        TBtnFiltro->DropDown();
     };
     SpFiltroFecha = new TSpeedButton(this);
     SpFiltroFecha->SetName(QStringLiteral("SpFiltroFecha"));

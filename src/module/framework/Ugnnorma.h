@@ -42,6 +42,8 @@ class TColorDialog;
 class TEdit;
 class TBitBtn;
 class TImageList;
+class TToolBar;
+class TToolButton;
 class Exception;
 
 // Permission values of the session ("S" or "N"; empty until the permissions are applied, which the
@@ -207,9 +209,9 @@ public:
 
     // Toolbar button and menus of the remaining commands.
     TSpeedButton* SpdBttnCorreo = nullptr;
-    TPanel* ToolBar1 = nullptr;
+    TToolBar* ToolBar1 = nullptr;
     TImageList* ImageList1 = nullptr;
-    TSpeedButton* TBtnFiltro = nullptr; // drops PpFiltro down
+    TToolButton* TBtnFiltro = nullptr; // drop-down style: lists the saved queries in PpFiltro
     TPopupMenu* PpFiltro = nullptr;
     TMenuItem* PrepararPgina1 = nullptr;
     TMenuItem* GenerarReportes1 = nullptr;

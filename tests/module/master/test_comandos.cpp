@@ -21,6 +21,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variants.h"
+#include "platform/ui/TToolButton.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TEdit.h"
