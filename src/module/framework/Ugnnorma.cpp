@@ -35,6 +35,9 @@
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TGridPanel.h"
 #include "platform/ui/TImage.h"
+#include "platform/report/TfrxPreviewForm.h"
+#include "platform/report/TfrxReport.h"
+#include "platform/ui/TDataModule.h"
 #include "platform/ui/TImageList.h"
 #include "platform/ui/TToolBar.h"
 #include "platform/ui/TToolButton.h"
@@ -663,6 +666,7 @@ void TfrmFormaMaestro::FormCreate(TComponent*) {
         }
 
         ConstruirPopupGrilla();
+        NvAsignarRptPreview({this});
 
         gStSvrVersion = r.value(9).toString();
         gStSvrDate = r.value(10).toString();
@@ -683,6 +687,34 @@ void TfrmFormaMaestro::FormCreate(TComponent*) {
             b->OnMouseEnter = [this](TComponent* s) { ObjectMouseEnter(s); };
             b->OnMouseLeave = [this](TComponent* s) { ObjectMouseLeave(s); };
         }
+}
+
+void TfrmFormaMaestro::NvAsignarRptPreview(const QList<TComponent*>& Componentes) {
+    // Static on purpose: a data module's reports may outlive the form that hooked them.
+    auto enganchar = [](TfrxReport* r) { r->OnPreview = [](TComponent* s) { NvRptPreview(s); }; };
+    for (TComponent* c : Componentes) {
+        if (auto* r = qobject_cast<TfrxReport*>(c)) {
+            enganchar(r);
+            continue;
+        }
+        if (!c) continue;
+        for (TComponent* d : c->Components())
+            if (auto* r = qobject_cast<TfrxReport*>(d)) enganchar(r);
+    }
+}
+
+void TfrmFormaMaestro::NvAsignarRptPreview() {
+    QList<TComponent*> contenedores;
+    for (TComponent* c : Application->Components())
+        if (qobject_cast<TCustomForm*>(c) || qobject_cast<TDataModule*>(c)) contenedores << c;
+    NvAsignarRptPreview(contenedores);
+}
+
+void TfrmFormaMaestro::NvRptPreview(TComponent* Sender) {
+    auto* r = qobject_cast<TfrxReport*>(Sender);
+    if (!r || !r->PreviewForm()) return;
+    r->PreviewForm()->SetBorderIcons(biSystemMenu);
+    r->PreviewForm()->SetCaption(Application->Title());
 }
 
 void TfrmFormaMaestro::ArrancarSinEmpresas() {

@@ -293,6 +293,12 @@ public:
     void CambiarAltura(int Alto);
     /// Maximum height `Alto` - 18 and maximum width `Ancho` - 2 (the host's borders).
     void CambiarTamano(int Alto, int Ancho);
+    /// Report previews inside the suite's frame: each report among the components (or owned by
+    /// one of them) previews through NvRptPreview; without arguments, the reports of every form
+    /// and data module of the application.
+    static void NvAsignarRptPreview(const QList<TComponent*>& Componentes);
+    static void NvAsignarRptPreview();
+    static void NvRptPreview(TComponent* Sender);
 
     /// The form's size limits; 0 means the size is not limited that way.
     int MaxHeight() const { return FMaxHeight; }

@@ -21,6 +21,11 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variants.h"
+#include "platform/report/TfrxPreviewForm.h"
+#include "platform/report/TfrxReport.h"
+#include "platform/report/TfrxReportPage.h"
+#include "platform/report/TfrxReportTitle.h"
+#include "platform/ui/TDataModule.h"
 #include "platform/ui/TToolButton.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
@@ -399,6 +404,42 @@ TEST_F(MasterCommandsTest, AboutBoxShowsTheServerDateOfTheLogIn) {
         QStringLiteral("TFrmGnAcerc"));
     f->AcercadeTesmar1Click(nullptr);
     EXPECT_EQ(fecha, f->gStSvrDate);
+}
+
+TEST_F(MasterCommandsTest, ReportPreviewsTakeTheApplicationTitleAndOnlyTheSystemMenu) {
+    // A report of the form is hooked by the start-up; one of a data module by the call without
+    // arguments, as the location form does for its data module.
+    TfrxReport* propio = nullptr;
+    TFrmComandos* f = Start(QStringLiteral("ADMIN"), QStringLiteral("1C"), [&propio](TFrmComandos* forma) {
+        propio = new TfrxReport(forma);
+        propio->SetName(QStringLiteral("frxPropio"));
+    });
+    TDataModule modulo(Application);
+    auto* ajeno = new TfrxReport(&modulo);
+    auto* suelto = new TfrxReport(nullptr);
+    EXPECT_TRUE(propio->OnPreview);
+    EXPECT_FALSE(ajeno->OnPreview);
+    TfrmFormaMaestro::NvAsignarRptPreview();
+    const QString titulo = Application->Title();
+    Application->SetTitle(QStringLiteral("Ubicación Física"));
+    for (TfrxReport* r : {propio, ajeno}) {
+        auto* pagina = new TfrxReportPage(r);
+        new TfrxReportTitle(pagina);
+        ASSERT_TRUE(r->OnPreview) << r->Name().toStdString();
+        r->PrepareReport();
+        driver.AnswerModal(
+            [](TCustomForm& form) {
+                EXPECT_EQ(form.Caption(), QStringLiteral("Ubicación Física"));
+                EXPECT_EQ(form.BorderIcons(), int(biSystemMenu));
+                return mrCancel;
+            },
+            QStringLiteral("TfrxPreviewForm"));
+        r->ShowPreparedReport();
+    }
+    EXPECT_FALSE(suelto->OnPreview);
+    delete suelto;
+    Application->SetTitle(titulo);
+    (void)f;
 }
 
 // -- Tools menu, pictures --------------------------------------------------------------------
