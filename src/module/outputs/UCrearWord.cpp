@@ -1,0 +1,549 @@
+#include "module/outputs/UCrearWord.h"
+
+#include "module/controls/ZsLsCod.h"
+#include "module/data/USClientDataSet.h"
+#include "module/data/USDCOMConnection.h"
+#include "module/outputs/UINFOP50.h"
+#include "platform/db/EReconcileError.h"
+#include "platform/db/TField.h"
+#include "platform/db/TParam.h"
+#include "platform/report/TfrxDOCXExport.h"
+#include "platform/report/TfrxReport.h"
+#include "platform/report/TfrxReportPage.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Shell.h"
+#include "platform/rtl/SuitePaths.h"
+#include "platform/rtl/SysInfo.h"
+#include "platform/rtl/TStringList.h"
+#include "platform/rtl/TextFiles.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TBitBtn.h"
+#include "platform/ui/TEdit.h"
+#include "platform/ui/TLabel.h"
+#include "platform/ui/TScreen.h"
+#include "platform/ui/TSpeedButton.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <memory>
+
+namespace {
+
+template <typename T>
+T* Nuevo(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width, int height) {
+    auto* control = new T(owner);
+    control->SetName(QString::fromLatin1(name));
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    return control;
+}
+
+TLabel* Etiqueta(TComponent* owner, TWinControl* parent, const char* name, const QString& caption, int left,
+                 int top, int width) {
+    auto* label = Nuevo<TLabel>(owner, parent, name, left, top, width, 16);
+    label->SetAutoSize(false);
+    label->SetCaption(caption);
+    return label;
+}
+
+/// The busy cursor for the length of a step.
+class TCursorOcupado {
+public:
+    TCursorOcupado() : FAnterior(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
+    ~TCursorOcupado() { Screen->SetCursor(FAnterior); }
+    TCursorOcupado(const TCursorOcupado&) = delete;
+    TCursorOcupado& operator=(const TCursorOcupado&) = delete;
+
+private:
+    TCursor FAnterior;
+};
+
+/// A refusal because the key is taken (SQLite and PostgreSQL word it differently).
+bool EsLlaveDuplicada(const QString& message) {
+    return message.contains(QStringLiteral("unique"), Qt::CaseInsensitive) ||
+           message.contains(QStringLiteral("duplicate"), Qt::CaseInsensitive);
+}
+
+const QString kSelectCWord = QStringLiteral("SELECT * FROM GN_CWORD WHERE FOR_CWOR = :FORCWOR");
+const QString kMaximoCWord =
+    QStringLiteral(" SELECT MAX(RMT_CWOR) AS MAXIMO  FROM GN_CWORD  WHERE FOR_CWOR = :FORCWOR ");
+const QString kErrorArchivoDatos =
+    QStringLiteral("Error Creando el Archivo de Datos. Verifique que el Directorio Exista y que el Nombre del "
+                   "Archivo este Correcto.\r\r");
+
+// Tries after a refused number before giving up: each try takes the highest number stored then.
+constexpr int kIntentosNumero = 5;
+
+} // namespace
+
+TFrmCrearWord::TFrmCrearWord(TComponent* AOwner, TCustomRemoteServer* pServidor) : TForm(AOwner) {
+    SetName(QStringLiteral("FrmCrearWord"));
+    SetCaption(QStringLiteral("Combinación con Word"));
+    SetClientWidth(520);
+    SetClientHeight(438);
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+
+    LblDisponibles = Etiqueta(this, this, "LblDisponibles", QStringLiteral("Campos Disponibles"), 8, 8, 210);
+    LblSeleccionados =
+        Etiqueta(this, this, "LblSeleccionados", QStringLiteral("Campos Seleccionados"), 302, 8, 210);
+    ZLCDisp = Nuevo<TZsListCodigo>(this, this, "ZLCDisp", 8, 26, 210, 190);
+    ZLCDisp->SetMultiSelect(true);
+    ZLCDisp->OnDblClick = [this](TComponent*) {
+        if (ZLCDisp->ItemIndex() >= 0) SeleccionarCampo(ZLCDisp->ItemIndex());
+    };
+    ZLCSele = Nuevo<TZsListCodigo>(this, this, "ZLCSele", 302, 26, 210, 190);
+    ZLCSele->SetMultiSelect(true);
+    ZLCSele->OnDblClick = [this](TComponent*) {
+        if (ZLCSele->ItemIndex() >= 0) DisponerCampo(ZLCSele->ItemIndex());
+    };
+
+    // Each button moves the chosen entries (or all) from the bottom up, so the indices left to
+    // move stay valid; the moved entries keep their order at the end of the other list.
+    auto mover = [this](bool seleccionar, bool todos) {
+        TZsListCodigo* origen = seleccionar ? ZLCDisp : ZLCSele;
+        QList<int> elegidos;
+        for (int i = 0; i < origen->Count(); ++i)
+            if (todos || origen->Selected(i)) elegidos.append(i);
+        if (seleccionar) {
+            for (int k = 0; k < elegidos.size(); ++k) SeleccionarCampo(elegidos[k] - k);
+        } else {
+            for (int k = 0; k < elegidos.size(); ++k) DisponerCampo(elegidos[k] - k);
+        }
+    };
+    const struct {
+        TSpeedButton** button;
+        const char* name;
+        const char* caption;
+        int top;
+        bool seleccionar;
+        bool todos;
+    } botones[] = {
+        {&SpdBttnAsociaUno, "SpdBttnAsociaUno", ">", 60, true, false},
+        {&SpdBttnAsociaTodo, "SpdBttnAsociaTodo", ">>", 90, true, true},
+        {&SpdBttnDisponerUno, "SpdBttnDisponerUno", "<", 136, false, false},
+        {&SpdBttnDisponerTodo, "SpdBttnDisponerTodo", "<<", 166, false, true},
+    };
+    for (const auto& b : botones) {
+        *b.button = Nuevo<TSpeedButton>(this, this, b.name, 244, b.top, 34, 25);
+        (*b.button)->SetCaption(QString::fromLatin1(b.caption));
+        const bool seleccionar = b.seleccionar, todos = b.todos;
+        (*b.button)->OnClick = [mover, seleccionar, todos](TComponent*) { mover(seleccionar, todos); };
+    }
+
+    LblNomRepo = Etiqueta(this, this, "LblNomRepo", QStringLiteral("Nombre:"), 8, 230, 120);
+    EdtNomRepo = Nuevo<TEdit>(this, this, "EdtNomRepo", 8, 248, 504, 21);
+    EdtNomRepo->SetMaxLength(50);
+
+    LblDatos = Etiqueta(this, this, "LblDatos", QStringLiteral("Archivo de Datos:"), 8, 278, 200);
+    LblDireDatos = Etiqueta(this, this, "LblDireDatos", QString(), 8, 296, 470);
+    SpdBttnDireDatos = Nuevo<TSpeedButton>(this, this, "SpdBttnDireDatos", 486, 292, 26, 22);
+    SpdBttnDireDatos->SetCaption(QStringLiteral("..."));
+    SpdBttnDireDatos->SetHint(QStringLiteral("Seleccionar Directorio"));
+    SpdBttnDireDatos->OnClick = [this](TComponent* s) { SpdBttnDireDatosClick(s); };
+    EdtFileDatos = Nuevo<TEdit>(this, this, "EdtFileDatos", 8, 314, 504, 21);
+
+    LblPlantilla = Etiqueta(this, this, "LblPlantilla", QStringLiteral("Plantilla de Word:"), 8, 342, 200);
+    LblDirePlantilla = Etiqueta(this, this, "LblDirePlantilla", QString(), 8, 360, 470);
+    SpdBttnDirePlantilla = Nuevo<TSpeedButton>(this, this, "SpdBttnDirePlantilla", 486, 356, 26, 22);
+    SpdBttnDirePlantilla->SetCaption(QStringLiteral("..."));
+    SpdBttnDirePlantilla->SetHint(QStringLiteral("Seleccionar Directorio"));
+    SpdBttnDirePlantilla->OnClick = [this](TComponent* s) { SpdBttnDirePlantillaClick(s); };
+    EdtFilePlantilla = Nuevo<TEdit>(this, this, "EdtFilePlantilla", 8, 378, 504, 21);
+
+    BtnGenerar = Nuevo<TBitBtn>(this, this, "BtnGenerar", 170, 404, 82, 25);
+    BtnGenerar->SetCaption(QStringLiteral("&Generar"));
+    BtnGenerar->OnClick = [this](TComponent* s) { BtnGenerarClick(s); };
+    BtnPlantilla = Nuevo<TBitBtn>(this, this, "BtnPlantilla", 256, 404, 82, 25);
+    BtnPlantilla->SetCaption(QStringLiteral("&Plantilla"));
+    BtnPlantilla->SetEnabled(false);
+    BtnPlantilla->OnClick = [this](TComponent* s) { BtnPlantillaClick(s); };
+    BtnGuardar = Nuevo<TBitBtn>(this, this, "BtnGuardar", 342, 404, 82, 25);
+    BtnGuardar->SetCaption(QStringLiteral("&Guardar"));
+    BtnGuardar->SetEnabled(false);
+    BtnGuardar->OnClick = [this](TComponent* s) { BtnGuardarClick(s); };
+    BtnCerrar = Nuevo<TBitBtn>(this, this, "BtnCerrar", 430, 404, 82, 25);
+    BtnCerrar->SetKind(bkClose);
+    BtnCerrar->SetCaption(QStringLiteral("&Cerrar"));
+
+    CdsCWord = new SClientDataSet(this);
+    CdsCWord->SetName(QStringLiteral("CdsCWord"));
+    CdsCWord->SetProviderName(QStringLiteral("DtsPCWord"));
+    CdsCWord->SetSMainTable(QStringLiteral("GN_CWORD"));
+    CdsCWord->SetCommandText(kSelectCWord);
+    CdsCWord->SetRemoteServer(pServidor);
+    CdsTemporal = new SClientDataSet(this);
+    CdsTemporal->SetName(QStringLiteral("CdsTemporal"));
+    CdsTemporal->SetProviderName(QStringLiteral("DtsPTemporal"));
+    CdsTemporal->SetRemoteServer(pServidor);
+
+    frxReport1 = new TfrxReport(this);
+    frxReport1->SetName(QStringLiteral("frxReport1"));
+    auto* page = new TfrxReportPage(frxReport1);
+    page->SetName(QStringLiteral("Page1"));
+    page->SetPaperWidth(215.9);
+    page->SetPaperHeight(279.4);
+    page->SetLeftMargin(30);
+    page->SetRightMargin(30);
+    page->SetTopMargin(25);
+    page->SetBottomMargin(25);
+    frxDOCXExport1 = new TfrxDOCXExport(this);
+    frxDOCXExport1->SetName(QStringLiteral("frxDOCXExport1"));
+    frxDOCXExport1->SetShowDialog(false);
+
+    OnShow = [this](TComponent* s) { FormShow(s); };
+}
+
+// ---- columns ------------------------------------------------------------------------------------
+
+void TFrmCrearWord::CargarCampos() {
+    ZLCDisp->Clear();
+    ZLCDisp->Codigos()->Clear();
+    ZLCSele->Clear();
+    ZLCSele->Codigos()->Clear();
+    if (!gQrPrinc) return;
+    static const QStringList auditoria = {QStringLiteral("COD_EMPR"), QStringLiteral("ACT_USUA"),
+                                          QStringLiteral("ACT_HORA"), QStringLiteral("ACT_ESTA")};
+    for (TField* field : gQrPrinc->Fields()) {
+        const QString nombre = field->FieldName().trimmed().toUpper();
+        if (nombre == QLatin1String("CAS_CONT")) continue;
+        if (!gBoUsuaAudi && auditoria.contains(nombre)) continue;
+        ZLCDisp->Items()->Add(field->DisplayLabel());
+        ZLCDisp->Codigos()->Add(field->FieldName());
+    }
+}
+
+void TFrmCrearWord::SeleccionarCampo(int pSmItem) {
+    if (pSmItem < 0 || pSmItem >= ZLCDisp->Count()) return;
+    ZLCSele->Items()->Add(ZLCDisp->Items()->Strings(pSmItem));
+    ZLCSele->Codigos()->Add(ZLCDisp->Codigos()->Strings(pSmItem));
+    ZLCDisp->Items()->Delete(pSmItem);
+    ZLCDisp->Codigos()->Delete(pSmItem);
+}
+
+void TFrmCrearWord::DisponerCampo(int pSmItem) {
+    if (pSmItem < 0 || pSmItem >= ZLCSele->Count()) return;
+    const QString codigo = ZLCSele->Codigos()->Strings(pSmItem);
+    // Name columns and captions added by the caller are not fields to offer again.
+    if (codigo != QLatin1String("DtfNmbEmpleado") && codigo != QLatin1String("DtfApeEmpleado") &&
+        !codigo.startsWith(QLatin1Char('&'))) {
+        ZLCDisp->Items()->Add(ZLCSele->Items()->Strings(pSmItem));
+        ZLCDisp->Codigos()->Add(codigo);
+    }
+    ZLCSele->Items()->Delete(pSmItem);
+    ZLCSele->Codigos()->Delete(pSmItem);
+}
+
+QString TFrmCrearWord::ListaCamposGenerados() const {
+    QStringList codigos;
+    for (int i = 0; i < ZLCSele->Codigos()->Count(); ++i) codigos.append(ZLCSele->Codigos()->Strings(i).trimmed());
+    return codigos.join(QLatin1Char(','));
+}
+
+void TFrmCrearWord::GenerarListas(TStrings* pStlCodigos, TStrings* pStlTitulos, const QString& pStListaCampos) {
+    for (const QString& parte : pStListaCampos.split(QLatin1Char(','))) {
+        const QString codigo = parte.trimmed();
+        if (codigo.isEmpty()) continue;
+        pStlCodigos->Add(codigo);
+        if (gQrPrinc)
+            if (TField* field = gQrPrinc->FindField(codigo)) pStlTitulos->Add(field->DisplayLabel());
+    }
+}
+
+// ---- shown --------------------------------------------------------------------------------------
+
+QString TFrmCrearWord::DirectorioPorDefecto() {
+    const QString perfil = GetEnvironmentVariable(QStringLiteral("USERPROFILE"));
+    if (perfil.isEmpty()) return QString();
+    const QString carpeta =
+        IncludeTrailingPathDelimiter(perfil) + QStringLiteral("Desktop/Tesmar Combinacion Word");
+    if (!ForceDirectories(carpeta)) return QString();
+    return IncludeTrailingPathDelimiter(carpeta);
+}
+
+void TFrmCrearWord::AbrirCombinaciones() {
+    CdsCWord->Close();
+    CdsCWord->SetCommandText(kSelectCWord);
+    CdsCWord->Params().ParamByName(QStringLiteral("FORCWOR")).SetAsString(gStNombProg);
+    CdsCWord->Open();
+}
+
+int TFrmCrearWord::NumeroPropuesto() const {
+    QSet<int> usados;
+    int guardadas = 0;
+    if (CdsCWord->Active()) {
+        const TDataPacketData data = CdsCWord->Data();
+        guardadas = int(data.Rows.size());
+        int columna = -1;
+        for (int i = 0; i < data.Fields.size(); ++i)
+            if (data.Fields[i].Name.compare(QLatin1String("RMT_CWOR"), Qt::CaseInsensitive) == 0) columna = i;
+        for (const QVariantList& row : data.Rows)
+            if (columna >= 0 && columna < row.size()) usados.insert(row[columna].toInt());
+    }
+    int n = guardadas + 1;
+    while (usados.contains(n)) ++n;
+    return n;
+}
+
+void TFrmCrearWord::FormShow(TComponent*) {
+    gStDirectorio = DirectorioPorDefecto();
+    LblDireDatos->SetCaption(gStDirectorio);
+    LblDirePlantilla->SetCaption(gStDirectorio);
+    const int n = NumeroPropuesto();
+    const QString dos = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    EdtNomRepo->SetText(QStringLiteral("Combinación Word %1").arg(n));
+    EdtFileDatos->SetText(QStringLiteral("CW_Data") + dos + QLatin1Char('_') + gStForma + QStringLiteral(".txt"));
+    EdtFilePlantilla->SetText(QStringLiteral("CW_Plan") + dos + QLatin1Char('_') + gStForma +
+                              QStringLiteral(".docx"));
+}
+
+void TFrmCrearWord::ElegirDirectorio(TLabel* pLabel) {
+    QString carpeta = pLabel->Caption();
+    if (SelectDirectory(QStringLiteral("Seleccione el Directorio"), QString(), carpeta))
+        pLabel->SetCaption(IncludeTrailingPathDelimiter(carpeta));
+}
+
+void TFrmCrearWord::SpdBttnDireDatosClick(TComponent*) {
+    ElegirDirectorio(LblDireDatos);
+}
+
+void TFrmCrearWord::SpdBttnDirePlantillaClick(TComponent*) {
+    ElegirDirectorio(LblDirePlantilla);
+}
+
+QString TFrmCrearWord::ArchivoDatos() const {
+    if (EdtFileDatos->Text().trimmed().isEmpty()) return QString();
+    return (LblDireDatos->Caption() + EdtFileDatos->Text()).trimmed();
+}
+
+QString TFrmCrearWord::ArchivoPlantilla() const {
+    if (EdtFilePlantilla->Text().trimmed().isEmpty()) return QString();
+    return (LblDirePlantilla->Caption() + EdtFilePlantilla->Text()).trimmed();
+}
+
+// ---- the data file ------------------------------------------------------------------------------
+
+void TFrmCrearWord::BtnGenerarClick(TComponent*) {
+    TCursorOcupado cursor;
+    if (ZLCSele->Count() == 0) throw Exception(QStringLiteral("No Ha Seleccionado ningun Campo."));
+    if (!gQrPrinc || !gQrPrinc->Active())
+        throw Exception(QStringLiteral("No Hay Datos Abiertos. Por Favor Abra el Query Haciendo QBE"));
+    if (gQrPrinc->IsEmpty())
+        throw Exception(QStringLiteral(
+            "El Query QBE no Tiene Registros. Sin Registros Word no Permite Crear un Combinación."));
+    const QString archivo = ArchivoDatos();
+    if (archivo.isEmpty()) throw Exception(QStringLiteral("No Hay Definido Archivo de Datos."));
+    GenerarArchivoPlano(archivo, ZLCSele->Codigos(), ZLCSele->Items());
+    gBoGeneroReporte = true;
+    BtnPlantilla->SetEnabled(true);
+    BtnGuardar->SetEnabled(true);
+}
+
+void TFrmCrearWord::GenerarArchivoPlano(const QString& pStArchivo, const TStrings* pStlCodigos,
+                                        const TStrings* pStlTitulos) {
+    if (!gQrPrinc) throw Exception(QStringLiteral("No Ha Sido Asignado SQL Interno."));
+    const QString local = SuitePath(pStArchivo);
+    gQrPrinc->DisableControls();
+    struct TReactivar {
+        TDataSet* ds;
+        ~TReactivar() { ds->EnableControls(); }
+    } reactivar{gQrPrinc};
+
+    try {
+        const QFileInfo info(local);
+        if (info.exists() && info.isDir())
+            throw EInOutError(QStringLiteral("%1 es un directorio.").arg(pStArchivo));
+        if (info.exists() &&
+            Application->MessageBox(QStringLiteral("Desea Sobreescribir el Archivo de Datos Existente?"),
+                                    Application->Title(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        if (!info.absoluteDir().exists())
+            throw EInOutError(QStringLiteral("El directorio %1 no existe.").arg(ExtractFilePath(pStArchivo)));
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& e) {
+        throw EInOutError(kErrorArchivoDatos + e.Message());
+    }
+
+    TStringList lineas;
+    QString encabezado;
+    for (int i = 0; i < pStlTitulos->Count(); ++i) encabezado += pStlTitulos->Strings(i) + QLatin1Char('\t');
+    lineas.Add(encabezado);
+
+    QList<TField*> campos;
+    for (int i = 0; i < pStlCodigos->Count(); ++i) campos.append(gQrPrinc->FieldByName(pStlCodigos->Strings(i)));
+
+    auto info = std::unique_ptr<TFrmInfoP50, void (*)(TFrmInfoP50*)>(new TFrmInfoP50(this),
+                                                                      [](TFrmInfoP50* f) { f->Free(); });
+    FrmInfoP50 = info.get();
+    struct TOlvidar {
+        TFrmInfoP50*& ref;
+        ~TOlvidar() { ref = nullptr; }
+    } olvidar{FrmInfoP50};
+    info->Inicializar(gQrPrinc->RecordCount(), true);
+    gQrPrinc->First();
+    while (!gQrPrinc->Eof() && info->FContinuarProceso) {
+        info->NombreItemActual(QStringLiteral("Generando Registros..."));
+        info->MensajeDelProceso(QStringLiteral("Combinación con Word"));
+        QString linea;
+        for (TField* campo : campos) linea += campo->AsString() + QLatin1Char('\t');
+        lineas.Add(linea);
+        gQrPrinc->Next();
+        info->ItemActualTerminado();
+    }
+    info->Finalizar();
+    gQrPrinc->First();
+    try {
+        lineas.SaveToFile(local, TTextEncoding::Windows1252);
+    } catch (const Exception& e) {
+        throw EInOutError(kErrorArchivoDatos + e.Message());
+    }
+}
+
+// ---- the template -------------------------------------------------------------------------------
+
+void TFrmCrearWord::BtnPlantillaClick(TComponent*) {
+    const QString plantilla = ArchivoPlantilla();
+    if (plantilla.isEmpty()) return;
+    AbrirAplicacionWord(plantilla);
+}
+
+void TFrmCrearWord::AbrirAplicacionWord(const QString& pStArchivoPlantilla) {
+    const QString local = QFileInfo(SuitePath(pStArchivoPlantilla)).absoluteFilePath();
+    if (!FileExists(local)) {
+        frxDOCXExport1->SetFileName(IncludeTrailingPathDelimiter(ExtractFileDir(local)) + ExtractFileName(local));
+        frxReport1->PrepareReport();
+        frxReport1->Export(*frxDOCXExport1);
+    }
+    TCursorOcupado cursor;
+    QString error;
+    // The template travels as one argument, never through a shell. Without the program itself
+    // the desktop's application for documents opens it.
+    bool abierto = ShellStartProgram(QStringLiteral("winword.exe"), {local}, &error);
+    if (!abierto) abierto = ShellOpen(local, &error);
+    if (!abierto)
+        Application->MessageBox(
+            QStringLiteral("No Fue Posible Abrir la Aplicación Word\rPosiblemente No se encuentra instalado."),
+            Application->Title(), MB_OK | MB_ICONERROR);
+}
+
+// ---- storing ------------------------------------------------------------------------------------
+
+int TFrmCrearWord::MaximoForma(const QString& pStForma) {
+    CdsTemporal->Close();
+    CdsTemporal->SetCommandText(kMaximoCWord);
+    CdsTemporal->Params().ParamByName(QStringLiteral("FORCWOR")).SetAsString(pStForma);
+    int maximo = 0;
+    try {
+        CdsTemporal->Open();
+        TField* field = CdsTemporal->FieldByName(QStringLiteral("MAXIMO"));
+        maximo = field->IsNull() ? 0 : field->AsInteger();
+    } catch (...) {
+        CdsTemporal->Close();
+        CdsTemporal->SetCommandText(QString());
+        throw;
+    }
+    CdsTemporal->Close();
+    CdsTemporal->SetCommandText(QString());
+    return maximo;
+}
+
+void TFrmCrearWord::BtnGuardarClick(TComponent*) {
+    GuardarReporte();
+}
+
+void TFrmCrearWord::GuardarReporte() {
+    if (Application->MessageBox(QStringLiteral("Desea Guardar Esta Definición de Combinación con Word?"),
+                                Application->Title(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    const QString datos = ArchivoDatos();
+    const QString plantilla = ArchivoPlantilla();
+    if (datos.isEmpty() || !FileExists(SuitePath(datos)))
+        throw Exception(QStringLiteral("Archivo de Datos no Existe o no ha sido Generado."));
+    if (plantilla.isEmpty() || !FileExists(SuitePath(plantilla)))
+        throw Exception(QStringLiteral("Archivo de Plantilla de Word no Existe o no ha sido Creado."));
+
+    const bool autoApply = CdsCWord->AutoApply();
+    auto reconcile = CdsCWord->OnReconcileError;
+    bool renumerada = false;
+    try {
+        AbrirCombinaciones();
+        CdsCWord->SetAutoApply(false);
+        // Another user may store a combination of the same program between reading the highest
+        // number and sending this one: the refused row takes the next free number and goes again.
+        CdsCWord->OnReconcileError = [this, &renumerada](TClientDataSet* DataSet, EReconcileError& E,
+                                                         TUpdateKind UpdateKind, TReconcileAction& Action) {
+            const int rmt = CdsCWord->FieldDefs().IndexOf(QStringLiteral("RMT_CWOR"));
+            if (UpdateKind == ukInsert && EsLlaveDuplicada(E.Message()) && rmt >= 0 && rmt < E.NewValues.size()) {
+                E.NewValues[rmt] = MaximoForma(gStNombProg) + 1;
+                Action = raCorrect;
+                renumerada = true;
+                return;
+            }
+            CdsCWord->TesmarReconcileError(DataSet, E, UpdateKind, Action);
+        };
+        QVariant hora = QVariant::fromValue(Now());
+        if (auto* connection = qobject_cast<SDCOMConnection*>(CdsCWord->RemoteServer())) {
+            QVariantList none;
+            hora = connection->AppServer()->Call(QStringLiteral("BuscarFechaServidor"), none);
+        }
+        CdsCWord->Append();
+        auto poner = [this](const char* campo, const QVariant& valor) {
+            CdsCWord->FieldByName(QString::fromLatin1(campo))->SetValue(valor);
+        };
+        poner("ACT_ESTA", QStringLiteral("A"));
+        poner("ACT_USUA", gStCodiUsua);
+        poner("ACT_HORA", hora);
+        poner("FOR_CWOR", gStNombProg);
+        poner("RMT_CWOR", MaximoForma(gStNombProg) + 1);
+        poner("NOM_CWOR", EdtNomRepo->Text().trimmed());
+        poner("RUT_PLAN", plantilla);
+        poner("RUT_DATA", datos);
+        poner("CAM_GENE", ListaCamposGenerados());
+        CdsCWord->Post();
+        CdsCWord->ApplyUpdates(0);
+        for (int intento = 0; renumerada && CdsCWord->ChangeCount() > 0 && intento < kIntentosNumero; ++intento) {
+            renumerada = false;
+            CdsCWord->ApplyUpdates(0);
+        }
+        if (CdsCWord->ChangeCount() > 0)
+            throw EDatabaseError(QStringLiteral("No fue posible asignar un número a la combinación: otros "
+                                                "usuarios guardaron combinaciones al mismo tiempo."));
+        CdsCWord->OnReconcileError = reconcile;
+        CdsCWord->SetAutoApply(autoApply);
+        gBoCreoReporte = true;
+        ZLCSele->Clear();
+        ZLCSele->Codigos()->Clear();
+        BtnPlantilla->SetEnabled(false);
+        BtnGuardar->SetEnabled(false);
+    } catch (const Exception& e) {
+        if (CdsCWord->State() != dsBrowse && CdsCWord->Active()) CdsCWord->Cancel();
+        if (CdsCWord->Active() && CdsCWord->ChangeCount() > 0) CdsCWord->CancelUpdates();
+        CdsCWord->OnReconcileError = reconcile;
+        CdsCWord->SetAutoApply(autoApply);
+        gBoCreoReporte = false;
+        throw Exception(QStringLiteral("Ocurrió un error al momento de guardar la plantilla: ") + e.Message());
+    }
+}
+
+// ---- a stored combination -----------------------------------------------------------------------
+
+void TFrmCrearWord::AbrirCombinacion(int pInNumero) {
+    if (!CdsCWord->Active()) AbrirCombinaciones();
+    if (!CdsCWord->Locate(QStringLiteral("RMT_CWOR"), pInNumero))
+        throw Exception(QStringLiteral("La Combinación con Word %1 no Existe.").arg(pInNumero));
+    const QString plantilla = CdsCWord->FieldByName(QStringLiteral("RUT_PLAN"))->AsString().trimmed();
+    const QString datos = CdsCWord->FieldByName(QStringLiteral("RUT_DATA"))->AsString().trimmed();
+    if (!FileExists(SuitePath(plantilla)))
+        throw Exception(QStringLiteral("Archivo de Plantilla de Word ") + plantilla + QStringLiteral(" no Encontrato."));
+    if (!FileExists(SuitePath(datos)))
+        throw Exception(QStringLiteral("Archivo de Datos para Combinación ") + datos +
+                        QStringLiteral(" no Encontrato."));
+    TStringList codigos, titulos;
+    GenerarListas(&codigos, &titulos, CdsCWord->FieldByName(QStringLiteral("CAM_GENE"))->AsString());
+    GenerarArchivoPlano(datos, &codigos, &titulos);
+    AbrirAplicacionWord(plantilla);
+}
