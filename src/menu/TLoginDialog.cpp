@@ -14,7 +14,8 @@
 
 TLoginDialog::TLoginDialog(TMenuSession& session, const QString& server, QWidget* parent)
     : QDialog(parent), FSession(session) {
-    setWindowTitle(QStringLiteral("Tesmar HCM - Ingreso"));
+    // Ends with the display name, so the desktop does not add it a second time.
+    setWindowTitle(QStringLiteral("Ingreso - Tesmar HCM"));
     FServer = new QLineEdit(server, this);
     FServer->setPlaceholderText(QStringLiteral("en blanco: base de demostración de este equipo"));
     FUser = new QLineEdit(this);

@@ -43,7 +43,8 @@ void TModuleArea::resizeEvent(QResizeEvent* event) {
 }
 
 TMenuWindow::TMenuWindow(TMenuSession& session, QWidget* parent) : QMainWindow(parent), FSession(session) {
-    setWindowTitle(QStringLiteral("Tesmar HCM - Menú"));
+    // Ends with the display name, so the desktop does not add it a second time.
+    setWindowTitle(QStringLiteral("Menú - Tesmar HCM"));
     FArea = new TModuleArea(this);
     setCentralWidget(FArea);
     FHost = std::make_unique<TModuleHost>(FArea);

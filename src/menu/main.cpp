@@ -12,6 +12,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tesmar-menu"));
+    // The program's description: the modules take it as their title (message boxes, notes).
+    QApplication::setApplicationDisplayName(QStringLiteral("Tesmar HCM"));
     // The suite speaks Spanish: calendars, month names and number editors follow it.
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia));
 
