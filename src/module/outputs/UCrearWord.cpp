@@ -70,9 +70,9 @@ bool EsLlaveDuplicada(const QString& message) {
 const QString kSelectCWord = QStringLiteral("SELECT * FROM GN_CWORD WHERE FOR_CWOR = :FORCWOR");
 const QString kMaximoCWord =
     QStringLiteral(" SELECT MAX(RMT_CWOR) AS MAXIMO  FROM GN_CWORD  WHERE FOR_CWOR = :FORCWOR ");
-const QString kErrorArchivoDatos =
-    QStringLiteral("Error Creando el Archivo de Datos. Verifique que el Directorio Exista y que el Nombre del "
-                   "Archivo este Correcto.\r\r");
+const QString kErrorArchivoDatos = QStringLiteral(
+    "Error Creando el Archivo de Datos. Verifique que el Directorio Exista y que el Nombre del "
+    "Archivo este Correcto.\r\r");
 
 // Tries after a refused number before giving up: each try takes the highest number stored then.
 constexpr int kIntentosNumero = 5;
@@ -109,9 +109,11 @@ TFrmCrearWord::TFrmCrearWord(TComponent* AOwner, TCustomRemoteServer* pServidor)
         for (int i = 0; i < origen->Count(); ++i)
             if (todos || origen->Selected(i)) elegidos.append(i);
         if (seleccionar) {
-            for (int k = 0; k < elegidos.size(); ++k) SeleccionarCampo(elegidos[k] - k);
+            for (int k = 0; k < elegidos.size(); ++k)
+                SeleccionarCampo(elegidos[k] - k);
         } else {
-            for (int k = 0; k < elegidos.size(); ++k) DisponerCampo(elegidos[k] - k);
+            for (int k = 0; k < elegidos.size(); ++k)
+                DisponerCampo(elegidos[k] - k);
         }
     };
     const struct {
@@ -239,11 +241,13 @@ void TFrmCrearWord::DisponerCampo(int pSmItem) {
 
 QString TFrmCrearWord::ListaCamposGenerados() const {
     QStringList codigos;
-    for (int i = 0; i < ZLCSele->Codigos()->Count(); ++i) codigos.append(ZLCSele->Codigos()->Strings(i).trimmed());
+    for (int i = 0; i < ZLCSele->Codigos()->Count(); ++i)
+        codigos.append(ZLCSele->Codigos()->Strings(i).trimmed());
     return codigos.join(QLatin1Char(','));
 }
 
-void TFrmCrearWord::GenerarListas(TStrings* pStlCodigos, TStrings* pStlTitulos, const QString& pStListaCampos) {
+void TFrmCrearWord::GenerarListas(TStrings* pStlCodigos, TStrings* pStlTitulos,
+                                  const QString& pStListaCampos) {
     for (const QString& parte : pStListaCampos.split(QLatin1Char(','))) {
         const QString codigo = parte.trimmed();
         if (codigo.isEmpty()) continue;
@@ -284,7 +288,8 @@ int TFrmCrearWord::NumeroPropuesto() const {
             if (columna >= 0 && columna < row.size()) usados.insert(row[columna].toInt());
     }
     int n = guardadas + 1;
-    while (usados.contains(n)) ++n;
+    while (usados.contains(n))
+        ++n;
     return n;
 }
 
@@ -295,7 +300,8 @@ void TFrmCrearWord::FormShow(TComponent*) {
     const int n = NumeroPropuesto();
     const QString dos = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
     EdtNomRepo->SetText(QStringLiteral("Combinación Word %1").arg(n));
-    EdtFileDatos->SetText(QStringLiteral("CW_Data") + dos + QLatin1Char('_') + gStForma + QStringLiteral(".txt"));
+    EdtFileDatos->SetText(QStringLiteral("CW_Data") + dos + QLatin1Char('_') + gStForma +
+                          QStringLiteral(".txt"));
     EdtFilePlantilla->SetText(QStringLiteral("CW_Plan") + dos + QLatin1Char('_') + gStForma +
                               QStringLiteral(".docx"));
 }
@@ -370,14 +376,16 @@ void TFrmCrearWord::GenerarArchivoPlano(const QString& pStArchivo, const TString
 
     TStringList lineas;
     QString encabezado;
-    for (int i = 0; i < pStlTitulos->Count(); ++i) encabezado += pStlTitulos->Strings(i) + QLatin1Char('\t');
+    for (int i = 0; i < pStlTitulos->Count(); ++i)
+        encabezado += pStlTitulos->Strings(i) + QLatin1Char('\t');
     lineas.Add(encabezado);
 
     QList<TField*> campos;
-    for (int i = 0; i < pStlCodigos->Count(); ++i) campos.append(gQrPrinc->FieldByName(pStlCodigos->Strings(i)));
+    for (int i = 0; i < pStlCodigos->Count(); ++i)
+        campos.append(gQrPrinc->FieldByName(pStlCodigos->Strings(i)));
 
     auto info = std::unique_ptr<TFrmInfoP50, void (*)(TFrmInfoP50*)>(new TFrmInfoP50(this),
-                                                                      [](TFrmInfoP50* f) { f->Free(); });
+                                                                     [](TFrmInfoP50* f) { f->Free(); });
     FrmInfoP50 = info.get();
     struct TOlvidar {
         TFrmInfoP50*& ref;
@@ -389,7 +397,8 @@ void TFrmCrearWord::GenerarArchivoPlano(const QString& pStArchivo, const TString
         info->NombreItemActual(QStringLiteral("Generando Registros..."));
         info->MensajeDelProceso(QStringLiteral("Combinación con Word"));
         QString linea;
-        for (TField* campo : campos) linea += campo->AsString() + QLatin1Char('\t');
+        for (TField* campo : campos)
+            linea += campo->AsString() + QLatin1Char('\t');
         lineas.Add(linea);
         gQrPrinc->Next();
         info->ItemActualTerminado();
@@ -414,7 +423,8 @@ void TFrmCrearWord::BtnPlantillaClick(TComponent*) {
 void TFrmCrearWord::AbrirAplicacionWord(const QString& pStArchivoPlantilla) {
     const QString local = QFileInfo(SuitePath(pStArchivoPlantilla)).absoluteFilePath();
     if (!FileExists(local)) {
-        frxDOCXExport1->SetFileName(IncludeTrailingPathDelimiter(ExtractFileDir(local)) + ExtractFileName(local));
+        frxDOCXExport1->SetFileName(IncludeTrailingPathDelimiter(ExtractFileDir(local)) +
+                                    ExtractFileName(local));
         frxReport1->PrepareReport();
         frxReport1->Export(*frxDOCXExport1);
     }
@@ -426,7 +436,8 @@ void TFrmCrearWord::AbrirAplicacionWord(const QString& pStArchivoPlantilla) {
     if (!abierto) abierto = ShellOpen(local, &error);
     if (!abierto)
         Application->MessageBox(
-            QStringLiteral("No Fue Posible Abrir la Aplicación Word\rPosiblemente No se encuentra instalado."),
+            QStringLiteral(
+                "No Fue Posible Abrir la Aplicación Word\rPosiblemente No se encuentra instalado."),
             Application->Title(), MB_OK | MB_ICONERROR);
 }
 
@@ -477,7 +488,8 @@ void TFrmCrearWord::GuardarReporte() {
         CdsCWord->OnReconcileError = [this, &renumerada](TClientDataSet* DataSet, EReconcileError& E,
                                                          TUpdateKind UpdateKind, TReconcileAction& Action) {
             const int rmt = CdsCWord->FieldDefs().IndexOf(QStringLiteral("RMT_CWOR"));
-            if (UpdateKind == ukInsert && EsLlaveDuplicada(E.Message()) && rmt >= 0 && rmt < E.NewValues.size()) {
+            if (UpdateKind == ukInsert && EsLlaveDuplicada(E.Message()) && rmt >= 0 &&
+                rmt < E.NewValues.size()) {
                 E.NewValues[rmt] = MaximoForma(gStNombProg) + 1;
                 Action = raCorrect;
                 renumerada = true;
@@ -505,7 +517,8 @@ void TFrmCrearWord::GuardarReporte() {
         poner("CAM_GENE", ListaCamposGenerados());
         CdsCWord->Post();
         CdsCWord->ApplyUpdates(0);
-        for (int intento = 0; renumerada && CdsCWord->ChangeCount() > 0 && intento < kIntentosNumero; ++intento) {
+        for (int intento = 0; renumerada && CdsCWord->ChangeCount() > 0 && intento < kIntentosNumero;
+             ++intento) {
             renumerada = false;
             CdsCWord->ApplyUpdates(0);
         }
@@ -525,7 +538,8 @@ void TFrmCrearWord::GuardarReporte() {
         CdsCWord->OnReconcileError = reconcile;
         CdsCWord->SetAutoApply(autoApply);
         gBoCreoReporte = false;
-        throw Exception(QStringLiteral("Ocurrió un error al momento de guardar la plantilla: ") + e.Message());
+        throw Exception(QStringLiteral("Ocurrió un error al momento de guardar la plantilla: ") +
+                        e.Message());
     }
 }
 
@@ -538,7 +552,8 @@ void TFrmCrearWord::AbrirCombinacion(int pInNumero) {
     const QString plantilla = CdsCWord->FieldByName(QStringLiteral("RUT_PLAN"))->AsString().trimmed();
     const QString datos = CdsCWord->FieldByName(QStringLiteral("RUT_DATA"))->AsString().trimmed();
     if (!FileExists(SuitePath(plantilla)))
-        throw Exception(QStringLiteral("Archivo de Plantilla de Word ") + plantilla + QStringLiteral(" no Encontrato."));
+        throw Exception(QStringLiteral("Archivo de Plantilla de Word ") + plantilla +
+                        QStringLiteral(" no Encontrato."));
     if (!FileExists(SuitePath(datos)))
         throw Exception(QStringLiteral("Archivo de Datos para Combinación ") + datos +
                         QStringLiteral(" no Encontrato."));

@@ -41,8 +41,8 @@ TFrmEditarWord::TFrmEditarWord(TComponent* AOwner, TCustomRemoteServer* pServido
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
 
-    LblSeleccione =
-        Etiqueta(this, this, "LblSeleccione", QStringLiteral("Seleccione el Documento a Editar :"), 8, 8, 400);
+    LblSeleccione = Etiqueta(this, this, "LblSeleccione",
+                             QStringLiteral("Seleccione el Documento a Editar :"), 8, 8, 400);
     ZLCWord = Nuevo<TZsListCodigo>(this, this, "ZLCWord", 8, 26, 404, 130);
     ZLCWord->OnClick = [this](TComponent* s) { ZLCWordClick(s); };
 
@@ -150,8 +150,9 @@ void TFrmEditarWord::BtnActualizarClick(TComponent*) {
     } deshabilitar{BtnActualizar};
     const int i = ZLCWord->ItemIndex();
     if (i < 0) return;
-    if (Application->MessageBox(QStringLiteral("Esta Seguro Desea Cambiar la Información de la Combinación con Word?"),
-                                Application->Title(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (Application->MessageBox(
+            QStringLiteral("Esta Seguro Desea Cambiar la Información de la Combinación con Word?"),
+            Application->Title(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     const QString nombre = EdtNomRepo->Text().trimmed();
     if (nombre.isEmpty()) throw Exception(QStringLiteral("Nuevo Nombre del Reporte Inválido."));

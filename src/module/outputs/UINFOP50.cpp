@@ -53,7 +53,8 @@ TFrmInfoP50::TFrmInfoP50(TComponent* AOwner) : TForm(AOwner) {
     LblMensaje = Etiqueta(this, GrpEstadisticas, "LblMensaje", QString(), 12, 62, 380);
     Gauge1 = Nuevo<TProgressBar>(this, GrpEstadisticas, "Gauge1", 12, 84, 380, 18);
 
-    PnlDetalles = Nuevo<TPanel>(this, GrpEstadisticas, "PnlDetalles", 12, kAltoGrupo - 4, 380, kAltoDetalles - 8);
+    PnlDetalles =
+        Nuevo<TPanel>(this, GrpEstadisticas, "PnlDetalles", 12, kAltoGrupo - 4, 380, kAltoDetalles - 8);
     PnlDetalles->SetCaption(QString());
     PnlDetalles->SetBevelOuter(bvNone);
     PnlDetalles->SetVisible(false);

@@ -78,7 +78,8 @@ TClientDataSet* Tabla(TComponent* owner, const QList<Col>& cols, const QList<QVa
         f->SetDataSet(ds);
     }
     ds->CreateDataSet();
-    for (const QVariantList& row : rows) ds->AppendRecord(row);
+    for (const QVariantList& row : rows)
+        ds->AppendRecord(row);
     ds->First();
     return ds;
 }
@@ -114,7 +115,8 @@ protected:
 
     /// A script that writes its arguments, one a line, to `out` once it has them all.
     static QByteArray Registrador(const QString& out) {
-        return QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.tmp' && mv '%1.tmp' '%1'\n")
+        return QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.tmp' && mv "
+                              "'%1.tmp' '%1'\n")
             .arg(out)
             .toUtf8();
     }
@@ -123,7 +125,8 @@ protected:
     QString Recibido(const QString& file) {
         QElapsedTimer clock;
         clock.start();
-        while (!QFile::exists(file) && clock.elapsed() < 20000) QThread::msleep(20);
+        while (!QFile::exists(file) && clock.elapsed() < 20000)
+            QThread::msleep(20);
         return QFile::exists(file) ? QString::fromUtf8(Contenido(file)) : QStringLiteral("<never started>");
     }
 
@@ -144,7 +147,8 @@ protected:
     }
 
     static void Elegir(TFrmCrearWord* form, const QStringList& codigos) {
-        for (const QString& codigo : codigos) form->SeleccionarCampo(form->ZLCDisp->Codigos()->IndexOf(codigo));
+        for (const QString& codigo : codigos)
+            form->SeleccionarCampo(form->ZLCDisp->Codigos()->IndexOf(codigo));
     }
 
     /// The rows of GN_CWORD for the program as a second client reads them now, by number.
@@ -153,12 +157,14 @@ protected:
         SClientDataSet cds;
         cds.SetRemoteServer(reader);
         cds.SetProviderName(QStringLiteral("DtsPTemporal"));
-        cds.SetCommandText(QStringLiteral("SELECT * FROM GN_CWORD WHERE FOR_CWOR = 'ZPelmar' ORDER BY RMT_CWOR"));
+        cds.SetCommandText(
+            QStringLiteral("SELECT * FROM GN_CWORD WHERE FOR_CWOR = 'ZPelmar' ORDER BY RMT_CWOR"));
         cds.Open();
         QList<QVariantMap> rows;
         for (cds.First(); !cds.Eof(); cds.Next()) {
             QVariantMap row;
-            for (TField* f : cds.Fields()) row.insert(f->FieldName(), f->Value());
+            for (TField* f : cds.Fields())
+                row.insert(f->FieldName(), f->Value());
             rows.append(row);
         }
         return rows;
@@ -182,7 +188,9 @@ protected:
         form->Free();
     }
 
-    QString Carpeta() const { return dir.filePath("home") + QStringLiteral("/Desktop/Tesmar Combinacion Word/"); }
+    QString Carpeta() const {
+        return dir.filePath("home") + QStringLiteral("/Desktop/Tesmar Combinacion Word/");
+    }
 
     struct Saved {
         const char* name;
@@ -248,7 +256,8 @@ TEST_F(WordTest, GenerarChecksInOrder) {
         const char* mensaje;
     } casos[] = {
         {"no column", llena, false, false, "datos.txt", "No Ha Seleccionado ningun Campo."},
-        {"closed", cerrada, true, true, "datos.txt", "No Hay Datos Abiertos. Por Favor Abra el Query Haciendo QBE"},
+        {"closed", cerrada, true, true, "datos.txt",
+         "No Hay Datos Abiertos. Por Favor Abra el Query Haciendo QBE"},
         {"empty", vacia, true, false, "datos.txt",
          "El Query QBE no Tiene Registros. Sin Registros Word no Permite Crear un Combinación."},
         {"no data file", llena, true, false, "  ", "No Hay Definido Archivo de Datos."},
@@ -277,7 +286,9 @@ TEST_F(WordTest, GenerarChecksInOrder) {
 
 TEST_F(WordTest, DataFileIsTabSeparatedInTheSuiteCodePage) {
     auto* ds = Tabla(&FOwner,
-                     {{"NOM_EMPL", ftString, "Nombre"}, {"CIU_EMPL", ftString, "Ciudad"}, {"EXT_CORP", ftInteger, "Extensión"}},
+                     {{"NOM_EMPL", ftString, "Nombre"},
+                      {"CIU_EMPL", ftString, "Ciudad"},
+                      {"EXT_CORP", ftInteger, "Extensión"}},
                      {{QStringLiteral("Ana"), QStringLiteral("Bogotá"), 101},
                       {QStringLiteral("Luis\tPérez"), QStringLiteral("Cali"), Null()},
                       {QStringLiteral("Ñusta"), QString(), 7}});
@@ -304,7 +315,8 @@ TEST_F(WordTest, DataFileIsTabSeparatedInTheSuiteCodePage) {
 
 TEST_F(WordTest, OverwriteQuestionAndStoppingTheProgress) {
     QList<QVariantList> rows;
-    for (int i = 1; i <= 6; ++i) rows.append({QStringLiteral("Empleado %1").arg(i)});
+    for (int i = 1; i <= 6; ++i)
+        rows.append({QStringLiteral("Empleado %1").arg(i)});
     auto* ds = Tabla(&FOwner, {{"NOM_EMPL", ftString, "Nombre"}}, rows);
     TFrmCrearWord* form = Constructor(ds);
     Elegir(form, {"NOM_EMPL"});
@@ -348,8 +360,9 @@ TEST_F(WordTest, DataFileInMissingFolderIsReportedWithThePrefix) {
     form->LblDireDatos->SetCaption(dir.filePath("no/existe") + QLatin1Char('/'));
     form->EdtFileDatos->SetText(QStringLiteral("datos.txt"));
     const QString mensaje = Raised([&] { form->BtnGenerar->Click(); });
-    EXPECT_TRUE(mensaje.startsWith(QStringLiteral("Error Creando el Archivo de Datos. Verifique que el Directorio "
-                                                  "Exista y que el Nombre del Archivo este Correcto.\r\r")))
+    EXPECT_TRUE(
+        mensaje.startsWith(QStringLiteral("Error Creando el Archivo de Datos. Verifique que el Directorio "
+                                          "Exista y que el Nombre del Archivo este Correcto.\r\r")))
         << mensaje.toStdString();
     EXPECT_FALSE(form->gBoGeneroReporte);
     form->Free();
@@ -378,7 +391,8 @@ TEST_F(WordTest, TemplateIsAnEmptyDocxOpenedAsOneArgument) {
         QProcess unzip;
         // unzip reads the entry name as a pattern: brackets are escaped.
         QString entrada = QString::fromLatin1(parte);
-        entrada.replace(QLatin1Char('['), QStringLiteral("\\[")).replace(QLatin1Char(']'), QStringLiteral("\\]"));
+        entrada.replace(QLatin1Char('['), QStringLiteral("\\["))
+            .replace(QLatin1Char(']'), QStringLiteral("\\]"));
         unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), plantilla, entrada});
         ASSERT_TRUE(unzip.waitForFinished(20000));
         ASSERT_EQ(unzip.exitCode(), 0);
@@ -417,8 +431,9 @@ TEST_F(WordTest, MissingWordProcessorIsShown) {
         return IDOK;
     });
     form->BtnPlantilla->Click();
-    EXPECT_EQ(driver.Messages(),
-              QStringList{"No Fue Posible Abrir la Aplicación Word\rPosiblemente No se encuentra instalado."});
+    EXPECT_EQ(
+        driver.Messages(),
+        QStringList{"No Fue Posible Abrir la Aplicación Word\rPosiblemente No se encuentra instalado."});
     EXPECT_TRUE(QFile::exists(dir.filePath("plantilla.docx")));
     form->Free();
 }
@@ -521,8 +536,9 @@ TEST_F(WordTest, StoringNeedsBothFilesAndSurvivesANumberTakenMeanwhile) {
     form->CdsCWord->SetRemoteServer(nullptr);
     form->CdsTemporal->SetRemoteServer(nullptr);
     driver.AnswerMessage(IDYES);
-    EXPECT_TRUE(Raised([&] { form->GuardarReporte(); })
-                    .startsWith(QStringLiteral("Ocurrió un error al momento de guardar la plantilla: ")));
+    EXPECT_TRUE(Raised([&] {
+                    form->GuardarReporte();
+                }).startsWith(QStringLiteral("Ocurrió un error al momento de guardar la plantilla: ")));
     EXPECT_FALSE(form->gBoCreoReporte);
     form->Free();
 }
@@ -538,12 +554,14 @@ TEST_F(WordTest, StoredCombinationIsRegeneratedWithTheCurrentRecords) {
 
     // The master dataset now holds one location only.
     ds->Close();
-    ds->SetCommandText(QStringLiteral("SELECT RMT_UBIF, DIR_UBIC FROM SO_UBIFI WHERE COD_EMPR = 1 AND RMT_UBIF = "
-                                      "(SELECT MIN(RMT_UBIF) FROM SO_UBIFI WHERE COD_EMPR = 1)"));
+    ds->SetCommandText(
+        QStringLiteral("SELECT RMT_UBIF, DIR_UBIC FROM SO_UBIFI WHERE COD_EMPR = 1 AND RMT_UBIF = "
+                       "(SELECT MIN(RMT_UBIF) FROM SO_UBIFI WHERE COD_EMPR = 1)"));
     ds->Open();
     ASSERT_EQ(ds->RecordCount(), 1);
-    const QByteArray esperado = "RMT_UBIF\tDIR_UBIC\t\r\n" + ds->FieldByName(QStringLiteral("RMT_UBIF"))->AsString().toLatin1() +
-                                "\t" + ds->FieldByName(QStringLiteral("DIR_UBIC"))->AsString().toLatin1() + "\t\r\n";
+    const QByteArray esperado = "RMT_UBIF\tDIR_UBIC\t\r\n" +
+                                ds->FieldByName(QStringLiteral("RMT_UBIF"))->AsString().toLatin1() + "\t" +
+                                ds->FieldByName(QStringLiteral("DIR_UBIC"))->AsString().toLatin1() + "\t\r\n";
 
     TFrmCrearWord* form = Constructor(ds);
     driver.AnswerMessage(IDYES); // overwrite the data file
@@ -554,13 +572,14 @@ TEST_F(WordTest, StoredCombinationIsRegeneratedWithTheCurrentRecords) {
     // Without its template nothing is written.
     QFile::remove(plantilla);
     Escribir(datos, "sin tocar");
-    EXPECT_EQ(Raised([&] { form->AbrirCombinacion(1); }),
-              QStringLiteral("Archivo de Plantilla de Word ") + plantilla + QStringLiteral(" no Encontrato."));
+    EXPECT_EQ(Raised([&] { form->AbrirCombinacion(1); }), QStringLiteral("Archivo de Plantilla de Word ") +
+                                                              plantilla + QStringLiteral(" no Encontrato."));
     EXPECT_EQ(Contenido(datos), QByteArray("sin tocar"));
     Escribir(plantilla, "x");
     QFile::remove(datos);
     EXPECT_EQ(Raised([&] { form->AbrirCombinacion(1); }),
-              QStringLiteral("Archivo de Datos para Combinación ") + datos + QStringLiteral(" no Encontrato."));
+              QStringLiteral("Archivo de Datos para Combinación ") + datos +
+                  QStringLiteral(" no Encontrato."));
     form->Free();
 }
 
@@ -616,7 +635,8 @@ TEST_F(WordTest, EditRenamesAndMovesTheStoredPaths) {
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0]["NOM_CWOR"].toString(), QStringLiteral("Combinación Word 1"));
     EXPECT_EQ(rows[1]["NOM_CWOR"].toString(), QStringLiteral("Cartas de Bienvenida"));
-    EXPECT_EQ(rows[1]["RUT_PLAN"].toString(), dir.filePath("otra") + QStringLiteral("/CW_Plan02_FrmPelmar.docx"));
+    EXPECT_EQ(rows[1]["RUT_PLAN"].toString(),
+              dir.filePath("otra") + QStringLiteral("/CW_Plan02_FrmPelmar.docx"));
     EXPECT_EQ(rows[1]["RUT_DATA"].toString(), Carpeta() + QStringLiteral("CW_Data02_FrmPelmar.txt"));
     EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("CW_Plan02_FrmPelmar.docx"))); // files stay
     form->Free();
@@ -630,7 +650,9 @@ TEST_F(WordTest, DeleteRemovesTheChosenRowsAndTheirFiles) {
     for (const bool confirmar : {false, true}) {
         SCOPED_TRACE(confirmar);
         auto* form = CreateForm<TFrmEliminarWord>(&FOwner, connection);
-        form->CdsCWord->Params().ParamByName(QStringLiteral("FORCWOR")).SetAsString(QStringLiteral("ZPelmar"));
+        form->CdsCWord->Params()
+            .ParamByName(QStringLiteral("FORCWOR"))
+            .SetAsString(QStringLiteral("ZPelmar"));
         form->CdsCWord->Open();
         form->CargarCombinaciones();
         driver.AnswerModal(
@@ -653,13 +675,20 @@ TEST_F(WordTest, DeleteRemovesTheChosenRowsAndTheirFiles) {
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0]["RMT_CWOR"].toInt(), 2);
     for (const char* n : {"01", "03"}) {
-        EXPECT_FALSE(QFile::exists(Carpeta() + QStringLiteral("CW_Data%1_FrmPelmar.txt").arg(QLatin1String(n))));
-        EXPECT_FALSE(QFile::exists(Carpeta() + QStringLiteral("CW_Plan%1_FrmPelmar.docx").arg(QLatin1String(n))));
+        EXPECT_FALSE(
+            QFile::exists(Carpeta() + QStringLiteral("CW_Data%1_FrmPelmar.txt").arg(QLatin1String(n))));
+        EXPECT_FALSE(
+            QFile::exists(Carpeta() + QStringLiteral("CW_Plan%1_FrmPelmar.docx").arg(QLatin1String(n))));
     }
     EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("CW_Plan02_FrmPelmar.docx")));
 
     auto* form = CreateForm<TFrmEliminarWord>(&FOwner, connection);
-    driver.AnswerModal([form](TCustomForm&) { form->BtnCancelar->Click(); return mrNone; }, "TFrmEliminarWord");
+    driver.AnswerModal(
+        [form](TCustomForm&) {
+            form->BtnCancelar->Click();
+            return mrNone;
+        },
+        "TFrmEliminarWord");
     EXPECT_EQ(form->ShowModal(), mrCancel);
     form->Free();
 }
@@ -688,8 +717,10 @@ TEST_F(WordTest, ProgressDialogCountsTimesAndColours) {
         EXPECT_EQ(info.Gauge1->Position(), i + 1);
         EXPECT_EQ(info.ColorBarra() & 0xFFFF, colores[i] & 0xFFFF);
     }
-    EXPECT_TRUE(info.LblTiempoItem->Caption().contains(QRegularExpression(QStringLiteral("^\\d{2}m:\\d{2}s:\\d{2,3}ms$"))));
-    EXPECT_TRUE(info.LblTiempoTotal->Caption().contains(QRegularExpression(QStringLiteral("^\\d+h:\\d{2}m:\\d{2}s$"))));
+    EXPECT_TRUE(info.LblTiempoItem->Caption().contains(
+        QRegularExpression(QStringLiteral("^\\d{2}m:\\d{2}s:\\d{2,3}ms$"))));
+    EXPECT_TRUE(info.LblTiempoTotal->Caption().contains(
+        QRegularExpression(QStringLiteral("^\\d+h:\\d{2}m:\\d{2}s$"))));
 
     info.UltimoError(QStringLiteral("sin contrato"));
     info.UltimoError(QStringLiteral("sin cargo"));
