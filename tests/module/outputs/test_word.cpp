@@ -244,9 +244,15 @@ TEST_F(WordTest, OffersFieldsByUserAndTakesBackOnlyPlainFields) {
 // ---- "&Generar" -------------------------------------------------------------------------------
 
 TEST_F(WordTest, GenerarChecksInOrder) {
-    auto* vacia = Tabla(&FOwner, {{"NOM_EMPL", ftString, "Nombre"}}, {});
-    auto* llena = Tabla(&FOwner, {{"NOM_EMPL", ftString, "Nombre"}}, {{QStringLiteral("Ana")}});
-    auto* cerrada = Tabla(&FOwner, {{"NOM_EMPL", ftString, "Nombre"}}, {{QStringLiteral("Ana")}});
+    // The locations of the demo database: those of company 1, and those of a company without any.
+    SClientDataSet* llena = Locations(connection, QStringLiteral("QryLlena"));
+    SClientDataSet* cerrada = Locations(connection, QStringLiteral("QryCerrada"));
+    SClientDataSet* vacia = Locations(connection, QStringLiteral("QryVacia"));
+    vacia->Close();
+    vacia->Params().ParamByName(QStringLiteral("PSM_COD_EMPR")).SetAsSmallInt(999);
+    vacia->Open();
+    ASSERT_FALSE(llena->IsEmpty());
+    ASSERT_TRUE(vacia->IsEmpty());
     const struct {
         const char* caso;
         TDataSet* ds;
@@ -295,7 +301,9 @@ TEST_F(WordTest, DataFileIsTabSeparatedInTheSuiteCodePage) {
     ds->Next(); // the whole dataset is written, from its first record, wherever the cursor is
     TFrmCrearWord* form = Constructor(ds);
     Elegir(form, {"EXT_CORP", "NOM_EMPL", "CIU_EMPL"});
-    form->LblDireDatos->SetCaption(dir.path() + QLatin1Char('/'));
+    driver.AnswerDirectory(dir.path());
+    form->SpdBttnDireDatos->Click();
+    EXPECT_EQ(form->LblDireDatos->Caption(), dir.path() + QLatin1Char('/'));
     form->EdtFileDatos->SetText(QStringLiteral("datos.txt"));
     form->BtnGenerar->Click();
 
