@@ -294,6 +294,8 @@ void TFrmPelmar::FormCreate(TComponent* Sender) {
     ZNotas->SetTituloForma(Application->Title());
     ZNotas->SetUsuario(CodiUsua());
     ZNotas->SetCampo(QStringLiteral("COD_EMPR"));
+    // The data module's reports preview inside the suite's frame.
+    if (DtmPelmar) NvAsignarRptPreview({DtmPelmar});
     // The master start-up chose the first company through its own handler; this form's share of
     // the company change follows here.
     if (cmbEmpresa->ItemIndex() >= 0) EmpresaCambiada();

@@ -8,6 +8,7 @@
 #include "module/controls/ZsNivel.h"
 #include "module/location/DLLUFORM.h"
 #include "module/notes/ZNotas.h"
+#include "platform/report/TfrxReport.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TImage.h"
@@ -116,6 +117,24 @@ TEST_F(FrmPelmarFormTest, StartUpTitlesTheNotesAndLinksTheFieldHelpForEachCompan
         EXPECT_EQ(ayuda->ListaObjetosLLaves.Objects(0).value<QObject*>(), FForm->Label1);
     }
     EXPECT_TRUE(driver.Met().isEmpty()) << driver.Messages().join(u'|').toStdString();
+}
+
+TEST_F(FrmPelmarFormTest, TheDataModulesReportsPreviewInTheSuitesFrame) {
+    ASSERT_TRUE(FForm);
+    // A report the data module owns when the form starts gets the master form's preview hook. A
+    // new load: a new data module and form.
+    FForm->Free();
+    delete DtmPelmar;
+    DtmPelmar = new TDtmPelmar(nullptr);
+    DtmPelmar->AfterConstruction();
+    auto* reporte = new TfrxReport(DtmPelmar);
+    reporte->SetName(QStringLiteral("frxRepPrueba"));
+    EXPECT_FALSE(reporte->OnPreview);
+    FrmPelmar = new TFrmPelmar(nullptr);
+    FForm = FrmPelmar;
+    FrmPelmar->AfterConstruction();
+    EXPECT_TRUE(driver.Met().isEmpty()) << driver.Messages().join(u'|').toStdString();
+    EXPECT_TRUE(reporte->OnPreview);
 }
 
 TEST_F(FrmPelmarFormTest, ReportDialogKeepsTheLastChoiceAndTheSectionReportRunsInBranchOrder) {
