@@ -1,0 +1,202 @@
+#include "module/outputs/UEditarDRepo.h"
+
+#include "module/controls/ZsLsCod.h"
+#include "module/data/USClientDataSet.h"
+#include "module/data/USDCOMConnection.h"
+#include "module/outputs/UDReport.h"
+#include "platform/db/TField.h"
+#include "platform/db/TParam.h"
+#include "platform/report/TfrxDBDataset.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TBitBtn.h"
+#include "platform/ui/TEdit.h"
+#include "platform/ui/TLabel.h"
+
+namespace {
+
+template <typename T>
+T* Nuevo(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width, int height) {
+    auto* control = new T(owner);
+    control->SetName(QString::fromLatin1(name));
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    return control;
+}
+
+} // namespace
+
+TFrmEditarDRepo::TFrmEditarDRepo(TComponent* AOwner) : TForm(AOwner) {
+    SetName(QStringLiteral("FrmEditarDRepo"));
+    SetCaption(QStringLiteral("Editar Reportes Dinámicos"));
+    SetClientWidth(360);
+    SetClientHeight(316);
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+
+    LblSeleccione = Nuevo<TLabel>(this, this, "LblSeleccione", 8, 8, 344, 16);
+    LblSeleccione->SetAutoSize(false);
+    LblSeleccione->SetCaption(QStringLiteral("Seleccione el Reporte a Editar :"));
+    ZLCRepo = Nuevo<TZsListCodigo>(this, this, "ZLCRepo", 8, 26, 344, 190);
+    ZLCRepo->OnClick = [this](TComponent* s) { ZLCRepoClick(s); };
+    LblNuevoNombre = Nuevo<TLabel>(this, this, "LblNuevoNombre", 8, 226, 344, 16);
+    LblNuevoNombre->SetAutoSize(false);
+    LblNuevoNombre->SetCaption(QStringLiteral("Nuevo Nombre Reporte"));
+    EdtNomRepo = Nuevo<TEdit>(this, this, "EdtNomRepo", 8, 244, 344, 21);
+    EdtNomRepo->SetMaxLength(50);
+    EdtNomRepo->OnExit = [this](TComponent*) { PostearNombre(); };
+
+    BtnDiseno = Nuevo<TBitBtn>(this, this, "BtnDiseno", 8, 280, 82, 26);
+    BtnDiseno->SetCaption(QStringLiteral("&Diseño"));
+    BtnDiseno->SetVisible(false);
+    BtnDiseno->SetEnabled(false);
+    BtnAceptar = Nuevo<TBitBtn>(this, this, "BtnAceptar", 182, 280, 82, 26);
+    BtnAceptar->SetCaption(QStringLiteral("&Aceptar"));
+    BtnAceptar->OnClick = [this](TComponent* s) { BtnAceptarClick(s); };
+    BtnCancelar = Nuevo<TBitBtn>(this, this, "BtnCancelar", 270, 280, 82, 26);
+    BtnCancelar->SetCaption(QStringLiteral("&Cancelar"));
+    BtnCancelar->OnClick = [this](TComponent* s) { BtnCancelarClick(s); };
+
+    QrDRepo = new SClientDataSet(this);
+    QrDRepo->SetName(QStringLiteral("QrDRepo"));
+    QrDRepo->SetSMainTable(QStringLiteral("GN_DREPO"));
+    QrDRepo->SetAutoApply(false);
+    QrDRepo->OnReconcileError = [this](TClientDataSet* DataSet, EReconcileError& E, TUpdateKind UpdateKind,
+                                       TReconcileAction& Action) {
+        QrDRepo->TesmarReconcileError(DataSet, E, UpdateKind, Action);
+    };
+    CdsGnEmpre = new SClientDataSet(this);
+    CdsGnEmpre->SetName(QStringLiteral("CdsGnEmpre"));
+    frxDBDtsGnEmpre = new TfrxDBDataset(this);
+    frxDBDtsGnEmpre->SetName(QStringLiteral("frxDBDtsGnEmpre"));
+    frxDBDtsGnEmpre->SetUserName(QStringLiteral("QryGnEmpre"));
+    frxDBDtsGnEmpre->SetDataSet(CdsGnEmpre);
+    frxDBDtsDatos = new TfrxDBDataset(this);
+    frxDBDtsDatos->SetName(QStringLiteral("frxDBDtsDatos"));
+    frxDBDtsDatos->SetUserName(QStringLiteral("QryDatos"));
+}
+
+bool TFrmEditarDRepo::EditarReporteDinamico(TCustomRemoteServer* pDCServidor, TDataSet* pCds,
+                                            short pSmCodiEmpr, const QString& pStNombProg,
+                                            const QString& pStCodiUsua, const QString&,
+                                            const QString& pStTituloForma) {
+    gStNombProg = pStNombProg;
+    gStCodiUsua = pStCodiUsua;
+    gStTituloForma = pStTituloForma;
+    gSmCodiEmpr = pSmCodiEmpr;
+    SetCaption(QStringLiteral("Tesmar - ") + pStTituloForma);
+    QrDRepo->SetRemoteServer(pDCServidor);
+    CdsGnEmpre->SetRemoteServer(pDCServidor);
+    frxDBDtsDatos->SetDataSet(pCds);
+    AbrirEmpresa(CdsGnEmpre, gSmCodiEmpr);
+    struct TCerrar {
+        SClientDataSet* ds;
+        ~TCerrar() { ds->Close(); }
+    } cerrar{QrDRepo};
+    AbrirReportes();
+    CargarReportes();
+    return ShowModal() == mrOk;
+}
+
+void TFrmEditarDRepo::AbrirReportes() {
+    auto abrir = [this](const QString& proveedor) {
+        QrDRepo->Close();
+        QrDRepo->SetProviderName(proveedor);
+        QrDRepo->SetCommandText(kSelectDRepo);
+        QrDRepo->Params().ParamByName(QStringLiteral("FORDREP")).SetAsString(gStNombProg);
+        QrDRepo->Open();
+    };
+    try {
+        abrir(gStProveedor);
+        gBoProveedorDRepo = true;
+    } catch (const Exception&) {
+        // A server without the reports' own provider still lets the names be changed.
+        gBoProveedorDRepo = false;
+        abrir(QStringLiteral("DtsPTemporal"));
+    }
+}
+
+void TFrmEditarDRepo::CargarReportes() {
+    ZLCRepo->Clear();
+    ZLCRepo->Codigos()->Clear();
+    FNumero = -1;
+    EdtNomRepo->SetText(QString());
+    if (!QrDRepo->Active()) return;
+    for (QrDRepo->First(); !QrDRepo->Eof(); QrDRepo->Next()) {
+        ZLCRepo->Items()->Add(QrDRepo->FieldByName(QStringLiteral("NOM_DREP"))->AsString());
+        ZLCRepo->Codigos()->Add(QrDRepo->FieldByName(QStringLiteral("RMT_DREP"))->AsString());
+    }
+    if (ZLCRepo->Count() > 0) {
+        ZLCRepo->SetItemIndex(0);
+        MostrarReporte(0);
+    }
+}
+
+void TFrmEditarDRepo::MostrarReporte(int pIndice) {
+    if (pIndice < 0 || pIndice >= ZLCRepo->Count()) return;
+    FNumero = ZLCRepo->Codigos()->Strings(pIndice).toInt();
+    if (QrDRepo->Locate(QStringLiteral("RMT_DREP"), FNumero))
+        EdtNomRepo->SetText(QrDRepo->FieldByName(QStringLiteral("NOM_DREP"))->AsString());
+}
+
+void TFrmEditarDRepo::ZLCRepoClick(TComponent*) {
+    const int indice = ZLCRepo->ItemIndex();
+    PostearNombre();
+    // Renaming the entry in the list may move the list's own choice.
+    ZLCRepo->SetItemIndex(indice);
+    MostrarReporte(indice);
+}
+
+void TFrmEditarDRepo::PostearNombre() {
+    if (FNumero < 0 || !QrDRepo->Active()) return;
+    if (!QrDRepo->Locate(QStringLiteral("RMT_DREP"), FNumero)) return;
+    const QString nombre = EdtNomRepo->Text();
+    if (nombre == QrDRepo->FieldByName(QStringLiteral("NOM_DREP"))->AsString()) return;
+    if (nombre.trimmed().isEmpty()) throw Exception(QStringLiteral("Nuevo Nombre del Reporte Inválido."));
+    QVariant hora = QVariant::fromValue(Now());
+    if (auto* connection = qobject_cast<SDCOMConnection*>(QrDRepo->RemoteServer())) {
+        QVariantList none;
+        hora = connection->AppServer()->Call(QStringLiteral("BuscarFechaServidor"), none);
+    }
+    QrDRepo->Edit();
+    QrDRepo->FieldByName(QStringLiteral("NOM_DREP"))->SetAsString(nombre);
+    QrDRepo->FieldByName(QStringLiteral("ACT_ESTA"))->SetAsString(QStringLiteral("M"));
+    QrDRepo->FieldByName(QStringLiteral("ACT_HORA"))->SetValue(hora);
+    QrDRepo->FieldByName(QStringLiteral("ACT_USUA"))->SetAsString(gStCodiUsua);
+    QrDRepo->Post();
+    const int indice = ZLCRepo->Codigos()->IndexOf(QString::number(FNumero));
+    if (indice >= 0) ZLCRepo->Items()->SetStrings(indice, nombre);
+}
+
+void TFrmEditarDRepo::BtnAceptarClick(TComponent*) {
+    PostearNombre();
+    if (QrDRepo->ChangeCount() == 0) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    if (Application->MessageBox(
+            QStringLiteral(
+                "Está Seguro que Desea Cambiar la Información del Reporte Dinámico?.\rLos cambios "
+                "realizados al diseño serán irreversibles y solo podrán modificarse mediante la opción "
+                "de Edición."),
+            gStTituloForma, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    try {
+        QrDRepo->ApplyUpdates(-1);
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("Error durante la edición de reportes dinámicos: ") + e.Message());
+    }
+    SetModalResult(mrOk);
+}
+
+void TFrmEditarDRepo::BtnCancelarClick(TComponent*) {
+    if (QrDRepo->Active() && QrDRepo->ChangeCount() > 0 &&
+        Application->MessageBox(
+            QStringLiteral(
+                "Ésto realizará la cancelación de todos las actualizaciones realizadas e incluso las "
+                "modificaciones realizadas a los diseños se perderán.\rDesea continuar?."),
+            gStTituloForma, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        QrDRepo->CancelUpdates();
+    SetModalResult(mrCancel);
+}

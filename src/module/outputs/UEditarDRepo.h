@@ -1,0 +1,66 @@
+#pragma once
+// TFrmEditarDRepo: gives stored user-defined reports other names. Changes stay in the reports
+// dataset until "&Aceptar" confirms them and sends them all to the server.
+//
+// Redesigning a stored definition needs the report designer, which this system does not have:
+// "&Diseño" stays hidden and disabled.
+
+#include "platform/ui/TForm.h"
+
+class SClientDataSet;
+class TBitBtn;
+class TCustomRemoteServer;
+class TDataSet;
+class TEdit;
+class TLabel;
+class TfrxDBDataset;
+class TZsListCodigo;
+
+class TFrmEditarDRepo : public TForm {
+    Q_OBJECT
+
+public:
+    explicit TFrmEditarDRepo(TComponent* AOwner = nullptr);
+
+    TLabel* LblSeleccione = nullptr;
+    /// The stored reports: name as text, number as code.
+    TZsListCodigo* ZLCRepo = nullptr;
+    TLabel* LblNuevoNombre = nullptr;
+    TEdit* EdtNomRepo = nullptr;
+    TBitBtn* BtnDiseno = nullptr;
+    TBitBtn* BtnAceptar = nullptr;
+    TBitBtn* BtnCancelar = nullptr;
+    SClientDataSet* QrDRepo = nullptr;
+    SClientDataSet* CdsGnEmpre = nullptr;
+    TfrxDBDataset* frxDBDtsGnEmpre = nullptr;
+    TfrxDBDataset* frxDBDtsDatos = nullptr;
+
+    QString gStNombProg;
+    QString gStCodiUsua;
+    QString gStTituloForma;
+    short gSmCodiEmpr = 0;
+    /// The provider tried first for the reports; the generic one serves when it fails.
+    QString gStProveedor = QStringLiteral("DtsPDRepo");
+    /// The reports were opened through gStProveedor.
+    bool gBoProveedorDRepo = false;
+
+    /// Shows the form on the stored reports of `pStNombProg`; true when changes were sent.
+    bool EditarReporteDinamico(TCustomRemoteServer* pDCServidor, TDataSet* pCds, short pSmCodiEmpr,
+                               const QString& pStNombProg, const QString& pStCodiUsua,
+                               const QString& pNombreForma, const QString& pStTituloForma);
+    /// Opens QrDRepo through gStProveedor, else through the generic provider.
+    void AbrirReportes();
+    /// Fills the list from QrDRepo and shows the first report's name.
+    void CargarReportes();
+    /// Posts the name in the edit to the chosen report, locally; raises for a blank name.
+    void PostearNombre();
+
+    void ZLCRepoClick(TComponent* Sender);
+    void BtnAceptarClick(TComponent* Sender);
+    void BtnCancelarClick(TComponent* Sender);
+
+private:
+    void MostrarReporte(int pIndice);
+    /// The number of the report the edit belongs to, -1 for none.
+    int FNumero = -1;
+};

@@ -1,0 +1,159 @@
+#include "module/outputs/UNvFrxDBComponents.h"
+
+#include "module/data/USClientDataSet.h"
+#include "platform/db/TCustomRemoteServer.h"
+#include "platform/db/TField.h"
+#include "platform/db/TParam.h"
+#include "platform/report/TfrxReport.h"
+#include "platform/rtl/Variants.h"
+
+#include <QDateTime>
+
+namespace {
+
+TNvFrxDBComponents*& CurrentComponents() {
+    static TNvFrxDBComponents* current = nullptr;
+    return current;
+}
+
+TCustomRemoteServer* DefaultDatabase() {
+    TNvFrxDBComponents* current = CurrentComponents();
+    return current ? current->DefaultDatabase() : nullptr;
+}
+
+TCustomRemoteServer* FirstRemoteServer(const TComponent* parent) {
+    if (!parent) return nullptr;
+    for (TComponent* c : parent->Components()) {
+        if (auto* server = qobject_cast<TCustomRemoteServer*>(c)) return server;
+        if (TCustomRemoteServer* inner = FirstRemoteServer(c)) return inner;
+    }
+    return nullptr;
+}
+
+bool EsFecha(TFieldType type) {
+    return type == TFieldType::ftDate || type == TFieldType::ftTime || type == TFieldType::ftDateTime ||
+           type == TFieldType::ftTimeStamp;
+}
+
+} // namespace
+
+// ---- TNvFrxDBComponents -------------------------------------------------------------------------
+
+TNvFrxDBComponents::TNvFrxDBComponents(TComponent* AOwner) : TComponent(AOwner) {
+    FOldComponents = CurrentComponents();
+    CurrentComponents() = this;
+}
+
+TNvFrxDBComponents::~TNvFrxDBComponents() {
+    if (CurrentComponents() == this) CurrentComponents() = FOldComponents.data();
+}
+
+TNvFrxDBComponents* TNvFrxDBComponents::Current() {
+    return CurrentComponents();
+}
+
+void TNvFrxDBComponents::SetDefaultDatabase(TCustomRemoteServer* value) {
+    FDefaultDatabase = value;
+}
+
+// ---- TNvFrxDataSet ------------------------------------------------------------------------------
+
+TNvFrxDataSet::TNvFrxDataSet(TComponent* AOwner) : TfrxDBDataset(AOwner) {
+    FQuery = new SClientDataSet(this);
+    FQuery->SetName(QStringLiteral("FQuery"));
+    FQuery->SetProviderName(QStringLiteral("DtsPTemporal"));
+    FQuery->SetRemoteServer(::DefaultDatabase());
+    SetDataSet(FQuery);
+}
+
+TNvFrxDataSet::~TNvFrxDataSet() = default;
+
+TNvFrxDataSet* TNvFrxDataSet::DesignCreate(TComponent* AOwner, TfrxReport* pReport) {
+    auto* dataSet = new TNvFrxDataSet(AOwner);
+    TCustomRemoteServer* server = FirstRemoteServer(pReport);
+    if (!server && pReport) server = FirstRemoteServer(pReport->Owner());
+    if (server) dataSet->SetDataBase(server);
+    return dataSet;
+}
+
+TCustomRemoteServer* TNvFrxDataSet::DataBase() const {
+    return FDataBase ? FDataBase.data() : ::DefaultDatabase();
+}
+
+void TNvFrxDataSet::SetDataBase(TCustomRemoteServer* value) {
+    FDataBase = value;
+    if (FQuery->RemoteServer() != DataBase()) {
+        FQuery->Close();
+        FQuery->SetRemoteServer(DataBase());
+    }
+}
+
+void TNvFrxDataSet::SetSQLLines(const QStringList& lines) {
+    FStrings.Clear();
+    for (const QString& line : lines)
+        FStrings.Add(line);
+}
+
+QStringList TNvFrxDataSet::GetFieldList() {
+    if (!FieldAliases.isEmpty()) {
+        QStringList names;
+        for (const QString& alias : FieldAliases)
+            names.append(alias.section(QLatin1Char('='), 0, 0).trimmed());
+        return names;
+    }
+    if (FStrings.Text().trimmed().isEmpty()) return {};
+    if (!FQuery->Active()) {
+        SetDataBase(FDataBase);
+        UpdateParams(nullptr);
+        FQuery->Open();
+    }
+    QStringList names;
+    for (TField* field : FQuery->Fields())
+        names.append(field->FieldName());
+    return names;
+}
+
+void TNvFrxDataSet::UpdateParams(TfrxReport* pReport) {
+    if (FLock) return;
+    FLock = true;
+    struct TUnlock {
+        bool& lock;
+        ~TUnlock() { lock = false; }
+    } unlock{FLock};
+
+    const QString sql = FStrings.ToStringList().join(QStringLiteral("\r\n"));
+    if (FQuery->CommandText() != sql) FQuery->SetCommandText(sql);
+    TParams& params = FQuery->Params();
+    for (int i = 0; i < params.Count(); ++i) {
+        TParam& param = params[i];
+        const TNvFrxParam* own = nullptr;
+        for (const TNvFrxParam& p : FParams)
+            if (p.Name.compare(param.Name(), Qt::CaseInsensitive) == 0) own = &p;
+        if (!own) continue;
+        param.Clear();
+        param.SetDataType(own->DataType);
+        QVariant value = own->Value;
+        const bool evaluate = pReport && !pReport->IsLoading() && !(pReport->ComponentState() & csDesigning);
+        if (evaluate && !own->Expression.trimmed().isEmpty()) value = pReport->Calc(own->Expression);
+        if (VarIsClear(value) || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
+            continue;
+        if (EsFecha(own->DataType) || value.typeId() == QMetaType::QDateTime ||
+            value.typeId() == QMetaType::QDate)
+            param.SetValue(value);
+        else
+            param.SetValue(value.toString()); // assigning marks the parameter bound
+    }
+}
+
+void TNvFrxDataSet::BeforeStartReport(TfrxReport* pReport) {
+    SetDataBase(FDataBase);
+    FQuery->Close();
+    UpdateParams(pReport);
+    if (!FStrings.Text().trimmed().isEmpty()) FQuery->Open();
+}
+
+void TNvFrxDataSet::PrepararDataSets(TfrxReport& pReport) {
+    for (const QString& name : pReport.DataSetNames())
+        if (auto* dataSet = qobject_cast<TNvFrxDataSet*>(pReport.FindDataSet(name)))
+            dataSet->BeforeStartReport(&pReport);
+}
