@@ -387,6 +387,8 @@ void TFrmPelmar::GenerarReporte(bool pBoVistaPrevia) {
         return;
     }
     SClientDataSet* qry = DtmPelmar->QryPelmar;
+    // Closing would drop a record being edited: it is posted first, as any refresh does.
+    qry->CheckBrowseMode();
     const QString recordado = qry->CommandText();
     qry->Close();
     qry->SetCommandText(OrdenarPorSeccional(recordado));

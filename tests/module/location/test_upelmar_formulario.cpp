@@ -211,6 +211,23 @@ TEST_F(FrmPelmarFormTest, ReportDialogKeepsTheLastChoiceAndTheSectionReportRunsI
         EXPECT_EQ(qry->RecordCount(), filas);
     }
 
+    // A location being edited is kept: it is stored before the master is reordered.
+    qry->SetCommandText(base);
+    qry->Open();
+    const int rmt = qry->FieldByName(QStringLiteral("RMT_UBIF"))->AsInteger();
+    qry->Edit();
+    qry->FieldByName(QStringLiteral("EXT_CORP"))->SetAsString(QStringLiteral("9911"));
+    llamadas.clear();
+    Elegir(TFrmMenu::kReporteUbicacionLaboral, TFrmMenu::kReporteUbicacionLaboral);
+    FForm->spbPreview->Click();
+    ASSERT_EQ(llamadas.size(), 1);
+    EXPECT_EQ(
+        Leido(QStringLiteral("SELECT EXT_CORP FROM SO_UBIFI WHERE COD_EMPR = 1 AND RMT_UBIF = %1").arg(rmt))
+            .value(0)
+            .toString()
+            .trimmed(),
+        QStringLiteral("9911"));
+
     // Without a report engine nothing is printed, the user is told so, and the master is back.
     FForm->EjecutarReporte = nullptr;
     qry->SetCommandText(base);
