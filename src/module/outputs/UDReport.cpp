@@ -293,7 +293,7 @@ void TFrmUDRepor::CrearPlantilla() {
     logo->SetDataSetName(QStringLiteral("QryGnEmpre"));
     logo->SetDataField(QStringLiteral("BMP_REPO"));
     const double centro = ancho - 2 * (kAnchoDerecha + 8);
-    Memo(cabecera, QStringLiteral("MemEmpresa"), QStringLiteral("[QryGnEmpre.\"NOM_EMPR\"]"),
+    Memo(cabecera, QStringLiteral("MemEmpresa"), QStringLiteral("[Trim(QryGnEmpre.\"NOM_EMPR\")]"),
          kAnchoDerecha + 8, 2, centro, 22, 12, fsBold, haCenter);
     Memo(cabecera, QStringLiteral("MemNit"), QStringLiteral("NIT: [QryGnEmpre.\"NIT_EMPR\"]"),
          kAnchoDerecha + 8, 26, centro, 18, 9, 0, haCenter);

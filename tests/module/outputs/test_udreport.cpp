@@ -249,6 +249,7 @@ TEST_F(UDReportTest, LayoutTurnsThePageAboveNineColumnsAndSharesTheWidth) {
                  {9, poPortrait, 215.9},
                  {10, poLandscape, 279.4},
                  {13, poLandscape, 279.4}};
+    const QString empresa = NombreEmpresa();
     for (const auto& c : casos) {
         SCOPED_TRACE(c.n);
         auto* ds = Columnas(&FOwner, c.n);
@@ -328,6 +329,7 @@ TEST_F(UDReportTest, LayoutTurnsThePageAboveNineColumnsAndSharesTheWidth) {
             EXPECT_TRUE(texts.contains(QStringLiteral("a%1").arg(i)));
             EXPECT_TRUE(texts.contains(QStringLiteral("b%1").arg(i)));
         }
+        EXPECT_TRUE(texts.contains(empresa)) << texts.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(texts.contains(QStringLiteral("Reporte Dinámico Ubicación Física")));
         EXPECT_TRUE(texts.contains(QStringLiteral("Usuario: ADMIN")));
         EXPECT_TRUE(texts.contains(QStringLiteral("Tesmar: ZPelmar")));
@@ -802,6 +804,15 @@ TEST_F(UDReportTest, RendersTheBuilderAndAPreviewPage) {
         },
         "TfrxPreviewForm");
     form->BtnPreview->Click();
+    form->Free();
+
+    // Thirteen columns on the turned page.
+    form = Constructor(Columnas(&FOwner, 13));
+    form->SpdBttnAsociaTodo->Click();
+    form->BtnGenerar->Click();
+    const QImage ancha = TfrxPageRenderer::RenderToImage(form->frxRptDesign->PreparedPages().Page(0), 96);
+    EXPECT_GT(ancha.width(), ancha.height());
+    ASSERT_TRUE(ancha.save(dialogs_test::ScreensDir() + QStringLiteral("/udreport-page-landscape.png")));
     form->Free();
 }
 
