@@ -159,6 +159,11 @@ TEST_F(FrmPelmarTest, RendersTheGridTheRecordAndItsEmployees) {
     EXPECT_FALSE(FForm->DBEdtNomCcos->Text().trimmed().isEmpty());
     EXPECT_FALSE(FForm->DBEdtDependencia->Text().trimmed().isEmpty());
     Pantalla(FForm->GrbEmpleados->Widget(), QStringLiteral("location_employees"));
+
+    // The report-options dialog as it opens.
+    QWidget* menu = FrmMenu->Widget();
+    menu->ensurePolished();
+    Pantalla(menu, QStringLiteral("location_report_options"));
 }
 
 } // namespace
