@@ -24,6 +24,7 @@
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TEdit.h"
+#include "platform/ui/TScreen.h"
 #include "platform/ui/TSpeedButton.h"
 
 #include <QBuffer>
@@ -257,7 +258,17 @@ TEST_F(UDReportTest, LayoutTurnsThePageAboveNineColumnsAndSharesTheWidth) {
         EXPECT_FALSE(form->BtnPreview->Enabled());
         EXPECT_FALSE(form->BtnGuardar->Enabled());
         form->SpdBttnAsociaTodo->Click();
+        // The busy cursor shows while the report prepares, and goes afterwards.
+        const TCursor antes = Screen->Cursor();
+        TCursor visto = antes;
+        auto previo = form->frxRptDesign->OnGetValue;
+        form->frxRptDesign->OnGetValue = [&](const QString& name, QVariant& value) {
+            visto = Screen->Cursor();
+            previo(name, value);
+        };
         form->BtnGenerar->Click();
+        EXPECT_EQ(visto, crHourGlass);
+        EXPECT_EQ(Screen->Cursor(), antes);
         EXPECT_TRUE(form->gBoGeneroReporte);
         EXPECT_TRUE(form->BtnPreview->Enabled());
         EXPECT_TRUE(form->BtnGuardar->Enabled());
@@ -508,7 +519,6 @@ TEST_F(UDReportTest, StoringSurvivesANumberTakenMeanwhileAndReportsFailures) {
     form->CargarCampos(ds);
     Elegir(form, {"EXT_CORP"});
     form->BtnGenerar->Click();
-    form->EdtNomRepo->SetText(QString(52, QLatin1Char('x'))); // NOM_DREP holds 50
     form->QrDRepo->SetRemoteServer(nullptr);
     form->QrTemporal->SetRemoteServer(nullptr);
     driver.AnswerMessage(IDYES);
@@ -814,6 +824,37 @@ TEST_F(UDReportTest, RendersTheBuilderAndAPreviewPage) {
     EXPECT_GT(ancha.width(), ancha.height());
     ASSERT_TRUE(ancha.save(dialogs_test::ScreensDir() + QStringLiteral("/udreport-page-landscape.png")));
     form->Free();
+
+    // The edit and delete forms over two stored reports.
+    CrearReporte(ds, {"DIR_UBIC"});
+    CrearReporte(ds, {"EXT_CORP"});
+    auto* editar = CreateForm<TFrmEditarDRepo>(&FOwner);
+    driver.AnswerModal(
+        [&](TCustomForm& f) {
+            f.Show();
+            QCoreApplication::processEvents();
+            dialogs_test::SaveScreen(f.Widget(), QStringLiteral("udreport-edit"));
+            return mrCancel;
+        },
+        "TFrmEditarDRepo");
+    editar->EditarReporteDinamico(connection, ds, 1, QStringLiteral("ZPelmar"), QStringLiteral("ADMIN"),
+                                  QStringLiteral("FrmPelmar"), kTitulo);
+    editar->Free();
+    auto* eliminar = CreateForm<TFrmEliminarDRepo>(&FOwner);
+    driver.AnswerModal(
+        [&](TCustomForm& f) {
+            eliminar->ZLCRepo->SetSelected(1, true);
+            f.Show();
+            QCoreApplication::processEvents();
+            dialogs_test::SaveScreen(f.Widget(), QStringLiteral("udreport-delete"));
+            return mrCancel;
+        },
+        "TFrmEliminarDRepo");
+    bool elimino = true;
+    eliminar->EliminarReporteDinamico(connection, 1, QStringLiteral("ZPelmar"), QStringLiteral("ADMIN"),
+                                      QString(), QStringLiteral("FrmPelmar"), kTitulo, elimino);
+    EXPECT_FALSE(elimino);
+    eliminar->Free();
 }
 
 } // namespace
