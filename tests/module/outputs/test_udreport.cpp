@@ -580,7 +580,7 @@ TEST_F(UDReportTest, EditRenamesLocallyUntilConfirmed) {
             return IDYES;
         });
         EXPECT_TRUE(form->EditarReporteDinamico(connection, ds, 1, QStringLiteral("ZPelmar"),
-                                                QStringLiteral("ADMIN"), QStringLiteral("FrmPelmar"),
+                                                QStringLiteral("EDITOR"), QStringLiteral("FrmPelmar"),
                                                 kTitulo));
         EXPECT_TRUE(driver.Messages().last().startsWith(QStringLiteral(
             "Está Seguro que Desea Cambiar la Información del Reporte Dinámico?.\rLos cambios")));
@@ -590,8 +590,11 @@ TEST_F(UDReportTest, EditRenamesLocallyUntilConfirmed) {
         ASSERT_EQ(rows.size(), 2);
         EXPECT_EQ(rows[0]["NOM_DREP"].toString(), nuevo);
         EXPECT_EQ(rows[0]["ACT_ESTA"].toString(), QStringLiteral("M"));
+        EXPECT_EQ(rows[0]["ACT_USUA"].toString().trimmed(), QStringLiteral("EDITOR"));
+        EXPECT_GE(rows[0]["ACT_HORA"].toDateTime(), rows[1]["ACT_HORA"].toDateTime());
         EXPECT_EQ(rows[1]["NOM_DREP"].toString(), QStringLiteral("Reporte Dinámico 2"));
         EXPECT_EQ(rows[1]["ACT_ESTA"].toString(), QStringLiteral("A"));
+        EXPECT_EQ(rows[1]["ACT_USUA"].toString().trimmed(), QStringLiteral("ADMIN"));
         form->Free();
         // The renamed report keeps its definition and still runs.
         EXPECT_FALSE(rows[0]["REP_PLAN"].toByteArray().isEmpty());
