@@ -128,7 +128,8 @@ protected:
                 if (!nombre.isEmpty()) form->EdtNomRepo->SetText(nombre);
                 form->BtnGenerar->Click();
                 form->BtnGuardar->Click();
-                return mrCancel;
+                form->BtnSalir->Click();
+                return mrNone;
             },
             "TFrmUDRepor");
         driver.AnswerMessage(IDYES);
