@@ -2,6 +2,7 @@
 
 #include "module/data/USClientDataSet.h"
 #include "module/host/Gn_globa.h"
+#include "module/location/DPelmarReportes.h"
 #include "platform/db/TBlobField.h"
 #include "platform/db/TCustomRemoteServer.h"
 #include "platform/db/TDataSource.h"
@@ -11,6 +12,10 @@
 #include "platform/db/TParam.h"
 #include "platform/db/TSmallintField.h"
 #include "platform/db/TStringField.h"
+#include "platform/report/TfrxDBDataset.h"
+#include "platform/report/TfrxDOCXExport.h"
+#include "platform/report/TfrxPDFExport.h"
+#include "platform/report/TfrxReport.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
@@ -280,6 +285,33 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
     // ---- the name look-ups of the locations ----
     QryTemporal = NuevoDataSet(this, QStringLiteral("QryTemporal"), QStringLiteral("DtsPTemporal"), {});
 
+    // ---- reports ----
+    auto datosReporte = [this](const QString& nombre, TDataSet* ds) {
+        auto* r = new TfrxDBDataset(this);
+        r->SetName(nombre);
+        r->SetDataSet(ds);
+        return r;
+    };
+    frxDBDtsPelmar = datosReporte(QStringLiteral("frxDBDtsPelmar"), QryPelmar);
+    frxDBDtsSoUbiem = datosReporte(QStringLiteral("frxDBDtsSoUbiem"), QrySoUbiem);
+    frxDBDtsIMPEmpresa = datosReporte(QStringLiteral("frxDBDtsIMPEmpresa"), QryEmpresa);
+    frxDBDtsEmpresa = datosReporte(QStringLiteral("frxDBDtsEmpresa"), nullptr);
+    frxPDFExport1 = new TfrxPDFExport(this);
+    frxPDFExport1->SetName(QStringLiteral("frxPDFExport1"));
+    frxPDFExport1->SetQuality(95);
+    frxDOCXExport1 = new TfrxDOCXExport(this);
+    frxDOCXExport1->SetName(QStringLiteral("frxDOCXExport1"));
+    frxDOCXExport1->SetPicturesAsPng(true);
+    const TPelmarReportDataSets datos{frxDBDtsPelmar, frxDBDtsSoUbiem, frxDBDtsIMPEmpresa, frxDBDtsEmpresa};
+    frxRepNormal = new TfrxReport(this);
+    frxRepNormal->SetName(QStringLiteral("frxRepNormal"));
+    CrearReporteNormal(*frxRepNormal, datos);
+    frxRepSecci = new TfrxReport(this);
+    frxRepSecci->SetName(QStringLiteral("frxRepSecci"));
+    CrearReporteSecci(*frxRepSecci, datos);
+    for (TfrxReport* r : {frxRepNormal, frxRepSecci})
+        r->OnGetValue = [this](const QString& VarName, QVariant& Value) { frxRepSecciGetValue(VarName, Value); };
+
     OnCreate = [this](TComponent* s) { DataModuleCreate(s); };
 }
 
@@ -295,8 +327,10 @@ void TDtmPelmar::ConectarForma(TComponent* pForma) {
         for (SClientDataSet* d : {QryPelmar, QrySoUbiem, QryInsSoUbiem, QryEmpresa, QryCargo, QryTemporal})
             d->SetRemoteServer(conexion);
     FCdsTemporal = qobject_cast<TClientDataSet*>(pForma->FindComponent(QStringLiteral("CdsTemporal")));
-    if (auto* empresas = qobject_cast<TDataSet*>(pForma->FindComponent(QStringLiteral("CdsGnEmpre"))))
+    if (auto* empresas = qobject_cast<TDataSet*>(pForma->FindComponent(QStringLiteral("CdsGnEmpre")))) {
         QryPelmardtfNmbEmpresa->SetLookupDataSet(empresas);
+        frxDBDtsEmpresa->SetDataSet(empresas);
+    }
     FPnlPrograma = pForma->FindComponent(QStringLiteral("pnlPrograma"));
 }
 

@@ -20,6 +20,10 @@ class TIntegerField;
 class TFloatField;
 class TDateTimeField;
 class TBlobField;
+class TfrxDBDataset;
+class TfrxDOCXExport;
+class TfrxPDFExport;
+class TfrxReport;
 
 class TDtmPelmar : public TDataModule {
     Q_OBJECT
@@ -91,6 +95,17 @@ public:
     SClientDataSet* QryCargo = nullptr;
     SClientDataSet* QryTemporal = nullptr;
     TDataSource* DtsSoUbiem = nullptr;
+
+    // ---- the two location reports, their datasets and the export filters their preview offers ----
+    TfrxReport* frxRepNormal = nullptr;
+    TfrxReport* frxRepSecci = nullptr;
+    TfrxDBDataset* frxDBDtsPelmar = nullptr;
+    TfrxDBDataset* frxDBDtsSoUbiem = nullptr;
+    TfrxDBDataset* frxDBDtsIMPEmpresa = nullptr;
+    /// On the location form's company dataset, given by ConectarForma.
+    TfrxDBDataset* frxDBDtsEmpresa = nullptr;
+    TfrxPDFExport* frxPDFExport1 = nullptr;
+    TfrxDOCXExport* frxDOCXExport1 = nullptr;
 
     // ---- fields of QryPelmar ----
     TStringField* QryPelmarACT_USUA = nullptr;

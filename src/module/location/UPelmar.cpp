@@ -12,6 +12,7 @@
 #include "module/host/Gn_globa.h"
 #include "module/location/DLLUFORM.h"
 #include "module/location/DPelmar.h"
+#include "platform/report/TfrxReport.h"
 #include "module/location/UNmRMenu.h"
 #include "module/location/ZPField.h"
 #include "module/notes/ZNotas.h"
@@ -412,9 +413,16 @@ void TFrmPelmar::GenerarReporte(bool pBoVistaPrevia) {
 }
 
 void TFrmPelmar::Reporte(const QString& pStReporte, bool pBoVistaPrevia) {
-    if (!EjecutarReporte)
-        throw Exception(QStringLiteral("No hay un motor de reportes instalado: el reporte no se generó"));
-    EjecutarReporte(pStReporte, pBoVistaPrevia);
+    if (EjecutarReporte) {
+        EjecutarReporte(pStReporte, pBoVistaPrevia);
+        return;
+    }
+    TfrxReport* reporte = pStReporte == kReporteNormal ? DtmPelmar->frxRepNormal : DtmPelmar->frxRepSecci;
+    if (pBoVistaPrevia) {
+        reporte->ShowReport();
+    } else if (reporte->PrepareReport()) {
+        reporte->Print();
+    }
 }
 
 void TFrmPelmar::CalculaNiveles(int pRmtNive) {

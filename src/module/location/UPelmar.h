@@ -103,9 +103,9 @@ public:
     /// Names of the data module's two reports, as GenerarReporte hands them to the report hook.
     static const QString kReporteNormal;    // "frxRepNormal"
     static const QString kReporteSecciones; // "frxRepSecci"
-    /// Prepares and previews (`pBoVistaPrevia`) or prints the data module's report `pStReporte`
-    /// over the master dataset as it stands. The report engine installs it; while it is empty no
-    /// report can be produced and GenerarReporte says so.
+    /// When set, runs in place of previewing or printing the data module's report `pStReporte`
+    /// (`pBoVistaPrevia`: preview), over the master dataset as it stands — for callers that want
+    /// the report's data rather than the report.
     std::function<void(const QString& pStReporte, bool pBoVistaPrevia)> EjecutarReporte;
     /// The master command text the "Reporte Ubicación Laboral" runs on: ordered by branch and
     /// dependency first.

@@ -70,16 +70,8 @@ protected:
         dtm->QryEmpresa->Params().ParamByName(QStringLiteral("P_COD_EMPR")).SetAsSmallInt(1);
         dtm->QryEmpresa->Open();
 
-        auto reportDataSet = [this](const char* name, TDataSet* ds) {
-            auto* r = new TfrxDBDataset(dtm.get());
-            r->SetName(QString::fromLatin1(name));
-            r->SetDataSet(ds);
-            return r;
-        };
-        datos.frxDBDtsPelmar = reportDataSet("frxDBDtsPelmar", dtm->QryPelmar);
-        datos.frxDBDtsSoUbiem = reportDataSet("frxDBDtsSoUbiem", dtm->QrySoUbiem);
-        datos.frxDBDtsIMPEmpresa = reportDataSet("frxDBDtsIMPEmpresa", dtm->QryEmpresa);
-        datos.frxDBDtsEmpresa = reportDataSet("frxDBDtsEmpresa", empresas);
+        // The data module's company report dataset follows the form's CdsGnEmpre.
+        ASSERT_EQ(dtm->frxDBDtsEmpresa->DataSet(), empresas);
     }
     void TearDown() override {
         dtm.reset();
@@ -139,7 +131,6 @@ protected:
     std::unique_ptr<TDtmPelmar> dtm;
     SDCOMConnection* FLector = nullptr;
     SClientDataSet* empresas = nullptr;
-    TPelmarReportDataSets datos;
     QTemporaryDir dir;
 
 private:
@@ -171,9 +162,7 @@ TEST_F(ReportesUbicacionTest, ReporteNormalListsEachLocationWithItsNamesAndEmplo
     const QString direccion = dtm->QryPelmar->FieldByName("DIR_UBIC")->AsString().trimmed();
     ASSERT_FALSE(dependencia.isEmpty());
 
-    TfrxReport normal(dtm.get());
-    normal.SetName("frxRepNormal");
-    CrearReporteNormal(normal, datos);
+    TfrxReport& normal = *dtm->frxRepNormal;
     const TfrxReportPage* page = normal.Pages().value(0);
     ASSERT_NE(page, nullptr);
     EXPECT_DOUBLE_EQ(page->PaperWidth(), 260);
@@ -243,9 +232,7 @@ TEST_F(ReportesUbicacionTest, ReporteSecciGroupsByBranchAndDependencyAndCountsTh
     const QString extension = dtm->QryPelmar->FieldByName("EXT_CORP")->AsString().trimmed();
     ASSERT_FALSE(extension.isEmpty());
 
-    TfrxReport secci(dtm.get());
-    secci.SetName("frxRepSecci");
-    CrearReporteSecci(secci, datos);
+    TfrxReport& secci = *dtm->frxRepSecci;
     EXPECT_DOUBLE_EQ(secci.Pages().value(0)->PaperWidth(), 220);
     const QString text = Pdf(secci);
     const QStringList pages = text.split('\f', Qt::SkipEmptyParts);

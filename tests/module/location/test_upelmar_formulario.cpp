@@ -8,6 +8,8 @@
 #include "module/controls/ZsNivel.h"
 #include "module/location/DLLUFORM.h"
 #include "module/notes/ZNotas.h"
+#include "platform/report/TfrxPreparedPages.h"
+#include "platform/report/TfrxPreviewForm.h"
 #include "platform/report/TfrxReport.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
@@ -228,18 +230,29 @@ TEST_F(FrmPelmarFormTest, ReportDialogKeepsTheLastChoiceAndTheSectionReportRunsI
             .trimmed(),
         QStringLiteral("9911"));
 
-    // Without a report engine nothing is printed, the user is told so, and the master is back.
+    // The data module's own report previews over the reordered master, inside the suite's
+    // frame, and the master comes back as the user had it.
     FForm->EjecutarReporte = nullptr;
     qry->SetCommandText(base);
     qry->Open();
     Elegir(TFrmMenu::kReporteUbicacionLaboral, TFrmMenu::kReporteUbicacionLaboral);
-    try {
-        FForm->GenerarReporte(true);
-        ADD_FAILURE() << "a report without an engine";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral("No hay un motor de reportes instalado: el reporte no se generó"));
-    }
+    QString titulo;
+    int paginas = 0;
+    QStringList textos;
+    driver.AnswerModal(
+        [&](TCustomForm& f) {
+            auto& vista = static_cast<TfrxPreviewForm&>(f);
+            titulo = vista.Caption();
+            paginas = vista.PageCount();
+            textos = vista.Report()->PreparedPages().Texts(0);
+            return mrCancel;
+        },
+        QStringLiteral("TfrxPreviewForm"));
+    FForm->GenerarReporte(true);
+    EXPECT_EQ(titulo, Application->Title());
+    EXPECT_GT(paginas, 0);
+    EXPECT_TRUE(textos.join(u'\n').contains(QStringLiteral("Salud Ocupacional - Ubicación Laboral")))
+        << textos.join(u'|').toStdString();
     EXPECT_EQ(qry->CommandText(), base);
     EXPECT_TRUE(qry->Active());
 }
