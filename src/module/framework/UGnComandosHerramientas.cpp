@@ -138,7 +138,7 @@ void TfrmFormaMaestro::ConstruirHerramientas() {
     const std::pair<TMenuItem*, TSpeedButton*> almacenados[] = {
         {Reportes1, SpdBttnReportes}, {Graficas1, SpdBttnGraph}, {CombinacionWord1, SpBAyuda}};
     for (const auto& [menu, boton] : almacenados) {
-        ConstruirMenuAlmacenado(menu, QString(), QString(), QString(), QString(), boton);
+        MenuAlmacenado(menu, false);
         menu->SetEnabled(boton->Enabled());
     }
     Item(this, Correo1, QString(), QStringLiteral("-"));
@@ -166,12 +166,14 @@ void TfrmFormaMaestro::ConstruirHerramientas() {
 
 void TfrmFormaMaestro::ConstruirMenuAlmacenado(TMenuItem* pMenu, const QString& pStSql,
                                                const QString& pStParametro, const QString& pStCodigo,
-                                               const QString& pStNombre, TSpeedButton* pInsertar) {
+                                               const QString& pStNombre, TSpeedButton* pInsertar,
+                                               const TNotifyEvent& pEliminar, const TNotifyEvent& pEditar,
+                                               const TNotifyEvent& pAbrir) {
     pMenu->Clear();
     TMenuItem* insertar = Item(this, pMenu, QString(), QStringLiteral("&Insertar"));
     insertar->OnClick = [pInsertar](TComponent*) { pInsertar->Click(); };
-    Item(this, pMenu, QString(), QStringLiteral("&Eliminar"));
-    Item(this, pMenu, QString(), QStringLiteral("E&ditar"));
+    Item(this, pMenu, QString(), QStringLiteral("&Eliminar"))->OnClick = pEliminar;
+    Item(this, pMenu, QString(), QStringLiteral("E&ditar"))->OnClick = pEditar;
     if (pStSql.isEmpty()) return;
     auto limpiar = [this] {
         CdsTemporal->Close();
@@ -186,12 +188,56 @@ void TfrmFormaMaestro::ConstruirMenuAlmacenado(TMenuItem* pMenu, const QString& 
         for (; !CdsTemporal->Eof(); CdsTemporal->Next())
             Item(this, pMenu, QString(),
                  QStringLiteral("&") + Trim(CdsTemporal->FieldByName(pStCodigo)->AsString()) +
-                     QStringLiteral(" ") + Trim(CdsTemporal->FieldByName(pStNombre)->AsString()));
+                     QStringLiteral(" ") + Trim(CdsTemporal->FieldByName(pStNombre)->AsString()))
+                ->OnClick = pAbrir;
     } catch (...) {
         limpiar();
         throw;
     }
     limpiar();
+}
+
+void TfrmFormaMaestro::MenuAlmacenado(TMenuItem* pMenu, bool pBoLeer) {
+    auto manejador = [this](void (TfrmFormaMaestro::*metodo)(TComponent*)) -> TNotifyEvent {
+        return [this, metodo](TComponent* s) { (this->*metodo)(s); };
+    };
+    if (pMenu == Reportes1)
+        ConstruirMenuAlmacenado(
+            Reportes1,
+            pBoLeer ? QStringLiteral(" SELECT * FROM GN_DREPO  WHERE UPPER(FOR_DREP) = UPPER(:P_FOR_DREP) ")
+                    : QString(),
+            QStringLiteral("P_FOR_DREP"), QStringLiteral("RMT_DREP"), QStringLiteral("NOM_DREP"),
+            SpdBttnReportes, manejador(&TfrmFormaMaestro::EliminarReportesDinamicos1Click),
+            manejador(&TfrmFormaMaestro::EditarReporteDinamicos1Click),
+            manejador(&TfrmFormaMaestro::ClickReporteDinamico));
+    else if (pMenu == Graficas1)
+        ConstruirMenuAlmacenado(
+            Graficas1,
+            pBoLeer ? QStringLiteral(" SELECT * FROM GN_DGRAF  WHERE FOR_DGRA = :P_FOR_DGRA ") : QString(),
+            QStringLiteral("P_FOR_DGRA"), QStringLiteral("RMT_DGRA"), QStringLiteral("NOM_DGRA"),
+            SpdBttnGraph, manejador(&TfrmFormaMaestro::Eliminar2Click),
+            manejador(&TfrmFormaMaestro::EditarGraficaDinamicaClick),
+            manejador(&TfrmFormaMaestro::AbrirGraficaDinamicaClick));
+    else if (pMenu == CombinacionWord1)
+        ConstruirMenuAlmacenado(
+            CombinacionWord1,
+            pBoLeer ? QStringLiteral(" SELECT * FROM GN_CWORD  WHERE FOR_CWOR = :P_FOR_CWOR ") : QString(),
+            QStringLiteral("P_FOR_CWOR"), QStringLiteral("RMT_CWOR"), QStringLiteral("NOM_CWOR"), SpBAyuda,
+            manejador(&TfrmFormaMaestro::EliminarCombinacionWord1Click),
+            manejador(&TfrmFormaMaestro::EditarCombinacionWord1Click),
+            manejador(&TfrmFormaMaestro::ClickCombinacionWord));
+}
+
+void TfrmFormaMaestro::ConstruirMenuReportes() {
+    if (Reportes1) MenuAlmacenado(Reportes1, true);
+}
+
+void TfrmFormaMaestro::ConstruirMenuGraficas() {
+    if (Graficas1) MenuAlmacenado(Graficas1, true);
+}
+
+void TfrmFormaMaestro::ConstruirMenuWord() {
+    if (CombinacionWord1) MenuAlmacenado(CombinacionWord1, true);
 }
 
 // -- grid popup -------------------------------------------------------------------------------
@@ -230,17 +276,9 @@ void TfrmFormaMaestro::QBE1Click(TComponent*) {
 void TfrmFormaMaestro::DBQbe1Click(TComponent*) {
     // The sub-menus exist once the start-up reached the Tools menu.
     if (Bandera && Reportes1) {
-        ConstruirMenuAlmacenado(
-            Reportes1, QStringLiteral(" SELECT * FROM GN_DREPO  WHERE UPPER(FOR_DREP) = UPPER(:P_FOR_DREP) "),
-            QStringLiteral("P_FOR_DREP"), QStringLiteral("RMT_DREP"), QStringLiteral("NOM_DREP"),
-            SpdBttnReportes);
-        ConstruirMenuAlmacenado(Graficas1,
-                                QStringLiteral(" SELECT * FROM GN_DGRAF  WHERE FOR_DGRA = :P_FOR_DGRA "),
-                                QStringLiteral("P_FOR_DGRA"), QStringLiteral("RMT_DGRA"),
-                                QStringLiteral("NOM_DGRA"), SpdBttnGraph);
-        ConstruirMenuAlmacenado(
-            CombinacionWord1, QStringLiteral(" SELECT * FROM GN_CWORD  WHERE FOR_CWOR = :P_FOR_CWOR "),
-            QStringLiteral("P_FOR_CWOR"), QStringLiteral("RMT_CWOR"), QStringLiteral("NOM_CWOR"), SpBAyuda);
+        ConstruirMenuReportes();
+        ConstruirMenuGraficas();
+        ConstruirMenuWord();
         Bandera = false;
     }
     DBGFrm->SetTabStop(!DBGFrm->TabStop());

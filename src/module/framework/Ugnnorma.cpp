@@ -485,6 +485,7 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner)
     InfoBde = NuevoItem(this, MMnFrm->Items(), QStringLiteral("InfoBde"), QString());
     SetMenu(MMnFrm);
     ImagenesBarra();
+    InstalarSalidas();
 
     OnCreate = [this](TComponent* s) { GnNormaFormCreate(s); };
     OnShow = [this](TComponent* s) { FormCreate(s); };

@@ -44,6 +44,10 @@ class TBitBtn;
 class TImageList;
 class TToolBar;
 class TToolButton;
+class TSaveDialog;
+class TFrmCrearWord;
+class TFrmUDRepor;
+class TCustomRemoteServer;
 class Exception;
 
 // Permission values of the session ("S" or "N"; empty until the permissions are applied, which the
@@ -266,6 +270,53 @@ public:
     /// Selects the grid column whose title is the chosen popup item's caption.
     void SetupColumnaGrilla(TComponent* Sender);
 
+    // Exports, reports, charts, Word merges and group operations.
+    /// "Tesmar - Exportar ": the save dialog of the text and XML exports.
+    TSaveDialog* Exportar = nullptr;
+    /// Excel export of the master dataset, of an extra dataset restricted by the master's
+    /// selection, or of the programmed column list gStSqlExcel.
+    void SpBExcelClick(TComponent* Sender);
+    /// The level names of the programmed export; needs the organisation-tree data module.
+    void ExpExcelOnCalcFields(TDataSet* DataSet);
+    void spAccessExportClick(TComponent* Sender);
+    /// One tab-separated line per record of the exported fields.
+    void Texto1Click(TComponent* Sender);
+    /// The master dataset in the XML data-packet format.
+    void MnuIExportXMLClick(TComponent* Sender);
+    /// The suite's report manager.
+    void GenerarReportes1Click(TComponent* Sender);
+    /// User-defined reports: new, a stored one (by the code in front of the menu caption), edit,
+    /// delete.
+    void SpdBttnReportesClick(TComponent* Sender);
+    void ClickReporteDinamico(TComponent* Sender);
+    void EditarReporteDinamicos1Click(TComponent* Sender);
+    void EliminarReportesDinamicos1Click(TComponent* Sender);
+    /// Charts: new, a stored one (by the code in front of the menu caption), edit, delete.
+    void SpdBttnGraphClick(TComponent* Sender);
+    void AbrirGraficaDinamicaClick(TComponent* Sender);
+    void EditarGraficaDinamicaClick(TComponent* Sender);
+    void Eliminar2Click(TComponent* Sender);
+    /// Word merges: new, a stored one, edit, delete.
+    void SpBAyudaClick(TComponent* Sender);
+    void ClickCombinacionWord(TComponent* Sender);
+    void EditarCombinacionWord1Click(TComponent* Sender);
+    void EliminarCombinacionWord1Click(TComponent* Sender);
+    /// Group delete record by record, and with one statement.
+    void LogRegistro1Click(TComponent* Sender);
+    void LogGeneral1Click(TComponent* Sender);
+    /// Group update record by record, and with one statement.
+    void LogRegistro2Click(TComponent* Sender);
+    void LogGeneral2Click(TComponent* Sender);
+    /// The group delete statement for the master's selection: " DELETE ", then the table and the
+    /// WHERE clause. Raises for a query over more than one table or without a condition.
+    void GenerarSqlBorrado(TStringList* pStSql);
+    /// The stored item's number in front of a menu caption ("&12 Nombre" -> 12); 0 when none.
+    static int CodigoDeMenu(const QString& pStCaption);
+    /// The menus of stored reports, charts and merges, read again.
+    void ConstruirMenuReportes();
+    void ConstruirMenuGraficas();
+    void ConstruirMenuWord();
+
     /// The condition a saved query's criterion `V` for column `C` adds (`F` the field name,
     /// `pTipo` its type); empty when the criterion adds nothing or could reach beyond its own
     /// condition.
@@ -351,7 +402,28 @@ private:
     void ConstruirPopupGrilla();
     /// One stored-items sub-menu: its three commands, then a separator and the stored items.
     void ConstruirMenuAlmacenado(TMenuItem* pMenu, const QString& pStSql, const QString& pStParametro,
-                                 const QString& pStCodigo, const QString& pStNombre, TSpeedButton* pInsertar);
+                                 const QString& pStCodigo, const QString& pStNombre, TSpeedButton* pInsertar,
+                                 const TNotifyEvent& pEliminar = {}, const TNotifyEvent& pEditar = {},
+                                 const TNotifyEvent& pAbrir = {});
+    /// The values of the statement's parameters, in the order the server numbers them: the
+    /// given ones by name, then the master dataset's parameters of the same name.
+    QVariantList ValoresSentencia(const QString& pStSql, const QList<TParamValue>& pValores) const;
+    /// The sibling library `pStArchivo`, loaded once into `pHandle`; raises `pStMensaje`.
+    void* CargarLibreria(void*& pHandle, const QString& pStArchivo, const QString& pStMensaje);
+    /// One of the three stored-items menus with its handlers; `pBoLeer` lists the stored items.
+    void MenuAlmacenado(TMenuItem* pMenu, bool pBoLeer);
+    /// The handlers of the export, report, chart, Word and group commands, and their dialog.
+    void InstalarSalidas();
+    void* CargarLibreriaGraficas(void*& pHandle);
+    /// The remote server of the master dataset (the form's connection when it has none).
+    TCustomRemoteServer* ServidorMaestro() const;
+    /// The merge builder with the session, the form and the master dataset, its stored merges
+    /// open and the master's fields offered.
+    void PrepararCombinacion(TFrmCrearWord& pForma);
+    /// The report builder on the session, the form and the master dataset.
+    void PrepararReporte(TFrmUDRepor& pForma);
+    void* gHZelManRepo = nullptr;
+    void* gHZelrGrafica = nullptr;
     void CalculadoraClick(TComponent* Sender);
 
     int FMaxHeight = 0;
