@@ -206,6 +206,15 @@ void TZDatasetLog::FindPrimaryKey() {
             break;
         }
     }
+    // A dataset fetched from the application server declares no index; its key is what the
+    // provider marked as the resolved table's primary key.
+    if (FFieldsPrimaryKey.isEmpty()) {
+        QStringList llave;
+        for (TField* field : FDataSet->Fields())
+            if (field->FieldKind() == fkData && (field->ProviderFlags() & pfInKey))
+                llave << UpperCase(field->FieldName());
+        FFieldsPrimaryKey = llave.join(QLatin1Char(';'));
+    }
     FFieldsPrimaryKeyVerified = true;
 }
 

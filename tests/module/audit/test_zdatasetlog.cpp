@@ -106,6 +106,23 @@ TEST_F(ZDatasetLogTest, EditWritesOldAndNewValuesWithKeysAndReportedFields) {
     EXPECT_EQ(rows[1].Regi.toStdString(), (keys + reported).toStdString());
 }
 
+// Fetched from the server, the dataset declares no index: the provider's key fields are listed.
+TEST_F(ZDatasetLogTest, WithoutAnIndexTheProvidersKeyFieldsAreListed) {
+    SDCOMConnection* connection = Connect();
+    SClientDataSet* cds = Locations(connection, QStringLiteral("QrySoUbifi"));
+    ASSERT_EQ(cds->IndexDefs().Count(), 0);
+    Watch(cds);
+    const int rmt = Rmt(cds);
+    cds->Edit();
+    cds->Post();
+    const QList<LogRow> rows = LogRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].Regi.toStdString(),
+              QStringLiteral("COD_EMPR: Anterior = 1, Actual = 1\r\nRMT_UBIF: Anterior = %1, Actual = %1\r\n")
+                  .arg(rmt)
+                  .toStdString());
+}
+
 // Key fields and fields to report are found by substring: "UBIF" is listed because it occurs
 // inside the key field RMT_UBIF, "CORP" because it occurs inside the list to report.
 TEST_F(ZDatasetLogTest, KeyAndReportedFieldsAreFoundByTheirNameInsideTheLists) {
@@ -142,6 +159,10 @@ TEST_F(ZDatasetLogTest, EmployeeRowsCarryTheEmployeeAndNeverListCalculatedFields
 
     const QString employee = value("COD_EMPL");
     const QString oldExt = value("EXT_EMPL");
+    // The provider's key names the row that changed.
+    const QString keys = QStringLiteral("COD_EMPR: Anterior = 1, Actual = 1\r\nRMT_UBIF: Anterior = %1, Actual = %1\r\n"
+                                        "COD_EMPL: Anterior = %2, Actual = %2\r\nNRO_CONT: Anterior = %3, Actual = %3\r\n")
+                             .arg(value("RMT_UBIF"), employee, value("NRO_CONT"));
     cds->Edit();
     cds->FieldByName(QStringLiteral("EXT_EMPL"))->SetAsString(QStringLiteral("4455"));
     cds->Post();
@@ -157,7 +178,7 @@ TEST_F(ZDatasetLogTest, EmployeeRowsCarryTheEmployeeAndNeverListCalculatedFields
     const QList<LogRow> rows = LogRows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].Regi.toStdString(),
-              (QStringLiteral("Extensión: Anterior = ") + oldExt + QStringLiteral(", Actual = 4455\r\n"))
+              (keys + QStringLiteral("Extensión: Anterior = ") + oldExt + QStringLiteral(", Actual = 4455\r\n"))
                   .toStdString());
     EXPECT_EQ(rows[0].Empl.toDouble(), employee.toDouble());
     EXPECT_EQ(rows[1].Tipo, QStringLiteral("D"));
@@ -184,7 +205,8 @@ TEST_F(ZDatasetLogTest, AnInsertIsNotLoggedButALaterEditIs) {
     SetAddress(cds, QStringLiteral("Sede norte"));
     const QList<LogRow> rows = LogRows();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].Regi, QStringLiteral("DIR_UBIC: Anterior = Sede nueva, Actual = Sede norte\r\n"));
+    EXPECT_EQ(rows[0].Regi.toStdString(), "COD_EMPR: Anterior = 1, Actual = 1\r\nRMT_UBIF: Anterior = 90001, "
+                                          "Actual = 90001\r\nDIR_UBIC: Anterior = Sede nueva, Actual = Sede norte\r\n");
 }
 
 // Each class of watched dataset writes its row through its own kind of log dataset.
