@@ -244,7 +244,9 @@ void TfrmFormaMaestro::SpBExcelClick(TComponent*) {
         PartesSql(fuente ? fuente->CommandText() : QString(), W, O);
         W = Trim(W);
         O = Trim(O);
-        W += kCRLF + QStringLiteral(" AND 1=0 ");
+        // A dataset without a condition gets one of its own for the structure-only opening.
+        const bool sinCondicion = W.isEmpty();
+        W += sinCondicion ? QStringLiteral(" WHERE 1=0 ") : kCRLF + QStringLiteral(" AND 1=0 ");
         T->SetCommandText(gStSqlExcel + QStringLiteral(" ") + W + O);
         if (fuente)
             for (int i = 0; i < T->Params().Count() && i < fuente->Params().Count(); ++i) {
@@ -309,7 +311,7 @@ void TfrmFormaMaestro::SpBExcelClick(TComponent*) {
         }
 
         TFrmExcelex dialogo(nullptr);
-        QString sinCero = W;
+        QString sinCero = sinCondicion ? QStringLiteral(" ") : W;
         const int cero = Pos(QStringLiteral("AND 1=0"), MayusculasMismoLargo(sinCero));
         if (cero > 0) Delete(sinCero, cero, 7);
         T->SetCommandText(gStSqlExcel + QStringLiteral(" ") + sinCero + O);
@@ -660,7 +662,8 @@ void TfrmFormaMaestro::GenerarSqlBorrado(TStringList* pStSql) {
             QStringLiteral("La consulta principal debe tener una condición para el borrado en grupo."));
     const int blanco = Pos(QStringLiteral(" "), F);
     if (blanco > 0) {
-        const QString alias = Trim(Copy(F, blanco, F.size()));
+        QString alias = Trim(Copy(F, blanco, F.size()));
+        if (alias.startsWith(QStringLiteral("AS "))) alias = Trim(alias.mid(3));
         F = Trim(Copy(F, 1, blanco - 1));
         if (!MayusculasMismoLargo(W).contains(QStringLiteral("SELECT"))) W = QuitarAlias(W, alias);
     }
@@ -724,9 +727,15 @@ void TfrmFormaMaestro::LogRegistro2Click(TComponent*) {
         D->First();
         while (!D->Eof()) {
             D->Edit();
-            for (const auto& [nombre, valor] : asignaciones)
-                D->FieldByName(nombre)->SetAsString(valor);
-            D->Post();
+            try {
+                for (const auto& [nombre, valor] : asignaciones)
+                    D->FieldByName(nombre)->SetAsString(valor);
+                D->Post();
+            } catch (...) {
+                // The record that failed is not left half changed in edit state.
+                if (D->State() == dsEdit) D->Cancel();
+                throw;
+            }
             D->Next();
         }
     }

@@ -391,6 +391,24 @@ TEST_F(MasterOutputsTest, ProgrammedExcelExportTakesTheMastersSelectionAndLabels
     EXPECT_EQ(f->gStSqlExcel, columnas);
     EXPECT_FALSE(f->CdsTmpExpExcel->Active());
 
+    // A selection without a condition exports every row the columns read.
+    f->QryMaestro->Close();
+    f->QryMaestro->SetCommandText(kSelect);
+    f->QryMaestro->Open();
+    f->gStSqlExcel = QStringLiteral("SELECT COD_EMPR, RMT_UBIF FROM SO_UBIFI");
+    const QString todas = FRoot.filePath(QStringLiteral("todas.xlsx"));
+    driver.AnswerModal(
+        [](TCustomForm& form) {
+            auto& d = static_cast<TFrmExcelex&>(form);
+            d.SpdBttnAsociaTodo->Click();
+            d.BitBtn1->Click();
+            return mrNone;
+        },
+        QStringLiteral("TFrmExcelex"));
+    driver.AnswerFile(todas);
+    f->SpBExcelClick(nullptr);
+    EXPECT_EQ(ReadWorkbook(todas)["max_row"].toInt(), Count(QStringLiteral("1=1")) + 1);
+
     const struct {
         const char* columnas;
         const char* condicion;
@@ -412,6 +430,19 @@ TEST_F(MasterOutputsTest, ProgrammedExcelExportTakesTheMastersSelectionAndLabels
         EXPECT_EQ(f->gStSqlExcel, QString::fromLatin1(c.columnas));
         EXPECT_FALSE(f->CdsTmpExpExcel->Active());
     }
+}
+
+TEST_F(MasterOutputsTest, UserWithoutPrintPermissionFindsEveryOutputButtonDisabled) {
+    Sql(QStringLiteral("UPDATE SV_PERMI SET FLA_PERM = 'SSSSNNNNN' WHERE UPPER(COD_USUA) = 'OPERADOR'"));
+    TFrmSalidas* f = Start(QStringLiteral("OPERADOR"));
+    for (TSpeedButton* b :
+         {f->SpdBttnGraph, f->SpdBttnReportes, f->SpBAyuda, f->SpExportaExcel, f->spAccessExport})
+        EXPECT_FALSE(b->Enabled()) << b->Name().toStdString();
+    for (TMenuItem* m :
+         {f->Graficas1, f->Reportes1, f->CombinacionWord1, f->ExportarExcel1, f->ExportarAccess1})
+        EXPECT_FALSE(m->Enabled()) << m->Name().toStdString();
+    // Copy and paste are not outputs and stay.
+    EXPECT_TRUE(f->SpeedButton2->Enabled());
 }
 
 // -- report manager, charts, user-defined reports ---------------------------------------------
@@ -559,6 +590,8 @@ TEST_F(MasterOutputsTest, DeleteStatementIsTheSelectionsTableAndConditionWithout
          "A.RMT_UBIF",
          "FROM SO_UBIFI WHERE COD_EMPR = 1 AND EDI_FICI = 'Casa A.B'", nullptr},
         {"select rmt_ubif from so_ubifi where cod_empr = 1", "FROM SO_UBIFI where cod_empr = 1", nullptr},
+        {"SELECT U.RMT_UBIF FROM SO_UBIFI AS U WHERE U.COD_EMPR = 1 ORDER BY 1",
+         "FROM SO_UBIFI WHERE COD_EMPR = 1", nullptr},
         {"SELECT A.RMT_UBIF FROM SO_UBIFI A, SO_UBIEM B WHERE A.COD_EMPR = 1", nullptr,
          "La consulta principal debe ser de una única tabla."},
         {"SELECT A.RMT_UBIF FROM SO_UBIFI A JOIN SO_UBIEM B ON A.RMT_UBIF = B.RMT_UBIF WHERE A.COD_EMPR = 1",
@@ -690,6 +723,15 @@ TEST_F(MasterOutputsTest, RecordByRecordUpdateSetsEveryNamedFieldAndCutsAValueAt
     }
     EXPECT_EQ(Count(QStringLiteral("DIR_UBIC = 'Calle 5'")), elegidas);
     EXPECT_GE(Sql(QStringLiteral("SELECT COUNT(*) FROM GN_LOGBO")).Rows[0][0].toInt(), elegidas);
+
+    // A value the field refuses stops the update without leaving the record in edit.
+    Select(QStringLiteral(" AND RMT_UBIF <= 2"));
+    driver.AnswerModal(Valores({{"EDI_FICI", "Torre C"}, {"RMT_UBIF", "x"}}), "TFrmGnUpdate");
+    driver.AnswerMessage(IDOK);
+    EXPECT_NE(Raised([&] { f->LogRegistro2Click(nullptr); }), "<nothing raised>");
+    EXPECT_EQ(f->QryMaestro->State(), dsBrowse);
+    EXPECT_FALSE(f->QryMaestro->ControlsDisabled());
+    EXPECT_EQ(Count(QStringLiteral("TRIM(EDI_FICI) = 'Torre C'")), 0);
 }
 
 TEST_F(MasterOutputsTest, GeneralUpdateRunsOneStatementWithTheTypedValuesAsTheyAre) {
