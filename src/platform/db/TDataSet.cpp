@@ -588,16 +588,26 @@ void TDataSet::RemoveDataSource(TDataSource* source) {
 }
 
 void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
+    bool recalculado = false;
     if (event == deFieldChange) {
         auto* field = reinterpret_cast<TField*>(info);
         if (field->FFieldKind == fkData || field->FFieldKind == fkInternalCalc) FModified = true;
-        if (FState != dsSetKey && FAutoCalcFields && HasCalcFields() && field->FFieldKind == fkData)
+        if (FState != dsSetKey && FAutoCalcFields && HasCalcFields() && field->FFieldKind == fkData) {
             CalculateFields();
+            recalculado = true;
+        }
     }
     if (FDisableCount == 0) {
         const auto sources = FDataSources;
         for (TDataSource* s : sources)
             s->DataEvent(event, info);
+        // The controls of calculated and lookup fields show what the change made of them at once,
+        // not only after the post.
+        if (recalculado)
+            for (TField* f : FFields)
+                if (f->FFieldKind == fkCalculated || f->FFieldKind == fkLookup)
+                    for (TDataSource* s : sources)
+                        s->DataEvent(deFieldChange, reinterpret_cast<intptr_t>(f));
         return;
     }
     if (event == deUpdateState && FState == dsInactive && FDisableState != dsInactive) {

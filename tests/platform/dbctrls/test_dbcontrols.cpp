@@ -3,6 +3,8 @@
 
 #include "DbCtrlsTestUtil.h"
 
+#include "platform/db/TIntegerField.h"
+#include "platform/db/TStringField.h"
 #include "platform/dbctrls/TDBCheckBox.h"
 #include "platform/dbctrls/TDBEdit.h"
 #include "platform/dbctrls/TDBLookupComboBox.h"
@@ -128,6 +130,44 @@ TEST_F(DBEditTest, TextAndMemoShowTheField) {
 
     cds->Close();
     EXPECT_EQ(text->Caption(), QString());
+}
+
+// Picking a code while editing shows its name at once, before the record is posted.
+TEST_F(DBEditTest, CalculatedFieldsFollowTheFieldTheyDependOnWhileEditing) {
+    TClientDataSet datos(form.get());
+    auto campo = [&datos](TField* f, const char* name) {
+        f->SetFieldName(QString::fromLatin1(name));
+        f->SetDataSet(&datos);
+        return f;
+    };
+    campo(new TIntegerField(&datos), "COD");
+    TField* nombre = campo(new TStringField(&datos), "NOMBRE");
+    nombre->SetFieldKind(fkCalculated);
+    datos.OnCalcFields = [](TDataSet* d) {
+        d->FieldByName(QStringLiteral("NOMBRE"))
+            ->SetAsString(QStringLiteral("Centro ") + d->FieldByName(QStringLiteral("COD"))->AsString());
+    };
+    datos.CreateDataSet();
+    datos.AppendRecord({110});
+    TDataSource fuente(form.get());
+    fuente.SetDataSet(&datos);
+    auto* texto = new TDBText(form.get());
+    texto->SetParent(form.get());
+    texto->SetDataSource(&fuente);
+    texto->SetDataField(QStringLiteral("NOMBRE"));
+    auto* edit = new TDBEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetDataSource(&fuente);
+    edit->SetDataField(QStringLiteral("NOMBRE"));
+    EXPECT_EQ(texto->Caption(), QStringLiteral("Centro 110"));
+
+    datos.Edit();
+    datos.FieldByName(QStringLiteral("COD"))->SetAsInteger(220);
+    EXPECT_EQ(datos.State(), dsEdit);
+    EXPECT_EQ(texto->Caption(), QStringLiteral("Centro 220"));
+    EXPECT_EQ(static_cast<QLineEdit*>(edit->Widget())->text(), QStringLiteral("Centro 220"));
+    datos.Cancel();
+    EXPECT_EQ(texto->Caption(), QStringLiteral("Centro 110"));
 }
 
 using DBCheckBoxTest = DbCtrlsTest;
