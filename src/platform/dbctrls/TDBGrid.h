@@ -38,8 +38,6 @@ constexpr TDBGridOptions DefaultDBGridOptions = dgEditing | dgTitles | dgIndicat
                                                 dgColLines | dgRowLines | dgTabs | dgConfirmDelete |
                                                 dgCancelOnExit;
 
-enum TGridDrawStateFlag { gdSelected = 0x1, gdFocused = 0x2, gdFixed = 0x4 };
-using TGridDrawState = int;
 
 using TDrawColumnCellEvent = std::function<void(TComponent* Sender, const QRect& Rect, int DataCol,
                                                 TColumn* Column, TGridDrawState State)>;

@@ -25,8 +25,6 @@ enum TGridOption {
     goThumbTracking = 0x4000
 };
 using TGridOptions = int;
-enum TGridDrawStateFlag { gdSelected = 0x1, gdFocused = 0x2, gdFixed = 0x4 };
-using TGridDrawState = int;
 /// Rect is the cell's rectangle on Canvas() (which holds that one cell while the handler runs).
 using TDrawCellEvent =
     std::function<void(TComponent* Sender, int ACol, int ARow, const QRect& Rect, TGridDrawState State)>;

@@ -11,6 +11,10 @@ using TColor = int;
 using TCursor = int;
 using Word = unsigned short;
 
+// How a grid cell is drawn: selected, focused, fixed (both the string grid and the data grid).
+enum TGridDrawStateFlag { gdSelected = 0x1, gdFocused = 0x2, gdFixed = 0x4 };
+using TGridDrawState = int;
+
 // Colours are 0x00BBGGRR; system colours are 0x80000000 | index into the system palette.
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clMaroon = 0x000080;

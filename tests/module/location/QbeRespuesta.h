@@ -1,6 +1,5 @@
 #pragma once
-// The query-by-example dialog answered as a user would. Kept in a unit of its own: the dialog's
-// string grid and the data-aware grid cannot share one source file.
+// The query-by-example dialog answered as a user would.
 
 #include "platform/ui/TTestUIDriver.h"
 
