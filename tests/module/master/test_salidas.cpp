@@ -12,7 +12,10 @@
 #include "module/framework/UCliAncestro.h"
 #include "module/host/Gn_globa.h"
 #include "module/notes/ZNotas.h"
+#include "module/outputs/UCrearWord.h"
 #include "module/outputs/UDReport.h"
+#include "module/outputs/UEditarWord.h"
+#include "module/outputs/UEliminarDRepo.h"
 #include "module/outputs/UGnExcex.h"
 #include "module/qbe/ZDBQBE.h"
 #include "platform/db/TDataSource.h"
@@ -535,7 +538,73 @@ TEST_F(MasterOutputsTest, NewUserReportStartsOnTheFirstRecordAndGivesThePosition
     EXPECT_FALSE(q->ControlsDisabled());
 }
 
+TEST_F(MasterOutputsTest, StoredUserReportsAreDeletedAndEditedThroughTheirDialogsAndTheMenuFollows) {
+    for (int n : {5, 6})
+        Sql(QStringLiteral(
+                "INSERT INTO GN_DREPO (ACT_USUA, ACT_HORA, ACT_ESTA, FOR_DREP, RMT_DREP, NOM_DREP, "
+                "RUT_DREP) VALUES ('ADMIN', '2024-01-01 10:30:00', 'A', 'ZPelmar', %1, 'Reporte %1', 'x')")
+                .arg(n));
+    TFrmSalidas* f = Start();
+    driver.AnswerModal(mrCancel, QStringLiteral("TZQBE"));
+    f->DBQbe1->Click();
+    ASSERT_EQ(Captions(f->Reportes1),
+              (QStringList{"&Insertar", "&Eliminar", "E&ditar", "-", "&5 Reporte 5", "&6 Reporte 6"}));
+
+    driver.AnswerModal(
+        [](TCustomForm& form) {
+            auto& d = static_cast<TFrmEliminarDRepo&>(form);
+            d.ZLCRepo->SetSelected(0, true);
+            d.BtnAceptar->Click();
+            return mrNone;
+        },
+        QStringLiteral("TFrmEliminarDRepo"));
+    driver.AnswerMessage(IDYES);
+    ItemOf(f->Reportes1, QStringLiteral("&Eliminar"))->Click();
+    EXPECT_EQ(Captions(f->Reportes1),
+              (QStringList{"&Insertar", "&Eliminar", "E&ditar", "-", "&6 Reporte 6"}));
+
+    driver.AnswerModal(mrCancel, QStringLiteral("TFrmEditarDRepo"));
+    ItemOf(f->Reportes1, QStringLiteral("E&ditar"))->Click();
+    EXPECT_EQ(driver.Pending(), 0);
+    EXPECT_EQ(Captions(f->Reportes1).size(), 5);
+}
+
 // -- Word merges ------------------------------------------------------------------------------
+
+TEST_F(MasterOutputsTest, NewAndEditedMergesOpenTheirDialogsOnTheMasterAndTheStoredMerges) {
+    Sql(QStringLiteral("INSERT INTO GN_CWORD (FOR_CWOR, RMT_CWOR, NOM_CWOR, RUT_PLAN, RUT_DATA, CAM_GENE) "
+                       "VALUES ('ZPelmar', 4, 'Sobre', 'a.docx', 'a.txt', 'RMT_UBIF')"));
+    TFrmSalidas* f = Start();
+    QString titulo;
+    QStringList campos;
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            titulo = form.Caption();
+            campos = static_cast<TFrmCrearWord&>(form).ZLCDisp->Codigos()->ToStringList();
+            return mrCancel;
+        },
+        QStringLiteral("TFrmCrearWord"));
+    f->SpBAyuda->Click();
+    EXPECT_EQ(titulo, QStringLiteral("Tesmar - ") + Application->Title());
+    EXPECT_TRUE(campos.contains("DIR_UBIC")) << campos.join(u',').toStdString();
+    // Nothing was stored, so the menu was not read again.
+    EXPECT_EQ(Captions(f->CombinacionWord1), (QStringList{"&Insertar", "&Eliminar", "E&ditar"}));
+
+    QStringList guardadas;
+    bool habilitada = false;
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            guardadas = static_cast<TFrmEditarWord&>(form).ZLCWord->Items()->ToStringList();
+            habilitada = form.Enabled();
+            return mrCancel;
+        },
+        QStringLiteral("TFrmEditarWord"));
+    ItemOf(f->CombinacionWord1, QStringLiteral("E&ditar"))->Click();
+    EXPECT_EQ(guardadas, QStringList{"Sobre"});
+    EXPECT_TRUE(habilitada);
+    EXPECT_EQ(Captions(f->CombinacionWord1),
+              (QStringList{"&Insertar", "&Eliminar", "E&ditar", "-", "&4 Sobre"}));
+}
 
 TEST_F(MasterOutputsTest, StoredMergeNeedsBothFilesAndDeletingRemovesFilesAndRow) {
     const QString plantilla = FRoot.filePath(QStringLiteral("carta.docx"));
