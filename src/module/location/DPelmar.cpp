@@ -201,6 +201,8 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
     QryPelmar->OnNewRecord = [this](TDataSet* d) { QryPelmarNewRecord(d); };
     QryPelmar->AfterEdit = [this](TDataSet* d) { QryPelmarAfterEdit(d); };
     QryPelmar->BeforePost = [this](TDataSet* d) { QryPelmarBeforePost(d); };
+    QryPelmar->BeforeDelete = [this](TDataSet* d) { QryPelmarBeforeDelete(d); };
+    QryPelmar->AfterDelete = [this](TDataSet* d) { QryPelmarAfterDelete(d); };
     QryPelmar->OnCalcFields = [this](TDataSet* d) { QryPelmarCalcFields(d); };
     QryPelmarRMT_NIVE->OnChange = [this](TField* f) { QryPelmarRMT_NIVEChange(f); };
 
@@ -372,6 +374,25 @@ void TDtmPelmar::QryPelmarBeforePost(TDataSet* DataSet) {
     if (!servidor) throw EDatabaseError(QStringLiteral("%1: Missing connection").arg(QryPelmar->Name()));
     QVariantList argumentos{QVariantList{Empresa(), QStringLiteral("SO_UBIFI"), QStringLiteral("RMT_UBIF")}};
     QryPelmarRMT_UBIF->SetAsInteger(servidor->Call(QStringLiteral("GenerarRMT"), argumentos).toInt());
+}
+
+void TDtmPelmar::QryPelmarBeforeDelete(TDataSet*) {
+    FUbicacionBorrada = {QryPelmarCOD_EMPR->AsInteger(), QryPelmarRMT_UBIF->AsInteger()};
+}
+
+void TDtmPelmar::QryPelmarAfterDelete(TDataSet*) {
+    const QVariantList ubicacion = FUbicacionBorrada;
+    FUbicacionBorrada.clear();
+    if (ubicacion.size() != 2) return;
+    IAppServer* servidor = QryPelmar->AppServer();
+    if (!servidor) return;
+    QVariantList argumentos{
+        QVariantList{QStringLiteral("DELETE FROM SO_UBIEM WHERE COD_EMPR = :COD_EMPR AND RMT_UBIF = :RMT_UBIF"),
+                     ubicacion[0], ubicacion[1]},
+        Unassigned(), QString()};
+    if (servidor->Call(QStringLiteral("EjecutarSQL"), argumentos).toInt() != 0)
+        throw Exception(QStringLiteral("Error eliminando los empleados de la ubicación: ") +
+                        argumentos.value(2).toString());
 }
 
 void TDtmPelmar::QryPelmarAfterScroll(TDataSet*) {

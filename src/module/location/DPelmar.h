@@ -47,6 +47,10 @@ public:
     /// An inserted location takes the number the server assigns ("GenerarRMT").
     void QryPelmarBeforePost(TDataSet* DataSet);
     void QryPelmarCalcFields(TDataSet* DataSet);
+    /// A deleted location takes its employee rows with it: left behind, they would keep those
+    /// contracts out of every later bulk load of the company.
+    void QryPelmarBeforeDelete(TDataSet* DataSet);
+    void QryPelmarAfterDelete(TDataSet* DataSet);
     /// The employee list follows the current location.
     void QryPelmarAfterScroll(TDataSet* DataSet);
     void QryPelmarRMT_NIVEChange(TField* Sender);
@@ -168,6 +172,7 @@ public:
     TClientDataSet* CdsTemporal() const { return FCdsTemporal.data(); }
 
 private:
+    QVariantList FUbicacionBorrada; // company and number of the location being deleted
     /// Runs `pStSQL` through CdsTemporal with `pArValores` given to its parameters in order; the
     /// first column of the first row, Null when there is none.
     void LeerValor(const QString& pStSQL, const QVariantList& pArValores, QVariant& pVaResultado);

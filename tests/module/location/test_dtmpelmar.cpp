@@ -166,6 +166,19 @@ TEST_F(DtmPelmarTest, InsertedLocationTakesTheServersNumberAndIsStampedEditKeeps
     }
 }
 
+TEST_F(DtmPelmarTest, DeletedLocationTakesItsEmployeeRowsAndNoOthers) {
+    const auto cuenta = [this](const QString& donde) {
+        return Leido(QStringLiteral("SELECT COUNT(*) FROM SO_UBIEM WHERE COD_EMPR = 1") + donde).value(0).toInt();
+    };
+    const int otras = cuenta(QStringLiteral(" AND RMT_UBIF <> 1"));
+    AbrirUbicaciones();
+    IrA(1);
+    ASSERT_GT(cuenta(QStringLiteral(" AND RMT_UBIF = 1")), 0);
+    dtm->QryPelmar->Delete();
+    EXPECT_EQ(cuenta(QStringLiteral(" AND RMT_UBIF = 1")), 0);
+    EXPECT_EQ(cuenta(QString()), otras);
+}
+
 TEST_F(DtmPelmarTest, EmployeeRowsAreStampedAndKeepStateAOnEdit) {
     AbrirUbicaciones();
     IrA(1);
