@@ -4,7 +4,6 @@
 #include "module/framework/Ugnnorma.h"
 
 #include "module/audit/GeneralLogEntry.h"
-#include "module/controls/ZsLsCod.h"
 #include "module/data/USClientDataSet.h"
 #include "module/data/USDCOMConnection.h"
 #include "module/framework/LibreriasZel.h"

@@ -433,6 +433,28 @@ TEST_F(MasterOutputsTest, ProgrammedExcelExportTakesTheMastersSelectionAndLabels
         EXPECT_EQ(f->gStSqlExcel, QString::fromLatin1(c.columnas));
         EXPECT_FALSE(f->CdsTmpExpExcel->Active());
     }
+
+    // The seven level columns get their name columns, which need the organisation tree's data
+    // module; no form of this module assigns one.
+    const QString niveles =
+        QStringLiteral("COD_NIV1, COD_NIV2, COD_NIV3, COD_NIV4, COD_NIV5, COD_NIV6, COD_NIV7");
+    f->QryMaestro->Close();
+    f->QryMaestro->SetCommandText(
+        QStringLiteral("SELECT COD_EMPR, RMT_UBIF, RMT_NIVE, ACT_USUA, ACT_HORA, ACT_ESTA, ") + niveles +
+        QStringLiteral(" FROM SO_UBIFI WHERE COD_EMPR = 1"));
+    f->QryMaestro->Open();
+    f->gStSqlExcel = QStringLiteral("SELECT RMT_UBIF, ") + niveles + QStringLiteral(" FROM SO_UBIFI");
+    EXPECT_EQ(Raised([&] { f->SpBExcelClick(nullptr); }),
+              "Error al Exportar a Excel: El DataModule del Árbol de Nómina no ha sido asignado. Valide por "
+              "favor.");
+    QStringList calculados;
+    for (TField* campo : f->CdsTmpExpExcel->Fields())
+        if (campo->FieldKind() == fkCalculated)
+            calculados << campo->FieldName() + u':' + campo->DisplayLabel();
+    EXPECT_EQ(calculados.size(), 8);
+    EXPECT_TRUE(calculados.contains(QStringLiteral("DtfNmbNiv7:Nombre Nivel 7")));
+    EXPECT_TRUE(calculados.contains(QStringLiteral("DtfCodNiveles:Códigos de Nivel")));
+    EXPECT_EQ(f->CdsTmpExpExcel->Name(), "ZPelmar");
 }
 
 TEST_F(MasterOutputsTest, UserWithoutPrintPermissionFindsEveryOutputButtonDisabled) {
