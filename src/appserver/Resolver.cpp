@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString kChangedMessage = QStringLiteral("Record not found or changed by another user");
+const QString kChangedMessage = QStringLiteral("Registro no encontrado o modificado por otro usuario");
 
 bool IsBlobType(TFieldType t) {
     using enum TFieldType;

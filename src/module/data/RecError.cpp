@@ -20,18 +20,18 @@ namespace {
 QString UpdateKindText(TUpdateKind kind) {
     switch (kind) {
     case ukModify:
-        return QStringLiteral("Modified");
+        return QStringLiteral("Modificado");
     case ukInsert:
-        return QStringLiteral("Inserted");
+        return QStringLiteral("Insertado");
     case ukDelete:
-        return QStringLiteral("Deleted");
+        return QStringLiteral("Eliminado");
     }
     return QString();
 }
 
 QString ValueText(const QVariant& value) {
-    if (VarIsEmpty(value)) return QStringLiteral("<Unchanged>");
-    if (VarIsNull(value)) return QStringLiteral("<Null>");
+    if (VarIsEmpty(value)) return QStringLiteral("<Sin cambios>");
+    if (VarIsNull(value)) return QStringLiteral("<Nulo>");
     switch (value.typeId()) {
     case QMetaType::QDateTime:
         return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -71,20 +71,20 @@ TReconcileErrorForm::TReconcileErrorForm(TComponent* AOwner, TDataSet* DataSet, 
                                          const EReconcileError& E)
     : TForm(AOwner) {
     SetName(QStringLiteral("ReconcileErrorForm"));
-    SetCaption(QStringLiteral("Update Error - %1").arg(DataSet ? DataSet->Name() : QString()));
+    SetCaption(QStringLiteral("Error de Actualización - %1").arg(DataSet ? DataSet->Name() : QString()));
     SetBounds(0, 0, 640, 470);
     // After the size: a dialog border fixes the size the form has.
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
 
-    auto* typeLabel = Place<TLabel>(this, "UpdateTypeLabel", 12, 12, 100, 17);
-    typeLabel->SetCaption(QStringLiteral("Update Type:"));
-    UpdateType = Place<TLabel>(this, "UpdateType", 112, 12, 300, 17);
+    auto* typeLabel = Place<TLabel>(this, "UpdateTypeLabel", 12, 12, 150, 17);
+    typeLabel->SetCaption(QStringLiteral("Tipo de Actualización:"));
+    UpdateType = Place<TLabel>(this, "UpdateType", 166, 12, 300, 17);
     UpdateType->SetCaption(UpdateKindText(UpdateKind));
     UpdateType->Font()->SetStyle(fsBold);
 
     auto* messageLabel = Place<TLabel>(this, "ErrorMessageLabel", 12, 38, 200, 17);
-    messageLabel->SetCaption(QStringLiteral("Error Message:"));
+    messageLabel->SetCaption(QStringLiteral("Mensaje de Error:"));
     ErrorMessage = Place<TMemo>(this, "ErrorMessage", 12, 58, 616, 58);
     ErrorMessage->SetWordWrap(true);
     ErrorMessage->SetReadOnly(true);
@@ -103,23 +103,23 @@ TReconcileErrorForm::TReconcileErrorForm(TComponent* AOwner, TDataSet* DataSet, 
         UpdateData->SetColWidths(c, widths[c]);
 
     ConflictsOnly = Place<TCheckBox>(this, "ConflictsOnly", 12, 308, 300, 20);
-    ConflictsOnly->SetCaption(QStringLiteral("Show conflicting fields only"));
+    ConflictsOnly->SetCaption(QStringLiteral("Mostrar solo los campos en conflicto"));
     ChangedOnly = Place<TCheckBox>(this, "ChangedOnly", 320, 308, 300, 20);
-    ChangedOnly->SetCaption(QStringLiteral("Show changed fields only"));
+    ChangedOnly->SetCaption(QStringLiteral("Mostrar solo los campos modificados"));
 
     ActionGroup = Place<TRadioGroup>(this, "ActionGroup", 12, 336, 616, 76);
-    ActionGroup->SetCaption(QStringLiteral("Reconcile Action"));
+    ActionGroup->SetCaption(QStringLiteral("Acción a tomar"));
     ActionGroup->SetColumns(3);
-    ActionGroup->SetItemList({QStringLiteral("Skip"), QStringLiteral("Cancel"), QStringLiteral("Correct"),
-                              QStringLiteral("Refresh"), QStringLiteral("Merge"), QStringLiteral("Abort")});
+    ActionGroup->SetItemList({QStringLiteral("Omitir"), QStringLiteral("Cancelar"), QStringLiteral("Corregir"),
+                              QStringLiteral("Refrescar"), QStringLiteral("Combinar"), QStringLiteral("Abortar")});
     SetAction(raSkip);
 
     OKBtn = Place<TButton>(this, "OKBtn", 452, 424, 84, 28);
-    OKBtn->SetCaption(QStringLiteral("OK"));
+    OKBtn->SetCaption(QStringLiteral("&Aceptar"));
     OKBtn->SetDefault(true);
     OKBtn->SetModalResult(mrOk);
     CancelBtn = Place<TButton>(this, "CancelBtn", 544, 424, 84, 28);
-    CancelBtn->SetCaption(QStringLiteral("Cancel"));
+    CancelBtn->SetCaption(QStringLiteral("&Cancelar"));
     CancelBtn->SetCancel(true);
     CancelBtn->SetModalResult(mrCancel);
 
@@ -154,8 +154,8 @@ void TReconcileErrorForm::UpdateGrid() {
         if ((!ConflictsOnly->Checked() || row.Conflict) && (!ChangedOnly->Checked() || row.Changed))
             shown << &row;
     UpdateData->SetRowCount(int(shown.size()) + 1);
-    UpdateData->SetRows(0, {QStringLiteral("Field Name"), QStringLiteral("Modified Value"),
-                            QStringLiteral("Conflicting Value"), QStringLiteral("Original Value")});
+    UpdateData->SetRows(0, {QStringLiteral("Campo"), QStringLiteral("Valor Modificado"),
+                            QStringLiteral("Valor en Conflicto"), QStringLiteral("Valor Original")});
     for (int r = 0; r < shown.size(); ++r) {
         const FieldRow& row = *shown[r];
         UpdateData->SetRows(r + 1, {row.Name, ValueText(row.Modified),

@@ -27,7 +27,7 @@ protected:
         // A modification of DIR_UBIC and EXT_CORP that met a row whose DIR_UBIC someone else changed.
         const QVariantList old{1, 3, QStringLiteral("Calle 26 # 68-35"), QStringLiteral("2210")};
         FError = std::make_unique<EReconcileError>(
-            QStringLiteral("Record not found or changed by another user"), 0, old,
+            QStringLiteral("Registro no encontrado o modificado por otro usuario"), 0, old,
             QVariantList{Unassigned(), Unassigned(), QStringLiteral("Avenida Boyacá 12"), Null()},
             QVariantList{1, 3, QStringLiteral("Calle 26 # 68-35, piso 2"), QStringLiteral("2210")});
     }
@@ -46,15 +46,15 @@ protected:
 TEST_F(ReconcileDialog, ListsTheRecordAndFiltersItsFields) {
     TReconcileErrorForm form(nullptr, FCds, ukModify, *FError);
     form.AfterConstruction();
-    EXPECT_EQ(form.UpdateType->Caption(), QStringLiteral("Modified"));
+    EXPECT_EQ(form.UpdateType->Caption(), QStringLiteral("Modificado"));
     EXPECT_EQ(form.ErrorMessage->Lines()->Text().trimmed(), FError->Message());
     EXPECT_EQ(form.ActionGroup->ItemList(),
-              (QStringList{"Skip", "Cancel", "Correct", "Refresh", "Merge", "Abort"}));
+              (QStringList{"Omitir", "Cancelar", "Corregir", "Refrescar", "Combinar", "Abortar"}));
     EXPECT_EQ(form.Action(), raSkip);
 
     EXPECT_EQ(Column(form.UpdateData, 0), (QStringList{"COD_EMPR", "RMT_UBIF", "DIR_UBIC", "EXT_CORP"}));
     EXPECT_EQ(Column(form.UpdateData, 1),
-              (QStringList{"<Unchanged>", "<Unchanged>", "Avenida Boyacá 12", "<Null>"}));
+              (QStringList{"<Sin cambios>", "<Sin cambios>", "Avenida Boyacá 12", "<Nulo>"}));
     EXPECT_EQ(Column(form.UpdateData, 2), (QStringList{"1", "3", "Calle 26 # 68-35, piso 2", "2210"}));
     EXPECT_EQ(Column(form.UpdateData, 3), (QStringList{"1", "3", "Calle 26 # 68-35", "2210"}));
 

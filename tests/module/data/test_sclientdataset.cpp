@@ -186,7 +186,7 @@ TEST_F(SClientDataSetTest, ARefusedInsertIsShownAsInsertedAndCancelDropsIt) {
     cds->FieldByName(QStringLiteral("DIR_UBIC"))->SetAsString(QStringLiteral("Repetida"));
     cds->Post();
 
-    EXPECT_EQ(kind, QStringLiteral("Inserted"));
+    EXPECT_EQ(kind, QStringLiteral("Insertado"));
     // The server shows the row that holds the key; there is no original for a new record.
     EXPECT_EQ(grid, (QStringList{QStringLiteral("RMT_UBIF"), QString::number(taken), QString::number(taken),
                                  QString()}));
