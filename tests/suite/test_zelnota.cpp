@@ -42,7 +42,9 @@ protected:
         const QString opener = FRoot.filePath("opener.sh");
         QFile script(opener);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(FOpened).toUtf8());
+        // Written aside and renamed, so the file is never seen before its content.
+        script.write(
+            QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(FOpened).toUtf8());
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("TESMAR_OPENER", opener.toUtf8());

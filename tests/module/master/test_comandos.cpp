@@ -141,10 +141,10 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     /// Waits for a file a started program writes.
+    /// What a started program wrote to `path`: the file may exist before its content does.
     QString WaitFor(const QString& path) const {
-        for (int i = 0; i < 200 && !QFileInfo::exists(path); ++i)
+        for (int i = 0; i < 200 && QFileInfo(path).size() == 0; ++i)
             QThread::msleep(25);
-        QThread::msleep(25);
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
     }
@@ -781,7 +781,7 @@ TEST_F(MasterCommandsTest, HelpOpensTheProgramsFileOrWritesTheErrorPage) {
     const QString abierto = FRoot.filePath(QStringLiteral("abierto.txt"));
     const QString abridor = FRoot.filePath(QStringLiteral("abridor.sh"));
     Write(QStringLiteral("abridor.sh"),
-          QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '") + abierto + QStringLiteral("'\n"));
+          QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(abierto));
     QFile::setPermissions(abridor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("TESMAR_OPENER", abridor.toUtf8());
     Write(QStringLiteral("Ayuda/ZPelmar.rtf"), QStringLiteral("{\\rtf1 ayuda}"));

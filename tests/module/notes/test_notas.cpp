@@ -439,7 +439,8 @@ TEST_F(NotesTest, OpeningAnAttachmentHandsItToTheDesktopOrTellsWhyNot) {
     {
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\n").arg(opened).toUtf8());
+        // Written aside and renamed, so the file is never seen before its content.
+        file.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(opened).toUtf8());
     }
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("TESMAR_OPENER", script.toUtf8());
