@@ -3,6 +3,7 @@
 #include "platform/report/TfrxComponent.h"
 #include "platform/report/TfrxCustomExportFilter.h"
 #include "platform/report/TfrxDBDataset.h"
+#include "platform/report/TfrxDesignerForm.h"
 #include "platform/report/TfrxEngine.h"
 #include "platform/report/TfrxPreviewForm.h"
 #include "platform/report/TfrxPrintDialog.h"
@@ -133,6 +134,40 @@ void TfrxReport::ShowPreparedReport() {
     }
     FPreviewForm = nullptr;
     form->Free();
+}
+
+bool TfrxReport::DesignReport() {
+    QByteArray before;
+    {
+        QBuffer out(&before);
+        out.open(QIODevice::WriteOnly);
+        SaveToStream(out);
+    }
+    const QList<QPointer<TfrxDBDataset>> liveDataSets = FDataSets;
+    auto restore = [&] {
+        QBuffer in(&before);
+        in.open(QIODevice::ReadOnly);
+        LoadFromStream(in);
+        // Loading forgets the live datasets; the ones the report held stay the very same objects.
+        for (const auto& ds : liveDataSets)
+            if (ds) AddDataSet(ds);
+    };
+    auto* form = new TfrxDesignerForm(this, this);
+    FDesignerForm = form;
+    bool accepted = false;
+    try {
+        form->AfterConstruction();
+        accepted = form->ShowModal() == mrOk;
+    } catch (...) {
+        FDesignerForm = nullptr;
+        form->Free();
+        restore();
+        throw;
+    }
+    FDesignerForm = nullptr;
+    form->Free();
+    if (!accepted) restore();
+    return accepted;
 }
 
 bool TfrxReport::Print() {

@@ -14,6 +14,7 @@ class QIODevice;
 class TfrxComponent;
 class TfrxCustomExportFilter;
 class TfrxDBDataset;
+class TfrxDesignerForm;
 class TfrxPreviewForm;
 class TfrxReportPage;
 
@@ -85,6 +86,12 @@ public:
     /// The preview window while it is open, or null.
     TfrxPreviewForm* PreviewForm() const { return FPreviewForm; }
 
+    /// Opens the designer on the definition (modal, through the UI driver); true when the user
+    /// accepted the changes. On cancel the report gets back the very definition it had.
+    bool DesignReport();
+    /// The designer window while it is open, or null.
+    TfrxDesignerForm* DesignerForm() const { return FDesignerForm; }
+
     /// Asks for printer, copies and pages in the print dialog (through the UI driver) and prints
     /// the prepared pages; false when the user cancelled.
     bool Print();
@@ -110,4 +117,5 @@ private:
     QList<TfrxFunction> FFunctions;
     TfrxPreparedPages FPreparedPages;
     TfrxPreviewForm* FPreviewForm = nullptr;
+    TfrxDesignerForm* FDesignerForm = nullptr;
 };

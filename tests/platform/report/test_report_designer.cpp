@@ -1,0 +1,265 @@
+// The designer window answered through the test driver: edits through its controls and keys,
+// added and removed objects, OK keeping them and Cancel giving back the very same definition.
+
+#include "ReportTestData.h"
+
+#include "platform/report/TfrxDesignerForm.h"
+#include "platform/report/TfrxHeader.h"
+#include "platform/report/TfrxPreviewForm.h"
+#include "platform/report/TfrxReportTitle.h"
+#include "platform/ui/TButton.h"
+#include "platform/ui/TCheckBox.h"
+#include "platform/ui/TComboBox.h"
+#include "platform/ui/TEdit.h"
+#include "platform/ui/TImage.h"
+#include "platform/ui/TListBox.h"
+#include "platform/ui/TMemo.h"
+#include "platform/ui/TScrollBox.h"
+#include "platform/ui/UITestFixture.h"
+
+#include <QBuffer>
+#include <QDir>
+
+namespace {
+
+/// A title over a header and a data band of dependencies.
+struct DesignSample {
+    DependenciesData Data;
+    TfrxReport Report;
+    TfrxMemoView* Titulo;
+    TfrxMemoView* Nombre;
+    TfrxMasterData* Datos;
+
+    DesignSample() : Data({{"N", 1, "Gerencia Técnica"}, {"S", 2, "Bodega Sur"}}, {}) {
+        Report.SetName("frxDiseno");
+        Report.AddDataSet(&Data.MasterRep);
+        auto* page = new TfrxReportPage(&Report);
+        page->SetName("Page1");
+        auto* title = AddBand<TfrxReportTitle>(page, "ReportTitle1", 0, 40);
+        Titulo = AddMemo(title, "MemTitulo", "REPORTE DE DEPENDENCIAS", 100, 4, 400);
+        auto* header = AddBand<TfrxHeader>(page, "Header1", 50, 20);
+        AddMemo(header, "MemCabecera", "Dependencia");
+        Datos = AddBand<TfrxMasterData>(page, "MasterData1", 80, 20);
+        Datos->SetDataSetName("Dependencias");
+        Nombre = AddMemo(Datos, "MemNombre", "[Dependencias.\"NOM_NIVE\"]");
+    }
+
+    QByteArray Saved() const {
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        Report.SaveToStream(out);
+        return bytes;
+    }
+};
+
+int RowOf(TfrxDesignerForm& designer, const QString& name) {
+    const QStringList rows = designer.LbxObjetos->ItemList();
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].trimmed().startsWith(name)) return i;
+    return -1;
+}
+
+void ChooseInList(TfrxDesignerForm& designer, const QString& name) {
+    designer.LbxObjetos->SetItemIndex(RowOf(designer, name));
+    designer.LbxObjetos->Click();
+}
+
+QString ScreensDir() {
+    const QString dir = qEnvironmentVariable("TESMAR_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screens");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace
+
+class ReportDesigner : public UITest {};
+
+TEST_F(ReportDesigner, ControlsAndKeysChangeTheDefinitionAndOkKeepsIt) {
+    DesignSample sample;
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            auto& designer = static_cast<TfrxDesignerForm&>(form);
+            EXPECT_EQ(sample.Report.DesignerForm(), &designer);
+            EXPECT_EQ(designer.Selected(), nullptr);
+            EXPECT_FALSE(designer.BtnNuevoTexto->Enabled());
+
+            ChooseInList(designer, "MemTitulo");
+            EXPECT_EQ(designer.Selected(), sample.Titulo);
+            EXPECT_EQ(designer.MemTexto->LineList(), QStringList{"REPORTE DE DEPENDENCIAS"});
+            EXPECT_EQ(designer.EdtIzquierda->Text(), "100");
+            designer.MemTexto->SetLineList({"DEPENDENCIAS", "por zona"});
+            designer.EdtIzquierda->SetText("40");
+            designer.EdtArriba->SetText("6,5");
+            designer.EdtAncho->SetText("no es un número"); // ignored: the width stays
+            designer.EdtTamanoFuente->SetText("12");
+            designer.ChkNegrita->SetChecked(true);
+            designer.CmbAlineacion->Select(haCenter);
+
+            // Arrows move by the grid (Ctrl: one unit); Shift resizes.
+            Word key = VK_RIGHT;
+            designer.SbxPagina->KeyDown(key, 0);
+            key = VK_LEFT;
+            designer.SbxPagina->KeyDown(key, ssCtrl);
+            key = VK_DOWN;
+            designer.SbxPagina->KeyDown(key, ssShift);
+            EXPECT_EQ(designer.EdtIzquierda->Text(), "43");
+            EXPECT_EQ(designer.EdtAlto->Text(), "22");
+
+            // A click on the page view selects what lies there: an object, else its band.
+            designer.SelectAt(designer.ViewRect(sample.Nombre).center().x(),
+                              designer.ViewRect(sample.Nombre).center().y());
+            EXPECT_EQ(designer.Selected(), sample.Nombre);
+            EXPECT_EQ(designer.LbxObjetos->ItemIndex(), RowOf(designer, "MemNombre"));
+            const QRect band = designer.ViewRect(sample.Datos);
+            designer.SelectAt(band.right() - 2, band.bottom() - 2);
+            EXPECT_EQ(designer.Selected(), sample.Datos);
+            EXPECT_FALSE(designer.EdtIzquierda->Enabled());
+            designer.EdtAlto->SetText("30");
+            designer.BtnAceptar->Click();
+            return mrNone;
+        },
+        "TfrxDesignerForm");
+    EXPECT_TRUE(sample.Report.DesignReport());
+    EXPECT_EQ(sample.Report.DesignerForm(), nullptr);
+
+    // What a saved stream carries, read back into another report.
+    TfrxReport copy;
+    const QByteArray bytes = sample.Saved();
+    QBuffer in(const_cast<QByteArray*>(&bytes));
+    in.open(QIODevice::ReadOnly);
+    copy.LoadFromStream(in);
+    auto* titulo = qobject_cast<TfrxMemoView*>(copy.FindObject("MemTitulo"));
+    ASSERT_NE(titulo, nullptr);
+    EXPECT_EQ(titulo->Text(), "DEPENDENCIAS\npor zona");
+    EXPECT_DOUBLE_EQ(titulo->Left(), 43);
+    EXPECT_DOUBLE_EQ(titulo->Top(), 6.5);
+    EXPECT_DOUBLE_EQ(titulo->Width(), 400);
+    EXPECT_DOUBLE_EQ(titulo->Height(), 22);
+    EXPECT_DOUBLE_EQ(titulo->FontSize(), 12);
+    EXPECT_TRUE(titulo->FontStyle() & fsBold);
+    EXPECT_EQ(titulo->HAlign(), haCenter);
+    EXPECT_DOUBLE_EQ(copy.FindObject("MasterData1")->Height(), 30);
+    // The report still runs on its live data.
+    ASSERT_TRUE(sample.Report.PrepareReport());
+    EXPECT_EQ(sample.Report.FindDataSet("Dependencias"), &sample.Data.MasterRep);
+}
+
+TEST_F(ReportDesigner, CancelGivesBackTheVeryDefinitionAfterEditsAndAPreview) {
+    DesignSample sample;
+    const QByteArray before = sample.Saved();
+    driver
+        .AnswerModal(
+            [&](TCustomForm& form) {
+                auto& designer = static_cast<TfrxDesignerForm&>(form);
+                ChooseInList(designer, "MemNombre");
+                designer.EdtIzquierda->SetText("250");
+                designer.BtnEliminar->Click();
+                EXPECT_EQ(sample.Report.FindObject("MemNombre"), nullptr);
+                ChooseInList(designer, "Header1");
+                designer.BtnNuevoTexto->Click();
+                designer.MemTexto->SetLineList({"Agregado en el diseño"});
+                ChooseInList(designer, "ReportTitle1");
+                designer.EdtAlto->SetText("90");
+                designer.BtnVistaPrevia->Click();
+                designer.BtnCancelar->Click();
+                return mrNone;
+            },
+            "TfrxDesignerForm")
+        .AnswerModal(
+            [&](TCustomForm& form) {
+                // The preview shows the definition as it stands in the designer.
+                auto& preview = static_cast<TfrxPreviewForm&>(form);
+                EXPECT_EQ(preview.PageCount(), 1);
+                bool shown = false;
+                for (const TfrxPreparedObject& o : preview.Report()->PreparedPages().Page(0).Objects)
+                    shown = shown || o.Text == "Agregado en el diseño";
+                EXPECT_TRUE(shown);
+                return mrCancel;
+            },
+            "TfrxPreviewForm");
+    EXPECT_FALSE(sample.Report.DesignReport());
+    EXPECT_EQ(sample.Saved(), before);
+    EXPECT_EQ(sample.Report.FindDataSet("Dependencias"), &sample.Data.MasterRep);
+    ASSERT_TRUE(sample.Report.PrepareReport());
+
+    // Closing the window any other way is a cancel as well.
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            static_cast<TfrxDesignerForm&>(form).NewText();
+            return mrCancel;
+        },
+        "TfrxDesignerForm");
+    EXPECT_FALSE(sample.Report.DesignReport());
+    EXPECT_EQ(sample.Saved(), before);
+}
+
+TEST_F(ReportDesigner, NewTextsGoToTheSelectedBandAndDeleteRemovesOnlyObjects) {
+    DesignSample sample;
+    new TfrxMemoView(sample.Datos); // an object named like the first new text would be
+    sample.Report.Pages().first()->Objects().last()->Objects().last()->SetName("Memo1");
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            auto& designer = static_cast<TfrxDesignerForm&>(form);
+            ChooseInList(designer, "MemNombre"); // an object selects its band for new texts
+            TfrxMemoView* added = designer.NewText();
+            if (!added) {
+                ADD_FAILURE() << "no text added";
+                return mrCancel;
+            }
+            EXPECT_EQ(added->Name(), "Memo2");
+            EXPECT_EQ(added->Owner(), sample.Datos);
+            EXPECT_EQ(designer.Selected(), added);
+            EXPECT_GE(RowOf(designer, "Memo2"), 0);
+            designer.EdtIzquierda->SetText("300");
+
+            ChooseInList(designer, "MemCabecera");
+            Word key = VK_DELETE;
+            designer.SbxPagina->KeyDown(key, 0);
+            EXPECT_EQ(RowOf(designer, "MemCabecera"), -1);
+            EXPECT_EQ(designer.Selected(), sample.Report.FindObject("Header1"));
+            EXPECT_FALSE(designer.BtnEliminar->Enabled());
+            designer.DeleteSelection(); // a band stays
+            EXPECT_NE(sample.Report.FindObject("Header1"), nullptr);
+            return mrOk;
+        },
+        "TfrxDesignerForm");
+    EXPECT_TRUE(sample.Report.DesignReport());
+    EXPECT_EQ(sample.Report.FindObject("MemCabecera"), nullptr);
+    auto* added = qobject_cast<TfrxMemoView*>(sample.Report.FindObject("Memo2"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_DOUBLE_EQ(added->Left(), 300);
+    ASSERT_TRUE(sample.Report.PrepareReport());
+    QStringList texts;
+    for (const TfrxPreparedObject& o : sample.Report.PreparedPages().Page(0).Objects)
+        texts.append(o.Text);
+    EXPECT_TRUE(texts.contains("Texto"));
+    EXPECT_FALSE(texts.contains("Dependencia"));
+}
+
+TEST_F(ReportDesigner, TheViewHighlightsTheSelectionAndIsSavedForPeopleToLookAt) {
+    DesignSample sample;
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            auto& designer = static_cast<TfrxDesignerForm&>(form);
+            auto highlighted = [&](const TfrxComponent* c) {
+                const QRect r = designer.ViewRect(c);
+                const QColor edge = designer.PageImage().pixelColor(r.left() - 1, r.center().y());
+                return edge.blue() > 180 && edge.red() < 60;
+            };
+            designer.Select(sample.Titulo);
+            EXPECT_TRUE(highlighted(sample.Titulo));
+            EXPECT_FALSE(highlighted(sample.Nombre));
+            designer.Select(sample.Nombre);
+            EXPECT_FALSE(highlighted(sample.Titulo));
+            EXPECT_TRUE(highlighted(sample.Nombre));
+            // The page image shows on the form: the grabbed window holds the view's pixels.
+            EXPECT_EQ(designer.ImgPagina->Picture()->Bitmap()->Image(), designer.PageImage());
+            const QString file = ScreensDir() + "/report-designer.png";
+            EXPECT_TRUE(designer.Widget()->grab().save(file)) << file.toStdString();
+            EXPECT_TRUE(designer.PageImage().save(ScreensDir() + "/report-designer-page.png"));
+            return mrCancel;
+        },
+        "TfrxDesignerForm");
+    EXPECT_FALSE(sample.Report.DesignReport());
+}
