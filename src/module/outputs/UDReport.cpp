@@ -215,11 +215,9 @@ TFrmUDRepor::TFrmUDRepor(TComponent* AOwner) : TForm(AOwner) {
     }
     BtnGuardar->SetHint(QStringLiteral("Guardar en el Menú"));
     BtnGuardar->SetShowHint(true);
-    // There is no report designer here: the button is never offered.
-    BtnDiseno->SetVisible(false);
-    BtnDiseno->SetEnabled(false);
     BtnGenerar->OnClick = [this](TComponent* s) { BtnGenerarClick(s); };
     BtnPreview->OnClick = [this](TComponent* s) { BtnPreviewClick(s); };
+    BtnDiseno->OnClick = [this](TComponent* s) { BtnDisenoClick(s); };
     BtnGuardar->OnClick = [this](TComponent* s) { BtnGuardarClick(s); };
     HabilitarResultado(false);
 
@@ -392,6 +390,7 @@ void TFrmUDRepor::DisponerCampo(int pSmItem) {
 
 void TFrmUDRepor::HabilitarResultado(bool pBoHabilitar) {
     BtnPreview->SetEnabled(pBoHabilitar);
+    BtnDiseno->SetEnabled(pBoHabilitar);
     BtnGuardar->SetEnabled(pBoHabilitar);
 }
 
@@ -467,6 +466,12 @@ void TFrmUDRepor::BtnGenerarClick(TComponent*) {
 
 void TFrmUDRepor::BtnPreviewClick(TComponent*) {
     frxRptDesign->ShowPreparedReport();
+}
+
+void TFrmUDRepor::BtnDisenoClick(TComponent*) {
+    frxRptDesign->DesignReport();
+    // Cancelled or not, the prepared pages must match the definition the report holds now.
+    PrepararReporte(*frxRptDesign);
 }
 
 // ---- storing ------------------------------------------------------------------------------------

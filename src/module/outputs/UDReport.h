@@ -4,7 +4,7 @@
 // the result and stores the whole report definition under a name in GN_DREPO. The master form
 // uses the same object, unshown, to run a stored report.
 //
-// The report designer is not part of this system: "&Diseño" stays hidden and disabled.
+// "&Diseño" opens the report designer on the generated layout and prepares it again afterwards.
 
 #include "platform/ui/TForm.h"
 
@@ -93,6 +93,7 @@ public:
     void FormShow(TComponent* Sender);
     void BtnGenerarClick(TComponent* Sender);
     void BtnPreviewClick(TComponent* Sender);
+    void BtnDisenoClick(TComponent* Sender);
     void BtnGuardarClick(TComponent* Sender);
 
 private:

@@ -13,6 +13,7 @@
 #include "platform/db/FieldFactory.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/report/TfrxDBDataset.h"
+#include "platform/report/TfrxDesignerForm.h"
 #include "platform/report/TfrxHeader.h"
 #include "platform/report/TfrxMasterData.h"
 #include "platform/report/TfrxMemoView.h"
@@ -24,6 +25,8 @@
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TEdit.h"
+#include "platform/ui/TListBox.h"
+#include "platform/ui/TMemo.h"
 #include "platform/ui/TScreen.h"
 #include "platform/ui/TSpeedButton.h"
 
@@ -257,6 +260,7 @@ TEST_F(UDReportTest, LayoutTurnsThePageAboveNineColumnsAndSharesTheWidth) {
         auto* ds = Columnas(&FOwner, c.n);
         TFrmUDRepor* form = Constructor(ds);
         EXPECT_FALSE(form->BtnPreview->Enabled());
+        EXPECT_FALSE(form->BtnDiseno->Enabled());
         EXPECT_FALSE(form->BtnGuardar->Enabled());
         form->SpdBttnAsociaTodo->Click();
         // The busy cursor shows while the report prepares, and goes afterwards.
@@ -273,8 +277,8 @@ TEST_F(UDReportTest, LayoutTurnsThePageAboveNineColumnsAndSharesTheWidth) {
         EXPECT_TRUE(form->gBoGeneroReporte);
         EXPECT_TRUE(form->BtnPreview->Enabled());
         EXPECT_TRUE(form->BtnGuardar->Enabled());
-        EXPECT_FALSE(form->BtnDiseno->Visible());
-        EXPECT_FALSE(form->BtnDiseno->Enabled());
+        EXPECT_TRUE(form->BtnDiseno->Visible());
+        EXPECT_TRUE(form->BtnDiseno->Enabled());
 
         TfrxReport* report = form->frxRptDesign;
         ASSERT_EQ(report->Pages().size(), 1);
@@ -347,6 +351,42 @@ TEST_F(UDReportTest, LayoutTurnsThePageAboveNineColumnsAndSharesTheWidth) {
         EXPECT_TRUE(texts.contains(QStringLiteral("Tesmar: ZPelmar")));
         form->Free();
     }
+}
+
+TEST_F(UDReportTest, DesignRefinesTheGeneratedLayoutAndPreparesItAgain) {
+    auto* ds = Columnas(&FOwner, 3);
+    TFrmUDRepor* form = Constructor(ds);
+    form->SpdBttnAsociaTodo->Click();
+    form->BtnGenerar->Click();
+    TfrxReport* report = form->frxRptDesign;
+    QString nombre;
+    for (TfrxComponent* o : report->Pages().first()->FindBand<TfrxHeader>()->Objects())
+        if (auto* m = qobject_cast<TfrxMemoView*>(o); m && m->Text() == QStringLiteral("Campo 1")) nombre = m->Name();
+    ASSERT_FALSE(nombre.isEmpty());
+    auto editar = [&](const QString& texto, int resultado) {
+        driver.AnswerModal(
+            [&, texto, resultado](TCustomForm& f) {
+                auto& designer = static_cast<TfrxDesignerForm&>(f);
+                EXPECT_EQ(designer.Report(), report);
+                designer.Select(report->FindObject(nombre));
+                designer.MemTexto->SetLineList({texto});
+                return resultado;
+            },
+            "TfrxDesignerForm");
+        form->BtnDiseno->Click();
+    };
+    editar(QStringLiteral("Columna Rediseñada"), mrOk);
+    QStringList texts = report->PreparedPages().Texts(0);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Columna Rediseñada")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Campo 1")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("a1"))) << "the data rows come back after the design";
+    // Cancelled: the layout and its prepared pages stay as they were.
+    editar(QStringLiteral("Descartado"), mrCancel);
+    texts = report->PreparedPages().Texts(0);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Columna Rediseñada")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Descartado")));
+    EXPECT_TRUE(form->BtnGuardar->Enabled());
+    form->Free();
 }
 
 TEST_F(UDReportTest, LayoutRefusesNoColumnAndMoreThanThirteen) {
