@@ -2,6 +2,7 @@
 
 #include "module/controls/Zdbcmcod.h"
 #include "module/controls/ZsFecha.h"
+#include "module/data/ErroresServidor.h"
 #include "module/data/USDCOMConnection.h"
 #include "platform/db/EReconcileError.h"
 #include "platform/db/TDataSource.h"
@@ -93,12 +94,6 @@ const TEtiqueta kEtiquetasNotas[] = {
 };
 
 const QString kCaptionArchivos = QStringLiteral("Notas Tesmar HCM");
-
-/// A refusal because the key is taken (SQLite and PostgreSQL word it differently).
-bool EsLlaveDuplicada(const QString& message) {
-    return message.contains(QStringLiteral("unique"), Qt::CaseInsensitive) ||
-           message.contains(QStringLiteral("duplicate"), Qt::CaseInsensitive);
-}
 
 QString Texto(const TDataSet* ds, const char* field) {
     const TField* f = ds->FindField(QString::fromLatin1(field));

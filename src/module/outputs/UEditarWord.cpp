@@ -1,5 +1,6 @@
 #include "module/outputs/UEditarWord.h"
 
+#include "module/controls/UConstruir.h"
 #include "module/controls/ZsLsCod.h"
 #include "module/data/USClientDataSet.h"
 #include "platform/db/TField.h"
@@ -11,27 +12,6 @@
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TSpeedButton.h"
-
-namespace {
-
-template <typename T>
-T* Nuevo(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width, int height) {
-    auto* control = new T(owner);
-    control->SetName(QString::fromLatin1(name));
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
-TLabel* Etiqueta(TComponent* owner, TWinControl* parent, const char* name, const QString& caption, int left,
-                 int top, int width) {
-    auto* label = Nuevo<TLabel>(owner, parent, name, left, top, width, 16);
-    label->SetAutoSize(false);
-    label->SetCaption(caption);
-    return label;
-}
-
-} // namespace
 
 TFrmEditarWord::TFrmEditarWord(TComponent* AOwner, TCustomRemoteServer* pServidor) : TForm(AOwner) {
     SetName(QStringLiteral("FrmEditarWord"));

@@ -1,5 +1,6 @@
 #include "module/outputs/UGnExcex.h"
 
+#include "module/controls/UConstruir.h"
 #include "module/controls/ZsLsCod.h"
 #include "module/outputs/UZAccessExport.h"
 #include "module/outputs/scExcelExport.h"
@@ -11,20 +12,6 @@
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TSpeedButton.h"
 
-namespace {
-
-template <typename T>
-T* Create(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
-          int height) {
-    auto* control = new T(owner);
-    control->SetName(QString::fromLatin1(name));
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
-} // namespace
-
 TFrmExcelex::TFrmExcelex(TComponent* AOwner) : TForm(AOwner) {
     SetName(QStringLiteral("FrmExcelex"));
     SetCaption(QStringLiteral("Tesmar HCM - Exportar Excel"));
@@ -34,25 +21,25 @@ TFrmExcelex::TFrmExcelex(TComponent* AOwner) : TForm(AOwner) {
     SetBorderIcons(0);
     SetPosition(poScreenCenter);
 
-    PnlTitulo = Create<TPanel>(this, this, "PnlTitulo", 0, 0, 432, 41);
+    PnlTitulo = Nuevo<TPanel>(this, this, "PnlTitulo", 0, 0, 432, 41);
     PnlTitulo->SetAlign(alTop);
     PnlTitulo->SetCaption(QString());
     PnlTitulo->SetColor(clWhite);
-    LblTitulo = Create<TLabel>(this, PnlTitulo, "LblTitulo", 8, 4, 200, 16);
+    LblTitulo = Nuevo<TLabel>(this, PnlTitulo, "LblTitulo", 8, 4, 200, 16);
     LblTitulo->SetCaption(QStringLiteral("Exportar"));
     LblTitulo->Font()->SetStyle(fsBold);
-    LblSubtitulo = Create<TLabel>(this, PnlTitulo, "LblSubtitulo", 24, 21, 200, 16);
+    LblSubtitulo = Nuevo<TLabel>(this, PnlTitulo, "LblSubtitulo", 24, 21, 200, 16);
     LblSubtitulo->SetCaption(QStringLiteral("Selección de Datos"));
 
-    LblDisponibles = Create<TLabel>(this, this, "LblDisponibles", 8, 50, 177, 16);
+    LblDisponibles = Nuevo<TLabel>(this, this, "LblDisponibles", 8, 50, 177, 16);
     LblDisponibles->SetCaption(QStringLiteral("Datos Disponibles"));
-    LblSeleccionados = Create<TLabel>(this, this, "LblSeleccionados", 240, 50, 177, 16);
+    LblSeleccionados = Nuevo<TLabel>(this, this, "LblSeleccionados", 240, 50, 177, 16);
     LblSeleccionados->SetCaption(QStringLiteral("Datos Seleccionados"));
 
-    LstCdgDatos = Create<TZsListCodigo>(this, this, "LstCdgDatos", 8, 68, 177, 205);
+    LstCdgDatos = Nuevo<TZsListCodigo>(this, this, "LstCdgDatos", 8, 68, 177, 205);
     LstCdgDatos->SetMultiSelect(true);
     LstCdgDatos->OnDblClick = [this](TComponent* s) { SpdBttnAsociaUnoClick(s); };
-    LstCdgSeleccion = Create<TZsListCodigo>(this, this, "LstCdgSeleccion", 240, 68, 177, 205);
+    LstCdgSeleccion = Nuevo<TZsListCodigo>(this, this, "LstCdgSeleccion", 240, 68, 177, 205);
     LstCdgSeleccion->SetMultiSelect(true);
     LstCdgSeleccion->OnDblClick = [this](TComponent* s) { SpdBttnDisponerUnoClick(s); };
 
@@ -73,17 +60,17 @@ TFrmExcelex::TFrmExcelex(TComponent* AOwner) : TForm(AOwner) {
          &TFrmExcelex::SpdBttnDisponerTodoClick},
     };
     for (const auto& b : buttons) {
-        *b.button = Create<TSpeedButton>(this, this, b.name, 197, b.top, 31, 25);
+        *b.button = Nuevo<TSpeedButton>(this, this, b.name, 197, b.top, 31, 25);
         (*b.button)->SetCaption(QString::fromLatin1(b.caption));
         (*b.button)->SetHint(QString::fromUtf8(b.hint));
         const auto click = b.click;
         (*b.button)->OnClick = [this, click](TComponent* s) { (this->*click)(s); };
     }
 
-    BitBtn1 = Create<TBitBtn>(this, this, "BitBtn1", 248, 284, 82, 25);
+    BitBtn1 = Nuevo<TBitBtn>(this, this, "BitBtn1", 248, 284, 82, 25);
     BitBtn1->SetKind(bkOK);
     BitBtn1->SetCaption(QStringLiteral("&Aceptar"));
-    BitBtn2 = Create<TBitBtn>(this, this, "BitBtn2", 336, 284, 82, 25);
+    BitBtn2 = Nuevo<TBitBtn>(this, this, "BitBtn2", 336, 284, 82, 25);
     BitBtn2->SetKind(bkCancel);
     BitBtn2->SetCaption(QStringLiteral("&Cerrar"));
 

@@ -1,5 +1,6 @@
 #include "module/outputs/UINFOP50.h"
 
+#include "module/controls/UConstruir.h"
 #include "module/dialogs/UGnEspera.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/TApplication.h"
@@ -14,23 +15,6 @@
 #include <cmath>
 
 namespace {
-
-template <typename T>
-T* Nuevo(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width, int height) {
-    auto* control = new T(owner);
-    control->SetName(QString::fromLatin1(name));
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
-TLabel* Etiqueta(TComponent* owner, TWinControl* parent, const char* name, const QString& caption, int left,
-                 int top, int width) {
-    auto* label = Nuevo<TLabel>(owner, parent, name, left, top, width, 16);
-    label->SetAutoSize(false);
-    label->SetCaption(caption);
-    return label;
-}
 
 constexpr int kAltoGrupo = 112;
 constexpr int kAltoDetalles = 64;
