@@ -6,13 +6,17 @@
 #include "module/outputs/UDReport.h"
 #include "platform/db/TField.h"
 #include "platform/db/TParam.h"
+#include "module/outputs/UNvFrxDBComponents.h"
 #include "platform/report/TfrxDBDataset.h"
+#include "platform/report/TfrxReport.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TLabel.h"
+
+#include <QBuffer>
 
 namespace {
 
@@ -51,6 +55,7 @@ TFrmEditarDRepo::TFrmEditarDRepo(TComponent* AOwner) : TForm(AOwner) {
     BtnDiseno->SetCaption(QStringLiteral("&Diseño"));
     BtnDiseno->SetVisible(false);
     BtnDiseno->SetEnabled(false);
+    BtnDiseno->OnClick = [this](TComponent*) { DisenarReporte(); };
     BtnAceptar = Nuevo<TBitBtn>(this, this, "BtnAceptar", 182, 280, 82, 26);
     BtnAceptar->SetCaption(QStringLiteral("&Aceptar"));
     BtnAceptar->OnClick = [this](TComponent* s) { BtnAceptarClick(s); };
@@ -75,6 +80,23 @@ TFrmEditarDRepo::TFrmEditarDRepo(TComponent* AOwner) : TForm(AOwner) {
     frxDBDtsDatos = new TfrxDBDataset(this);
     frxDBDtsDatos->SetName(QStringLiteral("frxDBDtsDatos"));
     frxDBDtsDatos->SetUserName(QStringLiteral("QryDatos"));
+
+    frxRptDiseno = new TfrxReport(this);
+    frxRptDiseno->SetName(QStringLiteral("frxRptDiseno"));
+    AgregarFuncionesTesmar(*frxRptDiseno);
+    // The same variables the builder offers, so that the designer's preview runs the definition.
+    frxRptDiseno->OnGetValue = [this](const QString& VarName, QVariant& Value) {
+        if (VarName.compare(QLatin1String("gStCodUsua"), Qt::CaseInsensitive) == 0)
+            Value = gStCodiUsua;
+        else if (VarName.compare(QLatin1String("gStNomProg"), Qt::CaseInsensitive) == 0)
+            Value = gStNombProg;
+        else if (VarName.compare(QLatin1String("gStTitulo"), Qt::CaseInsensitive) == 0)
+            Value = QStringLiteral("Reporte Dinámico ") + gStTituloForma;
+        else if (VarName.compare(QLatin1String("gStDefinicion"), Qt::CaseInsensitive) == 0)
+            Value = QString();
+        else if (VarName.compare(QLatin1String("gSmCodEmpr"), Qt::CaseInsensitive) == 0)
+            Value = int(gSmCodiEmpr);
+    };
 }
 
 bool TFrmEditarDRepo::EditarReporteDinamico(TCustomRemoteServer* pDCServidor, TDataSet* pCds,
@@ -95,6 +117,7 @@ bool TFrmEditarDRepo::EditarReporteDinamico(TCustomRemoteServer* pDCServidor, TD
         ~TCerrar() { ds->Close(); }
     } cerrar{QrDRepo};
     AbrirReportes();
+    BtnDiseno->SetVisible(gBoProveedorDRepo);
     CargarReportes();
     return ShowModal() == mrOk;
 }
@@ -122,6 +145,7 @@ void TFrmEditarDRepo::CargarReportes() {
     ZLCRepo->Codigos()->Clear();
     FNumero = -1;
     EdtNomRepo->SetText(QString());
+    BtnDiseno->SetEnabled(false);
     if (!QrDRepo->Active()) return;
     for (QrDRepo->First(); !QrDRepo->Eof(); QrDRepo->Next()) {
         ZLCRepo->Items()->Add(QrDRepo->FieldByName(QStringLiteral("NOM_DREP"))->AsString());
@@ -136,8 +160,53 @@ void TFrmEditarDRepo::CargarReportes() {
 void TFrmEditarDRepo::MostrarReporte(int pIndice) {
     if (pIndice < 0 || pIndice >= ZLCRepo->Count()) return;
     FNumero = ZLCRepo->Codigos()->Strings(pIndice).toInt();
-    if (QrDRepo->Locate(QStringLiteral("RMT_DREP"), FNumero))
-        EdtNomRepo->SetText(QrDRepo->FieldByName(QStringLiteral("NOM_DREP"))->AsString());
+    const bool hallado = QrDRepo->Locate(QStringLiteral("RMT_DREP"), FNumero);
+    if (hallado) EdtNomRepo->SetText(QrDRepo->FieldByName(QStringLiteral("NOM_DREP"))->AsString());
+    BtnDiseno->SetEnabled(hallado && gBoProveedorDRepo &&
+                          !QrDRepo->FieldByName(QStringLiteral("REP_PLAN"))->IsNull());
+}
+
+void TFrmEditarDRepo::MarcarModificado() {
+    QVariant hora = QVariant::fromValue(Now());
+    if (auto* connection = qobject_cast<SDCOMConnection*>(QrDRepo->RemoteServer())) {
+        QVariantList none;
+        hora = connection->AppServer()->Call(QStringLiteral("BuscarFechaServidor"), none);
+    }
+    QrDRepo->FieldByName(QStringLiteral("ACT_ESTA"))->SetAsString(QStringLiteral("M"));
+    QrDRepo->FieldByName(QStringLiteral("ACT_HORA"))->SetValue(hora);
+    QrDRepo->FieldByName(QStringLiteral("ACT_USUA"))->SetAsString(gStCodiUsua);
+}
+
+void TFrmEditarDRepo::DisenarReporte() {
+    // A pending name goes first: the design is posted to the same row.
+    PostearNombre();
+    if (FNumero < 0 || !QrDRepo->Active() || !QrDRepo->Locate(QStringLiteral("RMT_DREP"), FNumero)) return;
+    TField* plan = QrDRepo->FieldByName(QStringLiteral("REP_PLAN"));
+    if (plan->IsNull()) return;
+    if (QrDRepo->FieldByName(QStringLiteral("NOM_DREP"))->AsString().trimmed().isEmpty())
+        throw Exception(QStringLiteral("Nuevo Nombre del Reporte Inválido."));
+    QByteArray bytes = plan->AsBytes();
+    {
+        QBuffer stream(&bytes);
+        stream.open(QIODevice::ReadOnly);
+        frxRptDiseno->LoadFromStream(stream);
+    }
+    frxRptDiseno->AddDataSet(frxDBDtsGnEmpre);
+    frxRptDiseno->AddDataSet(frxDBDtsDatos);
+    frxRptDiseno->SetReportTitle(QStringLiteral("Reporte Dinámico ") + gStTituloForma);
+    TNvFrxDataSet::PrepararDataSets(*frxRptDiseno);
+    if (!frxRptDiseno->DesignReport()) return;
+    QByteArray disenado;
+    {
+        QBuffer stream(&disenado);
+        stream.open(QIODevice::WriteOnly);
+        frxRptDiseno->SaveToStream(stream);
+    }
+    if (disenado == bytes) return;
+    QrDRepo->Edit();
+    QrDRepo->FieldByName(QStringLiteral("REP_PLAN"))->SetAsBytes(disenado);
+    MarcarModificado();
+    QrDRepo->Post();
 }
 
 void TFrmEditarDRepo::ZLCRepoClick(TComponent*) {
@@ -154,16 +223,9 @@ void TFrmEditarDRepo::PostearNombre() {
     const QString nombre = EdtNomRepo->Text();
     if (nombre == QrDRepo->FieldByName(QStringLiteral("NOM_DREP"))->AsString()) return;
     if (nombre.trimmed().isEmpty()) throw Exception(QStringLiteral("Nuevo Nombre del Reporte Inválido."));
-    QVariant hora = QVariant::fromValue(Now());
-    if (auto* connection = qobject_cast<SDCOMConnection*>(QrDRepo->RemoteServer())) {
-        QVariantList none;
-        hora = connection->AppServer()->Call(QStringLiteral("BuscarFechaServidor"), none);
-    }
     QrDRepo->Edit();
     QrDRepo->FieldByName(QStringLiteral("NOM_DREP"))->SetAsString(nombre);
-    QrDRepo->FieldByName(QStringLiteral("ACT_ESTA"))->SetAsString(QStringLiteral("M"));
-    QrDRepo->FieldByName(QStringLiteral("ACT_HORA"))->SetValue(hora);
-    QrDRepo->FieldByName(QStringLiteral("ACT_USUA"))->SetAsString(gStCodiUsua);
+    MarcarModificado();
     QrDRepo->Post();
     const int indice = ZLCRepo->Codigos()->IndexOf(QString::number(FNumero));
     if (indice >= 0) ZLCRepo->Items()->SetStrings(indice, nombre);

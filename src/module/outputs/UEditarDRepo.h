@@ -1,9 +1,8 @@
 #pragma once
-// TFrmEditarDRepo: gives stored user-defined reports other names. Changes stay in the reports
-// dataset until "&Aceptar" confirms them and sends them all to the server.
-//
-// Redesigning a stored definition needs the report designer, which this system does not have:
-// "&Diseño" stays hidden and disabled.
+// TFrmEditarDRepo: gives stored user-defined reports other names and redesigns their definitions.
+// Changes stay in the reports dataset until "&Aceptar" confirms them and sends them all to the
+// server. "&Diseño" is offered only when the reports' own provider serves them, and only for a
+// report that has a definition.
 
 #include "platform/ui/TForm.h"
 
@@ -14,6 +13,7 @@ class TDataSet;
 class TEdit;
 class TLabel;
 class TfrxDBDataset;
+class TfrxReport;
 class TZsListCodigo;
 
 class TFrmEditarDRepo : public TForm {
@@ -34,6 +34,8 @@ public:
     SClientDataSet* CdsGnEmpre = nullptr;
     TfrxDBDataset* frxDBDtsGnEmpre = nullptr;
     TfrxDBDataset* frxDBDtsDatos = nullptr;
+    /// The definition being redesigned.
+    TfrxReport* frxRptDiseno = nullptr;
 
     QString gStNombProg;
     QString gStCodiUsua;
@@ -55,12 +57,18 @@ public:
     /// Posts the name in the edit to the chosen report, locally; raises for a blank name.
     void PostearNombre();
 
+    /// Loads the chosen report's definition into the designer and, when the user accepts the
+    /// design, posts it back into REP_PLAN locally.
+    void DisenarReporte();
+
     void ZLCRepoClick(TComponent* Sender);
     void BtnAceptarClick(TComponent* Sender);
     void BtnCancelarClick(TComponent* Sender);
 
 private:
     void MostrarReporte(int pIndice);
+    /// Stamps the current row as modified by the user at the server's time.
+    void MarcarModificado();
     /// The number of the report the edit belongs to, -1 for none.
     int FNumero = -1;
 };

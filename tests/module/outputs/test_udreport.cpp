@@ -598,7 +598,9 @@ TEST_F(UDReportTest, EditRenamesLocallyUntilConfirmed) {
         driver.AnswerModal(
             [&](TCustomForm&) {
                 EXPECT_EQ(form->Caption(), QStringLiteral("Tesmar - Ubicación Física"));
-                EXPECT_FALSE(form->BtnDiseno->Visible());
+                // Only the reports' own provider offers the design.
+                EXPECT_EQ(form->BtnDiseno->Visible(), QByteArray(proveedor) == "DtsPDRepo");
+                EXPECT_EQ(form->BtnDiseno->Enabled(), QByteArray(proveedor) == "DtsPDRepo");
                 EXPECT_EQ(form->ZLCRepo->Codigos()->ToStringList(), (QStringList{"1", "2"}));
                 EXPECT_EQ(form->EdtNomRepo->Text(), form->ZLCRepo->Items()->Strings(0));
                 // Blank is refused before anything is posted.
@@ -678,6 +680,81 @@ TEST_F(UDReportTest, EditRenamesLocallyUntilConfirmed) {
     EXPECT_TRUE(driver.Messages().last().startsWith(QStringLiteral("Ésto realizará la cancelación")));
     EXPECT_EQ(Guardados()[0]["NOM_DREP"].toString(), QStringLiteral("Reporte Dinámico 1"));
     form->Free();
+}
+
+TEST_F(UDReportTest, EditRedesignsAStoredDefinitionLocallyUntilConfirmed) {
+    SClientDataSet* ds = Locations(connection, QStringLiteral("QrySoUbifi"));
+    CrearReporte(ds, {"DIR_UBIC"});
+    Insertar(QStringLiteral("ZPelmar"), 2, QStringLiteral("Sin Diseño"));
+    const QByteArray antes = Guardados()[0]["REP_PLAN"].toByteArray();
+    auto* form = CreateForm<TFrmEditarDRepo>(&FOwner);
+    auto cabecera = [](TfrxReport* report) -> TfrxMemoView* {
+        for (TfrxComponent* o : report->Pages().first()->FindBand<TfrxHeader>()->Objects())
+            if (auto* m = qobject_cast<TfrxMemoView*>(o); m && m->Color() != clSilver) return m;
+        return nullptr;
+    };
+    driver
+        .AnswerModal(
+            [&](TCustomForm&) {
+                EXPECT_TRUE(form->BtnDiseno->Visible());
+                EXPECT_TRUE(form->BtnDiseno->Enabled());
+                form->ZLCRepo->SetItemIndex(1);
+                form->ZLCRepo->Click();
+                EXPECT_FALSE(form->BtnDiseno->Enabled()) << "a report without a definition";
+                form->ZLCRepo->SetItemIndex(0);
+                form->ZLCRepo->Click();
+                EXPECT_TRUE(form->BtnDiseno->Enabled());
+                form->BtnDiseno->Click();
+                // Posted locally only: the server still has the old definition.
+                EXPECT_GT(form->QrDRepo->ChangeCount(), 0);
+                EXPECT_EQ(Guardados()[0]["REP_PLAN"].toByteArray(), antes);
+                form->BtnAceptar->Click();
+                return mrNone;
+            },
+            "TFrmEditarDRepo")
+        .AnswerModal(
+            [&](TCustomForm& f) {
+                auto& designer = static_cast<TfrxDesignerForm&>(f);
+                TfrxMemoView* memo = cabecera(designer.Report());
+                if (!memo) {
+                    ADD_FAILURE() << "no column title in the stored definition";
+                    return mrCancel;
+                }
+                designer.Select(memo);
+                designer.MemTexto->SetLineList({QStringLiteral("Dirección Rediseñada")});
+                designer.BtnVistaPrevia->Click();
+                designer.BtnAceptar->Click();
+                return mrNone;
+            },
+            "TfrxDesignerForm")
+        .AnswerModal(
+            [&](TCustomForm& f) {
+                // The company row and the rows on screen serve the designer's preview.
+                auto& preview = static_cast<TfrxPreviewForm&>(f);
+                const QStringList texts = preview.Report()->PreparedPages().Texts(0);
+                EXPECT_TRUE(texts.contains(QStringLiteral("Dirección Rediseñada")));
+                EXPECT_TRUE(texts.contains(NombreEmpresa())) << texts.join('|').toStdString();
+                return mrCancel;
+            },
+            "TfrxPreviewForm")
+        .AnswerMessage(IDYES);
+    EXPECT_TRUE(form->EditarReporteDinamico(connection, ds, 1, QStringLiteral("ZPelmar"), QStringLiteral("EDITOR"),
+                                            QStringLiteral("FrmPelmar"), kTitulo));
+    form->Free();
+    const QList<QVariantMap> rows = Guardados();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]["ACT_ESTA"].toString(), QStringLiteral("M"));
+    EXPECT_EQ(rows[0]["ACT_USUA"].toString().trimmed(), QStringLiteral("EDITOR"));
+    EXPECT_EQ(rows[0]["NOM_DREP"].toString(), QStringLiteral("Reporte Dinámico 1"));
+    QByteArray plan = rows[0]["REP_PLAN"].toByteArray();
+    QBuffer stream(&plan);
+    stream.open(QIODevice::ReadOnly);
+    TfrxReport leido;
+    leido.LoadFromStream(stream);
+    TfrxMemoView* memo = cabecera(&leido);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Text(), QStringLiteral("Dirección Rediseñada"));
+    EXPECT_TRUE(rows[1]["REP_PLAN"].isNull() || rows[1]["REP_PLAN"].toByteArray().isEmpty());
 }
 
 TEST_F(UDReportTest, EditFailureCarriesThePrefix) {
