@@ -51,8 +51,9 @@ QStringList LinesOf(const QString& text) {
 
 TfrxDesignerForm::TfrxDesignerForm(TComponent* AOwner, TfrxReport* report) : TForm(AOwner), FReport(report) {
     SetName(QStringLiteral("frxDesignerForm"));
-    SetCaption(report->ReportTitle().isEmpty() ? QStringLiteral("Diseño de Reporte")
-                                               : QStringLiteral("Diseño de Reporte - ") + report->ReportTitle());
+    SetCaption(report->ReportTitle().isEmpty()
+                   ? QStringLiteral("Diseño de Reporte")
+                   : QStringLiteral("Diseño de Reporte - ") + report->ReportTitle());
     SetBounds(0, 0, 1100, 720);
     SetPosition(poScreenCenter);
 
@@ -156,8 +157,8 @@ TfrxDesignerForm::TfrxDesignerForm(TComponent* AOwner, TfrxReport* report) : TFo
     CmbAlineacion->SetStyle(csDropDownList);
     CmbAlineacion->SetBounds(122, top, 106, 22);
     // In the order of TfrxHAlign.
-    CmbAlineacion->SetItemList({QStringLiteral("Izquierda"), QStringLiteral("Derecha"), QStringLiteral("Centro"),
-                                QStringLiteral("Justificado")});
+    CmbAlineacion->SetItemList({QStringLiteral("Izquierda"), QStringLiteral("Derecha"),
+                                QStringLiteral("Centro"), QStringLiteral("Justificado")});
     CmbAlineacion->OnSelect = applying;
 
     SbxPagina = new TScrollBox(this);
@@ -265,7 +266,8 @@ void TfrxDesignerForm::ApplyProperty(TComponent* sender) {
     else if (sender == EdtTamanoFuente && memo && ReadNumber(EdtTamanoFuente, value) && value > 0)
         memo->SetFontSize(value);
     else if (sender == ChkNegrita && memo)
-        memo->SetFontStyle(ChkNegrita->Checked() ? (memo->FontStyle() | fsBold) : (memo->FontStyle() & ~fsBold));
+        memo->SetFontStyle(ChkNegrita->Checked() ? (memo->FontStyle() | fsBold)
+                                                 : (memo->FontStyle() & ~fsBold));
     else if (sender == CmbAlineacion && memo && CmbAlineacion->ItemIndex() >= 0)
         memo->SetHAlign(CmbAlineacion->ItemIndex());
     else
@@ -293,15 +295,24 @@ void TfrxDesignerForm::KeyDownInPage(Word& key, TShiftState shift) {
     const double step = (shift & ssCtrl) ? 1 : kGrid;
     double dx = 0, dy = 0;
     switch (key) {
-    case VK_LEFT: dx = -step; break;
-    case VK_RIGHT: dx = step; break;
-    case VK_UP: dy = -step; break;
-    case VK_DOWN: dy = step; break;
+    case VK_LEFT:
+        dx = -step;
+        break;
+    case VK_RIGHT:
+        dx = step;
+        break;
+    case VK_UP:
+        dy = -step;
+        break;
+    case VK_DOWN:
+        dy = step;
+        break;
     case VK_DELETE:
         DeleteSelection();
         key = 0;
         return;
-    default: return;
+    default:
+        return;
     }
     MoveSelection(dx, dy, (shift & ssShift) != 0);
     key = 0;
@@ -418,7 +429,8 @@ void TfrxDesignerForm::DrawPage() {
                 } else if (auto* memo = qobject_cast<TfrxMemoView*>(object)) {
                     p.setPen(ColorToQColor(memo->FontColor()));
                     p.setFont(memo->Font());
-                    static const int hAlign[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter, Qt::AlignJustify};
+                    static const int hAlign[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter,
+                                                 Qt::AlignJustify};
                     static const int vAlign[] = {Qt::AlignTop, Qt::AlignBottom, Qt::AlignVCenter};
                     const int flags = hAlign[std::clamp(int(memo->HAlign()), 0, 3)] |
                                       vAlign[std::clamp(int(memo->VAlign()), 0, 2)] |
@@ -428,8 +440,9 @@ void TfrxDesignerForm::DrawPage() {
                         text = QStringLiteral("[%1.\"%2\"]").arg(memo->DataSetName(), memo->DataField());
                     p.save();
                     p.setClipRect(r);
-                    p.drawText(r.adjusted(qRound(memo->GapX()), qRound(memo->GapY()), -qRound(memo->GapX()), 0),
-                               flags, text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                    p.drawText(
+                        r.adjusted(qRound(memo->GapX()), qRound(memo->GapY()), -qRound(memo->GapX()), 0),
+                        flags, text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
                     p.restore();
                 } else if (qobject_cast<TfrxPictureView*>(object)) {
                     p.setPen(QColor(120, 120, 120));

@@ -361,7 +361,8 @@ TEST_F(UDReportTest, DesignRefinesTheGeneratedLayoutAndPreparesItAgain) {
     TfrxReport* report = form->frxRptDesign;
     QString nombre;
     for (TfrxComponent* o : report->Pages().first()->FindBand<TfrxHeader>()->Objects())
-        if (auto* m = qobject_cast<TfrxMemoView*>(o); m && m->Text() == QStringLiteral("Campo 1")) nombre = m->Name();
+        if (auto* m = qobject_cast<TfrxMemoView*>(o); m && m->Text() == QStringLiteral("Campo 1"))
+            nombre = m->Name();
     ASSERT_FALSE(nombre.isEmpty());
     auto editar = [&](const QString& texto, int resultado) {
         driver.AnswerModal(
@@ -738,8 +739,8 @@ TEST_F(UDReportTest, EditRedesignsAStoredDefinitionLocallyUntilConfirmed) {
             },
             "TfrxPreviewForm")
         .AnswerMessage(IDYES);
-    EXPECT_TRUE(form->EditarReporteDinamico(connection, ds, 1, QStringLiteral("ZPelmar"), QStringLiteral("EDITOR"),
-                                            QStringLiteral("FrmPelmar"), kTitulo));
+    EXPECT_TRUE(form->EditarReporteDinamico(connection, ds, 1, QStringLiteral("ZPelmar"),
+                                            QStringLiteral("EDITOR"), QStringLiteral("FrmPelmar"), kTitulo));
     form->Free();
     const QList<QVariantMap> rows = Guardados();
     ASSERT_EQ(rows.size(), 2);

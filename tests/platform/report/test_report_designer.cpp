@@ -18,7 +18,9 @@
 #include "platform/ui/UITestFixture.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
+#include <QMouseEvent>
 
 namespace {
 
@@ -66,7 +68,8 @@ void ChooseInList(TfrxDesignerForm& designer, const QString& name) {
 }
 
 QString ScreensDir() {
-    const QString dir = qEnvironmentVariable("TESMAR_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screens");
+    const QString dir =
+        qEnvironmentVariable("TESMAR_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screens");
     QDir().mkpath(dir);
     return dir;
 }
@@ -107,8 +110,10 @@ TEST_F(ReportDesigner, ControlsAndKeysChangeTheDefinitionAndOkKeepsIt) {
             EXPECT_EQ(designer.EdtAlto->Text(), "22");
 
             // A click on the page view selects what lies there: an object, else its band.
-            designer.SelectAt(designer.ViewRect(sample.Nombre).center().x(),
-                              designer.ViewRect(sample.Nombre).center().y());
+            const QPointF centro = designer.ViewRect(sample.Nombre).center();
+            QMouseEvent press(QEvent::MouseButtonPress, centro, designer.ImgPagina->Widget()->mapToGlobal(centro),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(designer.ImgPagina->Widget(), &press);
             EXPECT_EQ(designer.Selected(), sample.Nombre);
             EXPECT_EQ(designer.LbxObjetos->ItemIndex(), RowOf(designer, "MemNombre"));
             const QRect band = designer.ViewRect(sample.Datos);
@@ -212,6 +217,11 @@ TEST_F(ReportDesigner, NewTextsGoToTheSelectedBandAndDeleteRemovesOnlyObjects) {
             EXPECT_EQ(designer.Selected(), added);
             EXPECT_GE(RowOf(designer, "Memo2"), 0);
             designer.EdtIzquierda->SetText("300");
+            // A definition the engine refuses is told in a message; the window stays.
+            designer.MemTexto->SetLineList({"[(]"});
+            designer.BtnVistaPrevia->Click();
+            EXPECT_EQ(driver.Messages().size(), 1);
+            designer.MemTexto->SetLineList({"Texto"});
 
             ChooseInList(designer, "MemCabecera");
             Word key = VK_DELETE;
@@ -224,6 +234,7 @@ TEST_F(ReportDesigner, NewTextsGoToTheSelectedBandAndDeleteRemovesOnlyObjects) {
             return mrOk;
         },
         "TfrxDesignerForm");
+    driver.AnswerMessage();
     EXPECT_TRUE(sample.Report.DesignReport());
     EXPECT_EQ(sample.Report.FindObject("MemCabecera"), nullptr);
     auto* added = qobject_cast<TfrxMemoView*>(sample.Report.FindObject("Memo2"));
