@@ -444,10 +444,16 @@ void TfrxDesignerForm::DrawPage() {
                         r.adjusted(qRound(memo->GapX()), qRound(memo->GapY()), -qRound(memo->GapX()), 0),
                         flags, text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
                     p.restore();
-                } else if (qobject_cast<TfrxPictureView*>(object)) {
-                    p.setPen(QColor(120, 120, 120));
-                    p.setFont(caption);
-                    p.drawText(r, Qt::AlignCenter, QStringLiteral("Imagen"));
+                } else if (auto* picture = qobject_cast<TfrxPictureView*>(object)) {
+                    // Its own picture shows; one read from a dataset is only known at run time.
+                    const QImage own = QImage::fromData(picture->Picture());
+                    if (!own.isNull()) {
+                        p.drawImage(r, own);
+                    } else {
+                        p.setPen(QColor(120, 120, 120));
+                        p.setFont(caption);
+                        p.drawText(r, Qt::AlignCenter, QStringLiteral("Imagen"));
+                    }
                 }
                 p.setBrush(Qt::NoBrush);
                 p.setPen(QPen(QColor(150, 150, 150), 1, Qt::DotLine));

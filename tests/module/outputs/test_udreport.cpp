@@ -371,6 +371,8 @@ TEST_F(UDReportTest, DesignRefinesTheGeneratedLayoutAndPreparesItAgain) {
                 EXPECT_EQ(designer.Report(), report);
                 designer.Select(report->FindObject(nombre));
                 designer.MemTexto->SetLineList({texto});
+                if (resultado == mrOk)
+                    dialogs_test::SaveScreen(designer.Widget(), QStringLiteral("udreport-designer"));
                 return resultado;
             },
             "TfrxDesignerForm");
