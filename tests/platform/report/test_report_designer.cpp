@@ -111,8 +111,9 @@ TEST_F(ReportDesigner, ControlsAndKeysChangeTheDefinitionAndOkKeepsIt) {
 
             // A click on the page view selects what lies there: an object, else its band.
             const QPointF centro = designer.ViewRect(sample.Nombre).center();
-            QMouseEvent press(QEvent::MouseButtonPress, centro, designer.ImgPagina->Widget()->mapToGlobal(centro),
-                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent press(QEvent::MouseButtonPress, centro,
+                              designer.ImgPagina->Widget()->mapToGlobal(centro), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(designer.ImgPagina->Widget(), &press);
             EXPECT_EQ(designer.Selected(), sample.Nombre);
             EXPECT_EQ(designer.LbxObjetos->ItemIndex(), RowOf(designer, "MemNombre"));
@@ -121,6 +122,13 @@ TEST_F(ReportDesigner, ControlsAndKeysChangeTheDefinitionAndOkKeepsIt) {
             EXPECT_EQ(designer.Selected(), sample.Datos);
             EXPECT_FALSE(designer.EdtIzquierda->Enabled());
             designer.EdtAlto->SetText("30");
+            // A band keeps its place; Shift+arrows change its height only.
+            key = VK_UP;
+            designer.SbxPagina->KeyDown(key, ssShift | ssCtrl);
+            key = VK_DOWN;
+            designer.SbxPagina->KeyDown(key, 0);
+            EXPECT_EQ(designer.EdtAlto->Text(), "29");
+            EXPECT_DOUBLE_EQ(sample.Datos->Top(), 80);
             designer.BtnAceptar->Click();
             return mrNone;
         },
@@ -144,7 +152,7 @@ TEST_F(ReportDesigner, ControlsAndKeysChangeTheDefinitionAndOkKeepsIt) {
     EXPECT_DOUBLE_EQ(titulo->FontSize(), 12);
     EXPECT_TRUE(titulo->FontStyle() & fsBold);
     EXPECT_EQ(titulo->HAlign(), haCenter);
-    EXPECT_DOUBLE_EQ(copy.FindObject("MasterData1")->Height(), 30);
+    EXPECT_DOUBLE_EQ(copy.FindObject("MasterData1")->Height(), 29);
     // The report still runs on its live data.
     ASSERT_TRUE(sample.Report.PrepareReport());
     EXPECT_EQ(sample.Report.FindDataSet("Dependencias"), &sample.Data.MasterRep);
@@ -273,4 +281,21 @@ TEST_F(ReportDesigner, TheViewHighlightsTheSelectionAndIsSavedForPeopleToLookAt)
         },
         "TfrxDesignerForm");
     EXPECT_FALSE(sample.Report.DesignReport());
+}
+
+TEST_F(ReportDesigner, AReportWithoutPagesOpensEmpty) {
+    TfrxReport report;
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            auto& designer = static_cast<TfrxDesignerForm&>(form);
+            EXPECT_EQ(designer.Page(), nullptr);
+            EXPECT_EQ(designer.LbxObjetos->Count(), 0);
+            designer.SelectAt(10, 10);
+            EXPECT_EQ(designer.NewText(), nullptr);
+            EXPECT_FALSE(designer.BtnNuevoTexto->Enabled());
+            return mrOk;
+        },
+        "TfrxDesignerForm");
+    EXPECT_TRUE(report.DesignReport());
+    EXPECT_TRUE(report.Pages().isEmpty());
 }
