@@ -1,6 +1,8 @@
 #include "module/outputs/UDReport.h"
 
+#include "module/controls/UConstruir.h"
 #include "module/controls/ZsLsCod.h"
+#include "module/data/ErroresServidor.h"
 #include "module/data/USClientDataSet.h"
 #include "module/data/USDCOMConnection.h"
 #include "module/outputs/MontoEscrito.h"
@@ -39,35 +41,6 @@ const QString kSelectDRepo = QStringLiteral("SELECT ACT_USUA, ACT_HORA, ACT_ESTA
 
 namespace {
 
-template <typename T>
-T* Nuevo(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width, int height) {
-    auto* control = new T(owner);
-    control->SetName(QString::fromLatin1(name));
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
-TLabel* Etiqueta(TComponent* owner, TWinControl* parent, const char* name, const QString& caption, int left,
-                 int top, int width) {
-    auto* label = Nuevo<TLabel>(owner, parent, name, left, top, width, 16);
-    label->SetAutoSize(false);
-    label->SetCaption(caption);
-    return label;
-}
-
-/// The busy cursor for the length of a step.
-class TCursorOcupado {
-public:
-    TCursorOcupado() : FAnterior(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
-    ~TCursorOcupado() { Screen->SetCursor(FAnterior); }
-    TCursorOcupado(const TCursorOcupado&) = delete;
-    TCursorOcupado& operator=(const TCursorOcupado&) = delete;
-
-private:
-    TCursor FAnterior;
-};
-
 template <typename T> T* Banda(TfrxReportPage* page, const char* name, double top, double height) {
     auto* band = new T(page);
     band->SetName(QString::fromLatin1(name));
@@ -85,12 +58,6 @@ TfrxMemoView* Memo(TComponent* band, const QString& name, const QString& text, d
     memo->SetHAlign(halign);
     memo->SetVAlign(vaCenter);
     return memo;
-}
-
-/// A refusal because the key is taken (SQLite and PostgreSQL word it differently).
-bool EsLlaveDuplicada(const QString& message) {
-    return message.contains(QStringLiteral("unique"), Qt::CaseInsensitive) ||
-           message.contains(QStringLiteral("duplicate"), Qt::CaseInsensitive);
 }
 
 const QString kMaximoDRepo =

@@ -1,5 +1,6 @@
 #include "module/outputs/UEditarDRepo.h"
 
+#include "module/controls/UConstruir.h"
 #include "module/controls/ZsLsCod.h"
 #include "module/data/USClientDataSet.h"
 #include "module/data/USDCOMConnection.h"
@@ -17,19 +18,6 @@
 #include "platform/ui/TLabel.h"
 
 #include <QBuffer>
-
-namespace {
-
-template <typename T>
-T* Nuevo(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width, int height) {
-    auto* control = new T(owner);
-    control->SetName(QString::fromLatin1(name));
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
-} // namespace
 
 TFrmEditarDRepo::TFrmEditarDRepo(TComponent* AOwner) : TForm(AOwner) {
     SetName(QStringLiteral("FrmEditarDRepo"));
