@@ -826,6 +826,17 @@ void TFrmNotas::QryGnNotasBeforeDelete(TDataSet*) {
             throw EDatabaseError(
                 QStringLiteral("No fue posible eliminar los archivos asociados de la nota."));
     }
+    // The note's employees go with it: a later note given the same number would inherit them.
+    if (QryGnConot->Active() && !QryGnConot->IsEmpty()) {
+        while (!QryGnConot->IsEmpty()) {
+            QryGnConot->Last();
+            QryGnConot->Delete();
+        }
+        QryGnConot->ApplyUpdates(-1);
+        if (QryGnConot->ChangeCount() > 0)
+            throw EDatabaseError(
+                QStringLiteral("No fue posible eliminar los empleados asociados de la nota."));
+    }
 }
 
 void TFrmNotas::QryGnNotasAfterDelete(TDataSet*) {

@@ -193,7 +193,7 @@ TEST_F(NotesTest, ANoteWithoutTopicOrAnAlertWithoutDateOrPriorityIsRefused) {
     EXPECT_TRUE(StoredNumbers().isEmpty());
 }
 
-TEST_F(NotesTest, DeletingANoteAsksTwiceAndTakesItsAttachmentsAlong) {
+TEST_F(NotesTest, DeletingANoteAsksTwiceAndTakesItsAttachmentsAndEmployeesAlong) {
     const struct {
         int first, second;
         bool deleted;
@@ -201,11 +201,17 @@ TEST_F(NotesTest, DeletingANoteAsksTwiceAndTakesItsAttachmentsAlong) {
     for (const auto& c : cases) {
         Sql("DELETE FROM GN_NOTAS");
         Sql("DELETE FROM GN_NFILE");
+        Sql("DELETE FROM GN_CONOT");
         AddNote(1, "ADMIN", "U");
         AddNote(2, "ADMIN", "U");
         AddFile(1, "/tmp/plano.pdf", "Plano");
         AddFile(1, "/tmp/acta.pdf", "Acta");
         AddFile(2, "/tmp/otra.pdf", "De la nota 2");
+        // Employees linked to each note: a deleted note takes its own along.
+        for (const auto& [rmt, empleado] : {std::pair{1, 10006044.0}, {1, 10006045.0}, {2, 10006044.0}})
+            Sql(QStringLiteral("INSERT INTO GN_CONOT (FOR_NOTA, RMT_NOTA, COD_EMPR, COD_EMPL, ACT_USUA, ACT_ESTA) "
+                               "VALUES ('FrmPelmar', :PIN_RMT, 1, :PFL_EMPL, 'ADMIN', 'A')"),
+                {Int("PIN_RMT", rmt), TParamValue{QStringLiteral("PFL_EMPL"), TFieldType::ftFloat, empleado}});
         driver.AnswerModal(
             [&](TCustomForm& form) {
                 auto& f = static_cast<TFrmNotas&>(form);
@@ -225,6 +231,8 @@ TEST_F(NotesTest, DeletingANoteAsksTwiceAndTakesItsAttachmentsAlong) {
         EXPECT_EQ(changed, c.deleted ? "S" : "N");
         EXPECT_EQ(StoredNumbers(), c.deleted ? (QList<int>{2}) : (QList<int>{1, 2}));
         EXPECT_EQ(Rows("SELECT RMT_NOTA FROM GN_NFILE").size(), c.deleted ? 1 : 3);
+        EXPECT_EQ(Rows("SELECT RMT_NOTA FROM GN_CONOT WHERE RMT_NOTA = 1").size(), c.deleted ? 0 : 2);
+        EXPECT_EQ(Rows("SELECT RMT_NOTA FROM GN_CONOT WHERE RMT_NOTA = 2").size(), 1);
     }
     EXPECT_EQ(driver.Messages().first(), "Desea Eliminar el Registro?");
     EXPECT_TRUE(driver.Messages().contains(
