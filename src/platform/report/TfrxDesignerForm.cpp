@@ -20,7 +20,11 @@
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TScrollBox.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QPainter>
+#include <QPair>
 #include <QRegularExpression>
 
 namespace {
@@ -31,6 +35,12 @@ constexpr int kBandGap = 4;
 constexpr int kPageTop = 8;
 // Arrow keys move by the designer's grid; with Ctrl, by a single unit.
 constexpr double kGrid = 4;
+// A resize stops at this size (or the object's own, when it is smaller, as a line's height).
+constexpr double kMinSize = 4;
+// Half the side of a handle as hit; drawn a pixel smaller.
+constexpr int kHandleHit = 3;
+// A press that moves no further than this is a click, not a drag.
+constexpr int kDragSlop = 2;
 
 QString Number(double value) {
     return QString::number(value, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
@@ -41,6 +51,38 @@ bool ReadNumber(const TEdit* edit, double& value) {
     const double v = edit->Text().trimmed().replace(',', '.').toDouble(&ok);
     if (ok) value = v;
     return ok;
+}
+
+// The eight handles of a selected object's rectangle and the edges each pulls.
+QList<QPair<QPoint, int>> HandlesOf(const QRect& r) {
+    using F = TfrxDesignerForm;
+    const int cx = r.center().x(), cy = r.center().y();
+    // Corners first: on a tiny object they win over the edges they overlap.
+    return {{r.topLeft(), F::EdgeLeft | F::EdgeTop},
+            {r.topRight(), F::EdgeRight | F::EdgeTop},
+            {r.bottomLeft(), F::EdgeLeft | F::EdgeBottom},
+            {r.bottomRight(), F::EdgeRight | F::EdgeBottom},
+            {QPoint(cx, r.top()), F::EdgeTop},
+            {QPoint(cx, r.bottom()), F::EdgeBottom},
+            {QPoint(r.left(), cy), F::EdgeLeft},
+            {QPoint(r.right(), cy), F::EdgeRight}};
+}
+
+TCursor CursorFor(TfrxDesignerForm::TDragKind kind, int edges) {
+    using F = TfrxDesignerForm;
+    switch (kind) {
+    case F::TDragKind::Move:
+        return crSizeAll;
+    case F::TDragKind::BandHeight:
+        return crSizeNS;
+    case F::TDragKind::Resize:
+        if (edges == (F::EdgeLeft | F::EdgeTop) || edges == (F::EdgeRight | F::EdgeBottom)) return crSizeNWSE;
+        if (edges == (F::EdgeRight | F::EdgeTop) || edges == (F::EdgeLeft | F::EdgeBottom)) return crSizeNESW;
+        return (edges & (F::EdgeLeft | F::EdgeRight)) ? crSizeWE : crSizeNS;
+    case F::TDragKind::None:
+        break;
+    }
+    return crDefault;
 }
 
 QStringList LinesOf(const QString& text) {
@@ -171,10 +213,18 @@ TfrxDesignerForm::TfrxDesignerForm(TComponent* AOwner, TfrxReport* report) : TFo
     ImgPagina->SetName(QStringLiteral("ImgPagina"));
     ImgPagina->SetParent(SbxPagina);
     ImgPagina->SetAutoSize(true);
-    ImgPagina->OnMouseDown = [this](TComponent*, TMouseButton, TShiftState, int x, int y) {
-        SelectAt(x, y);
+    ImgPagina->OnMouseDown = [this](TComponent*, TMouseButton button, TShiftState, int x, int y) {
+        MouseDownInPage(button, x, y);
         SetActiveControl(SbxPagina);
     };
+    ImgPagina->OnMouseMove = [this](TComponent*, TShiftState shift, int x, int y) {
+        MouseMoveInPage(shift, x, y);
+    };
+    ImgPagina->OnMouseUp = [this](TComponent*, TMouseButton, TShiftState, int x, int y) {
+        MouseUpInPage(x, y);
+    };
+    // Moves without a button pressed set the cursor over the handles.
+    ImgPagina->Widget()->setMouseTracking(true);
 
     FillList();
     Select(nullptr);
@@ -213,6 +263,7 @@ void TfrxDesignerForm::FillList() {
 }
 
 void TfrxDesignerForm::Select(TfrxComponent* component) {
+    EndDrag();
     FSelected = component;
     FSyncing = true;
     LbxObjetos->SetItemIndex(FListed.indexOf(component));
@@ -316,6 +367,128 @@ void TfrxDesignerForm::KeyDownInPage(Word& key, TShiftState shift) {
     }
     MoveSelection(dx, dy, (shift & ssShift) != 0);
     key = 0;
+}
+
+TfrxDesignerForm::TPageHit TfrxDesignerForm::HitAt(int x, int y) const {
+    TfrxReportPage* page = Page();
+    if (!page) return {};
+    TfrxComponent* selected = FSelected;
+    if (selected && !qobject_cast<TfrxBand*>(selected)) {
+        const QRect r = ViewRect(selected);
+        for (const auto& [at, edges] : HandlesOf(r))
+            if (std::abs(x - at.x()) <= kHandleHit && std::abs(y - at.y()) <= kHandleHit)
+                return {TDragKind::Resize, edges, selected};
+        if (r.contains(x, y)) return {TDragKind::Move, 0, selected};
+    }
+    // A band's bottom edge: its last pixels and the gap below it.
+    for (TfrxBand* band : page->Bands()) {
+        const QRect strip = ViewRect(band);
+        const int end = strip.top() + strip.height();
+        if (x >= strip.left() && x <= strip.right() && y >= end - 2 && y < end + kBandGap)
+            return {TDragKind::BandHeight, 0, band};
+    }
+    return {};
+}
+
+void TfrxDesignerForm::MouseDownInPage(TMouseButton button, int x, int y) {
+    if (button != mbLeft) return SelectAt(x, y);
+    TPageHit hit = HitAt(x, y);
+    if (hit.Kind == TDragKind::BandHeight) {
+        if (FSelected != hit.Target) Select(hit.Target);
+    } else if (hit.Kind != TDragKind::Resize) {
+        SelectAt(x, y);
+        TfrxComponent* selected = FSelected;
+        if (!selected || qobject_cast<TfrxBand*>(selected)) return;
+        hit = {TDragKind::Move, 0, selected};
+    }
+    FDragKind = hit.Kind;
+    FDragEdges = hit.Edges;
+    FDragTarget = hit.Target;
+    FDragStart = QPoint(x, y);
+    FDragFrom = QRectF(hit.Target->Left(), hit.Target->Top(), hit.Target->Width(), hit.Target->Height());
+    FDragLive = false;
+    ImgPagina->SetCursor(CursorFor(hit.Kind, hit.Edges));
+}
+
+void TfrxDesignerForm::MouseMoveInPage(TShiftState shift, int x, int y) {
+    // A release seen elsewhere (the window lost the mouse) ends the drag.
+    if (FDragKind != TDragKind::None && !(shift & ssLeft)) EndDrag();
+    if (FDragKind == TDragKind::None) {
+        const TPageHit hit = HitAt(x, y);
+        ImgPagina->SetCursor(CursorFor(hit.Kind, hit.Edges));
+        return;
+    }
+    if (!FDragLive && std::abs(x - FDragStart.x()) <= kDragSlop && std::abs(y - FDragStart.y()) <= kDragSlop)
+        return;
+    FDragLive = true;
+    DragTo(x, y, !(shift & ssCtrl));
+}
+
+void TfrxDesignerForm::MouseUpInPage(int x, int y) {
+    EndDrag();
+    const TPageHit hit = HitAt(x, y);
+    ImgPagina->SetCursor(CursorFor(hit.Kind, hit.Edges));
+}
+
+void TfrxDesignerForm::EndDrag() {
+    FDragKind = TDragKind::None;
+    FDragTarget = nullptr;
+    FDragLive = false;
+}
+
+void TfrxDesignerForm::DragTo(int x, int y, bool snap) {
+    TfrxComponent* c = FDragTarget;
+    TfrxReportPage* page = Page();
+    if (!c || !page) return EndDrag();
+    // The view draws a report unit as a pixel.
+    const double dx = x - FDragStart.x();
+    const double dy = y - FDragStart.y();
+    auto snapped = [snap](double v) { return snap ? std::round(v / kGrid) * kGrid : v; };
+    const QRectF& from = FDragFrom;
+    if (FDragKind == TDragKind::BandHeight) {
+        c->SetHeight(std::max(0.0, snapped(from.height() + dy)));
+    } else {
+        auto* band = qobject_cast<TfrxBand*>(c->Owner());
+        if (!band) return EndDrag();
+        // The band's body bounds the drag; an object already outside it is not pulled in, only
+        // kept from going further.
+        const double bandWidth = page->PrintableWidth();
+        const double bandHeight = band->Height();
+        // Only the sides the drag pulls are written: the others keep their exact values.
+        if (FDragKind == TDragKind::Move) {
+            if (dx != 0)
+                c->SetLeft(std::clamp(snapped(from.left() + dx), std::min(0.0, from.left()),
+                                      std::max(bandWidth - from.width(), from.left())));
+            if (dy != 0)
+                c->SetTop(std::clamp(snapped(from.top() + dy), std::min(0.0, from.top()),
+                                     std::max(bandHeight - from.height(), from.top())));
+        } else {
+            const double minWidth = std::min(kMinSize, from.width());
+            const double minHeight = std::min(kMinSize, from.height());
+            if ((FDragEdges & EdgeLeft) && dx != 0) {
+                const double left = std::clamp(snapped(from.left() + dx), std::min(0.0, from.left()),
+                                               from.right() - minWidth);
+                c->SetLeft(left);
+                c->SetWidth(from.right() - left);
+            }
+            if ((FDragEdges & EdgeRight) && dx != 0)
+                c->SetWidth(std::clamp(snapped(from.right() + dx), from.left() + minWidth,
+                                       std::max(bandWidth, from.right())) -
+                            from.left());
+            if ((FDragEdges & EdgeTop) && dy != 0) {
+                const double top = std::clamp(snapped(from.top() + dy), std::min(0.0, from.top()),
+                                              from.bottom() - minHeight);
+                c->SetTop(top);
+                c->SetHeight(from.bottom() - top);
+            }
+            if ((FDragEdges & EdgeBottom) && dy != 0)
+                c->SetHeight(std::clamp(snapped(from.bottom() + dy), from.top() + minHeight,
+                                        std::max(bandHeight, from.bottom())) -
+                             from.top());
+        }
+    }
+    ShowProperties();
+    DrawPage();
 }
 
 TfrxMemoView* TfrxDesignerForm::NewText() {
@@ -466,8 +639,15 @@ void TfrxDesignerForm::DrawPage() {
             p.setPen(QPen(QColor(0, 90, 220), 2));
             p.drawRect(r.adjusted(-1, -1, 0, 0));
             p.setBrush(QColor(0, 90, 220));
-            for (const QPoint& corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
-                p.drawRect(QRect(corner - QPoint(2, 2), QSize(5, 5)));
+            for (const auto& handle : HandlesOf(r))
+                p.drawRect(QRect(handle.first - QPoint(2, 2), QSize(5, 5)));
+        } else if (auto* band = qobject_cast<TfrxBand*>(FSelected.data())) {
+            // A selected band shows the edge that sets its height.
+            const QRect r = ViewRect(band);
+            p.setPen(QPen(QColor(0, 90, 220), 2));
+            p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+            p.setBrush(QColor(0, 90, 220));
+            p.drawRect(QRect(QPoint(r.center().x() - 2, r.bottom() - 2), QSize(5, 5)));
         }
     }
     FPageImage = image;

@@ -3,11 +3,17 @@
 // their objects as boxes with their text), a list of bands and objects, and the properties of
 // the selected one. It edits the report it is given in place; TfrxReport::DesignReport() keeps a
 // copy of the definition and puts it back when the user cancels.
+//
+// On the page view the mouse selects, drags the selected object (kept inside its band, on the
+// designer's grid unless Ctrl is held), pulls its handles to resize it, and pulls a band's bottom
+// edge to change its height.
 
 #include "platform/ui/TForm.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QPointer>
+#include <QRectF>
 
 class TButton;
 class TCheckBox;
@@ -47,6 +53,18 @@ public:
     /// Moves the selected object (or, resizing, grows it) by dx, dy report units. A band only
     /// changes its height.
     void MoveSelection(double dx, double dy, bool resize);
+
+    /// What a mouse press at a point of the page view would grab.
+    enum class TDragKind { None, Move, Resize, BandHeight };
+    /// Edges a resize handle pulls.
+    enum : int { EdgeLeft = 1, EdgeTop = 2, EdgeRight = 4, EdgeBottom = 8 };
+    struct TPageHit {
+        TDragKind Kind = TDragKind::None;
+        int Edges = 0;
+        TfrxComponent* Target = nullptr;
+    };
+    /// The selection's handles and body, then any band's bottom edge.
+    TPageHit HitAt(int x, int y) const;
     /// Adds a text object to the selected band (or the band of the selected object).
     TfrxMemoView* NewText();
     /// Removes the selected object (bands stay: the page's structure is the engine's).
@@ -83,6 +101,11 @@ private:
     void ApplyProperty(TComponent* sender);
     void DrawPage();
     void KeyDownInPage(Word& key, TShiftState shift);
+    void MouseDownInPage(TMouseButton button, int x, int y);
+    void MouseMoveInPage(TShiftState shift, int x, int y);
+    void MouseUpInPage(int x, int y);
+    void DragTo(int x, int y, bool snap);
+    void EndDrag();
     TfrxBand* SelectedBand() const;
     /// Top of a band's strip on the page view; bands are stacked in the engine's order.
     int BandStripTop(const TfrxBand* band) const;
@@ -92,4 +115,12 @@ private:
     QList<TfrxComponent*> FListed; // the list box's rows
     QImage FPageImage;
     bool FSyncing = false;
+
+    // The drag under way: what was grabbed, where, and its bounds (report units) at the press.
+    TDragKind FDragKind = TDragKind::None;
+    int FDragEdges = 0;
+    QPointer<TfrxComponent> FDragTarget;
+    QPoint FDragStart;
+    QRectF FDragFrom;
+    bool FDragLive = false; // past the few pixels a click may wobble
 };

@@ -67,6 +67,47 @@ void ChooseInList(TfrxDesignerForm& designer, const QString& name) {
     designer.LbxObjetos->Click();
 }
 
+// Real mouse events on the page view, in its pixels.
+void Mouse(TfrxDesignerForm& designer, QEvent::Type type, QPoint at, Qt::MouseButtons held,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* view = designer.ImgPagina->Widget();
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), button, held, modifiers);
+    QCoreApplication::sendEvent(view, &event);
+}
+
+void Press(TfrxDesignerForm& designer, QPoint at) {
+    Mouse(designer, QEvent::MouseButtonPress, at, Qt::LeftButton);
+}
+
+/// Moves with the button held, in two steps as a hand does.
+void DragOn(TfrxDesignerForm& designer, QPoint from, QPoint by,
+            Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Mouse(designer, QEvent::MouseMove, from + by / 2, Qt::LeftButton, modifiers);
+    Mouse(designer, QEvent::MouseMove, from + by, Qt::LeftButton, modifiers);
+}
+
+void Release(TfrxDesignerForm& designer, QPoint at) {
+    Mouse(designer, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+void Drag(TfrxDesignerForm& designer, QPoint from, QPoint by,
+          Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Press(designer, from);
+    DragOn(designer, from, by, modifiers);
+    Release(designer, from + by);
+}
+
+/// Where a band's bottom edge can be grabbed: its last pixel row.
+QPoint BandEdge(TfrxDesignerForm& designer, const TfrxComponent* band) {
+    const QRect r = designer.ViewRect(band);
+    return QPoint(r.center().x(), r.bottom());
+}
+
+QRectF BoundsOf(const TfrxComponent* c) {
+    return QRectF(c->Left(), c->Top(), c->Width(), c->Height());
+}
+
 QString ScreensDir() {
     const QString dir =
         qEnvironmentVariable("TESMAR_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screens");
@@ -298,4 +339,145 @@ TEST_F(ReportDesigner, AReportWithoutPagesOpensEmpty) {
         "TfrxDesignerForm");
     EXPECT_TRUE(report.DesignReport());
     EXPECT_TRUE(report.Pages().isEmpty());
+}
+
+TEST_F(ReportDesigner, MouseDragsMoveAndResizeOnTheGridWithTheFieldsFollowing) {
+    DesignSample sample;
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            auto& designer = static_cast<TfrxDesignerForm&>(form);
+            auto cursorAt = [&](QPoint at) {
+                Mouse(designer, QEvent::MouseMove, at, Qt::NoButton);
+                return designer.ImgPagina->Cursor();
+            };
+            // Before anything is selected only band edges answer.
+            const QRect titulo = designer.ViewRect(sample.Titulo);
+            EXPECT_EQ(cursorAt(titulo.center()), crDefault);
+            EXPECT_EQ(cursorAt(BandEdge(designer, sample.Datos)), crSizeNS);
+
+            // A click selects without changing anything, even with a wobble.
+            Press(designer, titulo.center());
+            DragOn(designer, titulo.center(), QPoint(2, -1));
+            Release(designer, titulo.center() + QPoint(2, -1));
+            EXPECT_EQ(designer.Selected(), sample.Titulo);
+            EXPECT_EQ(BoundsOf(sample.Titulo), QRectF(100, 4, 400, 18));
+
+            const struct {
+                QPoint At;
+                TCursor Shape;
+            } shapes[] = {{titulo.center(), crSizeAll},
+                          {titulo.topLeft(), crSizeNWSE},
+                          {titulo.bottomRight() + QPoint(2, 2), crSizeNWSE},
+                          {titulo.topRight(), crSizeNESW},
+                          {titulo.bottomLeft(), crSizeNESW},
+                          {QPoint(titulo.right(), titulo.center().y()), crSizeWE},
+                          {QPoint(titulo.center().x(), titulo.top()), crSizeNS},
+                          {designer.ViewRect(sample.Nombre).center(), crDefault}};
+            for (const auto& s : shapes)
+                EXPECT_EQ(cursorAt(s.At), s.Shape) << s.At.x() << "," << s.At.y();
+
+            // Moved by 37, 9 lands on the grid at 136, 12; the fields show it while dragging.
+            Press(designer, titulo.center());
+            DragOn(designer, titulo.center(), QPoint(37, 9));
+            EXPECT_EQ(designer.EdtIzquierda->Text(), "136");
+            EXPECT_EQ(designer.EdtArriba->Text(), "12");
+            EXPECT_EQ(designer.ViewRect(sample.Titulo).topLeft(), titulo.topLeft() + QPoint(36, 8));
+            EXPECT_TRUE(designer.Widget()->grab().save(ScreensDir() + "/report-designer-drag.png"));
+            Release(designer, titulo.center() + QPoint(37, 9));
+            EXPECT_EQ(BoundsOf(sample.Titulo), QRectF(136, 12, 400, 18));
+
+            // Ctrl leaves the grid: exactly 3 units left.
+            Drag(designer, designer.ViewRect(sample.Titulo).center(), QPoint(-3, 0), Qt::ControlModifier);
+            EXPECT_EQ(BoundsOf(sample.Titulo), QRectF(133, 12, 400, 18));
+
+            // The bottom-right corner pulls width and height; the far edges snap to the grid.
+            Drag(designer, designer.ViewRect(sample.Titulo).bottomRight(), QPoint(-103, 5));
+            EXPECT_EQ(BoundsOf(sample.Titulo), QRectF(133, 12, 299, 24));
+            EXPECT_EQ(designer.EdtAncho->Text(), "299");
+            EXPECT_EQ(designer.EdtAlto->Text(), "24");
+            // The left edge moves only the left side.
+            const QRect r = designer.ViewRect(sample.Titulo);
+            Drag(designer, QPoint(r.left(), r.center().y()), QPoint(-10, 30));
+            EXPECT_EQ(BoundsOf(sample.Titulo), QRectF(124, 12, 308, 24));
+
+            // A band's bottom edge sets its height; the bands below follow on the view.
+            const int headerTop = designer.ViewRect(sample.Report.FindObject("Header1")).top();
+            Press(designer, BandEdge(designer, sample.Report.FindObject("ReportTitle1")));
+            EXPECT_EQ(designer.Selected(), sample.Report.FindObject("ReportTitle1"));
+            const QPoint edge = BandEdge(designer, designer.Selected());
+            DragOn(designer, edge, QPoint(0, 22));
+            EXPECT_EQ(designer.EdtAlto->Text(), "64");
+            Release(designer, edge + QPoint(0, 22));
+            EXPECT_DOUBLE_EQ(designer.Selected()->Height(), 64);
+            EXPECT_DOUBLE_EQ(designer.Selected()->Top(), 0);
+            EXPECT_EQ(designer.ViewRect(sample.Report.FindObject("Header1")).top(), headerTop + 24);
+            EXPECT_TRUE(designer.PageImage().save(ScreensDir() + "/report-designer-band.png"));
+
+            // After the release, moves without the button only change the cursor.
+            Mouse(designer, QEvent::MouseMove, edge + QPoint(0, 60), Qt::NoButton);
+            EXPECT_DOUBLE_EQ(designer.Selected()->Height(), 64);
+            return mrOk;
+        },
+        "TfrxDesignerForm");
+    EXPECT_TRUE(sample.Report.DesignReport());
+    EXPECT_EQ(BoundsOf(sample.Titulo), QRectF(124, 12, 308, 24));
+}
+
+TEST_F(ReportDesigner, DragsThatWouldLeaveTheBandAreClamped) {
+    DesignSample sample;
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            auto& designer = static_cast<TfrxDesignerForm&>(form);
+            // The title band is 40 high; its body is the page's printable width.
+            const double width = sample.Report.Pages().first()->PrintableWidth();
+            enum Grip { Body, TopLeft, BottomRight };
+            const struct {
+                const char* Name;
+                Grip From;
+                QPoint By;
+                QRectF Expected;
+            } cases[] = {
+                {"moved past the right and bottom", Body, {1000, 1000}, {width - 400, 22, 400, 18}},
+                {"moved past the left and top", Body, {-1000, -1000}, {0, 0, 400, 18}},
+                {"grown past the band", BottomRight, {1000, 1000}, {100, 4, width - 100, 36}},
+                {"shrunk through its other corner", TopLeft, {1000, 1000}, {496, 18, 4, 4}},
+                {"shrunk from the far corner", BottomRight, {-1000, -1000}, {100, 4, 4, 4}},
+            };
+            for (const auto& c : cases) {
+                sample.Titulo->SetBounds(100, 4, 400, 18);
+                designer.Select(sample.Titulo);
+                const QRect r = designer.ViewRect(sample.Titulo);
+                const QPoint from = c.From == Body      ? r.center()
+                                    : c.From == TopLeft ? r.topLeft()
+                                                        : r.bottomRight();
+                Drag(designer, from, c.By);
+                EXPECT_EQ(BoundsOf(sample.Titulo), c.Expected) << c.Name;
+            }
+            // A band's height stops at nothing.
+            Drag(designer, BandEdge(designer, sample.Datos), QPoint(0, -1000));
+            EXPECT_DOUBLE_EQ(sample.Datos->Height(), 0);
+            return mrCancel;
+        },
+        "TfrxDesignerForm");
+    EXPECT_FALSE(sample.Report.DesignReport());
+}
+
+TEST_F(ReportDesigner, CancelAfterMouseDragsGivesBackTheVeryStream) {
+    DesignSample sample;
+    const QByteArray before = sample.Saved();
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            auto& designer = static_cast<TfrxDesignerForm&>(form);
+            Drag(designer, designer.ViewRect(sample.Nombre).center(), QPoint(41, 1));
+            Drag(designer, designer.ViewRect(sample.Nombre).bottomRight(), QPoint(-7, -5),
+                 Qt::ControlModifier);
+            Drag(designer, BandEdge(designer, sample.Datos), QPoint(0, 13));
+            EXPECT_NE(sample.Saved(), before);
+            designer.BtnCancelar->Click();
+            return mrNone;
+        },
+        "TfrxDesignerForm");
+    EXPECT_FALSE(sample.Report.DesignReport());
+    EXPECT_EQ(sample.Saved(), before);
+    ASSERT_TRUE(sample.Report.PrepareReport());
 }
