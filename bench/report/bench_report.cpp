@@ -184,8 +184,8 @@ void BM_ExportPdf(benchmark::State& state) {
     state.counters["pages"] = report.PreparedPages().Count();
 }
 
-BENCHMARK(BM_Walk)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Prepare)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Walk)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_Prepare)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_ExportPdf)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -194,9 +194,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred) {
-                // "BM_ExportPdf/5000/iterations:1" is looked up as "BM_ExportPdf/5000".
-                const std::string name =
-                    r.benchmark_name().substr(0, r.benchmark_name().find("/iterations:"));
+                // Looked up without the run options: "BM_ExportPdf/5000".
+                const std::string name = r.run_name.function_name + "/" + r.run_name.args;
                 Times[name] = r.GetAdjustedRealTime();
                 if (const auto it = r.counters.find("pages"); it != r.counters.end())
                     Pages[name] = it->second.value;

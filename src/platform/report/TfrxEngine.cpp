@@ -230,7 +230,7 @@ void TfrxEngine::EndPage() {
     const TfrxReportPage* p = FLayout->Page;
     for (TfrxPreparedObject& o : objects) {
         o.Rect.translate(MMToUnits(p->LeftMargin()), MMToUnits(p->TopMargin()) + y);
-        FPage->Objects.append(o);
+        FPage->Objects.append(std::move(o));
     }
     ResetAggregates(FLayout->PageFooter);
 }
@@ -261,7 +261,7 @@ void TfrxEngine::ShowBand(TfrxBand* band, bool reprint) {
     const TfrxReportPage* p = FLayout->Page;
     for (TfrxPreparedObject& o : objects) {
         o.Rect.translate(MMToUnits(p->LeftMargin()), MMToUnits(p->TopMargin()) + FCurY);
-        FPage->Objects.append(o);
+        FPage->Objects.append(std::move(o));
     }
     FCurY += height;
     if (!reprint) ResetAggregates(band);
@@ -269,10 +269,12 @@ void TfrxEngine::ShowBand(TfrxBand* band, bool reprint) {
 }
 
 QList<TfrxPreparedObject> TfrxEngine::RenderBand(TfrxBand* band, double& height) {
+    const QList<TfrxComponent*> parts = band->Objects();
     QList<TfrxPreparedObject> objects;
+    objects.reserve(parts.size());
     QList<int> fillToBottom;
     height = band->Height();
-    for (TfrxComponent* object : band->Objects()) {
+    for (TfrxComponent* object : parts) {
         if (!object->Visible()) continue;
         TfrxPreparedObject o;
         o.Rect = QRectF(object->Left(), object->Top(), object->Width(), object->Height());
@@ -284,9 +286,10 @@ QList<TfrxPreparedObject> TfrxEngine::RenderBand(TfrxBand* band, double& height)
         }
         if (auto* memo = qobject_cast<TfrxMemoView*>(object)) {
             o.Kind = TfrxPreparedObject::pkText;
-            o.Text = memo->DataField().isEmpty()
-                         ? FTemplates.value(memo).Evaluate(*this)
-                         : frxValueToText(FieldValue(memo->DataSetName(), memo->DataField()));
+            if (!memo->DataField().isEmpty())
+                o.Text = frxValueToText(FieldValue(memo->DataSetName(), memo->DataField()));
+            else if (const auto tpl = FTemplates.constFind(memo); tpl != FTemplates.constEnd())
+                o.Text = tpl->Evaluate(*this);
             o.Font = memo->Font();
             o.FontColor = memo->FontColor();
             o.HAlign = memo->HAlign();
@@ -319,7 +322,7 @@ QList<TfrxPreparedObject> TfrxEngine::RenderBand(TfrxBand* band, double& height)
         } else {
             continue;
         }
-        objects.append(o);
+        objects.append(std::move(o));
     }
     for (int i : fillToBottom)
         objects[i].Rect.setBottom(height);
@@ -354,8 +357,10 @@ void TfrxEngine::RunDataNode(const DataNode& node) {
     bool first = true;
     while (!ds->Eof()) {
         QVariantList values;
-        for (TfrxGroupHeader* group : node.Groups)
-            values.append(FConditions.value(group).Evaluate(*this));
+        for (TfrxGroupHeader* group : node.Groups) {
+            const auto it = FConditions.constFind(group);
+            values.append(it != FConditions.constEnd() ? it->Evaluate(*this) : QVariant());
+        }
         int changed = first ? 0 : groups;
         for (int i = 0; !first && i < groups; ++i)
             if (!SameGroupValue(values[i], current[i])) {

@@ -4,6 +4,9 @@
 
 #include "platform/report/TfrxView.h"
 
+#include <QFont>
+#include <optional>
+
 class TfrxMemoView : public TfrxView {
     Q_OBJECT
     Q_PROPERTY(QString Text READ Text WRITE SetText)
@@ -24,19 +27,29 @@ public:
     const QString& Text() const { return FText; }
     void SetText(const QString& value) { FText = value; }
     const QString& FontName() const { return FFontName; }
-    void SetFontName(const QString& value) { FFontName = value; }
+    void SetFontName(const QString& value) {
+        FFontName = value;
+        FFont.reset();
+    }
     /// Points.
     double FontSize() const { return FFontSize; }
-    void SetFontSize(double value) { FFontSize = value; }
+    void SetFontSize(double value) {
+        FFontSize = value;
+        FFont.reset();
+    }
     /// TFontStyle flags (fsBold ...).
     TFontStyles FontStyle() const { return FFontStyle; }
-    void SetFontStyle(TFontStyles value) { FFontStyle = value; }
+    void SetFontStyle(TFontStyles value) {
+        FFontStyle = value;
+        FFont.reset();
+    }
     TColor FontColor() const { return FFontColor; }
     void SetFontColor(TColor value) { FFontColor = value; }
     void SetFont(const QString& name, double size, TFontStyles style = 0) {
         FFontName = name;
         FFontSize = size;
         FFontStyle = style;
+        FFont.reset();
     }
     TfrxHAlign HAlign() const { return TfrxHAlign(FHAlign); }
     void SetHAlign(int value) { FHAlign = value; }
@@ -52,7 +65,8 @@ public:
     double GapY() const { return FGapY; }
     void SetGapY(double value) { FGapY = value; }
 
-    /// The font as Qt draws it (point size).
+    /// The font as Qt draws it (point size). Built once per change: every prepared text of the
+    /// memo shares it.
     QFont Font() const;
 
 private:
@@ -67,4 +81,5 @@ private:
     int FStretchMode = smDontStretch;
     double FGapX = 2;
     double FGapY = 1;
+    mutable std::optional<QFont> FFont;
 };

@@ -106,10 +106,13 @@ void TfrxReport::Clear() {
 bool TfrxReport::PrepareReport(bool clearLastReport) {
     TfrxPreparedPages pages;
     TfrxEngine(*this).Run(pages);
-    if (clearLastReport) FPreparedPages.Clear();
-    for (const TfrxPreparedPage& page : pages.Pages())
-        FPreparedPages.AddPage(page);
-    return pages.Count() > 0;
+    const bool any = pages.Count() > 0;
+    if (clearLastReport)
+        FPreparedPages = std::move(pages);
+    else
+        for (const TfrxPreparedPage& page : pages.Pages())
+            FPreparedPages.AddPage(page);
+    return any;
 }
 
 QVariant TfrxReport::Calc(const QString& expression) {

@@ -7,6 +7,7 @@
 #include "platform/report/TfrxPictureView.h"
 #include "platform/report/TfrxReportTitle.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/ui/TApplication.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -361,4 +362,41 @@ TEST(ReportEngine, ABandAndItsChildMoveToTheNextPageTogether) {
     EXPECT_EQ(report.PreparedPages().Texts(0),
               (QStringList{"Dep1", "títulos", "Dep2", "títulos", "Dep3", "títulos"}));
     EXPECT_EQ(report.PreparedPages().Texts(1).first(), "Dep4");
+}
+
+TEST(ReportEngine, AFontChangedBetweenPreparationsShowsInTheNextOne) {
+    EnsureGuiApplication(); // the memo keeps its font only once the application stands
+    const struct {
+        const char* What;
+        std::function<void(TfrxMemoView*)> Change;
+        std::function<bool(const QFont&)> Shows;
+    } cases[] = {
+        {"name", [](TfrxMemoView* m) { m->SetFontName("Courier New"); },
+         [](const QFont& f) { return f.family() == "Courier New"; }},
+        {"size", [](TfrxMemoView* m) { m->SetFontSize(14); },
+         [](const QFont& f) { return f.pointSizeF() == 14; }},
+        {"style", [](TfrxMemoView* m) { m->SetFontStyle(fsBold | fsItalic); },
+         [](const QFont& f) { return f.bold() && f.italic(); }},
+        {"all at once", [](TfrxMemoView* m) { m->SetFont("Times New Roman", 9, fsUnderline); },
+         [](const QFont& f) {
+             return f.family() == "Times New Roman" && f.pointSizeF() == 9 && f.underline();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        DependenciesData data({{"Z", 1, "Ventas"}}, {});
+        TfrxReport report;
+        report.AddDataSet(&data.MasterRep);
+        auto* page = new TfrxReportPage(&report);
+        auto* master = AddBand<TfrxMasterData>(page, "MasterData1", 0);
+        master->SetDataSet(&data.MasterRep);
+        TfrxMemoView* memo = AddMemo(master, "MemDep", "[Dependencias.\"NOM_NIVE\"]");
+        ASSERT_TRUE(report.PrepareReport());
+        const QFont before = report.PreparedPages().Page(0).Objects.at(0).Font;
+        EXPECT_FALSE(c.Shows(before));
+        c.Change(memo);
+        ASSERT_TRUE(report.PrepareReport());
+        EXPECT_TRUE(c.Shows(report.PreparedPages().Page(0).Objects.at(0).Font));
+        EXPECT_TRUE(c.Shows(memo->Font()));
+    }
 }
