@@ -33,12 +33,15 @@ namespace {
 
 constexpr int kSmall = 5000;
 constexpr int kLarge = 20000;
+constexpr int kFilterSmall = 500;
+constexpr int kFilterLarge = 2000;
 constexpr int kDetailsPerMaster = 3;
 constexpr int kMastersPerZone = 40;
 
 /// Dependencies (master) grouped by zone and their employees (detail). Scrolling the master loads
 /// its few employees into the detail, so linking costs the same small amount per row in the walk
-/// and in the report.
+/// and in the report. Linked by filter instead, the detail holds every employee and the master's
+/// scroll narrows it, the way the location screens link theirs.
 struct LocationData {
     TClientDataSet Master;
     TClientDataSet Detail;
@@ -46,7 +49,7 @@ struct LocationData {
     TfrxDBDataset DetailRep;
     std::vector<std::vector<QVariantList>> Employees;
 
-    explicit LocationData(int masters) {
+    LocationData(int masters, bool byFilter) {
         Master.FieldDefs().Add("ZONA", TFieldType::ftString, 20);
         Master.FieldDefs().Add("RMT_NIVE", TFieldType::ftInteger);
         Master.FieldDefs().Add("NOM_NIVE", TFieldType::ftString, 40);
@@ -68,13 +71,24 @@ struct LocationData {
             }
         }
         Master.SetData(data);
-        Master.AfterScroll = [this](TDataSet*) {
-            Detail.EmptyDataSet();
-            if (Master.IsEmpty()) return;
-            for (const QVariantList& row : Employees[size_t(Master.FieldByName("RMT_NIVE")->AsInteger())])
-                Detail.AppendRecord(row);
-            Detail.First();
-        };
+        if (byFilter) {
+            for (const auto& employees : Employees)
+                for (const QVariantList& row : employees)
+                    Detail.AppendRecord(row);
+            Master.AfterScroll = [this](TDataSet*) {
+                Detail.SetFilter(
+                    QStringLiteral("RMT_NIVE = %1").arg(Master.FieldByName("RMT_NIVE")->AsString()));
+                Detail.SetFiltered(true);
+                Detail.First();
+            };
+        } else
+            Master.AfterScroll = [this](TDataSet*) {
+                Detail.EmptyDataSet();
+                if (Master.IsEmpty()) return;
+                for (const QVariantList& row : Employees[size_t(Master.FieldByName("RMT_NIVE")->AsInteger())])
+                    Detail.AppendRecord(row);
+                Detail.First();
+            };
         MasterRep.SetUserName("Dependencias");
         MasterRep.SetDataSet(&Master);
         DetailRep.SetUserName("Empleados");
@@ -105,7 +119,7 @@ struct LocationReport {
     LocationData Data;
     TfrxReport Report;
 
-    explicit LocationReport(int masters) : Data(masters) {
+    LocationReport(int masters, bool byFilter) : Data(masters, byFilter) {
         Report.SetName("frxUbicaciones");
         Report.AddDataSet(&Data.MasterRep);
         Report.AddDataSet(&Data.DetailRep);
@@ -136,11 +150,11 @@ struct LocationReport {
 };
 
 // Built once per size and freed before main returns, while the application still stands.
-std::map<int, std::unique_ptr<LocationReport>> Reports;
+std::map<std::pair<int, bool>, std::unique_ptr<LocationReport>> Reports;
 
-LocationReport& ReportOf(int masters) {
-    auto& r = Reports[masters];
-    if (!r) r = std::make_unique<LocationReport>(masters);
+LocationReport& ReportOf(int masters, bool byFilter = false) {
+    auto& r = Reports[{masters, byFilter}];
+    if (!r) r = std::make_unique<LocationReport>(masters, byFilter);
     return *r;
 }
 
@@ -173,6 +187,15 @@ void BM_Prepare(benchmark::State& state) {
     state.counters["pages"] = report.PreparedPages().Count();
 }
 
+/// The same preparation with the detail linked by filter, at smaller sizes.
+void BM_PrepareFilterLinked(benchmark::State& state) {
+    TfrxReport& report = ReportOf(int(state.range(0)), true).Report;
+    for (auto _ : state) {
+        if (!report.PrepareReport()) state.SkipWithError("PrepareReport failed");
+        benchmark::DoNotOptimize(report.PreparedPages().Count());
+    }
+}
+
 void BM_ExportPdf(benchmark::State& state) {
     TfrxReport& report = ReportOf(int(state.range(0))).Report;
     report.PrepareReport();
@@ -186,6 +209,7 @@ void BM_ExportPdf(benchmark::State& state) {
 
 BENCHMARK(BM_Walk)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_Prepare)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_PrepareFilterLinked)->Arg(kFilterSmall)->Arg(kFilterLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportPdf)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -240,6 +264,11 @@ int main(int argc, char** argv) {
                     kLarge / 1000, kSmall / 1000, (largePdf / largePages) / (smallPdf / smallPages),
                     smallPages, largePages);
     Reports.clear();
+    const double smallFilter = reporter.Time("BM_PrepareFilterLinked", kFilterSmall);
+    const double largeFilter = reporter.Time("BM_PrepareFilterLinked", kFilterLarge);
+    if (smallFilter > 0 && largeFilter > 0)
+        std::printf("ratio filter-linked prepare time per row %d/%d = %.2f (1 is linear, 4 quadratic)\n",
+                    kFilterLarge, kFilterSmall, (largeFilter / kFilterLarge) / (smallFilter / kFilterSmall));
     benchmark::Shutdown();
     return 0;
 }
