@@ -12,6 +12,7 @@
 const QString TTolvoService::ServiceNamespace = QStringLiteral("http://tempuri.org/");
 const QString TTolvoService::DataContractNamespace =
     QStringLiteral("http://schemas.datacontract.org/2004/07/Corvel.Tolvo.Common");
+const QString TTolvoService::DefinitionElement = QStringLiteral("Especification");
 
 namespace {
 
@@ -25,11 +26,11 @@ QString Member(const TSoapElement& request, const QString& name) {
     return m ? m->Text() : QString();
 }
 
-TSoapElement ServiceResponse2(const QString& operation, const QString& especification, int exitCode) {
+TSoapElement ServiceResponse2(const QString& operation, const QString& definicion, int exitCode) {
     const QString& ns = TTolvoService::ServiceNamespace;
     const QString& dc = TTolvoService::DataContractNamespace;
     TSoapElement result = TSoapElement::Complex(ns, operation + QStringLiteral("Result"));
-    result.Add(TSoapElement::Simple(dc, QStringLiteral("Especification"), especification));
+    result.Add(TSoapElement::Simple(dc, TTolvoService::DefinitionElement, definicion));
     result.Add(TSoapElement::Simple(dc, QStringLiteral("ExitCode"), exitCode));
     return TSoapElement::Complex(ns, operation + QStringLiteral("Response"), {result});
 }

@@ -16,6 +16,9 @@ class TTolvoService {
 public:
     static const QString ServiceNamespace;
     static const QString DataContractNamespace;
+    /// The response member that carries a definition or a translation, spelled as the service's
+    /// data contract spells it on the wire.
+    static const QString DefinitionElement;
 
     explicit TTolvoService(const QString& definitionsFolder);
     ~TTolvoService();

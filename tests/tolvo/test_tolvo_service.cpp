@@ -60,9 +60,9 @@ TEST(TolvoService, TranslateByApiUsesTheDictionariesOfTheTargetLanguage) {
         const TSoapElement response = ReadSoapResponse(answer.Body);
         EXPECT_EQ(response.Name, u"TranslateByAPIResponse");
         const TSoapElement& result = response.Child(QStringLiteral("TranslateByAPIResult"));
-        EXPECT_EQ(result.Child(QStringLiteral("Especification")).Namespace,
+        EXPECT_EQ(result.Child(TTolvoService::DefinitionElement).Namespace,
                   TTolvoService::DataContractNamespace);
-        EXPECT_EQ(result.Child(QStringLiteral("Especification")).Text(), QString::fromUtf8(c.Expected));
+        EXPECT_EQ(result.Child(TTolvoService::DefinitionElement).Text(), QString::fromUtf8(c.Expected));
         EXPECT_EQ(result.Child(QStringLiteral("ExitCode")).AsInteger(), c.ExitCode);
     }
 }

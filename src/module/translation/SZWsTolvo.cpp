@@ -84,8 +84,8 @@ private:
         const TSoapElement& result = response.Child(request.Name + QStringLiteral("Result"));
         TServiceResponse2 reply;
         if (result.Nil) return reply;
-        if (const TSoapElement* spec = result.FindChild(QStringLiteral("Especification")))
-            reply.Especification = spec->Text();
+        if (const TSoapElement* definicion = result.FindChild(ZWsTolvo::DefinitionElement))
+            reply.Definicion = definicion->Text();
         reply.ExitCode = result.Child(QStringLiteral("ExitCode")).AsInteger();
         return reply;
     }

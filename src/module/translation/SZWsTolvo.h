@@ -12,13 +12,16 @@ inline const QString ServiceNamespace = QStringLiteral("http://tempuri.org/");
 inline const QString DataContractNamespace =
     QStringLiteral("http://schemas.datacontract.org/2004/07/Corvel.Tolvo.Common");
 inline const QString InterfaceName = QStringLiteral("IZWsTolvo");
+/// The member of TServiceResponse2 that carries the definition or the translation, spelled as the
+/// service's data contract spells it on the wire.
+inline const QString DefinitionElement = QStringLiteral("Especification");
 } // namespace ZWsTolvo
 
 /// Reply of GetEspecificactionByLenguage and TranslateByAPI.
 class TServiceResponse2 {
 public:
     virtual ~TServiceResponse2() = default;
-    QString Especification;
+    QString Definicion; // the definition or the translation (DefinitionElement on the wire)
     int ExitCode = 0;
 };
 

@@ -55,7 +55,7 @@ int TTOLVOClientObject::Especificacion(const QVariant& pDataIN, QVariant& pDataO
             GetIZWsTolvo(Address())->GetEspecificactionByLenguage(VarToStr(request[0]), VarToStr(request[1]));
         QVariantList out(1);
         if (reply.ExitCode == 0)
-            out[0] = reply.Especification;
+            out[0] = reply.Definicion;
         else
             pStError = QStringLiteral("The translation service answered exit code %1").arg(reply.ExitCode);
         pDataOUT = out;

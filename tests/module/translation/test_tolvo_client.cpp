@@ -191,15 +191,15 @@ TEST_F(TolvoClient, ProxyOperationsWithServiceResponses) {
     const std::unique_ptr<IZWsTolvo> service = GetIZWsTolvo(gService->Url());
     const TServiceResponse2 known = service->TranslateByAPI(QStringLiteral("Cargar Empleados"),
                                                             QStringLiteral("ES"), QStringLiteral("2"));
-    EXPECT_EQ(known.Especification, u"Load Employees");
+    EXPECT_EQ(known.Definicion, u"Load Employees");
     EXPECT_EQ(known.ExitCode, 0);
     const TServiceResponse2 unknown =
         service->TranslateByAPI(QStringLiteral("Texto libre"), QStringLiteral("ES"), QStringLiteral("2"));
-    EXPECT_EQ(unknown.Especification, u"Texto libre");
+    EXPECT_EQ(unknown.Definicion, u"Texto libre");
     EXPECT_EQ(unknown.ExitCode, 0);
     const TServiceResponse2 missing =
         service->GetEspecificactionByLenguage(QStringLiteral("2"), QStringLiteral("ZNoExiste"));
-    EXPECT_EQ(missing.Especification, QString());
+    EXPECT_EQ(missing.Definicion, QString());
     EXPECT_EQ(missing.ExitCode, 1);
 }
 

@@ -165,7 +165,7 @@ TEST(SoapEnvelopeWrite, SpecialDoublesUseSchemaSpellings) {
 
 TEST(SoapEnvelopeWrite, ComplexMembersInTheirOwnNamespace) {
     TSoapElement result = TSoapElement::Complex(kTns, QStringLiteral("GetEspecificactionByLenguageResult"));
-    result.Add(TSoapElement::Simple(kDc, QStringLiteral("Especification"), QStringLiteral("{\"texto\":{}}")));
+    result.Add(TSoapElement::Simple(kDc, QStringLiteral("Definicion"), QStringLiteral("{\"texto\":{}}")));
     result.Add(TSoapElement::Simple(kDc, QStringLiteral("ExitCode"), 0));
     const TSoapElement response =
         TSoapElement::Complex(kTns, QStringLiteral("GetEspecificactionByLenguageResponse"), {result});
@@ -213,12 +213,12 @@ TEST(SoapEnvelopeRead, ServiceResponseWithOutArrayAndComplexType) {
     const QByteArray complex = R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body>
 <GetEspecificactionByLenguageResponse xmlns="http://tempuri.org/">
 <GetEspecificactionByLenguageResult xmlns:a="http://schemas.datacontract.org/2004/07/Corvel.Tolvo.Common" xmlns:i="http://www.w3.org/2001/XMLSchema-instance">
-<a:Especification>{"campo":{"traducciones":[]}}</a:Especification><a:ExitCode>3</a:ExitCode>
+<a:Definicion>{"campo":{"traducciones":[]}}</a:Definicion><a:ExitCode>3</a:ExitCode>
 </GetEspecificactionByLenguageResult></GetEspecificactionByLenguageResponse></s:Body></s:Envelope>)";
     const TSoapElement& result =
         ReadSoapResponse(complex).Child(QStringLiteral("GetEspecificactionByLenguageResult"));
-    EXPECT_EQ(result.Child(QStringLiteral("Especification")).Namespace, kDc);
-    EXPECT_EQ(result.Child(QStringLiteral("Especification")).Text(), u"{\"campo\":{\"traducciones\":[]}}");
+    EXPECT_EQ(result.Child(QStringLiteral("Definicion")).Namespace, kDc);
+    EXPECT_EQ(result.Child(QStringLiteral("Definicion")).Text(), u"{\"campo\":{\"traducciones\":[]}}");
     EXPECT_EQ(result.Child(QStringLiteral("ExitCode")).AsInteger(), 3);
     EXPECT_THROW(result.Child(QStringLiteral("Missing")), ESOAPDomConvertError);
 }
