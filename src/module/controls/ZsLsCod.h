@@ -19,6 +19,12 @@ public:
     QStringList CodigosList() const;
     void SetCodigosList(const QStringList& value);
 
+    /// Indices of the selected entries, or of every entry, from the top down.
+    QList<int> Elegidos(bool pBoTodos) const;
+    /// Moves entry `pInIndice` with its code to the end of `pDestino`; an index out of range
+    /// moves nothing.
+    void MoverA(TZsListCodigo* pDestino, int pInIndice);
+
 private:
     TStringList* FCodigos;
 };

@@ -68,18 +68,14 @@ TFrmCrearWord::TFrmCrearWord(TComponent* AOwner, TCustomRemoteServer* pServidor)
         if (ZLCSele->ItemIndex() >= 0) DisponerCampo(ZLCSele->ItemIndex());
     };
 
-    // Each button moves the chosen entries (or all) from the bottom up, so the indices left to
-    // move stay valid; the moved entries keep their order at the end of the other list.
+    // Each button moves the chosen entries (or all) from the top down: each one moved shifts the
+    // ones after it up by one; the moved entries keep their order at the end of the other list.
     auto mover = [this](bool seleccionar, bool todos) {
-        TZsListCodigo* origen = seleccionar ? ZLCDisp : ZLCSele;
-        QList<int> elegidos;
-        for (int i = 0; i < origen->Count(); ++i)
-            if (todos || origen->Selected(i)) elegidos.append(i);
-        if (seleccionar) {
-            for (int k = 0; k < elegidos.size(); ++k)
+        const QList<int> elegidos = (seleccionar ? ZLCDisp : ZLCSele)->Elegidos(todos);
+        for (int k = 0; k < elegidos.size(); ++k) {
+            if (seleccionar)
                 SeleccionarCampo(elegidos[k] - k);
-        } else {
-            for (int k = 0; k < elegidos.size(); ++k)
+            else
                 DisponerCampo(elegidos[k] - k);
         }
     };
@@ -186,11 +182,7 @@ void TFrmCrearWord::CargarCampos() {
 }
 
 void TFrmCrearWord::SeleccionarCampo(int pSmItem) {
-    if (pSmItem < 0 || pSmItem >= ZLCDisp->Count()) return;
-    ZLCSele->Items()->Add(ZLCDisp->Items()->Strings(pSmItem));
-    ZLCSele->Codigos()->Add(ZLCDisp->Codigos()->Strings(pSmItem));
-    ZLCDisp->Items()->Delete(pSmItem);
-    ZLCDisp->Codigos()->Delete(pSmItem);
+    ZLCDisp->MoverA(ZLCSele, pSmItem);
 }
 
 void TFrmCrearWord::DisponerCampo(int pSmItem) {

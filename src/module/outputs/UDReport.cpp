@@ -130,10 +130,7 @@ TFrmUDRepor::TFrmUDRepor(TComponent* AOwner) : TForm(AOwner) {
     // Each button moves the chosen entries (or all) from the top down, so the moved entries keep
     // their order at the end of the other list.
     auto mover = [this](bool seleccionar, bool todos) {
-        TZsListCodigo* origen = seleccionar ? ZLCDisp : ZLCSele;
-        QList<int> elegidos;
-        for (int i = 0; i < origen->Count(); ++i)
-            if (todos || origen->Selected(i)) elegidos.append(i);
+        const QList<int> elegidos = (seleccionar ? ZLCDisp : ZLCSele)->Elegidos(todos);
         for (int k = 0; k < elegidos.size(); ++k) {
             if (seleccionar)
                 SeleccionarCampo(elegidos[k] - k);
@@ -338,19 +335,11 @@ void TFrmUDRepor::CargarCampos(TDataSet* pDataset) {
 }
 
 void TFrmUDRepor::SeleccionarCampo(int pSmItem) {
-    if (pSmItem < 0 || pSmItem >= ZLCDisp->Count()) return;
-    ZLCSele->Items()->Add(ZLCDisp->Items()->Strings(pSmItem));
-    ZLCSele->Codigos()->Add(ZLCDisp->Codigos()->Strings(pSmItem));
-    ZLCDisp->Items()->Delete(pSmItem);
-    ZLCDisp->Codigos()->Delete(pSmItem);
+    ZLCDisp->MoverA(ZLCSele, pSmItem);
 }
 
 void TFrmUDRepor::DisponerCampo(int pSmItem) {
-    if (pSmItem < 0 || pSmItem >= ZLCSele->Count()) return;
-    ZLCDisp->Items()->Add(ZLCSele->Items()->Strings(pSmItem));
-    ZLCDisp->Codigos()->Add(ZLCSele->Codigos()->Strings(pSmItem));
-    ZLCSele->Items()->Delete(pSmItem);
-    ZLCSele->Codigos()->Delete(pSmItem);
+    ZLCSele->MoverA(ZLCDisp, pSmItem);
 }
 
 // ---- layout -------------------------------------------------------------------------------------

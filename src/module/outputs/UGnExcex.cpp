@@ -129,18 +129,10 @@ void TFrmExcelex::AccessExport(TDataSet* FDataset, const QString& pStTipoUsuario
 }
 
 void TFrmExcelex::Mover(TZsListCodigo* from, TZsListCodigo* to, bool todos) {
-    QList<int> chosen;
-    for (int i = 0; i < from->Count(); ++i)
-        if (todos || from->Selected(i)) chosen.append(i);
-    for (int i : chosen) {
-        to->Items()->Add(from->Items()->Strings(i));
-        to->Codigos()->Add(from->Codigos()->Strings(i));
-    }
-    // From the bottom up, so that the indices still to remove stay valid.
-    for (auto it = chosen.crbegin(); it != chosen.crend(); ++it) {
-        from->Items()->Delete(*it);
-        from->Codigos()->Delete(*it);
-    }
+    // Top down; each entry moved shifts the ones after it up by one.
+    const QList<int> chosen = from->Elegidos(todos);
+    for (qsizetype k = 0; k < chosen.size(); ++k)
+        from->MoverA(to, chosen[k] - int(k));
 }
 
 void TFrmExcelex::SpdBttnAsociaUnoClick(TComponent*) {
