@@ -1,5 +1,6 @@
 #include "module/outputs/UEliminarDRepo.h"
 
+#include "module/controls/UConstruir.h"
 #include "module/controls/ZsLsCod.h"
 #include "module/data/USClientDataSet.h"
 #include "module/outputs/UDReport.h"
@@ -17,29 +18,17 @@ TFrmEliminarDRepo::TFrmEliminarDRepo(TComponent* AOwner) : TForm(AOwner) {
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
 
-    LblSeleccione = new TLabel(this);
-    LblSeleccione->SetName(QStringLiteral("LblSeleccione"));
-    LblSeleccione->SetParent(this);
+    LblSeleccione = Nuevo<TLabel>(this, this, "LblSeleccione", 8, 8, 324, 16);
     LblSeleccione->SetAutoSize(false);
-    LblSeleccione->SetBounds(8, 8, 324, 16);
     LblSeleccione->SetCaption(QStringLiteral("Seleccione los Reportes a Eliminar :"));
-    ZLCRepo = new TZsListCodigo(this);
-    ZLCRepo->SetName(QStringLiteral("ZLCRepo"));
-    ZLCRepo->SetParent(this);
-    ZLCRepo->SetBounds(8, 26, 324, 212);
+    ZLCRepo = Nuevo<TZsListCodigo>(this, this, "ZLCRepo", 8, 26, 324, 212);
     ZLCRepo->SetMultiSelect(true);
     ZLCRepo->OnDblClick = [this](TComponent* s) { BtnAceptarClick(s); };
 
-    BtnAceptar = new TBitBtn(this);
-    BtnAceptar->SetName(QStringLiteral("BtnAceptar"));
-    BtnAceptar->SetParent(this);
-    BtnAceptar->SetBounds(162, 248, 82, 25);
+    BtnAceptar = Nuevo<TBitBtn>(this, this, "BtnAceptar", 162, 248, 82, 25);
     BtnAceptar->SetCaption(QStringLiteral("&Aceptar"));
     BtnAceptar->OnClick = [this](TComponent* s) { BtnAceptarClick(s); };
-    BtnCancelar = new TBitBtn(this);
-    BtnCancelar->SetName(QStringLiteral("BtnCancelar"));
-    BtnCancelar->SetParent(this);
-    BtnCancelar->SetBounds(250, 248, 82, 25);
+    BtnCancelar = Nuevo<TBitBtn>(this, this, "BtnCancelar", 250, 248, 82, 25);
     BtnCancelar->SetKind(bkCancel);
     BtnCancelar->SetCaption(QStringLiteral("&Cancelar"));
 

@@ -1,5 +1,6 @@
 #include "module/outputs/UEliminarWord.h"
 
+#include "module/controls/UConstruir.h"
 #include "module/controls/ZsLsCod.h"
 #include "module/data/USClientDataSet.h"
 #include "platform/db/TField.h"
@@ -16,29 +17,17 @@ TFrmEliminarWord::TFrmEliminarWord(TComponent* AOwner, TCustomRemoteServer* pSer
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
 
-    LblSeleccione = new TLabel(this);
-    LblSeleccione->SetName(QStringLiteral("LblSeleccione"));
-    LblSeleccione->SetParent(this);
+    LblSeleccione = Nuevo<TLabel>(this, this, "LblSeleccione", 8, 8, 304, 16);
     LblSeleccione->SetAutoSize(false);
-    LblSeleccione->SetBounds(8, 8, 304, 16);
     LblSeleccione->SetCaption(QStringLiteral("Seleccione los documentos a Eliminar :"));
-    ZLCWord = new TZsListCodigo(this);
-    ZLCWord->SetName(QStringLiteral("ZLCWord"));
-    ZLCWord->SetParent(this);
-    ZLCWord->SetBounds(8, 26, 304, 196);
+    ZLCWord = Nuevo<TZsListCodigo>(this, this, "ZLCWord", 8, 26, 304, 196);
     ZLCWord->SetMultiSelect(true);
     ZLCWord->OnDblClick = [this](TComponent* s) { BtnAceptarClick(s); };
 
-    BtnAceptar = new TBitBtn(this);
-    BtnAceptar->SetName(QStringLiteral("BtnAceptar"));
-    BtnAceptar->SetParent(this);
-    BtnAceptar->SetBounds(142, 230, 82, 25);
+    BtnAceptar = Nuevo<TBitBtn>(this, this, "BtnAceptar", 142, 230, 82, 25);
     BtnAceptar->SetCaption(QStringLiteral("&Aceptar"));
     BtnAceptar->OnClick = [this](TComponent* s) { BtnAceptarClick(s); };
-    BtnCancelar = new TBitBtn(this);
-    BtnCancelar->SetName(QStringLiteral("BtnCancelar"));
-    BtnCancelar->SetParent(this);
-    BtnCancelar->SetBounds(230, 230, 82, 25);
+    BtnCancelar = Nuevo<TBitBtn>(this, this, "BtnCancelar", 230, 230, 82, 25);
     BtnCancelar->SetKind(bkCancel);
     BtnCancelar->SetCaption(QStringLiteral("&Cancelar"));
 
