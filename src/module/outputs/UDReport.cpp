@@ -78,6 +78,20 @@ constexpr double kAnchoDerecha = 150;
 
 } // namespace
 
+void ValorVariableDinamica(const QString& VarName, QVariant& Value, const QString& pStCodiUsua,
+                           const QString& pStNombProg, const QString& pStTituloForma, short pSmCodiEmpr) {
+    if (VarName.compare(QLatin1String("gStCodUsua"), Qt::CaseInsensitive) == 0)
+        Value = pStCodiUsua;
+    else if (VarName.compare(QLatin1String("gStNomProg"), Qt::CaseInsensitive) == 0)
+        Value = pStNombProg;
+    else if (VarName.compare(QLatin1String("gStTitulo"), Qt::CaseInsensitive) == 0)
+        Value = QStringLiteral("Reporte Dinámico ") + pStTituloForma;
+    else if (VarName.compare(QLatin1String("gStDefinicion"), Qt::CaseInsensitive) == 0)
+        Value = QString();
+    else if (VarName.compare(QLatin1String("gSmCodEmpr"), Qt::CaseInsensitive) == 0)
+        Value = int(pSmCodiEmpr);
+}
+
 void AgregarFuncionesTesmar(TfrxReport& pReporte) {
     pReporte.AddFunction(QStringLiteral("Function ValorEscrito(pExValor:Extended):string;"),
                          QStringLiteral("Funciones Tesmar"),
@@ -212,16 +226,7 @@ TFrmUDRepor::TFrmUDRepor(TComponent* AOwner) : TForm(AOwner) {
     for (TfrxReport* report : {frxRptInicial, frxRptDesign}) {
         AgregarFuncionesTesmar(*report);
         report->OnGetValue = [this](const QString& VarName, QVariant& Value) {
-            if (VarName.compare(QLatin1String("gStCodUsua"), Qt::CaseInsensitive) == 0)
-                Value = gStCodiUsua;
-            else if (VarName.compare(QLatin1String("gStNomProg"), Qt::CaseInsensitive) == 0)
-                Value = gStNombProg;
-            else if (VarName.compare(QLatin1String("gStTitulo"), Qt::CaseInsensitive) == 0)
-                Value = QStringLiteral("Reporte Dinámico ") + gStTituloForma;
-            else if (VarName.compare(QLatin1String("gStDefinicion"), Qt::CaseInsensitive) == 0)
-                Value = QString();
-            else if (VarName.compare(QLatin1String("gSmCodEmpr"), Qt::CaseInsensitive) == 0)
-                Value = int(gSmCodiEmpr);
+            ValorVariableDinamica(VarName, Value, gStCodiUsua, gStNombProg, gStTituloForma, gSmCodiEmpr);
         };
     }
     CrearPlantilla();

@@ -106,5 +106,9 @@ private:
 extern const QString kSelectDRepo;
 /// "Function ValorEscrito(...)" offered to the expressions of `pReporte`.
 void AgregarFuncionesTesmar(TfrxReport& pReporte);
+/// The session values a user-defined report asks for by name ("gStCodUsua", "gStNomProg",
+/// "gStTitulo", "gStDefinicion", "gSmCodEmpr"); other names are left as they are.
+void ValorVariableDinamica(const QString& VarName, QVariant& Value, const QString& pStCodiUsua,
+                           const QString& pStNombProg, const QString& pStTituloForma, short pSmCodiEmpr);
 /// Reads the company row: the given company through its provider, else the default company.
 void AbrirEmpresa(SClientDataSet* pCdsGnEmpre, short pSmCodiEmpr);

@@ -74,16 +74,7 @@ TFrmEditarDRepo::TFrmEditarDRepo(TComponent* AOwner) : TForm(AOwner) {
     AgregarFuncionesTesmar(*frxRptDiseno);
     // The same variables the builder offers, so that the designer's preview runs the definition.
     frxRptDiseno->OnGetValue = [this](const QString& VarName, QVariant& Value) {
-        if (VarName.compare(QLatin1String("gStCodUsua"), Qt::CaseInsensitive) == 0)
-            Value = gStCodiUsua;
-        else if (VarName.compare(QLatin1String("gStNomProg"), Qt::CaseInsensitive) == 0)
-            Value = gStNombProg;
-        else if (VarName.compare(QLatin1String("gStTitulo"), Qt::CaseInsensitive) == 0)
-            Value = QStringLiteral("Reporte Dinámico ") + gStTituloForma;
-        else if (VarName.compare(QLatin1String("gStDefinicion"), Qt::CaseInsensitive) == 0)
-            Value = QString();
-        else if (VarName.compare(QLatin1String("gSmCodEmpr"), Qt::CaseInsensitive) == 0)
-            Value = int(gSmCodiEmpr);
+        ValorVariableDinamica(VarName, Value, gStCodiUsua, gStNombProg, gStTituloForma, gSmCodiEmpr);
     };
 }
 
