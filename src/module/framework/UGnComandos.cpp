@@ -169,11 +169,12 @@ void TfrmFormaMaestro::SumatoriaColumna1Click(TComponent*) {
         throw Exception(QStringLiteral("Funcionalidad No Aplica Para Este Tipo de Dato!!!"));
     if (campo->FieldKind() != fkData) return;
 
+    // Keywords are found in upper case, but the statement keeps its own case: its literals are
+    // compared case-sensitively by the database.
     QString texto = Trim(cds->CommandText());
-    const int orden = texto.toUpper().indexOf(QStringLiteral("ORDER BY"));
+    const int orden = UpperCase(texto).indexOf(QStringLiteral("ORDER BY"));
     if (orden >= 0) texto = texto.left(orden);
-    texto = texto.toUpper();
-    const int desde = texto.indexOf(QStringLiteral("FROM"));
+    const int desde = UpperCase(texto).indexOf(QStringLiteral("FROM"));
     if (desde < 0) return;
     texto = texto.mid(desde);
 

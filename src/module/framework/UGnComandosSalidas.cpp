@@ -692,6 +692,29 @@ void TfrmFormaMaestro::LogGeneral1Click(TComponent*) {
                         QStringLiteral("\r") + args.value(2).toString());
     WriteGeneralLogEntry(servidor, QStringLiteral("D"), gStUsuario, sql);
     MasterDataSet()->Close();
+    // The second line of the statement is "FROM " + the table + its condition.
+    BorrarDetallesSinMaestro(servidor, sentencia.Strings(1).section(u' ', 1, 1));
+}
+
+void TfrmFormaMaestro::BorrarDetallesSinMaestro(TCustomRemoteServer* pServidor, const QString& pStTabla) {
+    // Run after the master rows are gone: a failure here leaves rows that the next delete of
+    // the company still removes, never a master row without its details.
+    const QString& tabla = pStTabla;
+    const QString empresa = QString::number(Application->Tag());
+    for (const TTablaDetalle& d : ListaDetalles) {
+        QStringList enlace;
+        for (const QString& k : d.Claves)
+            enlace << tabla + u'.' + k + QStringLiteral(" = ") + d.Tabla + u'.' + k;
+        const QString sql =
+            QStringLiteral("DELETE FROM ") + d.Tabla + QStringLiteral(" WHERE ") + d.Tabla +
+            QStringLiteral(".COD_EMPR = ") + empresa + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ") +
+            tabla + QStringLiteral(" WHERE ") + enlace.join(QStringLiteral(" AND ")) + QStringLiteral(")");
+        QVariantList args{QVariantList{sql}, QVariant(), QString()};
+        if (pServidor->GetServer()->Call(QStringLiteral("EjecutarSQL"), args).toInt() == 1)
+            throw Exception(QStringLiteral("Error al borrar los Registros seleccionados: ") +
+                            QStringLiteral("\r") + args.value(2).toString());
+        WriteGeneralLogEntry(pServidor, QStringLiteral("D"), gStUsuario, sql);
+    }
 }
 
 // -- group update -----------------------------------------------------------------------------
@@ -754,8 +777,11 @@ void TfrmFormaMaestro::LogGeneral2Click(TComponent*) {
     // The typed values travel as parameters, so no value can change what the statement does.
     QList<TParamValue> valores;
     if (!dialogo.FboGn_EstructurarUpdate(Lista, QString(), DBQbe1->SQLUpperCase(), gStUsuario, sql, cds,
-                                         &valores))
+                                         &valores)) {
+        if (!dialogo.Rechazo().isEmpty())
+            Application->MessageBox(dialogo.Rechazo(), NotasTesmar->TituloForma(), MB_OK | MB_ICONWARNING);
         return;
+    }
     if (Application->MessageBox(QStringLiteral("Realmente Desea Actualizar Toda La Selección?"),
                                 NotasTesmar->TituloForma(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;

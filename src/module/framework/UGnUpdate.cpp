@@ -23,6 +23,8 @@ enum { colDescripcion = 0, colCampo = 1, colTipo = 2, colValor = 3 };
 
 QString TipoDe(TFieldType type) {
     switch (type) {
+    case TFieldType::ftString:
+    case TFieldType::ftWideString:
     case TFieldType::ftFixedChar:
     case TFieldType::ftFixedWideChar:
         return QStringLiteral("S");
@@ -223,24 +225,30 @@ bool TFrmGnUpdate::FboGn_EstructurarUpdate(const TListaCampos& pArCamposUpdate,
                                            const QString& /*pArCamposBloqueo*/, bool /*pBoUpperCase*/,
                                            const QString& /*PStUsuario*/, QString& pSQL,
                                            TClientDataSet* pQuery, QList<TParamValue>* pValores) {
+    FStRechazo.clear();
     const bool filled = LlenarGrilla(pArCamposUpdate);
     if (ShowModal() != mrYes) return false;
-    if (!filled || !pQuery) return false;
+    if (!filled || !pQuery) {
+        FStRechazo = QStringLiteral("No fue posible mostrar todos los campos de la selección.");
+        return false;
+    }
     return ConstruirUpdate(pQuery->CommandText(), pSQL, pValores);
 }
 
-bool TFrmGnUpdate::ConstruirUpdate(const QString& commandText, QString& pSQL,
-                                   QList<TParamValue>* pValores) const {
+bool TFrmGnUpdate::ConstruirUpdate(const QString& commandText, QString& pSQL, QList<TParamValue>* pValores) {
+    FStRechazo.clear();
     // Numbers are read with the user's settings and written as SQL reads them.
     TFormatSettings sqlNumbers = FormatSettings;
     sqlNumbers.DecimalSeparator = QLatin1Char('.');
 
     QString setClause;
     QList<TParamValue> values;
+    QStringList sinTipo;
     for (int row = 1; row < StrngGrdUpdate->RowCount(); ++row) {
         const QString value = Trim(StrngGrdUpdate->Cells(colValor, row));
         const QString tipo = StrngGrdUpdate->Cells(colTipo, row);
         const QString campo = Trim(StrngGrdUpdate->Cells(colCampo, row));
+        const QString etiqueta = Trim(StrngGrdUpdate->Cells(colDescripcion, row));
         if (value.isEmpty()) continue;
         QString written;
         if (tipo == QLatin1String("S") || tipo == QLatin1String("D")) {
@@ -252,7 +260,12 @@ bool TFrmGnUpdate::ConstruirUpdate(const QString& commandText, QString& pSQL,
             }
         } else if (tipo == QLatin1String("N")) {
             double number = 0;
-            if (!TryStrToFloat(value, number) || !std::isfinite(number)) return false;
+            if (!TryStrToFloat(value, number) || !std::isfinite(number)) {
+                FStRechazo = QStringLiteral("El valor \"%1\" de \"%2\" no es un número. "
+                                            "No se actualizó ningún registro.")
+                                 .arg(value, etiqueta);
+                return false;
+            }
             if (pValores) {
                 written = QStringLiteral(":P_") + campo;
                 values.append({QStringLiteral("P_") + campo, TFieldType::ftFloat, number});
@@ -260,13 +273,24 @@ bool TFrmGnUpdate::ConstruirUpdate(const QString& commandText, QString& pSQL,
                 written = FloatToStr(number, sqlNumbers);
             }
         } else {
+            sinTipo << QStringLiteral("\"") + etiqueta + QStringLiteral("\"");
             continue;
         }
         setClause += (setClause.isEmpty() ? QStringLiteral("set ") : QStringLiteral(", ")) + campo +
                      QStringLiteral(" = ") + written;
     }
+    // A value the statement cannot carry is not dropped behind the user's back.
+    if (!sinTipo.isEmpty()) {
+        FStRechazo = QStringLiteral("Los campos %1 no pueden actualizarse con una sola sentencia. "
+                                    "No se actualizó ningún registro.")
+                         .arg(sinTipo.join(QStringLiteral(", ")));
+        return false;
+    }
     // Without one assignment of its own the statement would only stamp the audit columns.
-    if (setClause.isEmpty()) return false;
+    if (setClause.isEmpty()) {
+        FStRechazo = QStringLiteral("No Existen Modificaciones Para Actualizar!!!");
+        return false;
+    }
 
     QString text;  // the command text on one line, upper case
     QString plain; // the same line as written: the WHERE clause keeps the case of its literals
@@ -274,8 +298,12 @@ bool TFrmGnUpdate::ConstruirUpdate(const QString& commandText, QString& pSQL,
         plain += Trim(line) + QLatin1Char(' ');
         text += UpperSameLength(Trim(line)) + QLatin1Char(' ');
     }
+    const QString unicaTabla = QStringLiteral("La consulta principal debe ser de una única tabla.");
     const int from = int(text.indexOf(QLatin1String("FROM")));
-    if (from < 0) return false;
+    if (from < 0) {
+        FStRechazo = unicaTabla;
+        return false;
+    }
     const int where = int(text.indexOf(QLatin1String("WHERE")));
     const int start = from + 4;
     const QString tablePart = Trim(where > start ? text.mid(start, where - start) : text.mid(start));
@@ -286,7 +314,10 @@ bool TFrmGnUpdate::ConstruirUpdate(const QString& commandText, QString& pSQL,
         alias = Trim(tablePart.mid(blank));
         table = Trim(tablePart.left(blank));
     }
-    if (table.isEmpty()) return false;
+    if (table.isEmpty()) {
+        FStRechazo = unicaTabla;
+        return false;
+    }
 
     QString whereClause;
     bool keepsAlias = false;

@@ -46,16 +46,19 @@ public:
                                   bool pBoUpperCase);
     /// Statement mode: on "Si", pSQL becomes the UPDATE statement for the table of pQuery's
     /// command text, with its WHERE clause and the three audit assignments as parameters
-    /// (PST_COD_USUA, PDT_ACT_HORA, PST_ACT_ESTA). False on "No", without a usable value, or when
-    /// a row could not be filled. When pValores is given, the typed values become parameters
+    /// (PST_COD_USUA, PDT_ACT_HORA, PST_ACT_ESTA). False on "No", when a typed value cannot be
+    /// written, or when a row could not be filled. When pValores is given, the typed values become parameters
     /// named P_<FIELD>, returned there instead of literals in the text.
     bool FboGn_EstructurarUpdate(const TListaCampos& pArCamposUpdate, const QString& pArCamposBloqueo,
                                  bool pBoUpperCase, const QString& PStUsuario, QString& pSQL,
                                  TClientDataSet* pQuery, QList<TParamValue>* pValores = nullptr);
 
     /// The UPDATE statement for the values now in the grid and the command text `commandText`;
-    /// false when no typed value can be written or the text names no table.
-    bool ConstruirUpdate(const QString& commandText, QString& pSQL, QList<TParamValue>* pValores) const;
+    /// false when a typed value cannot be written or the text names no table (`Rechazo` says why).
+    bool ConstruirUpdate(const QString& commandText, QString& pSQL, QList<TParamValue>* pValores);
+
+    /// Why the last confirmed statement was refused; empty when it was built or the user said "No".
+    const QString& Rechazo() const { return FStRechazo; }
 
     // The form resource.
     TPanel* PnlPregunta;
@@ -81,4 +84,5 @@ private:
     bool LlenarGrilla(const TListaCampos& pLista);
 
     QString FCAmposBloqueo;
+    QString FStRechazo;
 };

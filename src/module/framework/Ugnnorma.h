@@ -310,6 +310,9 @@ public:
     /// The group delete statement for the master's selection: " DELETE ", then the table and the
     /// WHERE clause. Raises for a query over more than one table or without a condition.
     void GenerarSqlBorrado(TStringList* pStSql);
+    /// Deletes the rows of every declared detail table of the company that no row of the master
+    /// table `pStTabla` owns.
+    void BorrarDetallesSinMaestro(TCustomRemoteServer* pServidor, const QString& pStTabla);
     /// The stored item's number in front of a menu caption ("&12 Nombre" -> 12); 0 when none.
     static int CodigoDeMenu(const QString& pStCaption);
     /// The menus of stored reports, charts and merges, read again.
@@ -376,6 +379,14 @@ public:
     QList<QPair<TDataSet*, TDataSet::TDataSetNotifyEvent>> ListaBeforePost;
     /// Updatable columns of the master dataset for the group update.
     TListaCampos Lista;
+    /// A table whose rows belong to a master row by the key columns they share with it.
+    struct TTablaDetalle {
+        QString Tabla;
+        QStringList Claves;
+    };
+    /// Tables a descendant declares as details of the master table: the group delete with one
+    /// statement also removes their rows that no master row owns any more.
+    QList<TTablaDetalle> ListaDetalles;
     /// The fixed text of the hint line when no hint applies.
     static const QString kTextoAyuda;
 

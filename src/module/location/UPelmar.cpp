@@ -12,7 +12,6 @@
 #include "module/host/Gn_globa.h"
 #include "module/location/DLLUFORM.h"
 #include "module/location/DPelmar.h"
-#include "platform/report/TfrxReport.h"
 #include "module/location/UNmRMenu.h"
 #include "module/location/ZPField.h"
 #include "module/notes/ZNotas.h"
@@ -21,6 +20,7 @@
 #include "platform/db/TField.h"
 #include "platform/dbctrls/TColumn.h"
 #include "platform/dbctrls/TDBEdit.h"
+#include "platform/report/TfrxReport.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TApplication.h"
@@ -73,6 +73,9 @@ TFrmPelmar::TFrmPelmar(TComponent* AOwner) : TfrmFormaMaestro(AOwner) {
     spbReporte->OnClick = [this](TComponent* s) { spbReporteClick(s); };
     Imprimir3->OnClick = [this](TComponent* s) { Imprimir3Click(s); };
     Imprimir1->OnClick = [this](TComponent* s) { Imprimir1Click(s); };
+    // A location's employees go with it, also when a whole selection is deleted at once.
+    ListaDetalles.append(
+        {QStringLiteral("SO_UBIEM"), {QStringLiteral("COD_EMPR"), QStringLiteral("RMT_UBIF")}});
 
     // The master start-up only runs for a form with a master dataset, so the resource binds it;
     // a session the server refuses is then reported by that start-up, like any other failure.
@@ -588,6 +591,12 @@ void TFrmPelmar::Button1Click(TComponent*) {
     if (!DtmPelmar) return;
     SClientDataSet* qry = DtmPelmar->QryPelmar;
     if (!qry->Active() || qry->IsEmpty()) throw Exception(QStringLiteral("No se ha cargado registro"));
+    // The employees are filed under the location's number, which a new location only receives
+    // when it is stored; a changed unit must be stored before its employees are looked up.
+    if (qry->State() == dsInsert || qry->State() == dsEdit) qry->Post();
+    if (qry->FieldByName(QStringLiteral("RMT_UBIF"))->IsNull())
+        throw Exception(
+            QStringLiteral("La ubicación no tiene número: guárdela antes de cargar sus empleados."));
     IAppServer* servidor = DCOMCnction->AppServer();
     QVariantList fecha;
     const QVariant ahora = servidor->Call(QStringLiteral("BuscarFechaServidor"), fecha);
@@ -608,7 +617,7 @@ void TFrmPelmar::Button1Click(TComponent*) {
     const int codigo = servidor->Call(QStringLiteral("EjecutarSQL"), args).toInt();
     if (codigo != 0)
         throw Exception(QStringLiteral("Error insertando en la tabla SO_UBIEM: ") + args.value(2).toString());
-    // Reopened for the current location: a location posted just now was inserted before it had
-    // its number, so the list's parameters still name no location.
+    // Reopened for the current location: a location posted just now was scrolled to before it
+    // had its number, so the list's parameters still name no location.
     DtmPelmar->QryPelmarAfterScroll(qry);
 }

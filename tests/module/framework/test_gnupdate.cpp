@@ -45,7 +45,7 @@ protected:
         db->ExecuteScript(QStringLiteral(
             "CREATE TABLE NM_CONTR (COD_EMPR SMALLINT NOT NULL, COD_EMPL INTEGER NOT NULL, RMT_NIVE SMALLINT,"
             " NOM_CARG CHAR(40), SAL_BASI FLOAT, FEC_INGR TIMESTAMP, OBS_CONT VARCHAR(60), ACT_USUA CHAR(8),"
-            " ACT_HORA TIMESTAMP, ACT_ESTA CHAR(1), PRIMARY KEY (COD_EMPR, COD_EMPL));"
+            " ACT_HORA TIMESTAMP, ACT_ESTA CHAR(1), IND_FIRM BOOLEAN, PRIMARY KEY (COD_EMPR, COD_EMPL));"
             "CREATE TABLE NM_EMPLE (COD_EMPR SMALLINT NOT NULL, COD_EMPL INTEGER NOT NULL, IND_ACTI CHAR(1),"
             " PRIMARY KEY (COD_EMPR, COD_EMPL));"
             "INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, RMT_NIVE, NOM_CARG, OBS_CONT) VALUES"
@@ -158,9 +158,9 @@ TEST_F(GnUpdateTest, StatementsRunOnTheDatabase) {
          QStringLiteral("select * from nm_contr c where c.obs_cont = 'planta baja'"),
          {{QStringLiteral("NOM_CARG"), QStringLiteral("O'Brien'; DROP TABLE NM_CONTR; --")},
           {QStringLiteral("SAL_BASI"), QStringLiteral("1234,5")},
-          {QStringLiteral("OBS_CONT"), QStringLiteral("sin tipo: no se escribe")}},
-         QStringLiteral(
-             "Update NM_CONTR set NOM_CARG = 'O''Brien''; DROP TABLE NM_CONTR; --', SAL_BASI = 1234.5, ") +
+          {QStringLiteral("OBS_CONT"), QStringLiteral("planta alta")}},
+         QStringLiteral("Update NM_CONTR set NOM_CARG = 'O''Brien''; DROP TABLE NM_CONTR; --', SAL_BASI = "
+                        "1234.5, OBS_CONT = 'planta alta', ") +
              kAudit + QStringLiteral(" where obs_cont = 'planta baja'"),
          2,
          QStringLiteral("NOM_CARG"),
@@ -198,16 +198,30 @@ TEST_F(GnUpdateTest, ValuesCanTravelAsParameters) {
     EXPECT_DOUBLE_EQ(row.value(1).toDouble(), 10.25);
 }
 
-TEST_F(GnUpdateTest, NoStatementWithoutAUsableValue) {
-    const std::pair<const char*, QMap<QString, QString>> cases[] = {
-        {"not a number", {{QStringLiteral("RMT_NIVE"), QStringLiteral("cinco")}}},
-        {"only a column without type letter", {{QStringLiteral("OBS_CONT"), QStringLiteral("nota")}}},
+TEST_F(GnUpdateTest, NoStatementWithoutAUsableValueAndTheUserIsToldWhy) {
+    const struct {
+        const char* name;
+        QMap<QString, QString> typed;
+        const char* why;
+    } cases[] = {
+        {"not a number",
+         {{QStringLiteral("RMT_NIVE"), QStringLiteral("cinco")}},
+         "El valor \"cinco\" de \"RMT_NIVE\" no es un número. No se actualizó ningún registro."},
+        {"a column without type letter, even beside a usable one",
+         {{QStringLiteral("IND_FIRM"), QStringLiteral("S")},
+          {QStringLiteral("OBS_CONT"), QStringLiteral("x")}},
+         "Los campos \"IND_FIRM\" no pueden actualizarse con una sola sentencia. No se actualizó ningún "
+         "registro."},
+        {"only blanks",
+         {{QStringLiteral("OBS_CONT"), QStringLiteral("  ")}},
+         "No Existen Modificaciones Para Actualizar!!!"},
     };
-    for (const auto& [name, typed] : cases) {
-        SCOPED_TRACE(name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         QString sql = QStringLiteral("sin cambios");
-        EXPECT_FALSE(Statement(QStringLiteral("SELECT * FROM NM_CONTR"), typed, sql));
+        EXPECT_FALSE(Statement(QStringLiteral("SELECT * FROM NM_CONTR"), c.typed, sql));
         EXPECT_EQ(sql, QStringLiteral("sin cambios"));
+        EXPECT_EQ(dialog->Rechazo(), QString::fromUtf8(c.why));
     }
     QString sql;
     driver.AnswerModal(
@@ -217,6 +231,7 @@ TEST_F(GnUpdateTest, NoStatementWithoutAUsableValue) {
         },
         "TFrmGnUpdate");
     EXPECT_FALSE(dialog->FboGn_EstructurarUpdate(lista, QString(), false, QString(), sql, &cds));
+    EXPECT_TRUE(dialog->Rechazo().isEmpty()); // "No" needs no explanation
 }
 
 TEST_F(GnUpdateTest, RowByRowAssignmentsInGridOrder) {
@@ -242,7 +257,7 @@ TEST_F(GnUpdateTest, TheDialogAsTheUserMeetsIt) {
                       QStringLiteral("Tesmar %1 - Actualización en Grupo.").arg(QDate::currentDate().year()));
             EXPECT_EQ(grid->Rows(0), (QStringList{"DESCRIPCION", "CAMPO", "TIPO", "VALOR"}));
             EXPECT_EQ(grid->Rows(2), (QStringList{"Nivel salarial", "RMT_NIVE", "N", ""}));
-            EXPECT_EQ(grid->RowCount(), 7);
+            EXPECT_EQ(grid->RowCount(), 8);
             EXPECT_FALSE(grid->SelectCell(1, 2));
             EXPECT_FALSE(grid->SelectCell(2, 2));
             EXPECT_TRUE(grid->SelectCell(3, 2));
@@ -312,7 +327,7 @@ TEST(GnUpdate, ListedColumnsAndTypeLetters) {
         got << r->CAMPO + QLatin1Char('|') + r->DESCRIPCION + QLatin1Char('|') + r->TIPO + r->VALOR;
     EXPECT_EQ(got, (QStringList{"RMT_NIVE|Nivel|N", "NOM_CARG|NOM_CARG|S", "SAL_BASI|SAL_BASI|N",
                                 "FEC_INGR|FEC_INGR|D", "FEC_RETI|FEC_RETI|", "COD_EMPL|COD_EMPL|N",
-                                "NRO_DOCU|NRO_DOCU|", "OBS_CONT|OBS_CONT|"}));
+                                "NRO_DOCU|NRO_DOCU|", "OBS_CONT|OBS_CONT|S"}));
     dialog.PLsGn_LiberarEstructura(lista);
     EXPECT_TRUE(lista.empty());
 }

@@ -4,6 +4,10 @@
 #include "FrmPelmarFixture.h"
 
 #include "platform/ui/TGroupBox.h"
+#include "platform/ui/TMenuItem.h"
+
+#include <QAbstractButton>
+#include <QAction>
 
 namespace {
 
@@ -118,6 +122,91 @@ TEST_F(FrmPelmarTest, BulkLoadListsTheUnitsEmployeesOnceAndNeedsALocation) {
     // Browsing: the address field's click opens nothing, whatever the country.
     FForm->DBEdtDirUbicClick(FForm->DBEdtDirUbic);
     EXPECT_TRUE(driver.Met().isEmpty());
+}
+
+TEST_F(FrmPelmarTest, BulkLoadOnANewLocationStoresItFirstAndFilesTheEmployeesUnderItsNumber) {
+    // A unit with active contracts that no location lists yet.
+    const QVariantList unidad = Leido(QStringLiteral(
+        "SELECT L.COD_ARBO, L.IDE_ARBO, L.RMT_NIVE, L.COD_NIV1, L.COD_CCOS FROM SO_UBIFI L WHERE L.COD_EMPR "
+        "= 1 AND "
+        "EXISTS (SELECT 1 FROM NM_CONTR C WHERE C.COD_EMPR = 1 AND C.IND_ACTI = 'A' AND C.COD_ARBO = "
+        "L.COD_ARBO AND C.IDE_ARBO = 'BI' AND C.COD_NIV1 = L.COD_NIV1 AND C.COD_CCOS = L.COD_CCOS AND "
+        "C.RMT_NIVE = L.RMT_NIVE AND NOT EXISTS (SELECT 1 FROM SO_UBIEM U WHERE U.COD_EMPR = C.COD_EMPR "
+        "AND U.COD_EMPL = C.COD_EMPL AND U.NRO_CONT = C.NRO_CONT)) ORDER BY L.RMT_UBIF"));
+    ASSERT_EQ(unidad.size(), 5);
+    SClientDataSet* qry = Ubicaciones();
+    FForm->ZNvgdrFrm->BtnClick(nbInsert);
+    ASSERT_EQ(qry->State(), dsInsert);
+    // In the order the form fills them: the tree, then the dependency (which fills the levels).
+    const char* campos[] = {"COD_ARBO", "IDE_ARBO", "RMT_NIVE", "COD_NIV1", "COD_CCOS"};
+    for (int i = 0; i < 5; ++i)
+        qry->FieldByName(QString::fromLatin1(campos[i]))->SetValue(unidad[i]);
+
+    FForm->Button1->Button()->click();
+    EXPECT_TRUE(driver.Met().isEmpty()) << driver.Messages().join(" | ").toStdString();
+    EXPECT_EQ(qry->State(), dsBrowse);
+    const int rmt = qry->FieldByName(QStringLiteral("RMT_UBIF"))->AsInteger();
+    EXPECT_GT(rmt, 0);
+    EXPECT_EQ(Leido(QStringLiteral("SELECT COUNT(*) FROM SO_UBIEM WHERE RMT_UBIF = 0")).value(0).toInt(), 0);
+    const int cargados =
+        Leido(QStringLiteral("SELECT COUNT(*) FROM SO_UBIEM WHERE COD_EMPR = 1 AND RMT_UBIF = %1").arg(rmt))
+            .value(0)
+            .toInt();
+    EXPECT_GT(cargados, 0);
+    // The employee grid shows them.
+    EXPECT_EQ(DtmPelmar->QrySoUbiem->RecordCount(), cargados);
+}
+
+TEST_F(FrmPelmarTest, BothGroupDeletesTakeTheLocationsEmployeesAlong) {
+    const QString huerfanos =
+        QStringLiteral("SELECT COUNT(*) FROM SO_UBIEM E WHERE NOT EXISTS (SELECT 1 FROM SO_UBIFI L "
+                       "WHERE L.COD_EMPR = E.COD_EMPR AND L.RMT_UBIF = E.RMT_UBIF)");
+    const QString empleados = QStringLiteral("SELECT COUNT(*) FROM SO_UBIEM");
+    ASSERT_EQ(Leido(huerfanos).value(0).toInt(), 0);
+    // Four locations of company 1 with employees, two for each kind of delete.
+    const QList<QVariantList> conEmpleados = Filas(QStringLiteral(
+        "SELECT RMT_UBIF FROM SO_UBIEM WHERE COD_EMPR = 1 GROUP BY RMT_UBIF ORDER BY RMT_UBIF"));
+    ASSERT_GE(conEmpleados.size(), 4);
+    const auto dos = [&](int i) {
+        return QStringLiteral(" AND RMT_UBIF IN (%1, %2)")
+            .arg(conEmpleados[i][0].toInt())
+            .arg(conEmpleados[i + 1][0].toInt());
+    };
+    const struct {
+        const char* nombre;
+        TMenuItem* item;
+        QString seleccion;
+        int respuesta;
+    } casos[] = {
+        {"one statement", FForm->LogGeneral1, dos(0), IDYES},
+        {"record by record", FForm->LogRegistro1, dos(2), IDOK},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString& seleccion = c.seleccion;
+        const int suyos =
+            Leido(QStringLiteral("SELECT COUNT(*) FROM SO_UBIEM WHERE COD_EMPR = 1") + seleccion)
+                .value(0)
+                .toInt();
+        ASSERT_GT(suyos, 0);
+        const int antes = Leido(empleados).value(0).toInt();
+        FForm->DBQbe1->Zquery(seleccion);
+        const int filas = DtmPelmar->QryPelmar->RecordCount();
+        ASSERT_EQ(filas, 2);
+        driver.Reset();
+        driver.AnswerMessage(c.respuesta);
+        if (c.item == FForm->LogRegistro1)
+            for (int i = 0; i < filas; ++i)
+                driver.AnswerMessage(IDOK);
+        c.item->Action()->trigger();
+        EXPECT_EQ(driver.Pending(), 0);
+        EXPECT_EQ(Leido(QStringLiteral("SELECT COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 1") + seleccion)
+                      .value(0)
+                      .toInt(),
+                  0);
+        EXPECT_EQ(Leido(huerfanos).value(0).toInt(), 0);
+        EXPECT_EQ(Leido(empleados).value(0).toInt(), antes - suyos);
+    }
 }
 
 } // namespace

@@ -16,19 +16,18 @@
 #include "module/qbe/ZDBQBE.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
+#include "platform/report/TfrxPreviewForm.h"
+#include "platform/report/TfrxReport.h"
+#include "platform/report/TfrxReportPage.h"
+#include "platform/report/TfrxReportTitle.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/DynLibs.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variants.h"
-#include "platform/report/TfrxPreviewForm.h"
-#include "platform/report/TfrxReport.h"
-#include "platform/report/TfrxReportPage.h"
-#include "platform/report/TfrxReportTitle.h"
-#include "platform/ui/TDataModule.h"
-#include "platform/ui/TToolButton.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
+#include "platform/ui/TDataModule.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TImageList.h"
 #include "platform/ui/TLabel.h"
@@ -38,10 +37,12 @@
 #include "platform/ui/TScreen.h"
 #include "platform/ui/TScrollBox.h"
 #include "platform/ui/TSpeedButton.h"
+#include "platform/ui/TToolButton.h"
 #include "suite/ZelError/ZelEntryPoints.h"
 
 #include "appserver/SqlBackend.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -283,19 +284,25 @@ TEST_F(MasterCommandsTest, ChosenColoursAreSavedAtCloseWhenTheUserAgrees) {
 
 TEST_F(MasterCommandsTest, ColumnSumAddsTheSelectedNumericColumnOfTheQuery) {
     TFrmComandos* f = Start(QStringLiteral("ADMIN"));
+    // A selection whose condition holds a literal: the literal keeps its case in the sum's query.
+    Sql(QStringLiteral(
+        "UPDATE SO_UBIFI SET DIR_UBIC = 'Calle ' || RMT_UBIF WHERE COD_EMPR = 1 AND RMT_UBIF <= 3"));
+    const QString condicion = QStringLiteral(" WHERE COD_EMPR = 1 AND DIR_UBIC LIKE 'Calle%'");
+    f->QryMaestro->Close();
+    f->QryMaestro->SetCommandText(
+        QStringLiteral(
+            "SELECT COD_EMPR, RMT_UBIF, DIR_UBIC, EXT_CORP, ACT_USUA, ACT_HORA, ACT_ESTA FROM SO_UBIFI") +
+        condicion + QStringLiteral(" ORDER BY RMT_UBIF"));
+    f->QryMaestro->Open();
     ASSERT_FALSE(f->QryMaestro->IsEmpty());
-    std::unique_ptr<SqlBackend> db = OpenSqlBackend(QStringLiteral("sqlite:") + FFile);
     const double esperado =
-        db->Execute(QStringLiteral("SELECT SUM(RMT_UBIF) FROM SO_UBIFI WHERE COD_EMPR = 1"), {})
-            .Rows.first()
-            .first()
-            .toDouble();
+        Sql(QStringLiteral("SELECT SUM(RMT_UBIF) FROM SO_UBIFI") + condicion).Rows.first().first().toDouble();
     ASSERT_GT(esperado, 0);
     TField* rmt = f->QryMaestro->FieldByName(QStringLiteral("RMT_UBIF"));
     f->SetActiveControl(f->DBGFrm);
     f->DBGFrm->SetSelectedField(rmt);
     driver.AnswerMessage(IDOK);
-    f->SumatoriaColumna1Click(nullptr);
+    f->SumatoriaColumna1->Action()->trigger();
     ASSERT_EQ(driver.Messages().size(), 1);
     EXPECT_EQ(driver.Messages().first(), rmt->DisplayLabel() + QStringLiteral(" : ") +
                                              FormatFloat(QStringLiteral("#,###.##"), esperado));

@@ -38,6 +38,7 @@
 
 #include "appserver/SqlBackend.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -851,6 +852,33 @@ TEST_F(MasterOutputsTest, GeneralUpdateRunsOneStatementWithTheTypedValuesAsTheyA
     f->QryMaestro->SetCommandText(kSelect + QStringLiteral(", SO_UBIEM WHERE SO_UBIFI.COD_EMPR = 1"));
     EXPECT_EQ(Raised([&] { f->LogGeneral2Click(nullptr); }),
               "La consulta principal debe ser de una única tabla.");
+}
+
+TEST_F(MasterOutputsTest, GeneralUpdateWritesTextColumnsAndTellsWhyItRefusesAStatement) {
+    TFrmSalidas* f = Start();
+    Select(QStringLiteral(" AND RMT_UBIF <= 2"));
+    const int elegidas = f->QryMaestro->RecordCount();
+    ASSERT_GT(elegidas, 0);
+    // DIR_UBIC is a VARCHAR column: it is written like the CHAR ones.
+    driver.AnswerModal(Valores({{"DIR_UBIC", "Calle Larga 10-20"}}), "TFrmGnUpdate");
+    driver.AnswerMessage(IDOK);
+    f->LogGeneral2->Action()->trigger();
+    EXPECT_EQ(Count(QStringLiteral("COD_EMPR = 1 AND RMT_UBIF <= 2 AND DIR_UBIC = 'Calle Larga 10-20'")),
+              elegidas);
+
+    // A value that cannot be written is refused with the reason, and nothing changes.
+    Select(QStringLiteral(" AND RMT_UBIF <= 2"));
+    driver.Reset();
+    driver.AnswerModal(Valores({{"EXT_CORP", "101"}, {"RMT_UBIF", "uno"}}), "TFrmGnUpdate");
+    driver.AnswerMessage(IDOK);
+    f->LogGeneral2->Action()->trigger();
+    ASSERT_EQ(driver.Met().size(), 2);
+    EXPECT_EQ(driver.Met().last().Text,
+              QString::fromUtf8("El valor \"uno\" de \"RMT_UBIF\" no es un número. No se actualizó ningún "
+                                "registro."));
+    EXPECT_EQ(driver.Met().last().Flags, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(Count(QStringLiteral("TRIM(EXT_CORP) = '101'")), 0);
+    EXPECT_TRUE(f->QryMaestro->Active());
 }
 
 } // namespace
