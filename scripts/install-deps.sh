@@ -10,7 +10,8 @@ PACKAGES=(
   libxlsxwriter-dev libzip-dev libcurl4-openssl-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-aiosmtpd python3-openpyxl openssl libxml2-utils poppler-utils
-  fonts-dejavu-core xauth xvfb
+  # Liberation Sans stands in for Arial with the same metrics: the reports are laid out for them.
+  fonts-dejavu-core fonts-liberation2 xauth xvfb
 )
 
 missing=()
