@@ -12,6 +12,8 @@ PACKAGES=(
   python3 python3-aiosmtpd python3-openpyxl openssl libxml2-utils poppler-utils
   # Liberation Sans stands in for Arial with the same metrics: the reports are laid out for them.
   fonts-dejavu-core fonts-liberation2 xauth xvfb
+  # Qt's own Spanish texts: standard buttons and dialogs.
+  qt6-translations-l10n
 )
 
 missing=()

@@ -14,7 +14,6 @@
 
 TLoginDialog::TLoginDialog(TMenuSession& session, const QString& server, QWidget* parent)
     : QDialog(parent), FSession(session) {
-    // Ends with the display name, so the desktop does not add it a second time.
     setWindowTitle(QStringLiteral("Ingreso - Tesmar HCM"));
     FServer = new QLineEdit(server, this);
     FServer->setPlaceholderText(QStringLiteral("en blanco: base de demostración de este equipo"));
@@ -47,8 +46,31 @@ TLoginDialog::TLoginDialog(TMenuSession& session, const QString& server, QWidget
     layout->addWidget(FError);
     layout->addWidget(buttons);
     setMinimumWidth(460);
+    PrepareEmbeddedDatabase();
     UpdateInfo();
-    (FUser->text().isEmpty() ? FUser : FPassword)->setFocus();
+    FUser->setFocus();
+}
+
+void TLoginDialog::SetUser(const QString& user) {
+    FUser->setText(user);
+    // With the user given, what is left to type is the password.
+    (user.trimmed().isEmpty() ? FUser : FPassword)->setFocus();
+}
+
+void TLoginDialog::PrepareEmbeddedDatabase() {
+    if (!FServer->text().trimmed().isEmpty()) return;
+    const bool existed = QFileInfo::exists(TMenuSession::EmbeddedDatabaseFile());
+    // The first start creates the demo database now, so that its password file is there to read
+    // before the user has to type it.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        TMenuSession::StartEmbeddedDatabase();
+        FCreatedDemo = !existed;
+    } catch (const Exception& e) {
+        FError->setText(e.Message());
+        FError->show();
+    }
+    QApplication::restoreOverrideCursor();
 }
 
 void TLoginDialog::UpdateInfo() {
@@ -58,9 +80,11 @@ void TLoginDialog::UpdateInfo() {
     }
     const QString file = TMenuSession::EmbeddedPasswordFile();
     if (QFileInfo::exists(file))
-        FInfo->setText(QStringLiteral("Base de demostración de este equipo. La clave inicial de los usuarios "
-                                      "de demostración está en el archivo:\n%1")
-                           .arg(file));
+        FInfo->setText(QStringLiteral("%1 La clave inicial de los usuarios de demostración está en el archivo:\n%2")
+                           .arg(FCreatedDemo ? QStringLiteral("Se acaba de crear la base de demostración de este "
+                                                              "equipo.")
+                                             : QStringLiteral("Base de demostración de este equipo."),
+                                file));
     else
         FInfo->setText(
             QStringLiteral("Base de demostración de este equipo: se crea al ingresar por primera vez, "
@@ -82,7 +106,7 @@ bool TLoginDialog::TryLogIn() {
     QApplication::restoreOverrideCursor();
     UpdateInfo();
     if (!error.isEmpty()) {
-        if (FSession.CreatedEmbeddedDatabase())
+        if (FCreatedDemo || FSession.CreatedEmbeddedDatabase())
             error += QStringLiteral("\nSe acaba de crear la base de demostración: use la clave inicial del "
                                     "archivo indicado arriba.");
         FError->setText(error);

@@ -21,12 +21,16 @@ public:
     QLabel* InfoLabel() const { return FInfo; }
     QLabel* ErrorLabel() const { return FError; }
     QPushButton* LogInButton() const { return FLogIn; }
+    /// Proposes the user; the focus then waits in the password box.
+    void SetUser(const QString& user);
 
     /// Logs in with what was typed; closes the dialog on success, otherwise shows why and stays.
     bool TryLogIn();
 
 private:
     void UpdateInfo();
+    /// For the demo database of this computer: creates it (and its password file) when missing.
+    void PrepareEmbeddedDatabase();
 
     TMenuSession& FSession;
     QLineEdit* FServer;
@@ -35,4 +39,5 @@ private:
     QLabel* FInfo;
     QLabel* FError;
     QPushButton* FLogIn;
+    bool FCreatedDemo = false;
 };

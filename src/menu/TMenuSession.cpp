@@ -37,6 +37,14 @@ QString TMenuSession::EmbeddedPasswordFile() {
     return ::EmbeddedPasswordFile();
 }
 
+QString TMenuSession::EmbeddedDatabaseFile() {
+    return ::EmbeddedDatabaseFile();
+}
+
+void TMenuSession::StartEmbeddedDatabase() {
+    StartEmbeddedServer();
+}
+
 void TMenuSession::LogIn(const QString& server, const QString& user, const QString& password) {
     LogOut();
     FCreatedEmbedded = false;

@@ -48,6 +48,9 @@ public:
 
     /// The folder and file of the embedded demo's initial password.
     static QString EmbeddedPasswordFile();
+    static QString EmbeddedDatabaseFile();
+    /// Creates the embedded demo database when missing and serves it in this process.
+    static void StartEmbeddedDatabase();
 
 private:
     void ReadCompany();

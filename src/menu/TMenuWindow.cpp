@@ -2,11 +2,13 @@
 
 #include "menu/TMenuSession.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/TApplication.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QDynamicPropertyChangeEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -43,7 +45,6 @@ void TModuleArea::resizeEvent(QResizeEvent* event) {
 }
 
 TMenuWindow::TMenuWindow(TMenuSession& session, QWidget* parent) : QMainWindow(parent), FSession(session) {
-    // Ends with the display name, so the desktop does not add it a second time.
     setWindowTitle(QStringLiteral("Menú - Tesmar HCM"));
     FArea = new TModuleArea(this);
     setCentralWidget(FArea);
@@ -75,6 +76,7 @@ TMenuWindow::TMenuWindow(TMenuSession& session, QWidget* parent) : QMainWindow(p
     statusBar()->addWidget(FStatus, 1);
     FillPrograms();
     ShowSession();
+    QCoreApplication::instance()->installEventFilter(this);
     // Enter starts the program chosen in the list.
     FPrograms->setFocus();
     resize(1180, 760);
@@ -112,7 +114,10 @@ void TMenuWindow::FillPrograms() {
 void TMenuWindow::ShowSession() {
     const QString server = FSession.Server().isEmpty() ? QStringLiteral("base de demostración de este equipo")
                                                        : FSession.Server();
-    const QString company = FSession.Company()
+    // While a program runs, the company it works in; otherwise the session's.
+    const QString published = FHost->Running() ? ProgramCompany() : QString();
+    const QString company = !published.isEmpty() ? published
+                            : FSession.Company()
                                 ? QStringLiteral("%1 %2").arg(FSession.Company()).arg(FSession.CompanyName())
                                 : QStringLiteral("sin empresas");
     FStatus->setText(
@@ -147,6 +152,14 @@ bool TMenuWindow::LaunchProgram(const QString& code) {
 void TMenuWindow::CloseProgram() {
     FHost->Unload();
     FArea->Caption()->clear();
+    ShowSession();
+}
+
+bool TMenuWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == ProgramCompanyProperty())
+        ShowSession();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMenuWindow::closeEvent(QCloseEvent* event) {

@@ -52,6 +52,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// Follows the company the running module publishes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FillPrograms();

@@ -3,6 +3,7 @@
 #include "menu/TLoginDialog.h"
 #include "menu/TMenuSession.h"
 #include "menu/TMenuWindow.h"
+#include "platform/ui/TApplication.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -13,9 +14,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tesmar-menu"));
     // The program's description: the modules take it as their title (message boxes, notes).
-    QApplication::setApplicationDisplayName(QStringLiteral("Tesmar HCM"));
+    SetProgramDescription(QStringLiteral("Tesmar HCM"));
     // The suite speaks Spanish: calendars, month names and number editors follow it.
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia));
+    LoadSpanishQtTranslations();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Menú de Tesmar HCM"));
@@ -33,7 +35,7 @@ int main(int argc, char** argv) {
 
     TMenuSession session;
     TLoginDialog login(session, parser.value(server));
-    if (parser.isSet(user)) login.UserEdit()->setText(parser.value(user));
+    if (parser.isSet(user)) login.SetUser(parser.value(user));
     if (login.exec() != QDialog::Accepted) return 0;
 
     TMenuWindow window(session);

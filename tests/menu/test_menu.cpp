@@ -7,16 +7,21 @@
 #include "platform/rtl/DynLibs.h"
 #include "platform/rtl/TRegistry.h"
 #include "platform/rtl/WideStrings.h"
+#include "platform/ui/TApplication.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -42,15 +47,10 @@ protected:
     }
     void TearDown() override { qunsetenv("TESMAR_ROOT"); }
 
-    /// Logs in through the dialog; the first log-in creates the demo database.
+    /// Logs in through the dialog; the first dialog creates the demo database.
     void LogIn(TMenuSession& session, const QString& user) {
         TLoginDialog dialog(session, QString());
-        if (password.isEmpty()) {
-            dialog.UserEdit()->setText(user);
-            dialog.PasswordEdit()->setText(QStringLiteral("not the password"));
-            ASSERT_FALSE(dialog.TryLogIn());
-            password = InitialPassword();
-        }
+        if (password.isEmpty()) password = InitialPassword();
         dialog.UserEdit()->setText(user);
         dialog.PasswordEdit()->setText(password);
         ASSERT_TRUE(dialog.TryLogIn()) << dialog.ErrorLabel()->text().toStdString();
@@ -67,11 +67,15 @@ protected:
 };
 
 TEST_F(MenuTest, FirstStartOfTheDemoTellsWhereTheInitialPasswordIs) {
-    TMenuSession session;
-    TLoginDialog dialog(session, QString());
     const QString file = TMenuSession::EmbeddedPasswordFile();
     EXPECT_TRUE(file.startsWith(root.path()));
+    ASSERT_FALSE(QFile::exists(file));
+    TMenuSession session;
+    TLoginDialog dialog(session, QString());
+    // The password is there to read while the dialog waits for it.
+    EXPECT_FALSE(InitialPassword().isEmpty());
     EXPECT_TRUE(dialog.InfoLabel()->text().contains(file));
+    EXPECT_TRUE(dialog.InfoLabel()->text().contains(QStringLiteral("Se acaba de crear")));
 
     dialog.UserEdit()->setText(QStringLiteral("admin"));
     dialog.PasswordEdit()->setText(QStringLiteral("adivinanza"));
@@ -90,6 +94,27 @@ TEST_F(MenuTest, FirstStartOfTheDemoTellsWhereTheInitialPasswordIs) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(session.SessionId().isEmpty());
     EXPECT_EQ(session.User(), QStringLiteral("ADMIN"));
+}
+
+TEST_F(MenuTest, AProposedUserLeavesTheKeysForThePassword) {
+    TMenuSession session;
+    TLoginDialog dialog(session, QString());
+    dialog.SetUser(QStringLiteral("ADMIN"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("secreto"));
+    EXPECT_EQ(dialog.UserEdit()->text(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(dialog.PasswordEdit()->text(), QStringLiteral("secreto"));
+    EXPECT_EQ(dialog.PasswordEdit()->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(MenuTest, StandardButtonsSpeakSpanish) {
+    ASSERT_TRUE(LoadSpanishQtTranslations());
+    QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text().remove(u'&'), QStringLiteral("Sí"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("Cancelar"));
+    // Loading again installs nothing twice.
+    EXPECT_TRUE(LoadSpanishQtTranslations());
 }
 
 TEST_F(MenuTest, AServerThatDoesNotAnswerIsReportedInTheDialog) {
@@ -196,6 +221,17 @@ TEST_F(MenuTest, RunningTheLocationModuleEmbedsItsWindowAndSizesIt) {
         EXPECT_EQ(module->geometry(), QRect(1, 18, area->width() - 2, area->height() - 18));
     }
 
+    // The status bar follows the company the user picks inside the module.
+    EXPECT_TRUE(window.StatusText().contains(QStringLiteral("Empresa: 1 "))) << window.StatusText().toStdString();
+    QComboBox* companies = nullptr;
+    for (QComboBox* combo : module->findChildren<QComboBox*>())
+        if (combo->count() == 2 && combo->isVisible()) companies = combo;
+    ASSERT_NE(companies, nullptr);
+    companies->setFocus();
+    QTest::keyClick(companies, Qt::Key_Down);
+    EXPECT_EQ(companies->currentIndex(), 1);
+    EXPECT_TRUE(window.StatusText().contains(QStringLiteral("Empresa: 2 "))) << window.StatusText().toStdString();
+
     window.resize(1180, 760);
     QApplication::processEvents();
     const QString screens = ProgramsFolder() + QStringLiteral("/../screens");
@@ -203,6 +239,7 @@ TEST_F(MenuTest, RunningTheLocationModuleEmbedsItsWindowAndSizesIt) {
     EXPECT_TRUE(window.grab().save(screens + QStringLiteral("/menu-zpelmar.png")));
 
     window.CloseProgram();
+    EXPECT_TRUE(window.StatusText().contains(QStringLiteral("Empresa: 1 "))) << window.StatusText().toStdString();
     EXPECT_TRUE(module.isNull());
     EXPECT_FALSE(window.Host().Running());
 }

@@ -919,6 +919,10 @@ void TfrmFormaMaestro::cmbEmpresaChange(TComponent*) {
         if (!gBoCriterioCampo)
             DBQbe1->Zquery(DBQbe1->Tag() != 0 ? QStringLiteral(" AND 1=0") : QStringLiteral(" WHERE 1=0"));
     }
+    // The host's status bar names the company the user now works in.
+    SetProgramCompany(codigo == QStringLiteral("0")
+                          ? QString()
+                          : codigo + QLatin1Char(' ') + Trim(cmbEmpresa->Items()->Strings(cmbEmpresa->ItemIndex())));
     QVariantList args{QVariantList{Application->Tag()}};
     DCOMCnction->AppServer()->Call(QStringLiteral("AsignaEmpresa"), args);
     if (auto* cds = qobject_cast<TClientDataSet*>(MasterDataSet())) gStSqlBase = cds->CommandText();

@@ -38,6 +38,8 @@ void Paso(const std::function<void()>& paso) {
 }
 
 std::uintptr_t Cargar(const TArgumentosCarga& a) {
+    // A host that did not install Qt's Spanish texts still gets Spanish standard buttons.
+    LoadSpanishQtTranslations();
     gStServidor = a.Servidor;
     gStUsuarioHost = a.Usuario;
     gStClaveHost = a.Clave;

@@ -32,7 +32,6 @@
 #include "platform/ui/TScrollBox.h"
 #include "platform/ui/TSpeedButton.h"
 
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <memory>
 
@@ -323,7 +322,7 @@ void TFrmPelmar::EmpresaCambiada() {
 
 QString TFrmPelmar::DescripcionPrograma() {
     // The running program's own description stands for the version resource's text.
-    return QGuiApplication::applicationDisplayName();
+    return ProgramDescription();
 }
 
 void TFrmPelmar::AsignarAyudaCampos() {

@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 
 void EnsureGuiApplication() {
@@ -17,6 +20,54 @@ void EnsureGuiApplication() {
     static char name[] = "tesmar";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
+}
+
+bool LoadSpanishQtTranslations() {
+    // The host and the module each carry this code and share one Qt application: whoever comes
+    // first installs the texts, the other finds them.
+    const auto spanish = [] {
+        return QCoreApplication::translate("QPlatformTheme", "Cancel") != QLatin1String("Cancel");
+    };
+    if (spanish()) return true;
+    auto* qt = new QTranslator(QCoreApplication::instance());
+    if (!qt->load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qt;
+        return false;
+    }
+    QCoreApplication::installTranslator(qt);
+    return spanish();
+}
+
+namespace {
+// On the Qt application, so that a program and the libraries it loads see the same value.
+constexpr char kProgramDescription[] = "tesmarProgramDescription";
+constexpr char kProgramCompany[] = "tesmarProgramCompany";
+} // namespace
+
+void SetProgramCompany(const QString& company) {
+    EnsureGuiApplication();
+    QCoreApplication::instance()->setProperty(kProgramCompany, company);
+}
+
+QString ProgramCompany() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app ? app->property(kProgramCompany).toString() : QString();
+}
+
+QByteArray ProgramCompanyProperty() {
+    return QByteArray(kProgramCompany);
+}
+
+void SetProgramDescription(const QString& description) {
+    EnsureGuiApplication();
+    QCoreApplication::instance()->setProperty(kProgramDescription, description);
+}
+
+QString ProgramDescription() {
+    QCoreApplication* app = QCoreApplication::instance();
+    const QString description = app ? app->property(kProgramDescription).toString() : QString();
+    return description.isEmpty() ? QGuiApplication::applicationDisplayName() : description;
 }
 
 TApplication* TheApplication() {

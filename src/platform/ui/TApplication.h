@@ -14,6 +14,19 @@ class QWidget;
 
 /// Creates the Qt application object when the program has none yet (tests, tools).
 void EnsureGuiApplication();
+/// Installs Qt's own Spanish texts (standard buttons, file and colour dialogs) once per process;
+/// false when the translation files are not installed.
+bool LoadSpanishQtTranslations();
+/// The running program's description ("Tesmar HCM"), set by the program and read by the modules
+/// it loads. Kept apart from Qt's display name, which Qt would add to every window title.
+void SetProgramDescription(const QString& description);
+QString ProgramDescription();
+/// The company a module works in ("code name"), published for the program that hosts it; the
+/// Qt application receives a dynamic-property change event each time.
+void SetProgramCompany(const QString& company);
+QString ProgramCompany();
+/// The name of the Qt application's property behind ProgramCompany().
+QByteArray ProgramCompanyProperty();
 
 using TExceptionEvent = std::function<void(TComponent* Sender, const Exception& E)>;
 

@@ -19,7 +19,6 @@
 #include "platform/ui/TRadioGroup.h"
 #include "platform/ui/TSpeedButton.h"
 
-#include <QGuiApplication>
 #include <algorithm>
 
 namespace {
@@ -76,7 +75,7 @@ protected:
 TEST_F(FrmPelmarFormTest, StartUpTitlesTheNotesAndLinksTheFieldHelpForEachCompany) {
     ASSERT_TRUE(FForm);
     // The program's description is the title, and the master start-up kept it.
-    const QString titulo = QGuiApplication::applicationDisplayName();
+    const QString titulo = ProgramDescription();
     ASSERT_FALSE(titulo.isEmpty());
     EXPECT_EQ(Application->Title(), titulo);
     EXPECT_EQ(FForm->NotasTesmar->TituloForma(), titulo);
