@@ -72,21 +72,20 @@ int ProgramLogin(ServerConnection& c, QVariantList& args) {
 
     if (user.isEmpty()) return fail(QStringLiteral("No se indicó el usuario de conexión"));
     SqlBackend& db = c.Db();
-    const SqlResult users = db.Execute(
-        QStringLiteral("SELECT COD_USUA, IND_ACTI FROM GN_USUAR WHERE UPPER(COD_USUA) = :PST_COD_USUA"),
-        {Text("PST_COD_USUA", user)});
     // The same answer for an unknown user and a wrong password.
-    if (!CheckUserPassword(db, user, password) || users.Rows.isEmpty())
-        return fail(QStringLiteral("Usuario o clave inválidos"));
+    if (!CheckUserPassword(db, user, password)) return fail(QStringLiteral("Usuario o clave inválidos"));
     const SqlResult programs =
         db.Execute(QStringLiteral("SELECT COD_PROG FROM GN_PROGR WHERE UPPER(COD_PROG) = :PST_COD_PROG"),
                    {Text("PST_COD_PROG", program.toUpper())});
     if (programs.Rows.isEmpty())
         return fail(QStringLiteral("El programa %1 no está registrado en el sistema").arg(program));
+    const std::optional<SessionRights> rights = LoadUserRights(db, user, program);
+    if (!rights) {
+        c.Drop();
+        return fail(InactiveUserMessage(user));
+    }
     const QList<QPair<int, QString>> companies = UserCompanies(db, user);
-    const bool companyAllowed =
-        requestedCompany == 0 || std::any_of(companies.begin(), companies.end(),
-                                             [&](const auto& e) { return e.first == requestedCompany; });
+    const bool companyAllowed = requestedCompany == 0 || rights->MayUseCompany(requestedCompany);
     if (!companyAllowed)
         return fail(QStringLiteral("El usuario %1 no tiene permisos para la empresa %2")
                         .arg(user)
@@ -108,25 +107,22 @@ int ProgramLogin(ServerConnection& c, QVariantList& args) {
     c.SetCompany(company);
     SetSessionAppServer(db, c.Session().Id, c.Protocol.isEmpty() ? protocol : c.Protocol, c.AppServerName);
 
+    // Without rights in the program the connection keeps the program, so that nothing of it
+    // works: every data call checks the rights of the connection's program.
     QString accessMessage;
     bool blocked = false;
-    if (users.Rows.first().at(1).toString().trimmed().toUpper() == QStringLiteral("N")) {
-        blocked = true;
-        accessMessage = QStringLiteral("El usuario %1 está inactivo").arg(user);
-    }
-    const SqlResult rights = db.Execute(
+    const SqlResult permission = db.Execute(
         QStringLiteral("SELECT TIP_USUA, FLA_PERM FROM SV_PERMI "
                        "WHERE UPPER(COD_USUA) = :PST_COD_USUA AND UPPER(COD_PROG) = :PST_COD_PROG"),
         {Text("PST_COD_USUA", user), Text("PST_COD_PROG", program.toUpper())});
     QString type = QStringLiteral("A");
     QString flags = QStringLiteral("NNNNNNNNN");
-    if (rights.Rows.isEmpty()) {
-        if (!blocked)
-            accessMessage = QStringLiteral("El usuario %1 no tiene acceso al programa %2").arg(user, program);
+    if (!rights->ProgramAllowed || permission.Rows.isEmpty()) {
+        accessMessage = QStringLiteral("El usuario %1 no tiene acceso al programa %2").arg(user, program);
         blocked = true;
     } else {
-        type = rights.Rows.first().at(0).toString().trimmed().toUpper();
-        flags = rights.Rows.first().at(1).toString().trimmed().toUpper().leftJustified(9, u'N', true);
+        type = permission.Rows.first().at(0).toString().trimmed().toUpper();
+        flags = permission.Rows.first().at(1).toString().trimmed().toUpper().leftJustified(9, u'N', true);
     }
 
     c.Program = program.toUpper();
@@ -346,10 +342,58 @@ int BuscarPathProgramaArreglo(ServerConnection& c, QVariantList& args) {
     return 0;
 }
 
+QVariant RunProgramLogin(ServerConnection& c, QVariantList& args) {
+    return ProgramLogin(c, args);
+}
+QVariant RunSetAppserver(ServerConnection& c, QVariantList& args) {
+    SetAppserver(c, args);
+    return Unassigned();
+}
+QVariant RunAsignaEmpresa(ServerConnection& c, QVariantList& args) {
+    AsignaEmpresa(c, args);
+    return Unassigned();
+}
+QVariant RunBuscarFechaServidor(ServerConnection&, QVariantList&) {
+    return ServerNow();
+}
+QVariant RunActualizarSalidas(ServerConnection& c, QVariantList& args) {
+    ActualizarSalidas(c, args);
+    return Unassigned();
+}
+QVariant RunEjecutarSQL(ServerConnection& c, QVariantList& args) {
+    return EjecutarSQL(c, args);
+}
+QVariant RunGeneric(ServerConnection& c, QVariantList& args) {
+    return Generic(c, args);
+}
+QVariant RunGenerarRMT(ServerConnection& c, QVariantList& args) {
+    return GenerarRMT(c, args);
+}
+QVariant RunBuscarPathProgramaArreglo(ServerConnection& c, QVariantList& args) {
+    return BuscarPathProgramaArreglo(c, args);
+}
+
+// Every method the server answers, with who may call it: the log-in and the naming of the server
+// behind a bridge come before any session; numbering and client SQL need a program the user has
+// rights in (their statements are checked further against the program's tables and flags).
+const DispatchMethod kDispatchMethods[] = {
+    {u"ProgramLogin", DispatchAccess::Anyone, RunProgramLogin},
+    {u"Set_Appserver", DispatchAccess::Anyone, RunSetAppserver},
+    {u"AsignaEmpresa", DispatchAccess::Session, RunAsignaEmpresa},
+    {u"BuscarFechaServidor", DispatchAccess::Session, RunBuscarFechaServidor},
+    {u"ActualizarSalidas", DispatchAccess::Session, RunActualizarSalidas},
+    {u"Generic", DispatchAccess::Session, RunGeneric},
+    {u"BuscarPathProgramaArreglo", DispatchAccess::Session, RunBuscarPathProgramaArreglo},
+    {u"EjecutarSQL", DispatchAccess::Program, RunEjecutarSQL},
+    {u"GenerarRMT", DispatchAccess::Program, RunGenerarRMT},
+};
+
 } // namespace
 
-bool DispatchAllowedWithoutSession(const QString& method) {
-    return method == QStringLiteral("ProgramLogin") || method == QStringLiteral("Set_Appserver");
+const DispatchMethod* FindDispatchMethod(const QString& name) {
+    for (const DispatchMethod& m : kDispatchMethods)
+        if (name == QStringView(m.Name)) return &m;
+    return nullptr;
 }
 
 QStringList StatementParameters(const QString& sql) {
@@ -360,23 +404,17 @@ QStringList StatementParameters(const QString& sql) {
 }
 
 QVariant DispatchCall(ServerConnection& c, const QString& method, QVariantList& args) {
-    if (method == QStringLiteral("ProgramLogin")) return ProgramLogin(c, args);
-    if (method == QStringLiteral("Set_Appserver")) {
-        SetAppserver(c, args);
-        return Unassigned();
+    const DispatchMethod* m = FindDispatchMethod(method);
+    if (!m) throw Exception(QStringLiteral("El servidor de aplicaciones no tiene el método '%1'").arg(method));
+    switch (m->Access) {
+    case DispatchAccess::Anyone:
+        break;
+    case DispatchAccess::Session:
+        c.RequireSession();
+        break;
+    case DispatchAccess::Program:
+        c.RequireProgram();
+        break;
     }
-    if (method == QStringLiteral("AsignaEmpresa")) {
-        AsignaEmpresa(c, args);
-        return Unassigned();
-    }
-    if (method == QStringLiteral("BuscarFechaServidor")) return ServerNow();
-    if (method == QStringLiteral("ActualizarSalidas")) {
-        ActualizarSalidas(c, args);
-        return Unassigned();
-    }
-    if (method == QStringLiteral("EjecutarSQL")) return EjecutarSQL(c, args);
-    if (method == QStringLiteral("Generic")) return Generic(c, args);
-    if (method == QStringLiteral("GenerarRMT")) return GenerarRMT(c, args);
-    if (method == QStringLiteral("BuscarPathProgramaArreglo")) return BuscarPathProgramaArreglo(c, args);
-    throw Exception(QStringLiteral("El servidor de aplicaciones no tiene el método '%1'").arg(method));
+    return m->Run(c, args);
 }

@@ -16,19 +16,19 @@ QCborMap InProcessTransport::RoundTrip(const QCborMap& request, int timeoutMs) {
         QCborMap reply = DecodeFramePayload(FConnection.HandlePayload(frame.mid(4)).mid(4));
         // A named computer (blank or "." is this one) makes this the bridge to the server there.
         const QString target = FConnection.AppServerName.trimmed();
-        if (request.value(QStringLiteral("op")).toString() == WireOp::Call &&
-            request.value(QStringLiteral("method")).toString() == QStringLiteral("Set_Appserver") &&
-            reply.value(QStringLiteral("ok")).toBool() && !target.isEmpty() &&
+        if (request.value(WireKey::Op).toString() == WireOp::Call &&
+            request.value(WireKey::Method).toString() == QStringLiteral("Set_Appserver") &&
+            reply.value(WireKey::Ok).toBool() && !target.isEmpty() &&
             target != QStringLiteral(".")) {
             try {
                 TConnectOptions options;
                 options.TimeoutMs = timeoutMs;
                 FBridge = ConnectAppServer(target, options);
             } catch (const Exception& e) {
-                reply = QCborMap{{QStringLiteral("ok"), false},
-                                 {QStringLiteral("error"), e.Message()},
-                                 {QStringLiteral("class"), e.ClassName()},
-                                 {QStringLiteral("id"), request.value(QStringLiteral("id"))}};
+                reply = QCborMap{{WireKey::Ok, false},
+                                 {WireKey::Error, e.Message()},
+                                 {WireKey::Class, e.ClassName()},
+                                 {WireKey::Id, request.value(WireKey::Id)}};
             }
         }
         return reply;

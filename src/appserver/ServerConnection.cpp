@@ -9,14 +9,13 @@
 
 namespace {
 
-// A session found valid is trusted for this long before it is read again, so that a session
-// ended by another server instance stops working here soon without a query per request.
-constexpr int kSessionRecheckSeconds = 30;
+// The expiry of a session in use is moved on at most this often, not written at every call.
+constexpr int kSessionExtendSeconds = 30;
 
 QCborMap ErrorReply(const QString& message, const QString& className) {
-    return QCborMap{{QStringLiteral("ok"), false},
-                    {QStringLiteral("error"), message},
-                    {QStringLiteral("class"), className}};
+    return QCborMap{{WireKey::Ok, false},
+                    {WireKey::Error, message},
+                    {WireKey::Class, className}};
 }
 
 } // namespace
@@ -33,7 +32,13 @@ SqlBackend& ServerConnection::Db() {
 
 void ServerConnection::Adopt(const SessionRecord& session) {
     FSession = session;
-    FSessionChecked = QDateTime::currentDateTime();
+    FSessionExtended = QDateTime::currentDateTime();
+}
+
+void ServerConnection::Drop() {
+    FSession = SessionRecord();
+    FRights = SessionRights();
+    Program.clear();
 }
 
 void ServerConnection::SetCompany(int company) {
@@ -41,26 +46,41 @@ void ServerConnection::SetCompany(int company) {
     FSession.Company = company;
 }
 
-void ServerConnection::CheckSession() {
+void ServerConnection::RequireSession() {
     if (!Authenticated())
         throw Exception(QStringLiteral("No hay una sesión iniciada en el servidor de aplicaciones"));
-    const QDateTime now = QDateTime::currentDateTime();
-    if (FSessionChecked.isValid() && FSessionChecked.secsTo(now) < kSessionRecheckSeconds &&
-        FSession.Expires > now)
-        return;
+    // Read at every call: a session ended or a right taken away elsewhere stops working at once.
     const std::optional<SessionRecord> live = FindSession(Db(), FSession.Id);
     if (!live) {
-        FSession = SessionRecord();
+        Drop();
         throw Exception(QStringLiteral("La sesión expiró o fue cerrada; inicie sesión de nuevo"));
     }
-    ExtendSession(Db(), live->Id, FCore.Options().SessionLifetimeSeconds);
+    std::optional<SessionRights> rights = LoadUserRights(Db(), live->User, Program);
+    if (!rights) {
+        const QString user = live->User;
+        Drop();
+        throw Exception(InactiveUserMessage(user));
+    }
+    FRights = std::move(*rights);
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!FSessionExtended.isValid() || FSessionExtended.secsTo(now) >= kSessionExtendSeconds) {
+        ExtendSession(Db(), live->Id, FCore.Options().SessionLifetimeSeconds);
+        FSessionExtended = now;
+    }
     FSession.Expires = now.addSecs(FCore.Options().SessionLifetimeSeconds);
-    FSessionChecked = now;
+}
+
+void ServerConnection::RequireProgram() {
+    RequireSession();
+    if (FRights.Program.isEmpty())
+        throw Exception(QStringLiteral("No tiene permiso para esta operación sin iniciar un programa"));
+    if (!FRights.ProgramAllowed)
+        throw Exception(QStringLiteral("No tiene permiso para usar el programa %1").arg(FRights.Program));
 }
 
 ServerConnection::Outcome ServerConnection::Handle(const QCborMap& request) {
-    const QCborValue id = request.value(QStringLiteral("id"));
-    const QCborValue op = request.value(QStringLiteral("op"));
+    const QCborValue id = request.value(WireKey::Id);
+    const QCborValue op = request.value(WireKey::Op);
     if (!id.isInteger()) throw EProtocolViolation(QStringLiteral("request without an id"));
     if (!op.isString()) throw EProtocolViolation(QStringLiteral("request without an operation"));
     const QString opName = op.toString();
@@ -74,7 +94,7 @@ ServerConnection::Outcome ServerConnection::Handle(const QCborMap& request) {
     Outcome outcome;
     try {
         outcome.Reply = Serve(opName, request, outcome.StartTls);
-        outcome.Reply.insert(QStringLiteral("ok"), true);
+        outcome.Reply.insert(WireKey::Ok, true);
     } catch (const EProtocolViolation&) {
         throw;
     } catch (const Exception& e) {
@@ -84,7 +104,7 @@ ServerConnection::Outcome ServerConnection::Handle(const QCborMap& request) {
         outcome.Reply = ErrorReply(QString::fromUtf8(e.what()), QStringLiteral("Exception"));
         outcome.StartTls = false;
     }
-    outcome.Reply.insert(QStringLiteral("id"), id);
+    outcome.Reply.insert(WireKey::Id, id);
     return outcome;
 }
 
@@ -101,16 +121,16 @@ QByteArray ServerConnection::HandlePayload(const QByteArray& payload, bool* star
         return EncodeFrame(outcome.Reply);
     } catch (const EInvalidArgument& e) {
         QCborMap refused = ErrorReply(e.Message(), e.ClassName());
-        refused.insert(QStringLiteral("id"), request.value(QStringLiteral("id")));
+        refused.insert(WireKey::Id, request.value(WireKey::Id));
         return EncodeFrame(refused);
     }
 }
 
 QCborMap ServerConnection::Serve(const QString& op, const QCborMap& request, bool& startTls) {
-    auto text = [&](const char* key) { return request.value(QString::fromLatin1(key)).toString(); };
+    auto text = [&](const QString& key) { return request.value(key).toString(); };
 
     if (op == WireOp::Hello) {
-        const QString classId = text("classId"), progId = text("progId");
+        const QString classId = text(WireKey::ClassId), progId = text(WireKey::ProgId);
         auto is = [&](const QString& id, const QString& prog) {
             return classId.compare(id, Qt::CaseInsensitive) == 0 && progId.compare(prog, Qt::CaseInsensitive) == 0;
         };
@@ -119,8 +139,8 @@ QCborMap ServerConnection::Serve(const QString& op, const QCborMap& request, boo
                 QStringLiteral("El servidor de aplicaciones no atiende el objeto %1 (%2); atiende %3 (%4)")
                     .arg(progId, classId, kServerProgId, kServerClassId));
         FGreeted = true;
-        return QCborMap{{QStringLiteral("server"), kAppServerVersion},
-                        {QStringLiteral("tls"), FCore.Options().OfferTls && !FPrivate}};
+        return QCborMap{{WireKey::Server, kAppServerVersion},
+                        {WireKey::Tls, FCore.Options().OfferTls && !FPrivate}};
     }
     if (op == WireOp::StartTls) {
         if (!FCore.Options().OfferTls || FPrivate)
@@ -133,35 +153,42 @@ QCborMap ServerConnection::Serve(const QString& op, const QCborMap& request, boo
         throw Exception(QStringLiteral("El servidor de aplicaciones exige una conexión segura (TLS)"));
 
     if (op == WireOp::LogIn) {
-        const QString user = text("user").trimmed().toUpper();
-        if (user.isEmpty() || !CheckUserPassword(Db(), user, text("password")))
+        const QString user = text(WireKey::User).trimmed().toUpper();
+        if (user.isEmpty() || !CheckUserPassword(Db(), user, text(WireKey::Password)))
             throw Exception(QStringLiteral("Usuario o clave inválidos"));
+        Drop();
+        if (!IsUserActive(Db(), user)) throw Exception(InactiveUserMessage(user));
         Adopt(CreateSession(Db(), user, FCore.Options().SessionLifetimeSeconds, FPeer));
-        return QCborMap{{QStringLiteral("session"), FSession.Id}};
+        return QCborMap{{WireKey::Session, FSession.Id}};
     }
     if (op == WireOp::Call) {
-        const QString method = text("method");
-        if (!DispatchAllowedWithoutSession(method)) CheckSession();
-        QVariantList args = CborToVariants(request.value(QStringLiteral("args")));
+        const QString method = text(WireKey::Method);
+        QVariantList args = CborToVariants(request.value(WireKey::Args));
         const QVariant result = DispatchCall(*this, method, args);
-        return QCborMap{{QStringLiteral("result"), VariantToCbor(result)},
-                        {QStringLiteral("args"), VariantsToCbor(args)}};
+        return QCborMap{{WireKey::Result, VariantToCbor(result)},
+                        {WireKey::Args, VariantsToCbor(args)}};
     }
 
-    CheckSession();
-    const QString provider = text("provider");
+    if (op == WireOp::Fetch) {
+        RequireSession();
+        if (!FRights.Program.isEmpty() && !FRights.ProgramAllowed)
+            throw Exception(QStringLiteral("No tiene permiso para usar el programa %1").arg(FRights.Program));
+    } else {
+        RequireProgram();
+    }
+    const QString provider = text(WireKey::Provider);
     if (!ProviderExists(provider))
         throw EDatabaseError(QStringLiteral("El proveedor '%1' no existe en el servidor").arg(provider));
     if (op == WireOp::Fetch) {
         const TDataPacketData packet =
-            ProviderFetch(Db(), provider, text("sql"), CborToParams(request.value(QStringLiteral("params"))));
-        return QCborMap{{QStringLiteral("packet"), EncodeDataPacket(packet)}};
+            ProviderFetch(Db(), provider, text(WireKey::Sql), CborToParams(request.value(WireKey::Params)));
+        return QCborMap{{WireKey::Packet, EncodeDataPacket(packet)}};
     }
     // Apply.
     int errorCount = 0;
     const QList<TRecordError> errors =
-        ProviderApply(Db(), provider, text("sql"), CborToDelta(request.value(QStringLiteral("delta"))),
-                      int(request.value(QStringLiteral("maxErrors")).toInteger(-1)), errorCount);
-    return QCborMap{{QStringLiteral("errors"), RecordErrorsToCbor(errors)},
-                    {QStringLiteral("errorCount"), errorCount}};
+        ProviderApply(Db(), provider, text(WireKey::Sql), CborToDelta(request.value(WireKey::Delta)),
+                      int(request.value(WireKey::MaxErrors).toInteger(-1)), errorCount);
+    return QCborMap{{WireKey::Errors, RecordErrorsToCbor(errors)},
+                    {WireKey::ErrorCount, errorCount}};
 }

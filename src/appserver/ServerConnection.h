@@ -41,6 +41,14 @@ public:
     const QString& Peer() const { return FPeer; }
     /// Makes the connection act for the session.
     void Adopt(const SessionRecord& session);
+    /// Leaves the connection without a session.
+    void Drop();
+    /// Throws unless the connection has a live session of an active user; reloads its rights.
+    void RequireSession();
+    /// RequireSession, and a program log-in that the user has rights for.
+    void RequireProgram();
+    /// The rights loaded by the last RequireSession.
+    const SessionRights& Rights() const { return FRights; }
     void SetCompany(int company);
     int Company() const { return FSession.Company; }
     /// Protocol and server computer named by "Set_Appserver".
@@ -51,7 +59,6 @@ public:
 
 private:
     QCborMap Serve(const QString& op, const QCborMap& request, bool& startTls);
-    void CheckSession();
 
     AppServerCore& FCore;
     QString FPeer;
@@ -59,5 +66,6 @@ private:
     bool FGreeted = false;
     std::unique_ptr<SqlBackend> FDb;
     SessionRecord FSession;
-    QDateTime FSessionChecked;
+    SessionRights FRights;
+    QDateTime FSessionExtended;
 };

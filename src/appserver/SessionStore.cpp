@@ -70,3 +70,58 @@ void PurgeExpiredSessions(SqlBackend& db) {
     db.Execute(QStringLiteral("DELETE FROM SV_SESIO WHERE FEC_EXPI < :PDT_AHORA"),
                {Stamp("PDT_AHORA", Now())});
 }
+
+bool SessionRights::Flag(int k) const {
+    return ProgramAllowed && k >= 1 && k <= Flags.size() && Flags.at(k - 1) == u'S';
+}
+
+QString EffectiveFlags(const QString& userType, const QString& flags) {
+    QString result = QString(flags).leftJustified(9, u'N', true);
+    if (userType == u"A") {
+        result = QStringLiteral("NNNSSNNNN");
+    } else if (userType == u"D") {
+        result.replace(0, 5, QStringLiteral("SSSSS"));
+    } else if (userType != u"C") {
+        result = QStringLiteral("NNNNNNNNN");
+    }
+    if (result.at(3) == u'N') {
+        result[0] = u'N';
+        result[4] = u'N';
+    }
+    return result;
+}
+
+bool IsUserActive(SqlBackend& db, const QString& user) {
+    const SqlResult r = db.Execute(
+        QStringLiteral("SELECT IND_ACTI FROM GN_USUAR WHERE UPPER(COD_USUA) = :PST_COD_USUA"),
+        {Text("PST_COD_USUA", user.trimmed().toUpper())});
+    return !r.Rows.isEmpty() && r.Rows.first().at(0).toString().trimmed().toUpper() != u"N";
+}
+
+std::optional<SessionRights> LoadUserRights(SqlBackend& db, const QString& user, const QString& program) {
+    SessionRights rights;
+    rights.User = user.trimmed().toUpper();
+    rights.Program = program.trimmed().toUpper();
+    if (!IsUserActive(db, rights.User)) return std::nullopt;
+    const SqlResult companies =
+        db.Execute(QStringLiteral("SELECT COD_EMPR FROM GN_UEMPR WHERE UPPER(COD_USUA) = :PST_COD_USUA "
+                                  "ORDER BY COD_EMPR"),
+                   {Text("PST_COD_USUA", rights.User)});
+    for (const QVariantList& row : companies.Rows)
+        rights.Companies << row.at(0).toInt();
+    if (rights.Program.isEmpty()) return rights;
+    const SqlResult permission = db.Execute(
+        QStringLiteral("SELECT TIP_USUA, FLA_PERM FROM SV_PERMI "
+                       "WHERE UPPER(COD_USUA) = :PST_COD_USUA AND UPPER(COD_PROG) = :PST_COD_PROG"),
+        {Text("PST_COD_USUA", rights.User), Text("PST_COD_PROG", rights.Program)});
+    if (permission.Rows.isEmpty()) return rights;
+    rights.ProgramAllowed = true;
+    rights.UserType = permission.Rows.first().at(0).toString().trimmed().toUpper();
+    rights.Flags =
+        EffectiveFlags(rights.UserType, permission.Rows.first().at(1).toString().trimmed().toUpper());
+    return rights;
+}
+
+QString InactiveUserMessage(const QString& user) {
+    return QStringLiteral("El usuario %1 está inactivo; no puede iniciar sesión").arg(user);
+}

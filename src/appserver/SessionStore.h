@@ -13,6 +13,33 @@ struct SessionRecord {
     int Company = 0;
 };
 
+/// What the user of a session may do, read from the suite's tables at every call, so that a
+/// change of rights takes effect on the next one.
+struct SessionRights {
+    QString User;         // upper case
+    QList<int> Companies; // the companies the user may use
+    QString Program;      // upper case; empty before a program log-in
+    bool ProgramAllowed = false; // the user has rights in the program
+    QString UserType;     // "C", "D" or "A"
+    QString Flags = QStringLiteral("NNNNNNNNN"); // the nine flags once the type's rules apply
+
+    /// Flag k (1..9) is "S"; never without rights in the program.
+    bool Flag(int k) const;
+    bool MayUseCompany(int company) const { return Companies.contains(company); }
+};
+
+/// The nine flags of a user type: "C" takes them as they are, "A" may browse and print only, "D"
+/// may always modify, insert, delete, browse and print; browsing refused refuses modify and print.
+QString EffectiveFlags(const QString& userType, const QString& flags);
+
+/// The rights of an active user in program (empty: none); nothing for an unknown or inactive user.
+std::optional<SessionRights> LoadUserRights(SqlBackend& db, const QString& user, const QString& program);
+/// True when the user exists and is not marked inactive.
+bool IsUserActive(SqlBackend& db, const QString& user);
+
+/// The refusal of an inactive user.
+QString InactiveUserMessage(const QString& user);
+
 /// Opens a session for the user, valid for lifetimeSeconds; returns its record.
 SessionRecord CreateSession(SqlBackend& db, const QString& user, int lifetimeSeconds,
                             const QString& clientAddress);

@@ -83,8 +83,13 @@ TEST_F(ServerPrograms, InitDbThenCallQueryAndSaveInProcess) {
     EXPECT_FALSE(init.Out.contains(QStringLiteral("clave-de-prueba")));
 
     const QStringList db{QStringLiteral("--db"), FUrl, QStringLiteral("--user"), QStringLiteral("ADMIN")};
-    CliRun call = RunCli(db + QStringList{QStringLiteral("call"), QStringLiteral("GenerarRMT"),
-                                          QStringLiteral("[1,\"SO_UBIFI\",\"RMT_UBIF\"]")},
+    const QStringList numbering{QStringLiteral("call"), QStringLiteral("GenerarRMT"),
+                                QStringLiteral("[1,\"SO_UBIFI\",\"RMT_UBIF\"]")};
+    // Numbering belongs to a program: without a program log-in the server refuses it.
+    CliRun refused = RunCli(db + numbering, QStringLiteral("clave-de-prueba"));
+    EXPECT_NE(refused.Code, 0);
+    EXPECT_TRUE(refused.Err.contains(QStringLiteral("No tiene permiso"))) << refused.Err.toStdString();
+    CliRun call = RunCli(db + QStringList{QStringLiteral("--program"), QStringLiteral("ZPelmar")} + numbering,
                          QStringLiteral("clave-de-prueba"));
     ASSERT_EQ(call.Code, 0) << call.Err.toStdString();
     const QJsonObject reply = QJsonDocument::fromJson(call.Out.toUtf8()).object();

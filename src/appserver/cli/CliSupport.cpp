@@ -191,7 +191,17 @@ std::unique_ptr<TRemoteAppServer> Connect(const CliOptions& options) {
     } else {
         throw Exception(QStringLiteral("Indique --server HOST:PUERTO o --db URL"));
     }
-    server->LogIn(options.User, ReadPassword());
+    const QString password = ReadPassword();
+    const QString session = server->LogIn(options.User, password);
+    if (!options.Program.trimmed().isEmpty()) {
+        QVariantList args{QVariantList{session, options.User.trimmed().toUpper(), password, QStringLiteral("C"), 0,
+                                       options.Program.trimmed(), QString(), QStringLiteral("DCOM")},
+                          Unassigned(), QString()};
+        if (server->Call(QStringLiteral("ProgramLogin"), args).toInt() == 1)
+            throw Exception(args.value(2).toString());
+        const QVariantList reply = args.value(1).toList();
+        if (reply.value(4).toBool()) throw Exception(reply.value(3).toString());
+    }
     return server;
 }
 

@@ -13,6 +13,7 @@ struct CliOptions {
     QString Server;            // --server host:port
     QString CaFile;            // --tls-ca
     QString User;              // --user
+    QString Program;           // --program: the program log-in that data changes need
     int Employees = 300;       // init-db
     QString AdminPasswordFile; // init-db
 };

@@ -1,6 +1,6 @@
 // tesmar-cli: the operator's tool.
 //   init-db --db URL [--employees N] [--admin-password-file F]
-//   [--server HOST:PORT [--tls-ca F] | --db URL] --user U call METHOD [ARG...]
+//   [--server HOST:PORT [--tls-ca F] | --db URL] --user U [--program P] call METHOD [ARG...]
 //   [--server HOST:PORT [--tls-ca F] | --db URL] --user U query "SQL"
 //   [--server HOST:PORT [--tls-ca F] | --db URL] --user U save-xml "SQL" FILE
 // The password comes from TESMAR_PASSWORD or from a prompt without echo, never from the command
@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
                       QStringLiteral("Certificado PEM en que confiar para el servidor"),
                       QStringLiteral("file")});
     parser.addOption({QStringLiteral("user"), QStringLiteral("Usuario"), QStringLiteral("code")});
+    parser.addOption({QStringLiteral("program"),
+                      QStringLiteral("Programa con cuyos permisos trabajar (p. ej. ZPelmar)"),
+                      QStringLiteral("code")});
     parser.addOption({QStringLiteral("employees"), QStringLiteral("Empleados de demostración"),
                       QStringLiteral("n"), QStringLiteral("300")});
     parser.addOption({QStringLiteral("admin-password-file"), QStringLiteral("Archivo con la clave inicial"),
@@ -47,6 +50,7 @@ int main(int argc, char** argv) {
     options.Server = parser.value(QStringLiteral("server"));
     options.CaFile = parser.value(QStringLiteral("tls-ca"));
     options.User = parser.value(QStringLiteral("user"));
+    options.Program = parser.value(QStringLiteral("program"));
     options.Employees = parser.value(QStringLiteral("employees")).toInt();
     options.AdminPasswordFile = parser.value(QStringLiteral("admin-password-file"));
     options.Command = positional.first();

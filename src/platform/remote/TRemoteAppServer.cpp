@@ -16,23 +16,23 @@ TInProcessTransportFactory gInProcessFactory;
 
 TRemoteAppServer::TRemoteAppServer(std::unique_ptr<TTransport> transport, const TConnectOptions& options)
     : FTransport(std::move(transport)), FOptions(options) {
-    const QCborMap hello = Request(QCborMap{{QStringLiteral("op"), WireOp::Hello},
-                                            {QStringLiteral("version"), FOptions.ClientVersion},
-                                            {QStringLiteral("classId"), FOptions.ServerClassId.isEmpty()
+    const QCborMap hello = Request(QCborMap{{WireKey::Op, WireOp::Hello},
+                                            {WireKey::Version, FOptions.ClientVersion},
+                                            {WireKey::ClassId, FOptions.ServerClassId.isEmpty()
                                                                             ? kServerClassId
                                                                             : FOptions.ServerClassId},
-                                            {QStringLiteral("progId"), FOptions.ServerProgId.isEmpty()
+                                            {WireKey::ProgId, FOptions.ServerProgId.isEmpty()
                                                                            ? kServerProgId
                                                                            : FOptions.ServerProgId}});
-    FServerVersion = hello.value(QStringLiteral("server")).toString();
-    const bool offered = hello.value(QStringLiteral("tls")).toBool();
+    FServerVersion = hello.value(WireKey::Server).toString();
+    const bool offered = hello.value(WireKey::Tls).toBool();
     auto* socket = dynamic_cast<TSocketTransport*>(FTransport.get());
     if (!socket) return;
     if (FOptions.Tls == TTlsMode::Require && !offered)
         throw Exception(QStringLiteral("El servidor de aplicaciones %1 no ofrece conexión segura (TLS)")
                             .arg(Description()));
     if (offered && FOptions.Tls != TTlsMode::Off) {
-        Request(QCborMap{{QStringLiteral("op"), WireOp::StartTls}});
+        Request(QCborMap{{WireKey::Op, WireOp::StartTls}});
         socket->StartTls(FOptions.CaCertificates, FOptions.TimeoutMs);
     }
 }
@@ -40,57 +40,57 @@ TRemoteAppServer::TRemoteAppServer(std::unique_ptr<TTransport> transport, const 
 TRemoteAppServer::~TRemoteAppServer() = default;
 
 QCborMap TRemoteAppServer::Request(QCborMap request) {
-    request.insert(QStringLiteral("id"), FNextId++);
+    request.insert(WireKey::Id, FNextId++);
     QCborMap reply = FTransport->RoundTrip(request, FOptions.TimeoutMs);
-    if (reply.value(QStringLiteral("ok")).toBool()) return reply;
-    const QString message = reply.value(QStringLiteral("error")).toString();
-    if (reply.value(QStringLiteral("class")).toString() == QStringLiteral("EDatabaseError"))
+    if (reply.value(WireKey::Ok).toBool()) return reply;
+    const QString message = reply.value(WireKey::Error).toString();
+    if (reply.value(WireKey::Class).toString() == QStringLiteral("EDatabaseError"))
         throw EDatabaseError(message);
     throw Exception(message);
 }
 
 QCborMap TRemoteAppServer::Relay(QCborMap request) {
-    const QCborValue id = request.value(QStringLiteral("id"));
-    request.insert(QStringLiteral("id"), FNextId++);
+    const QCborValue id = request.value(WireKey::Id);
+    request.insert(WireKey::Id, FNextId++);
     QCborMap reply = FTransport->RoundTrip(request, FOptions.TimeoutMs);
-    reply.insert(QStringLiteral("id"), id);
+    reply.insert(WireKey::Id, id);
     return reply;
 }
 
 QString TRemoteAppServer::LogIn(const QString& user, const QString& password) {
-    const QCborMap reply = Request(QCborMap{{QStringLiteral("op"), WireOp::LogIn},
-                                            {QStringLiteral("user"), user},
-                                            {QStringLiteral("password"), password}});
-    return reply.value(QStringLiteral("session")).toString();
+    const QCborMap reply = Request(QCborMap{{WireKey::Op, WireOp::LogIn},
+                                            {WireKey::User, user},
+                                            {WireKey::Password, password}});
+    return reply.value(WireKey::Session).toString();
 }
 
 TDataPacketData TRemoteAppServer::AS_GetRecords(const QString& providerName, const QString& commandText,
                                                 const QList<TParamValue>& params) {
-    const QCborMap reply = Request(QCborMap{{QStringLiteral("op"), WireOp::Fetch},
-                                            {QStringLiteral("provider"), providerName},
-                                            {QStringLiteral("sql"), commandText},
-                                            {QStringLiteral("params"), ParamsToCbor(params)}});
-    return DecodeDataPacket(reply.value(QStringLiteral("packet")).toByteArray());
+    const QCborMap reply = Request(QCborMap{{WireKey::Op, WireOp::Fetch},
+                                            {WireKey::Provider, providerName},
+                                            {WireKey::Sql, commandText},
+                                            {WireKey::Params, ParamsToCbor(params)}});
+    return DecodeDataPacket(reply.value(WireKey::Packet).toByteArray());
 }
 
 QList<TRecordError> TRemoteAppServer::AS_ApplyUpdates(const QString& providerName, const QString& commandText,
                                                       const TDeltaPacket& delta, int maxErrors,
                                                       int& errorCount) {
-    const QCborMap reply = Request(QCborMap{{QStringLiteral("op"), WireOp::Apply},
-                                            {QStringLiteral("provider"), providerName},
-                                            {QStringLiteral("sql"), commandText},
-                                            {QStringLiteral("delta"), DeltaToCbor(delta)},
-                                            {QStringLiteral("maxErrors"), maxErrors}});
-    errorCount = int(reply.value(QStringLiteral("errorCount")).toInteger());
-    return CborToRecordErrors(reply.value(QStringLiteral("errors")));
+    const QCborMap reply = Request(QCborMap{{WireKey::Op, WireOp::Apply},
+                                            {WireKey::Provider, providerName},
+                                            {WireKey::Sql, commandText},
+                                            {WireKey::Delta, DeltaToCbor(delta)},
+                                            {WireKey::MaxErrors, maxErrors}});
+    errorCount = int(reply.value(WireKey::ErrorCount).toInteger());
+    return CborToRecordErrors(reply.value(WireKey::Errors));
 }
 
 QVariant TRemoteAppServer::Call(const QString& method, QVariantList& args) {
-    const QCborMap reply = Request(QCborMap{{QStringLiteral("op"), WireOp::Call},
-                                            {QStringLiteral("method"), method},
-                                            {QStringLiteral("args"), VariantsToCbor(args)}});
-    args = CborToVariants(reply.value(QStringLiteral("args")));
-    return CborToVariant(reply.value(QStringLiteral("result")));
+    const QCborMap reply = Request(QCborMap{{WireKey::Op, WireOp::Call},
+                                            {WireKey::Method, method},
+                                            {WireKey::Args, VariantsToCbor(args)}});
+    args = CborToVariants(reply.value(WireKey::Args));
+    return CborToVariant(reply.value(WireKey::Result));
 }
 
 void SetInProcessTransportFactory(TInProcessTransportFactory factory) {

@@ -34,6 +34,34 @@ inline const QString Fetch = QStringLiteral("fetch");
 inline const QString Apply = QStringLiteral("apply");
 } // namespace WireOp
 
+/// Keys of the request and reply maps, the same on both sides of the connection.
+namespace WireKey {
+inline const QString Id = QStringLiteral("id");
+inline const QString Op = QStringLiteral("op");
+inline const QString Ok = QStringLiteral("ok");
+inline const QString Error = QStringLiteral("error");
+inline const QString Class = QStringLiteral("class");
+inline const QString Version = QStringLiteral("version");
+inline const QString ClassId = QStringLiteral("classId");
+inline const QString ProgId = QStringLiteral("progId");
+inline const QString Server = QStringLiteral("server");
+inline const QString Tls = QStringLiteral("tls");
+inline const QString User = QStringLiteral("user");
+inline const QString Password = QStringLiteral("password");
+inline const QString Session = QStringLiteral("session");
+inline const QString Method = QStringLiteral("method");
+inline const QString Args = QStringLiteral("args");
+inline const QString Result = QStringLiteral("result");
+inline const QString Provider = QStringLiteral("provider");
+inline const QString Sql = QStringLiteral("sql");
+inline const QString Params = QStringLiteral("params");
+inline const QString Packet = QStringLiteral("packet");
+inline const QString Delta = QStringLiteral("delta");
+inline const QString MaxErrors = QStringLiteral("maxErrors");
+inline const QString Errors = QStringLiteral("errors");
+inline const QString ErrorCount = QStringLiteral("errorCount");
+} // namespace WireKey
+
 /// CBOR tags of dates and times. 1004 is the RFC 8943 full date; the other two are private,
 /// because the standard date-time tag requires a zone and database values are wall times.
 constexpr quint64 kTagDate = 1004;
