@@ -1,6 +1,7 @@
 #include "module/data/USClientDataSet.h"
 
 #include "module/data/RecError.h"
+#include "platform/remote/TTransport.h"
 #include "platform/rtl/Exceptions.h"
 
 SClientDataSet::SClientDataSet(TComponent* AOwner) : TClientDataSet(AOwner) {
@@ -73,6 +74,9 @@ void SClientDataSet::ApplyPending() {
         ApplyUpdates(-1);
     } catch (const EAbort&) {
         throw;
+    } catch (const EConnectionLost& e) {
+        // Still pending: applied again once the form reconnects.
+        throw EConnectionLost(Name() + QStringLiteral(": ") + e.Message());
     } catch (const Exception& e) {
         // Not a database error, so that a delete-error handler asking to retry cannot delete
         // the next record: the local delete already happened and stays pending.

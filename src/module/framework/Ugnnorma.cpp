@@ -37,6 +37,7 @@
 #include "platform/ui/TImage.h"
 #include "platform/report/TfrxPreviewForm.h"
 #include "platform/report/TfrxReport.h"
+#include "platform/remote/TTransport.h"
 #include "platform/ui/TDataModule.h"
 #include "platform/ui/TImageList.h"
 #include "platform/ui/TToolBar.h"
@@ -564,6 +565,7 @@ void TfrmFormaMaestro::FormCreate(TComponent*) {
 
     Application->OnHint = [this](TComponent* s) { MostrarAyuda(s); };
     Application->OnException = [this](TComponent* s, const Exception& e) { AppException(s, e); };
+    Application->WatchUserInput();
     FGanchosAplicacion = true;
     ZNvgdrFrm->SetConfirmDelete(false);
     gBoActivarSound = false;
@@ -574,13 +576,7 @@ void TfrmFormaMaestro::FormCreate(TComponent*) {
         QVariantList args{gStProtocolo, gStServidor};
         DCOMCnction->AppServer()->Call(QStringLiteral("Set_Appserver"), args);
     }
-    QVariantList args{QVariantList{gStSesion, gStUsuario, gStClave, gStTipoUsuario, gStEmpresa.toInt(),
-                                   gStPrograma, gStDireccionIP, gStProtocolo},
-                      QVariant(), QString()};
-    const int resultado = DCOMCnction->AppServer()->Call(QStringLiteral("ProgramLogin"), args).toInt();
-    if (resultado == 1)
-        throw Exception(QStringLiteral("Error al iniciar sesión: ") + args.value(2).toString());
-    FRespuestaLogin = args.value(1).toList();
+    const int resultado = IniciarSesionPrograma();
     const QVariantList& r = FRespuestaLogin;
     pnlPrograma->SetCaption(gStPrograma);
     Lista.clear();
@@ -929,6 +925,74 @@ void TfrmFormaMaestro::cmbEmpresaChange(TComponent*) {
     CargarDigiflags();
 }
 
+int TfrmFormaMaestro::IniciarSesionPrograma() {
+    QVariantList args{QVariantList{gStSesion, gStUsuario, gStClave, gStTipoUsuario, gStEmpresa.toInt(),
+                                   gStPrograma, gStDireccionIP, gStProtocolo},
+                      QVariant(), QString()};
+    const int resultado = DCOMCnction->AppServer()->Call(QStringLiteral("ProgramLogin"), args).toInt();
+    if (resultado == 1)
+        throw Exception(QStringLiteral("Error al iniciar sesión: ") + args.value(2).toString());
+    FRespuestaLogin = args.value(1).toList();
+    return resultado;
+}
+
+int TfrmFormaMaestro::Reconectar() {
+    DCOMCnction->SetConnected(false);
+    DCOMCnction->SetConnected(true);
+    if (gStProtocolo != QStringLiteral("DCOM")) {
+        QVariantList args{gStProtocolo, gStServidor};
+        DCOMCnction->AppServer()->Call(QStringLiteral("Set_Appserver"), args);
+    }
+    IniciarSesionPrograma();
+    QVariantList empresa{QVariantList{Application->Tag()}};
+    DCOMCnction->AppServer()->Call(QStringLiteral("AsignaEmpresa"), empresa);
+    // The form's datasets and those of the data modules share this connection.
+    QList<TComponent*> duenos{this};
+    for (TComponent* c : Application->Components())
+        if (qobject_cast<TDataModule*>(c)) duenos << c;
+    int enviados = 0;
+    for (TComponent* dueno : duenos)
+        for (TComponent* c : dueno->Components()) {
+            auto* cds = qobject_cast<TClientDataSet*>(c);
+            if (!cds || !cds->Active() || cds->ChangeCount() == 0 || cds->RemoteServer() != DCOMCnction) continue;
+            const int cambios = cds->ChangeCount();
+            if (cds->ApplyUpdates(-1) == 0) enviados += cambios;
+        }
+    return enviados;
+}
+
+void TfrmFormaMaestro::ConexionPerdida(const Exception& E) {
+    // Whatever else fails while the question is open, or afterwards without a new action of the
+    // user (repaints of the grid's looked-up names, timers), says the same thing again.
+    if (FPreguntandoReconexion) return;
+    if (FPerdidaAvisada && *FPerdidaAvisada == Application->UserInputCount()) return;
+    FPerdidaAvisada = Application->UserInputCount();
+    FPreguntandoReconexion = true;
+    struct Fin {
+        bool& Valor;
+        ~Fin() { Valor = false; }
+    } fin{FPreguntandoReconexion};
+    Screen->SetCursor(crDefault);
+    const QString texto =
+        E.Message() +
+        QStringLiteral("\n\nLos cambios que no alcanzaron a guardarse se conservan en la pantalla.\n"
+                       "¿Desea reconectar con el servidor de aplicaciones?");
+    if (Application->MessageBox(texto, Application->Title(), MB_YESNO | MB_ICONWARNING) != IDYES) return;
+    try {
+        const int enviados = Reconectar();
+        FPerdidaAvisada.reset();
+        QString texto = QStringLiteral("Conexión restablecida con el servidor de aplicaciones.");
+        if (enviados > 0) texto += QStringLiteral(" Se guardaron %1 cambio(s) pendiente(s).").arg(enviados);
+        if (TDataSet* maestro = MasterDataSet(); maestro && (maestro->State() == dsEdit || maestro->State() == dsInsert))
+            texto += QStringLiteral("\nEl registro en edición sigue abierto: guárdelo con «Aplicar».");
+        Application->MessageBox(texto, Application->Title(), MB_OK | MB_ICONINFORMATION);
+    } catch (const Exception& e) {
+        Application->MessageBox(QStringLiteral("No fue posible reconectar con el servidor de aplicaciones:\n") +
+                                    e.Message(),
+                                Application->Title(), MB_OK | MB_ICONERROR);
+    }
+}
+
 void TfrmFormaMaestro::CargarDigiflags() {
     gLstDigiflags->Clear();
     auto reset = [this] {
@@ -1148,6 +1212,10 @@ void TfrmFormaMaestro::DBGFrmKeyDown(TComponent*, Word& Key, TShiftState) {
 
 void TfrmFormaMaestro::AppException(TComponent*, const Exception& E) {
     if (auto* memoria = dynamic_cast<const EOutOfMemory*>(&E)) throw *memoria;
+    if (dynamic_cast<const EConnectionLost*>(&E)) {
+        ConexionPerdida(E);
+        return;
+    }
     struct CursorDefault {
         ~CursorDefault() { Screen->SetCursor(crDefault); }
     } cursor;

@@ -11,6 +11,7 @@
 #include "platform/ui/UITypes.h"
 
 #include <QVariant>
+#include <optional>
 
 class SDCOMConnection;
 class SClientDataSet;
@@ -155,6 +156,9 @@ public:
     void BeforeDeleteMaestro(TDataSet* DataSet);
     void dtsFrmDataChange(TDataSource* Sender, TField* Field);
     void AppException(TComponent* Sender, const Exception& E);
+    /// Opens the connection again, logs the program in as the start-up did and sends the changes
+    /// that were still pending in the form's datasets; returns how many records were sent.
+    int Reconectar();
     void ApplicationEventsModalBegin(TComponent* Sender);
     void ApplicationEventsModalEnd(TComponent* Sender);
     void MostrarAyuda(TComponent* Sender);
@@ -403,6 +407,13 @@ private:
     void ConfigurarComponentes();
     void ConsultaInicial();
     void CargarDigiflags();
+    /// "ProgramLogin" with the session values; returns the server's result code.
+    int IniciarSesionPrograma();
+    /// A lost server: one question whether to reconnect, however many steps fail meanwhile.
+    void ConexionPerdida(const Exception& E);
+    bool FPreguntandoReconexion = false;
+    /// The user's input count when the loss was last asked about; unset while connected.
+    std::optional<quint64> FPerdidaAvisada;
     void CaptionConexion(const QVariantList& pRespuesta);
     void ArrancarSinEmpresas();
     void CustomColor(int pChItem);

@@ -40,7 +40,7 @@ QString TSocketTransport::Description() const {
 
 void TSocketTransport::Lost(const QString& reason) {
     FSocket->abort();
-    throw Exception(QStringLiteral("Se perdió la conexión con el servidor de aplicaciones %1: %2")
+    throw EConnectionLost(QStringLiteral("Se perdió la conexión con el servidor de aplicaciones %1: %2")
                         .arg(Description(), reason));
 }
 

@@ -1,8 +1,14 @@
 #pragma once
 // How requests reach an application server: one request map out, its reply map back.
 
+#include "platform/rtl/Exceptions.h"
+
 #include <QCborMap>
 #include <QString>
+
+/// The conversation with the server is over (the server went away or broke off): every later
+/// request on it fails the same way until a new connection is made.
+TESMAR_DECLARE_EXCEPTION(EConnectionLost, Exception)
 
 class TTransport {
 public:

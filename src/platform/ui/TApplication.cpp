@@ -11,6 +11,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QEvent>
 #include <QWidget>
 
 void EnsureGuiApplication() {
@@ -98,6 +99,40 @@ quintptr TApplication::Handle() const {
 QString TApplication::ExeName() const {
     QCoreApplication* app = QCoreApplication::instance();
     return app ? QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath() : QString();
+}
+
+namespace {
+
+class TUserInputWatcher : public QObject {
+public:
+    TUserInputWatcher(quint64& count, QObject* parent) : QObject(parent), FCount(count) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Shortcut:
+            ++FCount;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    quint64& FCount;
+};
+
+} // namespace
+
+void TApplication::WatchUserInput() {
+    if (FInputWatcher) return;
+    EnsureGuiApplication();
+    FInputWatcher = new TUserInputWatcher(FUserInputCount, QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(FInputWatcher);
 }
 
 void TApplication::SetHint(const QString& value) {

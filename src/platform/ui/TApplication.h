@@ -83,6 +83,12 @@ public:
         return form;
     }
 
+    /// Starts counting the user's key presses and mouse clicks (idempotent).
+    void WatchUserInput();
+    /// How many key presses and mouse clicks the user made since WatchUserInput: a failure raised
+    /// while it stays the same was not caused by a new action of the user (a repaint, a timer).
+    quint64 UserInputCount() const { return FUserInputCount; }
+
     TNotifyEvent OnModalBegin;
     TNotifyEvent OnModalEnd;
     void ModalStarted();
@@ -96,6 +102,8 @@ private:
     bool FTerminated = false;
     int FModalLevel = 0;
     mutable QWidget* FHandleWindow = nullptr;
+    QObject* FInputWatcher = nullptr;
+    quint64 FUserInputCount = 0;
 };
 
 /// The one application object, created on first use.

@@ -61,6 +61,7 @@ protected:
         gStClaveHost = kPassword;
         gStEmpresaHost = QStringLiteral("1C");
         FLector = Connect();
+        AntesDelFormulario();
 
         DtmPelmar = new TDtmPelmar(nullptr);
         DtmPelmar->AfterConstruction();
@@ -82,6 +83,9 @@ protected:
         qunsetenv("TESMAR_ROOT");
         DataTest::TearDown();
     }
+
+    /// Runs once the session context is filled, before the form starts (a test points it elsewhere).
+    virtual void AntesDelFormulario() {}
 
     /// The first row of `sql` as a second client reads it now.
     QVariantList Leido(const QString& sql) {

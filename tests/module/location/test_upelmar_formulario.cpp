@@ -54,7 +54,9 @@ protected:
         driver.AnswerModal(
             [opcion, ofrecida](TCustomForm& f) {
                 auto& menu = static_cast<TFrmMenu&>(f);
-                if (ofrecida >= 0) EXPECT_EQ(menu.RdoGrpOpciones->ItemIndex(), ofrecida);
+                if (ofrecida >= 0) {
+                    EXPECT_EQ(menu.RdoGrpOpciones->ItemIndex(), ofrecida);
+                }
                 menu.RdoGrpOpciones->SetItemIndex(opcion);
                 menu.BtnAceptar->Click();
                 return mrNone;
