@@ -98,6 +98,8 @@ bool TLoginDialog::TryLogIn() {
     QString error;
     try {
         FSession.LogIn(FServer->text(), FUser->text(), FPassword->text());
+    } catch (const EAbort&) {
+        error = QStringLiteral("Se canceló la conexión con el servidor de aplicaciones.");
     } catch (const Exception& e) {
         error = e.Message();
     } catch (const std::exception& e) {

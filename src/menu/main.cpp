@@ -3,6 +3,8 @@
 #include "menu/TLoginDialog.h"
 #include "menu/TMenuSession.h"
 #include "menu/TMenuWindow.h"
+#include "platform/remote/TTransport.h"
+#include "platform/ui/NetworkWait.h"
 #include "platform/ui/TApplication.h"
 
 #include <QApplication>
@@ -18,6 +20,8 @@ int main(int argc, char** argv) {
     // The suite speaks Spanish: calendars, month names and number editors follow it.
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia));
     LoadSpanishQtTranslations();
+    // Waits for the server show the wait form, whose Cancel ends them.
+    SetNetworkWaitHook({&NetworkWaiting, &NetworkWaitDone});
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Menú de Tesmar HCM"));

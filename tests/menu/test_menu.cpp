@@ -7,6 +7,8 @@
 #include "platform/rtl/DynLibs.h"
 #include "platform/rtl/TRegistry.h"
 #include "platform/rtl/WideStrings.h"
+#include "platform/remote/TTransport.h"
+#include "platform/ui/NetworkWait.h"
 #include "platform/ui/TApplication.h"
 
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -132,6 +135,41 @@ TEST_F(MenuTest, AServerThatDoesNotAnswerIsReportedInTheDialog) {
     dialog.PasswordEdit()->setText(QStringLiteral("x"));
     EXPECT_FALSE(dialog.TryLogIn());
     EXPECT_FALSE(dialog.ErrorLabel()->text().isEmpty());
+    EXPECT_FALSE(session.LoggedIn());
+}
+
+TEST_F(MenuTest, AServerThatAcceptsButNeverAnswersCanBeCancelledFromTheWaitForm) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    SetNetworkWaitHook({&NetworkWaiting, &NetworkWaitDone});
+    TMenuSession session;
+    TLoginDialog dialog(session, QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+    dialog.show();
+    dialog.UserEdit()->setText(QStringLiteral("ADMIN"));
+    dialog.PasswordEdit()->setText(QStringLiteral("x"));
+
+    // While the log-in waits, the wait form comes up; the user presses its Cancel.
+    QString waitText;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QStringLiteral("FrmEsperaRed") || !w->isVisible()) continue;
+            for (QLabel* label : w->findChildren<QLabel*>())
+                waitText += label->text() + u'\n';
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BtnCancelar")), Qt::LeftButton);
+            look.stop();
+        }
+    });
+    look.start(50);
+    QTest::mouseClick(dialog.LogInButton(), Qt::LeftButton);
+    SetNetworkWaitHook({});
+
+    EXPECT_TRUE(waitText.contains(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()))) << waitText.toStdString();
+    EXPECT_TRUE(waitText.contains(QStringLiteral("0h:00m:0"))) << waitText.toStdString();
+    // The log-in dialog stays, says what happened, and keeps what was typed.
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.ErrorLabel()->text().contains(QStringLiteral("Se canceló"))) << dialog.ErrorLabel()->text().toStdString();
+    EXPECT_EQ(dialog.UserEdit()->text(), QStringLiteral("ADMIN"));
     EXPECT_FALSE(session.LoggedIn());
 }
 

@@ -38,6 +38,7 @@
 #include "platform/report/TfrxPreviewForm.h"
 #include "platform/report/TfrxReport.h"
 #include "platform/remote/TTransport.h"
+#include "platform/ui/NetworkWait.h"
 #include "platform/ui/TDataModule.h"
 #include "platform/ui/TImageList.h"
 #include "platform/ui/TToolBar.h"
@@ -566,6 +567,7 @@ void TfrmFormaMaestro::FormCreate(TComponent*) {
     Application->OnHint = [this](TComponent* s) { MostrarAyuda(s); };
     Application->OnException = [this](TComponent* s, const Exception& e) { AppException(s, e); };
     Application->WatchUserInput();
+    SetNetworkWaitHook({&NetworkWaiting, &NetworkWaitDone});
     FGanchosAplicacion = true;
     ZNvgdrFrm->SetConfirmDelete(false);
     gBoActivarSound = false;

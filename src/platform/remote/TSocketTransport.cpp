@@ -2,12 +2,24 @@
 
 #include "platform/rtl/Exceptions.h"
 
-#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QMutex>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <mutex>
 
 namespace {
+
+QMutex gWaitLock;
+TNetworkWaitHook gWaitHook;
+
+TNetworkWaitHook WaitHook() {
+    QMutexLocker lock(&gWaitLock);
+    return gWaitHook;
+}
+
+// Short enough that the wait form answers a click at once.
+constexpr int kWaitSliceMs = 50;
 
 // Loads the TLS backend once, before sockets of several threads would race to do it.
 QSslSocket* NewSocket() {
@@ -18,11 +30,16 @@ QSslSocket* NewSocket() {
 
 } // namespace
 
+void SetNetworkWaitHook(TNetworkWaitHook hook) {
+    QMutexLocker lock(&gWaitLock);
+    gWaitHook = std::move(hook);
+}
+
 TSocketTransport::TSocketTransport(const QString& host, quint16 port, int timeoutMs)
     : FSocket(NewSocket()), FHost(host), FPort(port) {
     FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     FSocket->connectToHost(host, port);
-    if (!FSocket->waitForConnected(timeoutMs))
+    if (!Wait([this](int ms) { return FSocket->waitForConnected(ms); }, QDeadlineTimer(timeoutMs)))
         throw Exception(QStringLiteral("No fue posible conectar con el servidor de aplicaciones %1: %2")
                             .arg(Description(), FSocket->errorString()));
 }
@@ -38,6 +55,27 @@ QString TSocketTransport::Description() const {
     return QStringLiteral("%1:%2").arg(FHost).arg(FPort);
 }
 
+bool TSocketTransport::Wait(const std::function<bool(int ms)>& step, const QDeadlineTimer& deadline) {
+    const TNetworkWaitHook hook = WaitHook();
+    if (!hook.Waiting) return step(int(deadline.remainingTime()));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool waited = false;
+    struct Done {
+        const TNetworkWaitHook& Hook;
+        const bool& Waited;
+        ~Done() {
+            if (Waited && Hook.Done) Hook.Done();
+        }
+    } done{hook, waited};
+    for (;;) {
+        if (step(int(qMin<qint64>(kWaitSliceMs, deadline.remainingTime())))) return true;
+        if (FSocket->state() == QAbstractSocket::UnconnectedState || deadline.hasExpired()) return false;
+        waited = true;
+        hook.Waiting(Description(), elapsed.elapsed());
+    }
+}
+
 void TSocketTransport::Lost(const QString& reason) {
     FSocket->abort();
     throw EConnectionLost(QStringLiteral("Se perdió la conexión con el servidor de aplicaciones %1: %2")
@@ -45,23 +83,36 @@ void TSocketTransport::Lost(const QString& reason) {
 }
 
 QCborMap TSocketTransport::RoundTrip(const QCborMap& request, int timeoutMs) {
+    // A repaint or a timer run by the wait form must not talk over the request in progress.
+    if (FBusy) Abort();
+    FBusy = true;
+    struct Free {
+        bool& Busy;
+        ~Free() { Busy = false; }
+    } free{FBusy};
     if (FSocket->state() != QAbstractSocket::ConnectedState) Lost(QStringLiteral("la conexión está cerrada"));
     const QDeadlineTimer deadline(timeoutMs);
     const qint64 id = request.value(QStringLiteral("id")).toInteger();
 
     FSocket->write(EncodeFrame(request));
-    while (FSocket->bytesToWrite() > 0) {
-        if (!FSocket->waitForBytesWritten(int(deadline.remainingTime()))) {
-            if (FSocket->state() != QAbstractSocket::ConnectedState) Lost(FSocket->errorString());
-            if (deadline.hasExpired()) break;
+    try {
+        while (FSocket->bytesToWrite() > 0) {
+            if (!Wait([this](int ms) { return FSocket->waitForBytesWritten(ms); }, deadline)) {
+                if (FSocket->state() != QAbstractSocket::ConnectedState) Lost(FSocket->errorString());
+                if (deadline.hasExpired()) break;
+            }
         }
+    } catch (const EAbort&) {
+        // Half a frame cannot be taken back: the conversation is over.
+        FSocket->abort();
+        throw;
     }
 
     for (;;) {
         try {
             while (std::optional<QByteArray> payload = FReader.Next()) {
                 QCborMap reply = DecodeFramePayload(*payload);
-                // A reply to an earlier request that timed out is stale: skip it.
+                // A reply to an earlier request that timed out or was cancelled is stale: skip it.
                 if (reply.value(QStringLiteral("id")).toInteger() == id) return reply;
             }
         } catch (const EConvertError& e) {
@@ -71,7 +122,8 @@ QCborMap TSocketTransport::RoundTrip(const QCborMap& request, int timeoutMs) {
             throw Exception(QStringLiteral("El servidor de aplicaciones %1 no respondió en %2 segundos")
                                 .arg(Description())
                                 .arg(timeoutMs / 1000.0, 0, 'f', 1));
-        if (FSocket->bytesAvailable() == 0 && !FSocket->waitForReadyRead(int(deadline.remainingTime()))) {
+        if (FSocket->bytesAvailable() == 0 &&
+            !Wait([this](int ms) { return FSocket->waitForReadyRead(ms); }, deadline)) {
             if (FSocket->state() != QAbstractSocket::ConnectedState) Lost(FSocket->errorString());
             continue;
         }
@@ -86,7 +138,7 @@ void TSocketTransport::StartTls(const QList<QSslCertificate>& caCertificates, in
     config.setProtocol(QSsl::TlsV1_2OrLater);
     FSocket->setSslConfiguration(config);
     FSocket->startClientEncryption();
-    if (!FSocket->waitForEncrypted(timeoutMs)) {
+    if (!Wait([this](int ms) { return FSocket->waitForEncrypted(ms); }, QDeadlineTimer(timeoutMs))) {
         QStringList reasons;
         for (const QSslError& e : FSocket->sslHandshakeErrors())
             reasons << e.errorString();

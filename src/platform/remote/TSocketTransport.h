@@ -5,8 +5,10 @@
 #include "platform/remote/TTransport.h"
 #include "platform/remote/WireFormat.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QSslCertificate>
+#include <functional>
 #include <memory>
 
 class QSslSocket;
@@ -27,10 +29,15 @@ public:
 
 private:
     [[noreturn]] void Lost(const QString& reason);
+    /// Runs `step` (a socket wait of at most the given milliseconds) in short slices until it
+    /// succeeds, the socket closes or the deadline passes, telling the wait hook in between.
+    /// Raises EAbort when the user cancels.
+    bool Wait(const std::function<bool(int ms)>& step, const QDeadlineTimer& deadline);
 
     std::unique_ptr<QSslSocket> FSocket;
     QString FHost;
     quint16 FPort;
     TFrameReader FReader;
     bool FEncrypted = false;
+    bool FBusy = false;
 };

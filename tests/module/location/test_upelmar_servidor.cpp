@@ -1,6 +1,6 @@
 // The location form on a tesmar-appserver process of its own, which the tests stop and start again
-// while the user works: a lost server is one message, the pending edit survives and reaches the
-// database once the user reconnects.
+// or pause while the user works: a lost server is one message, a silent one shows the wait form with
+// a Cancel, and the pending edit survives and reaches the database once the server is back.
 
 #include "FrmPelmarFixture.h"
 
@@ -8,10 +8,14 @@
 #include "platform/ui/TEdit.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 
 using namespace location_test;
 
@@ -39,9 +43,13 @@ public:
     }
     void Detener() {
         if (FProceso.state() == QProcess::NotRunning) return;
+        Reanudar();
         FProceso.kill();
         FProceso.waitForFinished(10000);
     }
+    /// The process stops answering without closing its connections, and later goes on.
+    void Pausar() { ::kill(pid_t(FProceso.processId()), SIGSTOP); }
+    void Reanudar() { ::kill(pid_t(FProceso.processId()), SIGCONT); }
     QString Direccion() const { return QStringLiteral("127.0.0.1:%1").arg(FPort); }
 
 private:
@@ -74,8 +82,56 @@ protected:
         QTest::mouseClick(b->Widget(), Qt::LeftButton);
     }
 
+    /// Types `texto` over the building box of the form view, as the user does.
+    void EscribirEdificio(const QString& texto) {
+        QLineEdit* edificio = FForm->DBEdtEdiFici->LineEdit();
+        edificio->setFocus();
+        QTest::keyClick(edificio, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edificio, texto);
+    }
+    QString EdificioGuardado(int rmt) {
+        return Leido(QStringLiteral("SELECT EDI_FICI FROM SO_UBIFI WHERE COD_EMPR = 1 AND RMT_UBIF = %1").arg(rmt))
+            .value(0)
+            .toString()
+            .trimmed();
+    }
+
     std::unique_ptr<TServidorProceso> FServidor;
 };
+
+TEST_F(FrmPelmarServidorTest, AServerThatStopsAnsweringShowsTheWaitFormWhoseCancelKeepsTheEdit) {
+    ASSERT_TRUE(FForm);
+    FForm->Widget()->show();
+    SClientDataSet* q = Ubicaciones();
+    ASSERT_FALSE(q->IsEmpty());
+    const int rmt = q->FieldByName(QStringLiteral("RMT_UBIF"))->AsInteger();
+    EscribirEdificio(QStringLiteral("Bloque C"));
+    FServidor->Pausar();
+
+    QString espera;
+    QTimer mirar;
+    QObject::connect(&mirar, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QStringLiteral("FrmEsperaRed") || !w->isVisible()) continue;
+            for (QLabel* l : w->findChildren<QLabel*>())
+                espera += l->text();
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BtnCancelar")), Qt::LeftButton);
+            mirar.stop();
+        }
+    });
+    mirar.start(50);
+    Clic(nbPost);
+    EXPECT_TRUE(espera.contains(FServidor->Direccion())) << espera.toStdString();
+    // Cancelled quietly: the edit is still there to save.
+    EXPECT_TRUE(driver.Met().isEmpty());
+    EXPECT_EQ(q->State(), dsEdit);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("EDI_FICI"))->AsString().trimmed(), QStringLiteral("Bloque C"));
+
+    FServidor->Reanudar();
+    Clic(nbPost);
+    EXPECT_EQ(q->State(), dsBrowse);
+    EXPECT_EQ(EdificioGuardado(rmt), QStringLiteral("Bloque C"));
+}
 
 TEST_F(FrmPelmarServidorTest, ALostServerIsOneQuestionAndThePendingEditReachesTheDatabaseOnceBack) {
     ASSERT_TRUE(FForm);
@@ -85,10 +141,7 @@ TEST_F(FrmPelmarServidorTest, ALostServerIsOneQuestionAndThePendingEditReachesTh
     const int rmt = q->FieldByName(QStringLiteral("RMT_UBIF"))->AsInteger();
 
     // The user changes the building in the form view, then the server goes away.
-    QLineEdit* edificio = FForm->DBEdtEdiFici->LineEdit();
-    edificio->setFocus();
-    QTest::keyClick(edificio, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edificio, QStringLiteral("Torre Norte"));
+    EscribirEdificio(QStringLiteral("Torre Norte"));
     FServidor->Detener();
 
     QStringList preguntas;
@@ -123,11 +176,7 @@ TEST_F(FrmPelmarServidorTest, ALostServerIsOneQuestionAndThePendingEditReachesTh
     Clic(nbPost);
     EXPECT_EQ(q->State(), dsBrowse);
     EXPECT_EQ(q->ChangeCount(), 0);
-    EXPECT_EQ(Leido(QStringLiteral("SELECT EDI_FICI FROM SO_UBIFI WHERE COD_EMPR = 1 AND RMT_UBIF = %1").arg(rmt))
-                  .value(0)
-                  .toString()
-                  .trimmed(),
-              QStringLiteral("Torre Norte"));
+    EXPECT_EQ(EdificioGuardado(rmt), QStringLiteral("Torre Norte"));
 }
 
 } // namespace
