@@ -357,7 +357,6 @@ void TFrmUDRepor::HabilitarResultado(bool pBoHabilitar) {
 
 void TFrmUDRepor::PrepararReporte(TfrxReport& pReporte) {
     pReporte.SetReportTitle(QStringLiteral("Reporte Dinámico ") + gStTituloForma);
-    TNvFrxDataSet::PrepararDataSets(pReporte);
     pReporte.PrepareReport();
 }
 

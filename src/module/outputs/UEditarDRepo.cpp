@@ -71,6 +71,8 @@ TFrmEditarDRepo::TFrmEditarDRepo(TComponent* AOwner) : TForm(AOwner) {
 
     frxRptDiseno = new TfrxReport(this);
     frxRptDiseno->SetName(QStringLiteral("frxRptDiseno"));
+    NvFrxDBComponents1 = new TNvFrxDBComponents(this);
+    NvFrxDBComponents1->SetName(QStringLiteral("NvFrxDBComponents1"));
     AgregarFuncionesTesmar(*frxRptDiseno);
     // The same variables the builder offers, so that the designer's preview runs the definition.
     frxRptDiseno->OnGetValue = [this](const QString& VarName, QVariant& Value) {
@@ -89,6 +91,7 @@ bool TFrmEditarDRepo::EditarReporteDinamico(TCustomRemoteServer* pDCServidor, TD
     SetCaption(QStringLiteral("Tesmar - ") + pStTituloForma);
     QrDRepo->SetRemoteServer(pDCServidor);
     CdsGnEmpre->SetRemoteServer(pDCServidor);
+    NvFrxDBComponents1->SetDefaultDatabase(pDCServidor);
     frxDBDtsDatos->SetDataSet(pCds);
     AbrirEmpresa(CdsGnEmpre, gSmCodiEmpr);
     struct TCerrar {
@@ -173,7 +176,6 @@ void TFrmEditarDRepo::DisenarReporte() {
     frxRptDiseno->AddDataSet(frxDBDtsGnEmpre);
     frxRptDiseno->AddDataSet(frxDBDtsDatos);
     frxRptDiseno->SetReportTitle(QStringLiteral("Reporte Dinámico ") + gStTituloForma);
-    TNvFrxDataSet::PrepararDataSets(*frxRptDiseno);
     if (!frxRptDiseno->DesignReport()) return;
     QByteArray disenado;
     {

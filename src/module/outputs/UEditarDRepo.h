@@ -12,6 +12,7 @@ class TCustomRemoteServer;
 class TDataSet;
 class TEdit;
 class TLabel;
+class TNvFrxDBComponents;
 class TfrxDBDataset;
 class TfrxReport;
 class TZsListCodigo;
@@ -36,6 +37,8 @@ public:
     TfrxDBDataset* frxDBDtsDatos = nullptr;
     /// The definition being redesigned.
     TfrxReport* frxRptDiseno = nullptr;
+    /// The server of the report datasets that run their own SQL.
+    TNvFrxDBComponents* NvFrxDBComponents1 = nullptr;
 
     QString gStNombProg;
     QString gStCodiUsua;

@@ -8,6 +8,7 @@
 #include "platform/rtl/Variants.h"
 
 #include <QDateTime>
+#include <mutex>
 
 namespace {
 
@@ -37,9 +38,23 @@ bool EsFecha(TFieldType type) {
 
 } // namespace
 
+void RegistrarNvFrxDataSet() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        frxRegisterDataSetClass({QStringLiteral("TNvFrxDataSet"), QStringLiteral("Consulta SQL del servidor"),
+                                 [](TfrxReport& report) -> TfrxCustomQuery* {
+                                     return TNvFrxDataSet::DesignCreate(&report, &report);
+                                 }});
+    });
+}
+
+// Load-time registration, as the unit's initialisation does.
+[[maybe_unused]] static const bool gBoNvFrxDataSetRegistrado = (RegistrarNvFrxDataSet(), true);
+
 // ---- TNvFrxDBComponents -------------------------------------------------------------------------
 
 TNvFrxDBComponents::TNvFrxDBComponents(TComponent* AOwner) : TComponent(AOwner) {
+    RegistrarNvFrxDataSet();
     FOldComponents = CurrentComponents();
     CurrentComponents() = this;
 }
@@ -58,7 +73,7 @@ void TNvFrxDBComponents::SetDefaultDatabase(TCustomRemoteServer* value) {
 
 // ---- TNvFrxDataSet ------------------------------------------------------------------------------
 
-TNvFrxDataSet::TNvFrxDataSet(TComponent* AOwner) : TfrxDBDataset(AOwner) {
+TNvFrxDataSet::TNvFrxDataSet(TComponent* AOwner) : TfrxCustomQuery(AOwner) {
     FQuery = new SClientDataSet(this);
     FQuery->SetName(QStringLiteral("FQuery"));
     FQuery->SetProviderName(QStringLiteral("DtsPTemporal"));
@@ -126,8 +141,8 @@ void TNvFrxDataSet::UpdateParams(TfrxReport* pReport) {
     TParams& params = FQuery->Params();
     for (int i = 0; i < params.Count(); ++i) {
         TParam& param = params[i];
-        const TNvFrxParam* own = nullptr;
-        for (const TNvFrxParam& p : FParams)
+        const TfrxQueryParam* own = nullptr;
+        for (const TfrxQueryParam& p : Params())
             if (p.Name.compare(param.Name(), Qt::CaseInsensitive) == 0) own = &p;
         if (!own) continue;
         param.Clear();
@@ -150,10 +165,4 @@ void TNvFrxDataSet::BeforeStartReport(TfrxReport* pReport) {
     FQuery->Close();
     UpdateParams(pReport);
     if (!FStrings.Text().trimmed().isEmpty()) FQuery->Open();
-}
-
-void TNvFrxDataSet::PrepararDataSets(TfrxReport& pReport) {
-    for (const QString& name : pReport.DataSetNames())
-        if (auto* dataSet = qobject_cast<TNvFrxDataSet*>(pReport.FindDataSet(name)))
-            dataSet->BeforeStartReport(&pReport);
 }

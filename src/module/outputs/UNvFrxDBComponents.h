@@ -6,7 +6,7 @@
 
 #include "platform/db/TCustomRemoteServer.h"
 #include "platform/remote/ProviderTypes.h"
-#include "platform/report/TfrxDBDataset.h"
+#include "platform/report/TfrxCustomQuery.h"
 #include "platform/rtl/TStringList.h"
 
 #include <QPointer>
@@ -36,19 +36,12 @@ private:
     QPointer<TNvFrxDBComponents> FOldComponents;
 };
 
-/// A parameter of the report: its value is the report expression, evaluated before the dataset
-/// opens.
-struct TNvFrxParam {
-    QString Name;
-    TFieldType DataType = TFieldType::ftUnknown;
-    QString Expression;
-    /// Taken when the expression is blank.
-    QVariant Value;
-};
+/// Registers TNvFrxDataSet with the report engine, so that definitions hold it and the designer
+/// offers it (once; later calls do nothing).
+void RegistrarNvFrxDataSet();
 
-class TNvFrxDataSet : public TfrxDBDataset {
+class TNvFrxDataSet : public TfrxCustomQuery {
     Q_OBJECT
-    Q_PROPERTY(QStringList SQL READ SQLLines WRITE SetSQLLines)
 
 public:
     /// Makes its own client dataset the one it reads and takes the default database.
@@ -67,14 +60,12 @@ public:
     bool Connected() const { return DataBase() != nullptr; }
 
     TStringList& SQL() { return FStrings; }
-    QStringList SQLLines() const { return FStrings.ToStringList(); }
-    void SetSQLLines(const QStringList& lines);
+    QStringList SQLLines() const override { return FStrings.ToStringList(); }
+    void SetSQLLines(const QStringList& lines) override;
 
-    /// The report parameters, matched by name to the parameters of the SQL text.
-    QList<TNvFrxParam>& ReportParams() { return FParams; }
     /// Names of the fields the report may use: the aliases, else the query's fields; empty while
     /// the dataset has neither aliases nor SQL.
-    QStringList GetFieldList();
+    QStringList GetFieldList() override;
     /// Field aliases set for the designer ("FIELD=Alias"), kept as given.
     QStringList FieldAliases;
 
@@ -86,16 +77,13 @@ public:
     /// Copies the SQL text into the client dataset (which parses its parameters) and binds them
     /// from the report parameters; `pReport` evaluates the expressions (null: none evaluated).
     void UpdateParams(TfrxReport* pReport);
-    /// Sets the database again and reopens the query with the parameters bound.
-    void BeforeStartReport(TfrxReport* pReport);
-
-    /// Runs BeforeStartReport for every report dataset of this class the report names.
-    static void PrepararDataSets(TfrxReport& pReport);
+    /// Sets the database again and reopens the query with the parameters bound; the report runs
+    /// it before it prepares.
+    void BeforeStartReport(TfrxReport* pReport) override;
 
 private:
     SClientDataSet* FQuery = nullptr;
     QPointer<TCustomRemoteServer> FDataBase;
     TStringList FStrings;
-    QList<TNvFrxParam> FParams;
     bool FLock = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/report/TfrxDBDataset.h"
 
 #include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
 
 namespace {
 QList<TfrxDBDataset*>& LiveDataSets() {
@@ -23,6 +24,14 @@ void TfrxDBDataset::SetDataSet(TDataSet* value) {
     if (FDataSet) FDataSet->RemoveFreeNotification(this);
     FDataSet = value;
     if (FDataSet) FDataSet->FreeNotification(this);
+}
+
+QStringList TfrxDBDataset::GetFieldList() {
+    if (!FDataSet) return {};
+    QStringList names;
+    for (const TField* field : FDataSet->Fields())
+        names.append(field->FieldName());
+    return names.isEmpty() ? FDataSet->FieldDefs().Names() : names;
 }
 
 TfrxDBDataset* TfrxDBDataset::Find(const QString& userName) {

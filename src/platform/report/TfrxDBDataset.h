@@ -21,6 +21,9 @@ public:
     TDataSet* DataSet() const { return FDataSet; }
     void SetDataSet(TDataSet* value);
 
+    /// Names of the fields a report may use: the dataset's fields, else its field definitions.
+    virtual QStringList GetFieldList();
+
     /// The live report dataset of that user name (case-insensitive), the latest created first.
     static TfrxDBDataset* Find(const QString& userName);
 

@@ -19,6 +19,7 @@
 #include "platform/report/TfrxReportPage.h"
 #include "platform/report/TfrxReportSummary.h"
 #include "platform/report/TfrxReportTitle.h"
+#include "platform/report/TfrxShapeView.h"
 #include "platform/report/TfrxTextMetrics.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Variants.h"
@@ -319,6 +320,9 @@ QList<TfrxPreparedObject> TfrxEngine::RenderBand(TfrxBand* band, double& height)
             o.Center = picture->Center();
         } else if (qobject_cast<TfrxLineView*>(object)) {
             o.Kind = TfrxPreparedObject::pkLine;
+        } else if (qobject_cast<TfrxShapeView*>(object)) {
+            o.Kind = TfrxPreparedObject::pkText; // a text box without text: fill and frame
+            o.GapX = o.GapY = 0;
         } else {
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "platform/report/TfrxComponent.h"
 #include "platform/report/TfrxCustomExportFilter.h"
+#include "platform/report/TfrxCustomQuery.h"
 #include "platform/report/TfrxDBDataset.h"
 #include "platform/report/TfrxDesignerForm.h"
 #include "platform/report/TfrxEngine.h"
@@ -41,34 +42,51 @@ TfrxComponent* TfrxReport::FindObject(const QString& name) const {
 
 void TfrxReport::AddDataSet(TfrxDBDataset* dataSet) {
     if (!dataSet) return;
-    for (const auto& ds : FDataSets)
-        if (ds == dataSet) return;
-    FPendingDataSets.removeAll(dataSet->UserName());
-    FDataSets.append(dataSet);
+    for (const TDataSetEntry& entry : FDataSets)
+        if (entry.Live == dataSet) return;
+    // A name read from a stream keeps its place when its dataset comes.
+    for (TDataSetEntry& entry : FDataSets)
+        if (entry.Pending && entry.Name.compare(dataSet->UserName(), Qt::CaseInsensitive) == 0) {
+            entry.Live = dataSet;
+            entry.Pending = false;
+            return;
+        }
+    FDataSets.append({dataSet->UserName(), dataSet, false});
 }
 
 void TfrxReport::RemoveDataSet(TfrxDBDataset* dataSet) {
-    FDataSets.removeAll(dataSet);
+    FDataSets.removeIf([dataSet](const TDataSetEntry& entry) { return entry.Live == dataSet; });
 }
 
 void TfrxReport::AddDataSetName(const QString& userName) {
-    if (!DataSetNames().contains(userName, Qt::CaseInsensitive)) FPendingDataSets.append(userName);
+    if (!DataSetNames().contains(userName, Qt::CaseInsensitive)) FDataSets.append({userName, nullptr, true});
 }
 
 TfrxDBDataset* TfrxReport::FindDataSet(const QString& userName) const {
     if (userName.isEmpty()) return nullptr;
-    for (const auto& ds : FDataSets)
-        if (ds && ds->UserName().compare(userName, Qt::CaseInsensitive) == 0) return ds;
-    for (const QString& pending : FPendingDataSets)
-        if (pending.compare(userName, Qt::CaseInsensitive) == 0) return TfrxDBDataset::Find(pending);
+    for (const TDataSetEntry& entry : FDataSets)
+        if (entry.Live && entry.Live->UserName().compare(userName, Qt::CaseInsensitive) == 0) return entry.Live;
+    for (const TDataSetEntry& entry : FDataSets)
+        if (entry.Pending && entry.Name.compare(userName, Qt::CaseInsensitive) == 0)
+            return TfrxDBDataset::Find(entry.Name);
     return nullptr;
 }
 
 QStringList TfrxReport::DataSetNames() const {
     QStringList names;
-    for (const auto& ds : FDataSets)
-        if (ds) names.append(ds->UserName());
-    return names + FPendingDataSets;
+    for (const TDataSetEntry& entry : FDataSets)
+        if (entry.Live)
+            names.append(entry.Live->UserName());
+        else if (entry.Pending)
+            names.append(entry.Name);
+    return names;
+}
+
+QList<TfrxDBDataset*> TfrxReport::OwnDataSets() const {
+    QList<TfrxDBDataset*> own;
+    for (const TDataSetEntry& entry : FDataSets)
+        if (entry.Live && entry.Live->Owner() == this) own.append(entry.Live);
+    return own;
 }
 
 void TfrxReport::AddFunction(const QString& declaration, const QString& category, const QString& description,
@@ -97,13 +115,16 @@ const TfrxFunction* TfrxReport::FindFunction(const QString& name) const {
 void TfrxReport::Clear() {
     for (TfrxReportPage* page : Pages())
         delete page;
+    for (TfrxDBDataset* own : OwnDataSets())
+        delete own;
     FDataSets.clear();
-    FPendingDataSets.clear();
     FVariables.Clear();
     FPreparedPages.Clear();
 }
 
 bool TfrxReport::PrepareReport(bool clearLastReport) {
+    for (const QString& name : DataSetNames())
+        if (auto* query = qobject_cast<TfrxCustomQuery*>(FindDataSet(name))) query->BeforeStartReport(this);
     TfrxPreparedPages pages;
     TfrxEngine(*this).Run(pages);
     const bool any = pages.Count() > 0;
@@ -140,21 +161,7 @@ void TfrxReport::ShowPreparedReport() {
 }
 
 bool TfrxReport::DesignReport() {
-    QByteArray before;
-    {
-        QBuffer out(&before);
-        out.open(QIODevice::WriteOnly);
-        SaveToStream(out);
-    }
-    const QList<QPointer<TfrxDBDataset>> liveDataSets = FDataSets;
-    auto restore = [&] {
-        QBuffer in(&before);
-        in.open(QIODevice::ReadOnly);
-        LoadFromStream(in);
-        // Loading forgets the live datasets; the ones the report held stay the very same objects.
-        for (const auto& ds : liveDataSets)
-            if (ds) AddDataSet(ds);
-    };
+    const QByteArray before = Definition();
     auto* form = new TfrxDesignerForm(this, this);
     FDesignerForm = form;
     bool accepted = false;
@@ -164,12 +171,12 @@ bool TfrxReport::DesignReport() {
     } catch (...) {
         FDesignerForm = nullptr;
         form->Free();
-        restore();
+        Restore(before);
         throw;
     }
     FDesignerForm = nullptr;
     form->Free();
-    if (!accepted) restore();
+    if (!accepted) Restore(before);
     return accepted;
 }
 
@@ -215,14 +222,34 @@ void TfrxReport::LoadFromFile(const QString& fileName) {
 }
 
 void TfrxReport::Assign(const TfrxReport& source) {
-    QByteArray bytes;
-    QBuffer out(&bytes);
-    out.open(QIODevice::WriteOnly);
-    source.SaveToStream(out);
+    QByteArray bytes = source.Definition();
     QBuffer in(&bytes);
     in.open(QIODevice::ReadOnly);
     LoadFromStream(in);
-    // Datasets the source holds directly stay the very same objects.
-    for (const auto& ds : source.FDataSets)
+    // Datasets the source holds directly stay the very same objects; its own ones were copied.
+    const QList<TfrxDBDataset*> sourceOwn = source.OwnDataSets();
+    for (const TDataSetEntry& entry : source.FDataSets)
+        if (entry.Live && !sourceOwn.contains(entry.Live.data())) AddDataSet(entry.Live);
+}
+
+QByteArray TfrxReport::Definition() const {
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    SaveToStream(out);
+    return bytes;
+}
+
+void TfrxReport::Restore(const QByteArray& definition) {
+    const QList<TfrxDBDataset*> own = OwnDataSets();
+    QList<QPointer<TfrxDBDataset>> live;
+    for (const TDataSetEntry& entry : FDataSets)
+        if (entry.Live && !own.contains(entry.Live.data())) live.append(entry.Live);
+    QByteArray bytes = definition;
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    LoadFromStream(in);
+    // Loading forgets the live datasets; the ones the report held stay the very same objects.
+    for (const auto& ds : live)
         if (ds) AddDataSet(ds);
 }

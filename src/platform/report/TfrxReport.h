@@ -56,6 +56,9 @@ public:
     TfrxDBDataset* FindDataSet(const QString& userName) const;
     /// User names of the report's datasets, in order.
     QStringList DataSetNames() const;
+    /// The report datasets the definition itself holds (owned by the report, stored whole), in
+    /// order.
+    QList<TfrxDBDataset*> OwnDataSets() const;
 
     TfrxVariables& Variables() { return FVariables; }
     const TfrxVariables& Variables() const { return FVariables; }
@@ -105,14 +108,25 @@ public:
     void LoadFromFile(const QString& fileName);
     /// Copies the definition of another report (through a stream).
     void Assign(const TfrxReport& source);
+    /// The definition as SaveToStream writes it.
+    QByteArray Definition() const;
+    /// Puts back a definition taken with Definition(); the live datasets the report holds now
+    /// stay the very same objects.
+    void Restore(const QByteArray& definition);
 
     TfrxGetValueEvent OnGetValue;
     TNotifyEvent OnPreview;
 
 private:
     QString FReportTitle;
-    QList<QPointer<TfrxDBDataset>> FDataSets;
-    QStringList FPendingDataSets; // names read from a stream and not yet found
+    // The report's datasets in order: live ones, and names read from a stream that are looked up
+    // among the live report datasets when needed.
+    struct TDataSetEntry {
+        QString Name;
+        QPointer<TfrxDBDataset> Live;
+        bool Pending = false;
+    };
+    QList<TDataSetEntry> FDataSets;
     TfrxVariables FVariables;
     QList<TfrxFunction> FFunctions;
     TfrxPreparedPages FPreparedPages;

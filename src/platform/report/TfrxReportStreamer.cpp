@@ -2,6 +2,7 @@
 
 #include "platform/report/TfrxBand.h"
 #include "platform/report/TfrxChild.h"
+#include "platform/report/TfrxCustomQuery.h"
 #include "platform/report/TfrxDBDataset.h"
 #include "platform/report/TfrxDetailData.h"
 #include "platform/report/TfrxGroupFooter.h"
@@ -17,7 +18,10 @@
 #include "platform/report/TfrxReportPage.h"
 #include "platform/report/TfrxReportSummary.h"
 #include "platform/report/TfrxReportTitle.h"
+#include "platform/report/TfrxShapeView.h"
+#include "platform/db/FieldFactory.h"
 
+#include <QBuffer>
 #include <QMetaProperty>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -54,6 +58,7 @@ const QHash<QString, ClassInfo>& Classes() {
         {"TfrxMemoView", Make<TfrxMemoView>(Level::View)},
         {"TfrxPictureView", Make<TfrxPictureView>(Level::View)},
         {"TfrxLineView", Make<TfrxLineView>(Level::View)},
+        {"TfrxShapeView", Make<TfrxShapeView>(Level::View)},
     };
     return classes;
 }
@@ -66,6 +71,8 @@ QString PropertyText(const QVariant& v) {
         return QString::fromLatin1(v.toByteArray().toBase64());
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::QStringList:
+        return v.toStringList().join(QLatin1Char('\n'));
     default:
         return v.toString();
     }
@@ -81,6 +88,35 @@ void WriteProperties(QXmlStreamWriter& x, const QObject& object, bool withName =
     }
 }
 
+bool IsDateType(TFieldType type) {
+    return type == TFieldType::ftDate || type == TFieldType::ftTime || type == TFieldType::ftDateTime ||
+           type == TFieldType::ftTimeStamp;
+}
+
+void WriteDataSet(QXmlStreamWriter& x, const TfrxReport& report, const QString& name) {
+    auto* query = qobject_cast<TfrxCustomQuery*>(report.FindDataSet(name));
+    if (!query || query->Owner() != &report || !frxFindDataSetClass(query->ClassName())) {
+        // A dataset of the program: the definition names it and the program supplies it.
+        x.writeEmptyElement(QStringLiteral("DataSet"));
+        x.writeAttribute(QStringLiteral("UserName"), name);
+        return;
+    }
+    x.writeStartElement(QStringLiteral("DataSet"));
+    x.writeAttribute(QStringLiteral("Class"), query->ClassName());
+    WriteProperties(x, *query);
+    for (const TfrxQueryParam& param : query->Params()) {
+        x.writeEmptyElement(QStringLiteral("Param"));
+        x.writeAttribute(QStringLiteral("Name"), param.Name);
+        x.writeAttribute(QStringLiteral("DataType"), FieldTypeName(param.DataType));
+        x.writeAttribute(QStringLiteral("Expression"), param.Expression);
+        if (!param.Value.isNull() && param.Value.isValid())
+            x.writeAttribute(QStringLiteral("Value"), IsDateType(param.DataType)
+                                                          ? param.Value.toDateTime().toString(Qt::ISODateWithMs)
+                                                          : param.Value.toString());
+    }
+    x.writeEndElement();
+}
+
 void WriteComponent(QXmlStreamWriter& x, const TfrxComponent& component) {
     x.writeStartElement(component.ClassName());
     WriteProperties(x, component);
@@ -92,6 +128,26 @@ void WriteComponent(QXmlStreamWriter& x, const TfrxComponent& component) {
 class Reader {
 public:
     Reader(TfrxReport& report, QIODevice& stream) : report(report), x(&stream) {}
+
+    /// Reads a fragment of objects into `owner`, each renamed.
+    QList<TfrxComponent*> ReadFragment(TComponent* owner, const std::function<QString(const QString&)>& rename) {
+        Rename = rename;
+        if (!NextElement() || x.name() != QLatin1String("TfrxObjects"))
+            Fail(QStringLiteral("the document is not a list of report objects"));
+        if (x.attributes().value(QStringLiteral("FormatVersion")) != kFormatVersion)
+            Fail(QStringLiteral("unknown format version"));
+        QList<TfrxComponent*> objects;
+        try {
+            while (NextChild())
+                objects.append(ReadComponent(owner, Level::View));
+        } catch (...) {
+            qDeleteAll(objects);
+            throw;
+        }
+        for (TfrxComponent* object : objects)
+            object->EndLoading();
+        return objects;
+    }
 
     void Read() {
         if (!NextElement() || x.name() != QLatin1String("TfrxReport"))
@@ -119,6 +175,7 @@ public:
 private:
     TfrxReport& report;
     QXmlStreamReader x;
+    std::function<QString(const QString&)> Rename;
 
     [[noreturn]] void Fail(const QString& what) const {
         throw EfrxReportError(
@@ -160,7 +217,10 @@ private:
                          .arg(QString::fromLatin1(meta->className()), name));
             const QMetaProperty p = meta->property(index);
             QVariant value = a.value().toString();
-            if (p.metaType().id() == QMetaType::QByteArray) {
+            if (p.metaType().id() == QMetaType::QStringList) {
+                const QString text = value.toString();
+                value = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+            } else if (p.metaType().id() == QMetaType::QByteArray) {
                 auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1(),
                                                               QByteArray::AbortOnBase64DecodingErrors);
                 if (!decoded) Fail(QStringLiteral("property %1 is not base64").arg(name));
@@ -191,11 +251,48 @@ private:
         while (NextChild()) {
             if (x.name() != QLatin1String("DataSet"))
                 Fail(QStringLiteral("unexpected element %1").arg(x.name()));
-            const QString userName = x.attributes().value(QStringLiteral("UserName")).toString();
+            const auto a = x.attributes();
+            if (a.hasAttribute(QStringLiteral("Class"))) {
+                ReadOwnDataSet(a.value(QStringLiteral("Class")).toString());
+                continue;
+            }
+            const QString userName = a.value(QStringLiteral("UserName")).toString();
             if (userName.isEmpty()) Fail(QStringLiteral("a dataset without a user name"));
             report.AddDataSetName(userName);
             if (NextChild()) Fail(QStringLiteral("unexpected element %1").arg(x.name()));
         }
+    }
+
+    void ReadOwnDataSet(const QString& className) {
+        const TfrxDataSetClass* dataSetClass = frxFindDataSetClass(className);
+        if (!dataSetClass) Fail(QStringLiteral("unknown dataset class %1").arg(className));
+        TfrxCustomQuery* query = dataSetClass->Create(report);
+        query->BeginLoading();
+        SetProperties(*query, {QStringLiteral("Class")});
+        if (query->UserName().isEmpty()) Fail(QStringLiteral("a dataset without a user name"));
+        report.AddDataSet(query);
+        while (NextChild()) {
+            if (x.name() != QLatin1String("Param")) Fail(QStringLiteral("unexpected element %1").arg(x.name()));
+            const auto a = x.attributes();
+            TfrxQueryParam param;
+            param.Name = a.value(QStringLiteral("Name")).toString();
+            if (param.Name.isEmpty()) Fail(QStringLiteral("a parameter without a name"));
+            param.DataType = FieldTypeOf(a.value(QStringLiteral("DataType")).toString());
+            param.Expression = a.value(QStringLiteral("Expression")).toString();
+            if (a.hasAttribute(QStringLiteral("Value"))) {
+                const QString text = a.value(QStringLiteral("Value")).toString();
+                param.Value = IsDateType(param.DataType) ? QVariant(QDateTime::fromString(text, Qt::ISODateWithMs))
+                                                         : QVariant(text);
+            }
+            query->Params().append(param);
+            if (NextChild()) Fail(QStringLiteral("unexpected element %1").arg(x.name()));
+        }
+    }
+
+    TFieldType FieldTypeOf(const QString& name) const {
+        for (int i = 0; i <= int(TFieldType::ftWideMemo); ++i)
+            if (FieldTypeName(TFieldType(i)) == name) return TFieldType(i);
+        Fail(QStringLiteral("unknown data type %1").arg(name));
     }
 
     void ReadVariables() {
@@ -211,18 +308,24 @@ private:
         }
     }
 
-    void ReadComponent(TComponent* owner, Level expected) {
+    TfrxComponent* ReadComponent(TComponent* owner, Level expected) {
         const QString className = x.name().toString();
         const auto it = Classes().constFind(className);
         if (it == Classes().constEnd()) Fail(QStringLiteral("unknown element %1").arg(className));
         if (it->Kind != expected) Fail(QStringLiteral("%1 cannot stand here").arg(className));
         TfrxComponent* component = it->Create(owner);
         component->BeginLoading();
-        SetProperties(*component);
+        if (Rename) {
+            component->SetName(Rename(x.attributes().value(QStringLiteral("Name")).toString()));
+            SetProperties(*component, {QStringLiteral("Name")});
+        } else {
+            SetProperties(*component);
+        }
         while (NextChild()) {
             if (expected == Level::View) Fail(QStringLiteral("%1 holds no objects").arg(className));
             ReadComponent(component, expected == Level::Page ? Level::Band : Level::View);
         }
+        return component;
     }
 };
 
@@ -237,10 +340,8 @@ void TfrxReportStreamer::Save(const TfrxReport& report, QIODevice& stream) {
     // The report's own component name is not part of the definition.
     WriteProperties(x, report, false);
     x.writeStartElement(QStringLiteral("DataSets"));
-    for (const QString& name : report.DataSetNames()) {
-        x.writeEmptyElement(QStringLiteral("DataSet"));
-        x.writeAttribute(QStringLiteral("UserName"), name);
-    }
+    for (const QString& name : report.DataSetNames())
+        WriteDataSet(x, report, name);
     x.writeEndElement();
     x.writeStartElement(QStringLiteral("Variables"));
     for (const TfrxVariable& v : report.Variables().Items()) {
@@ -255,6 +356,29 @@ void TfrxReportStreamer::Save(const TfrxReport& report, QIODevice& stream) {
     x.writeEndElement();
     x.writeEndDocument();
     if (x.hasError()) throw EfrxReportError(QStringLiteral("The report definition could not be written"));
+}
+
+QByteArray TfrxReportStreamer::SaveObjects(const QList<TfrxComponent*>& objects) {
+    QByteArray bytes;
+    QXmlStreamWriter x(&bytes);
+    x.writeStartDocument();
+    x.writeStartElement(QStringLiteral("TfrxObjects"));
+    x.writeAttribute(QStringLiteral("FormatVersion"), kFormatVersion);
+    for (const TfrxComponent* object : objects)
+        WriteComponent(x, *object);
+    x.writeEndElement();
+    x.writeEndDocument();
+    return bytes;
+}
+
+QList<TfrxComponent*> TfrxReportStreamer::LoadObjects(TfrxComponent& owner, const QByteArray& fragment,
+                                                     const std::function<QString(const QString&)>& rename) {
+    QByteArray bytes = fragment;
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    TfrxReport* report = owner.Report();
+    if (!report) throw EfrxReportError(QStringLiteral("Objects can only be read into a report"));
+    return Reader(*report, stream).ReadFragment(&owner, rename);
 }
 
 void TfrxReportStreamer::Load(TfrxReport& report, QIODevice& stream) {

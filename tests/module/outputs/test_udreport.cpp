@@ -868,8 +868,8 @@ TEST_F(UDReportTest, ReportDataSetRunsItsOwnSqlWithReportParameters) {
     const QString direccion = ubicaciones->FieldByName(QStringLiteral("DIR_UBIC"))->AsString().trimmed();
     ds->SQL().Add(QStringLiteral("SELECT RMT_UBIF, DIR_UBIC FROM SO_UBIFI"));
     ds->SQL().Add(QStringLiteral("WHERE COD_EMPR = :PSM_COD_EMPR AND RMT_UBIF = :PIN_RMT_UBIF"));
-    ds->ReportParams().append({QStringLiteral("PSM_COD_EMPR"), ftSmallint, QString(), 1});
-    ds->ReportParams().append(
+    ds->Params().append({QStringLiteral("PSM_COD_EMPR"), ftSmallint, QString(), 1});
+    ds->Params().append(
         {QStringLiteral("pin_rmt_ubif"), ftInteger, QStringLiteral("gInRmt + 0"), QVariant()});
     EXPECT_EQ(ds->GetFieldList(), (QStringList{"RMT_UBIF", "DIR_UBIC"}));
 
@@ -886,7 +886,6 @@ TEST_F(UDReportTest, ReportDataSetRunsItsOwnSqlWithReportParameters) {
     memo->SetName(QStringLiteral("MemDireccion"));
     memo->SetBounds(0, 0, 500, 20);
     memo->SetText(QStringLiteral("[QryPropia.\"RMT_UBIF\"]: [QryPropia.\"DIR_UBIC\"]"));
-    TNvFrxDataSet::PrepararDataSets(report);
     ASSERT_TRUE(report.PrepareReport());
     EXPECT_EQ(report.PreparedPages().Texts(0), QStringList{QStringLiteral("%1: %2").arg(rmt).arg(direccion)});
     const TParam* param = ds->Query()->Params().FindParam(QStringLiteral("PIN_RMT_UBIF"));
@@ -898,7 +897,6 @@ TEST_F(UDReportTest, ReportDataSetRunsItsOwnSqlWithReportParameters) {
     ubicaciones->First();
     report.Variables().Add(QStringLiteral(" Reporte"), QStringLiteral("gInRmt"),
                            ubicaciones->FieldByName(QStringLiteral("RMT_UBIF"))->AsString());
-    TNvFrxDataSet::PrepararDataSets(report);
     ASSERT_TRUE(report.PrepareReport());
     EXPECT_TRUE(report.PreparedPages().Texts(0).first().endsWith(
         ubicaciones->FieldByName(QStringLiteral("DIR_UBIC"))->AsString().trimmed()));

@@ -62,8 +62,11 @@ int RowOf(TfrxDesignerForm& designer, const QString& name) {
     return -1;
 }
 
+/// A plain click on a row of the list: that row alone is chosen.
 void ChooseInList(TfrxDesignerForm& designer, const QString& name) {
+    designer.LbxObjetos->ClearSelection();
     designer.LbxObjetos->SetItemIndex(RowOf(designer, name));
+    designer.LbxObjetos->SetSelected(RowOf(designer, name), true);
     designer.LbxObjetos->Click();
 }
 
@@ -248,7 +251,7 @@ TEST_F(ReportDesigner, CancelGivesBackTheVeryDefinitionAfterEditsAndAPreview) {
     EXPECT_EQ(sample.Saved(), before);
 }
 
-TEST_F(ReportDesigner, NewTextsGoToTheSelectedBandAndDeleteRemovesOnlyObjects) {
+TEST_F(ReportDesigner, NewTextsGoToTheSelectedBandAndDeleteRemovesObjectsThenBands) {
     DesignSample sample;
     new TfrxMemoView(sample.Datos); // an object named like the first new text would be
     sample.Report.Pages().first()->Objects().last()->Objects().last()->SetName("Memo1");
@@ -277,9 +280,11 @@ TEST_F(ReportDesigner, NewTextsGoToTheSelectedBandAndDeleteRemovesOnlyObjects) {
             designer.SbxPagina->KeyDown(key, 0);
             EXPECT_EQ(RowOf(designer, "MemCabecera"), -1);
             EXPECT_EQ(designer.Selected(), sample.Report.FindObject("Header1"));
-            EXPECT_FALSE(designer.BtnEliminar->Enabled());
-            designer.DeleteSelection(); // a band stays
-            EXPECT_NE(sample.Report.FindObject("Header1"), nullptr);
+            EXPECT_TRUE(designer.BtnEliminar->Enabled());
+            designer.BtnEliminar->Click(); // the band goes, nothing is selected
+            EXPECT_EQ(sample.Report.FindObject("Header1"), nullptr);
+            EXPECT_EQ(RowOf(designer, "Header1"), -1);
+            EXPECT_EQ(designer.Selected(), nullptr);
             return mrOk;
         },
         "TfrxDesignerForm");
