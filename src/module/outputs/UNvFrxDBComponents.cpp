@@ -104,6 +104,8 @@ void TNvFrxDataSet::SetDataBase(TCustomRemoteServer* value) {
 }
 
 void TNvFrxDataSet::SetSQLLines(const QStringList& lines) {
+    // Another text is another query: the fields of the old one no longer hold.
+    if (lines != FStrings.ToStringList()) FQuery->Close();
     FStrings.Clear();
     for (const QString& line : lines)
         FStrings.Add(line);
@@ -119,7 +121,8 @@ QStringList TNvFrxDataSet::GetFieldList() {
     if (FStrings.Text().trimmed().isEmpty()) return {};
     if (!FQuery->Active()) {
         SetDataBase(FDataBase);
-        UpdateParams(nullptr);
+        // The report holding the dataset answers the parameters' expressions.
+        UpdateParams(qobject_cast<TfrxReport*>(Owner()));
         FQuery->Open();
     }
     QStringList names;

@@ -277,7 +277,14 @@ void TfrxDesignerForm::BuildToolBar() {
                               [this](TComponent*) { NewQuery(); });
     BtnVistaPrevia = button(QStringLiteral("BtnVistaPrevia"), QStringLiteral("Vista Previa"), 100,
                             [this](TComponent*) { Preview(); });
-    left += 40;
+    ChkCuadricula = new TCheckBox(this);
+    ChkCuadricula->SetName(QStringLiteral("ChkCuadricula"));
+    ChkCuadricula->SetParent(PnlBotones);
+    ChkCuadricula->SetCaption(QStringLiteral("Cuadrícula"));
+    ChkCuadricula->SetBounds(left + 8, top + 4, 100, 20);
+    ChkCuadricula->SetChecked(true);
+    ChkCuadricula->OnClick = [this](TComponent*) { DrawPage(); };
+    left += 140;
     BtnAceptar = button(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), 90, nullptr);
     BtnAceptar->SetModalResult(mrOk);
     BtnAceptar->SetDefault(true);
@@ -322,13 +329,6 @@ void TfrxDesignerForm::BuildToolBar() {
                               [this](TComponent*) { AlignSelection(EdgeTop); });
     BtnAlinearAbajo = button(QStringLiteral("BtnAlinearAbajo"), QStringLiteral("Alinear Abajo"), 100,
                              [this](TComponent*) { AlignSelection(EdgeBottom); });
-    ChkCuadricula = new TCheckBox(this);
-    ChkCuadricula->SetName(QStringLiteral("ChkCuadricula"));
-    ChkCuadricula->SetParent(PnlBotones);
-    ChkCuadricula->SetCaption(QStringLiteral("Cuadrícula"));
-    ChkCuadricula->SetBounds(left + 8, top + 4, 100, 20);
-    ChkCuadricula->SetChecked(true);
-    ChkCuadricula->OnClick = [this](TComponent*) { DrawPage(); };
 }
 
 void TfrxDesignerForm::BuildProperties() {

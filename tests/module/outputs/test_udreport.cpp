@@ -24,6 +24,7 @@
 #include "platform/rtl/Variants.h"
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TButton.h"
+#include "platform/ui/TComboBox.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TListBox.h"
 #include "platform/ui/TMemo.h"
@@ -56,6 +57,37 @@ QString PdfText(const QString& file) {
     p.start(tool, {QStringLiteral("-layout"), file, QStringLiteral("-")});
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+/// What a poppler tool prints about a file.
+QString Poppler(const QString& program, const QStringList& args) {
+    const QString tool = QStandardPaths::findExecutable(program);
+    if (tool.isEmpty()) return QStringLiteral("<%1 missing>").arg(program);
+    QProcess p;
+    p.start(tool, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+/// A plain click on the designer's list row that starts with `name`.
+void ElegirEnLista(TfrxDesignerForm& designer, const QString& name) {
+    const QStringList rows = designer.LbxObjetos->ItemList();
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].trimmed().startsWith(name)) {
+            designer.LbxObjetos->ClearSelection();
+            designer.LbxObjetos->SetItemIndex(i);
+            designer.LbxObjetos->SetSelected(i, true);
+            designer.LbxObjetos->Click();
+            return;
+        }
+    ADD_FAILURE() << "no row " << name.toStdString();
+}
+
+/// Chooses the entry of a combo box as a user does.
+void ElegirEn(TComboBox* combo, const QString& item) {
+    const int i = combo->ItemList().indexOf(item);
+    if (i < 0) ADD_FAILURE() << "no entry " << item.toStdString() << " in " << combo->ItemList().join('|').toStdString();
+    combo->Select(i);
 }
 
 struct Col {
@@ -498,6 +530,134 @@ TEST_F(UDReportTest, StoredReportRunsWithTheCurrentRowsAndExportsToPdf) {
     // No stored report of that number: nothing is shown (the driver would refuse a window).
     form->AbrirReporteDinamico(2);
     form->Free();
+}
+
+TEST_F(UDReportTest, ADesignWithItsOwnQueryIsStoredAndRunsAgainInANewSession) {
+    SClientDataSet* ds = Locations(connection, QStringLiteral("QrySoUbifi"));
+    QStringList direcciones;
+    SClientDataSet* sitios =
+        Lector(QStringLiteral("SELECT DIR_UBIC FROM SO_UBIFI WHERE COD_EMPR = 1 ORDER BY RMT_UBIF"));
+    for (sitios->First(); !sitios->Eof(); sitios->Next())
+        direcciones.append(sitios->FieldByName(QStringLiteral("DIR_UBIC"))->AsString().trimmed());
+    delete sitios;
+    ASSERT_GE(direcciones.size(), 2);
+    QTemporaryDir dir;
+    // A stamp of a size of its own, to be told apart from the company's logo in the PDF.
+    QImage sello(37, 23, QImage::Format_RGB32);
+    sello.fill(QColor(20, 120, 40));
+    ASSERT_TRUE(sello.save(dir.filePath("sello.png")));
+
+    TFrmUDRepor* form = Constructor(ds);
+    driver
+        .AnswerModal(
+            [&](TCustomForm&) {
+                Elegir(form, {"DIR_UBIC"});
+                form->BtnGenerar->Click();
+                form->BtnDiseno->Click();
+                form->BtnGuardar->Click();
+                form->BtnSalir->Click();
+                return mrNone;
+            },
+            "TFrmUDRepor")
+        .AnswerModal(
+            [&](TCustomForm& f) {
+                auto& d = static_cast<TfrxDesignerForm&>(f);
+                // A query of the report's own, with a parameter the report answers.
+                d.BtnNuevaConsulta->Click();
+                d.EdtNombreDatos->SetText(QStringLiteral("Sitios"));
+                d.MemSQL->SetLineList({QStringLiteral("SELECT RMT_UBIF, DIR_UBIC FROM SO_UBIFI"),
+                                       QStringLiteral("WHERE COD_EMPR = :PSM_COD_EMPR ORDER BY RMT_UBIF")});
+                d.MemParametros->SetLineList({QStringLiteral("PSM_COD_EMPR=gSmCodEmpr")});
+                // Its band below the generated one, a field of it and a text with an expression.
+                ElegirEnLista(d, QStringLiteral("MasterData1"));
+                ElegirEn(d.CmbBanda, QStringLiteral("Datos maestros"));
+                d.BtnNuevaBanda->Click();
+                ElegirEn(d.CmbDatos, QStringLiteral("Sitios"));
+                d.BtnNuevoTexto->Click();
+                ElegirEn(d.CmbCampo, QStringLiteral("Sitios.DIR_UBIC"));
+                d.EdtIzquierda->SetText(QStringLiteral("120"));
+                d.EdtAncho->SetText(QStringLiteral("400"));
+                d.BtnNuevoTexto->Click();
+                d.MemTexto->SetLineList({QStringLiteral("Sitio N.° [Sitios.\"RMT_UBIF\"]")});
+                // A summary with a count, a stamp from a file and a filled rectangle.
+                ElegirEn(d.CmbBanda, QStringLiteral("Resumen"));
+                d.BtnNuevaBanda->Click();
+                d.EdtAlto->SetText(QStringLiteral("40"));
+                d.BtnNuevoTexto->Click();
+                d.MemTexto->SetLineList({QStringLiteral("Total de sitios: [COUNT(MasterData2)]")});
+                d.EdtAncho->SetText(QStringLiteral("200"));
+                d.BtnNuevaImagen->Click();
+                d.BtnCargarImagen->Click();
+                d.EdtIzquierda->SetText(QStringLiteral("240"));
+                d.EdtAncho->SetText(QStringLiteral("37"));
+                d.EdtAlto->SetText(QStringLiteral("23"));
+                d.BtnNuevoRectangulo->Click();
+                d.EdtIzquierda->SetText(QStringLiteral("300"));
+                d.BtnColorFondo->Click();
+                // The page turns.
+                ElegirEnLista(d, QStringLiteral("Página"));
+                ElegirEn(d.CmbOrientacion, QStringLiteral("Horizontal"));
+                dialogs_test::SaveScreen(d.Widget(), QStringLiteral("udreport-designer-query"));
+                d.BtnAceptar->Click();
+                return mrNone;
+            },
+            "TfrxDesignerForm")
+        .AnswerFile(dir.filePath("sello.png"))
+        .AnswerColor(clYellow)
+        .AnswerMessage(IDYES);
+    form->ShowModal();
+    EXPECT_TRUE(form->gBoCreoReporte);
+    form->Free();
+
+    // The stored definition holds the query whole.
+    const QList<QVariantMap> rows = Guardados();
+    ASSERT_EQ(rows.size(), 1);
+    {
+        QByteArray plan = rows[0]["REP_PLAN"].toByteArray();
+        QBuffer in(&plan);
+        in.open(QIODevice::ReadOnly);
+        TfrxReport leido;
+        leido.LoadFromStream(in);
+        auto* query = qobject_cast<TNvFrxDataSet*>(leido.FindDataSet(QStringLiteral("Sitios")));
+        ASSERT_NE(query, nullptr);
+        EXPECT_EQ(query->SQLLines().size(), 2);
+        ASSERT_EQ(query->Params().size(), 1);
+        EXPECT_EQ(query->Params()[0].Expression, QStringLiteral("gSmCodEmpr"));
+        EXPECT_EQ(query->Params()[0].DataType, ftSmallint);
+    }
+
+    // Another session of another user runs it from the menu and exports it.
+    SDCOMConnection* otra = Connect();
+    auto* corrida = CreateForm<TFrmUDRepor>(&FOwner);
+    corrida->IniciarReporteDinamico(otra, 1, QStringLiteral("ZPelmar"), QStringLiteral("OTRO"),
+                                    QStringLiteral("FrmPelmar"), kTitulo, false, ds);
+    driver
+        .AnswerModal(
+            [&](TCustomForm& f) {
+                auto& preview = static_cast<TfrxPreviewForm&>(f);
+                preview.BtnPDF->Click();
+                preview.BtnCerrar->Click();
+                return mrNone;
+            },
+            "TfrxPreviewForm")
+        .AnswerFile(dir.filePath("disenado.pdf"));
+    corrida->AbrirReporteDinamico(1);
+    corrida->Free();
+    const QString pdf = dir.filePath("disenado.pdf");
+    const QString text = Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    for (const QString& esperado : direcciones + QStringList{QStringLiteral("Total de sitios: %1").arg(direcciones.size()),
+                                                             QStringLiteral("Sitio N.°"), QStringLiteral("Usuario: OTRO")})
+        EXPECT_TRUE(text.contains(esperado)) << esperado.toStdString() << "\n" << text.toStdString();
+    const QStringList imagenes = Poppler(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split('\n');
+    const bool conSello = std::any_of(imagenes.begin(), imagenes.end(), [](const QString& line) {
+        return line.simplified().section(' ', 3, 4) == QStringLiteral("37 23");
+    });
+    EXPECT_TRUE(conSello) << imagenes.join('\n').toStdString();
+    const QString info = Poppler(QStringLiteral("pdfinfo"), {pdf});
+    static const QRegularExpression tamano(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)"));
+    const auto medida = tamano.match(info);
+    ASSERT_TRUE(medida.hasMatch()) << info.toStdString();
+    EXPECT_GT(medida.captured(1).toDouble(), medida.captured(2).toDouble()) << "landscape";
 }
 
 TEST_F(UDReportTest, ProposedNameAndNumberSkipTheTakenOnes) {
