@@ -115,8 +115,9 @@ const TfrxFunction* TfrxReport::FindFunction(const QString& name) const {
 void TfrxReport::Clear() {
     for (TfrxReportPage* page : Pages())
         delete page;
-    for (TfrxDBDataset* own : OwnDataSets())
-        delete own;
+    const QList<TComponent*> owned = Components();
+    for (TComponent* c : owned)
+        if (auto* own = qobject_cast<TfrxDBDataset*>(c)) delete own;
     FDataSets.clear();
     FVariables.Clear();
     FPreparedPages.Clear();

@@ -267,10 +267,11 @@ private:
         const TfrxDataSetClass* dataSetClass = frxFindDataSetClass(className);
         if (!dataSetClass) Fail(QStringLiteral("unknown dataset class %1").arg(className));
         TfrxCustomQuery* query = dataSetClass->Create(report);
+        // Listed at once, so that a failure further on clears it with the rest.
+        report.AddDataSet(query);
         query->BeginLoading();
         SetProperties(*query, {QStringLiteral("Class")});
         if (query->UserName().isEmpty()) Fail(QStringLiteral("a dataset without a user name"));
-        report.AddDataSet(query);
         while (NextChild()) {
             if (x.name() != QLatin1String("Param")) Fail(QStringLiteral("unexpected element %1").arg(x.name()));
             const auto a = x.attributes();

@@ -486,3 +486,156 @@ TEST_F(ReportDesigner, CancelAfterMouseDragsGivesBackTheVeryStream) {
     EXPECT_EQ(sample.Saved(), before);
     ASSERT_TRUE(sample.Report.PrepareReport());
 }
+
+namespace {
+
+void Key(TfrxDesignerForm& designer, TControl* control, Word key, TShiftState shift = 0) {
+    Word k = key;
+    control->KeyDown(k, shift);
+}
+
+QStringList PreparedTexts(TfrxReport& report) {
+    if (!report.PrepareReport()) return {};
+    QStringList texts;
+    for (int i = 0; i < report.PreparedPages().Count(); ++i)
+        texts += report.PreparedPages().Texts(i);
+    return texts;
+}
+
+} // namespace
+
+TEST_F(ReportDesigner, EveryChangeIsUndoneAndRedoneStepByStep) {
+    DesignSample sample;
+    const QByteArray start = sample.Saved();
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            auto& d = static_cast<TfrxDesignerForm&>(form);
+            EXPECT_FALSE(d.BtnDeshacer->Enabled());
+            QList<QByteArray> states{sample.Saved()};
+            // Each step as a user takes it; the definition after it.
+            const std::function<void()> steps[] = {
+                [&] {
+                    ChooseInList(d, "MemTitulo");
+                    // Typing in one field is one step, however many keys it takes.
+                    d.MemTexto->SetLineList({"D"});
+                    d.MemTexto->SetLineList({"DE"});
+                    d.MemTexto->SetLineList({"DEPENDENCIAS"});
+                },
+                [&] { Drag(d, d.ViewRect(sample.Titulo).center(), QPoint(20, 8)); },
+                [&] { Key(d, d.SbxPagina, VK_RIGHT, ssShift); },
+                [&] {
+                    ChooseInList(d, "MasterData1");
+                    d.CmbBanda->Select(7);
+                    d.BtnNuevaBanda->Click();
+                },
+                [&] { d.BtnNuevoRectangulo->Click(); },
+                [&] {
+                    ChooseInList(d, "MemNombre");
+                    d.BtnEliminar->Click();
+                },
+                [&] {
+                    ChooseInList(d, "Página");
+                    d.CmbOrientacion->Select(1);
+                },
+            };
+            for (const auto& step : steps) {
+                step();
+                states.append(sample.Saved());
+                EXPECT_NE(states.last(), states[states.size() - 2]);
+            }
+            // Back one step at a time: button and keys alike.
+            for (int i = int(states.size()) - 2; i >= 0; --i) {
+                EXPECT_TRUE(d.BtnDeshacer->Enabled());
+                if (i % 2)
+                    d.BtnDeshacer->Click();
+                else
+                    Key(d, d.SbxPagina, 'Z', ssCtrl);
+                EXPECT_EQ(sample.Saved(), states[i]) << "undo to step " << i;
+            }
+            EXPECT_FALSE(d.BtnDeshacer->Enabled());
+            EXPECT_EQ(sample.Saved(), start);
+            for (int i = 1; i < int(states.size()); ++i) {
+                Key(d, d.LbxObjetos, 'Y', ssCtrl);
+                EXPECT_EQ(sample.Saved(), states[i]) << "redo to step " << i;
+            }
+            EXPECT_FALSE(d.BtnRehacer->Enabled());
+            // A change after an undo forgets what could be redone.
+            d.BtnDeshacer->Click();
+            ChooseInList(d, "MasterData1");
+            d.EdtAlto->SetText("44");
+            EXPECT_FALSE(d.BtnRehacer->Enabled());
+            // The selection comes back with the definition it belongs to.
+            d.BtnDeshacer->Click();
+            EXPECT_EQ(d.Selected(), sample.Report.FindObject("MasterData1"));
+            EXPECT_EQ(d.EdtAlto->Text(), "20");
+            return mrOk;
+        },
+        "TfrxDesignerForm");
+    EXPECT_TRUE(sample.Report.DesignReport());
+    // Kept: the state before the undone height and the page turned back; the report runs.
+    EXPECT_DOUBLE_EQ(sample.Report.FindObject("MasterData1")->Height(), 20);
+    EXPECT_EQ(sample.Report.Pages().first()->Orientation(), poPortrait);
+    EXPECT_NE(sample.Report.FindObject("Shape1"), nullptr);
+    EXPECT_EQ(sample.Report.FindObject("MemNombre"), nullptr);
+    EXPECT_TRUE(PreparedTexts(sample.Report).contains("DEPENDENCIAS"));
+}
+
+TEST_F(ReportDesigner, BandsAreAddedMovedBoundAndGroupedAsTheEngineReadsThem) {
+    DependenciesData data({{"N", 1, "Ventas"}, {"N", 2, "Compras"}, {"S", 3, "Planta"}}, {});
+    TfrxReport report;
+    report.AddDataSet(&data.MasterRep);
+    auto* page = new TfrxReportPage(&report);
+    page->SetName("Page1");
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            auto& d = static_cast<TfrxDesignerForm&>(form);
+            auto add = [&](const QString& kind) {
+                d.CmbBanda->Select(d.CmbBanda->ItemList().indexOf(kind));
+                d.BtnNuevaBanda->Click();
+                return qobject_cast<TfrxBand*>(d.Selected());
+            };
+            // Added at the end, or after the selected band; the data band takes the first dataset.
+            TfrxBand* datos = add("Datos maestros");
+            TfrxBand* pie = add("Pie de página");
+            ChooseInList(d, datos->Name());
+            add("Pie de grupo");
+            ChooseInList(d, datos->Name());
+            d.BtnNuevoTexto->Click();
+            EXPECT_EQ(qobject_cast<TfrxMemoView*>(d.Selected())->DataField(), "ZONA") << "the band's first field";
+            const QStringList campos = d.CmbCampo->ItemList();
+            EXPECT_EQ(campos.value(1), "Dependencias.ZONA");
+            d.CmbCampo->Select(campos.indexOf("Dependencias.NOM_NIVE"));
+            ChooseInList(d, datos->Name());
+            TfrxBand* grupo = add("Encabezado de grupo");
+            d.EdtCondicion->SetText("Dependencias.\"ZONA\"");
+            d.BtnNuevoTexto->Click();
+            d.MemTexto->SetLineList({"Zona "});
+            d.CmbInsertar->Select(-1);
+            d.MemTexto->SetLineList({"Zona [Dependencias.\"ZONA\"]"});
+            // The group header is below its data band: up once, by button; the title by mouse.
+            ChooseInList(d, grupo->Name());
+            d.BtnSubirBanda->Click();
+            TfrxBand* titulo = add("Título del reporte");
+            AddMemo(titulo, "MemTitulo", "DEPENDENCIAS POR ZONA");
+            const QRect strip = d.ViewRect(titulo);
+            const QPoint grip(strip.left() + 40, strip.top() + 6);
+            EXPECT_EQ(d.HitAt(grip.x(), grip.y()).Kind, TfrxDesignerForm::TDragKind::BandMove);
+            Drag(d, grip, QPoint(0, d.ViewRect(page->Bands().first()).top() - strip.top() + 4));
+            EXPECT_EQ(page->Bands().first(), titulo);
+            QStringList order;
+            for (TfrxBand* b : page->Bands())
+                order.append(b->ClassName());
+            EXPECT_EQ(order, (QStringList{"TfrxReportTitle", "TfrxGroupHeader", "TfrxMasterData", "TfrxGroupFooter",
+                                          "TfrxPageFooter"}));
+            // A band goes with its objects.
+            ChooseInList(d, pie->Name());
+            d.BtnEliminar->Click();
+            EXPECT_EQ(page->FindBand<TfrxPageFooter>(), nullptr);
+            EXPECT_TRUE(d.PageImage().save(ScreensDir() + "/report-designer-bands.png"));
+            return mrOk;
+        },
+        "TfrxDesignerForm");
+    EXPECT_TRUE(report.DesignReport());
+    EXPECT_EQ(PreparedTexts(report),
+              (QStringList{"DEPENDENCIAS POR ZONA", "Zona N", "Ventas", "Compras", "Zona S", "Planta"}));
+}

@@ -3,11 +3,13 @@
 #include "ReportTestData.h"
 
 #include "platform/report/TfrxChild.h"
+#include "platform/report/TfrxCustomQuery.h"
 #include "platform/report/TfrxHeader.h"
 #include "platform/report/TfrxLineView.h"
 #include "platform/report/TfrxPictureView.h"
 
 #include <QBuffer>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,3 +150,116 @@ TEST(ReportStream, ForeignOrMalformedDocumentsAreRefusedAndLeaveAnEmptyReport) {
         EXPECT_TRUE(report.Pages().isEmpty()) << c.document;
     }
 }
+
+namespace {
+
+/// A query of the definition's own for these tests: each line of its SQL is a row of VALOR, with
+/// every ":NAME" replaced by its parameter's value.
+class TLinesQuery : public TfrxCustomQuery {
+    Q_OBJECT
+
+public:
+    explicit TLinesQuery(TComponent* AOwner = nullptr) : TfrxCustomQuery(AOwner) { SetDataSet(&FRows); }
+    QStringList SQLLines() const override { return FLines; }
+    void SetSQLLines(const QStringList& lines) override { FLines = lines; }
+    void BeforeStartReport(TfrxReport* report) override {
+        FRows.Close();
+        FRows.FieldDefs().Clear();
+        FRows.FieldDefs().Add("VALOR", TFieldType::ftString, 80);
+        FRows.CreateDataSet();
+        for (QString line : FLines) {
+            for (const TfrxQueryParam& p : Params())
+                line.replace(':' + p.Name,
+                             frxValueToText(p.Expression.isEmpty() ? p.Value : report->Calc(p.Expression)));
+            FRows.AppendRecord({line});
+        }
+        FRows.First();
+    }
+
+private:
+    QStringList FLines;
+    TClientDataSet FRows;
+};
+
+void RegisterLinesQuery() {
+    frxRegisterDataSetClass(
+        {"TLinesQuery", "Consulta de prueba", [](TfrxReport& report) -> TfrxCustomQuery* { return new TLinesQuery(&report); }});
+}
+
+} // namespace
+
+TEST(ReportStream, AQueryOfTheDefinitionIsStoredWholeAndRunsAfterLoading) {
+    RegisterLinesQuery();
+    DependenciesData data({{"N", 1, "Ventas"}}, {});
+    TfrxReport report;
+    report.AddDataSet(&data.MasterRep);
+    auto* query = new TLinesQuery(&report);
+    query->SetName("Consulta1");
+    query->SetUserName("Sitios");
+    query->SetSQLLines({"Sitio :PIN_NUMERO de :PST_ZONA", "segunda \"fila\" <2>"});
+    query->Params().append({"PIN_NUMERO", TFieldType::ftInteger, "gInBase * 2", QVariant()});
+    query->Params().append({"PST_ZONA", TFieldType::ftString, "", "Norte"});
+    query->Params().append({"PDT_DESDE", TFieldType::ftDateTime, "", QDateTime(QDate(2026, 12, 31), QTime(8, 30))});
+    report.AddDataSet(query);
+    report.Variables().Add(" Reporte", "gInBase", "21");
+    auto* page = new TfrxReportPage(&report);
+    page->SetName("Page1");
+    auto* band = AddBand<TfrxMasterData>(page, "MasterData1", 0);
+    band->SetDataSet(query);
+    AddMemo(band, "MemValor", "[Sitios.\"VALOR\"]");
+    auto* program = AddBand<TfrxMasterData>(page, "MasterData2", 30);
+    program->SetDataSet(&data.MasterRep);
+    AddMemo(program, "MemDep", "[Dependencias.\"NOM_NIVE\"]");
+
+    const QByteArray saved = Save(report);
+    TfrxReport loaded;
+    Load(loaded, saved);
+    EXPECT_EQ(QString::fromUtf8(Save(loaded)).toStdString(), QString::fromUtf8(saved).toStdString());
+    EXPECT_EQ(loaded.DataSetNames(), (QStringList{"Dependencias", "Sitios"})) << "the order stays";
+    auto* copy = qobject_cast<TLinesQuery*>(loaded.FindDataSet("Sitios"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, query);
+    EXPECT_EQ(copy->Owner(), &loaded);
+    EXPECT_EQ(copy->SQLLines(), query->SQLLines());
+    ASSERT_EQ(copy->Params().size(), 3);
+    EXPECT_EQ(copy->Params()[0].DataType, TFieldType::ftInteger);
+    EXPECT_EQ(copy->Params()[0].Expression, "gInBase * 2");
+    EXPECT_EQ(copy->Params()[1].Value.toString(), "Norte");
+    EXPECT_EQ(copy->Params()[2].Value.toDateTime(), QDateTime(QDate(2026, 12, 31), QTime(8, 30)));
+    // The loaded report runs its own query, the program's dataset found by name.
+    ASSERT_TRUE(loaded.PrepareReport());
+    EXPECT_EQ(loaded.PreparedPages().Texts(0),
+              (QStringList{"Sitio 42 de Norte", "segunda \"fila\" <2>", "Ventas"}));
+
+    // Loading again replaces the query: the old one is gone with the old definition.
+    QPointer<TfrxDBDataset> old = copy;
+    Load(loaded, saved);
+    EXPECT_TRUE(old.isNull());
+    EXPECT_NE(loaded.FindDataSet("Sitios"), nullptr);
+
+    const struct {
+        const char* document;
+        const char* fault;
+    } refused[] = {
+        {"<TfrxReport FormatVersion=\"1\"><DataSets><DataSet Class=\"TfrxScriptQuery\" UserName=\"X\"/>"
+         "</DataSets></TfrxReport>",
+         "unknown dataset class TfrxScriptQuery"},
+        {"<TfrxReport FormatVersion=\"1\"><DataSets><DataSet Class=\"TLinesQuery\" UserName=\"X\">"
+         "<Param Name=\"P\" DataType=\"Cadena\"/></DataSet></DataSets></TfrxReport>",
+         "unknown data type Cadena"},
+        {"<TfrxReport FormatVersion=\"1\"><DataSets><DataSet Class=\"TLinesQuery\" UserName=\"X\">"
+         "<Param DataType=\"String\"/></DataSet></DataSets></TfrxReport>",
+         "a parameter without a name"},
+    };
+    for (const auto& c : refused) {
+        try {
+            Load(loaded, c.document);
+            ADD_FAILURE() << c.document << " was accepted";
+        } catch (const EfrxReportError& e) {
+            EXPECT_TRUE(e.Message().contains(c.fault)) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(loaded.DataSetNames().isEmpty()) << c.document;
+    }
+}
+
+#include "test_report_stream.moc"
