@@ -1236,7 +1236,6 @@ void TfrxDesignerForm::CopySelection() {
         objects.append(view);
     if (objects.isEmpty()) return;
     FClipboard = TfrxReportStreamer::SaveObjects(objects);
-    FClipboardBand = objects.first()->Owner()->Name();
     UpdateButtons();
 }
 
@@ -1249,12 +1248,21 @@ void TfrxDesignerForm::Paste() {
             const QString prefix = QString(name).remove(QRegularExpression(QStringLiteral("\\d+$")));
             return UniqueName(prefix.isEmpty() ? QStringLiteral("Objeto") : prefix);
         });
-    // Pasted over their originals they would hide them: they go one grid step aside.
-    if (band->Name() == FClipboardBand)
-        for (TfrxComponent* c : pasted) {
-            c->SetLeft(c->Left() + 2 * kGrid);
-            c->SetTop(c->Top() + 2 * kGrid);
-        }
+    // Pasted right over objects of the band they would hide them: they step aside together.
+    auto covers = [&](double offset) {
+        for (TfrxComponent* o : band->Objects())
+            if (!pasted.contains(o))
+                for (TfrxComponent* c : pasted)
+                    if (o->Left() == c->Left() + offset && o->Top() == c->Top() + offset) return true;
+        return false;
+    };
+    double offset = 0;
+    while (covers(offset))
+        offset += 2 * kGrid;
+    for (TfrxComponent* c : pasted) {
+        c->SetLeft(c->Left() + offset);
+        c->SetTop(c->Top() + offset);
+    }
     FillList();
     if (pasted.isEmpty()) return Refresh();
     Select(pasted.first());

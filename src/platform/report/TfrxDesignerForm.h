@@ -251,7 +251,6 @@ private:
     QList<TSnapshot> FRedo;
     QString FCoalesce;
     QByteArray FClipboard;
-    QString FClipboardBand;
 
     // The drag under way: what was grabbed, where, and the bounds (report units) at the press.
     TDragKind FDragKind = TDragKind::None;

@@ -5,6 +5,7 @@
 
 #include "platform/report/TfrxDesignerForm.h"
 #include "platform/report/TfrxHeader.h"
+#include "platform/report/TfrxPageRenderer.h"
 #include "platform/report/TfrxPreviewForm.h"
 #include "platform/report/TfrxReportTitle.h"
 #include "platform/ui/TButton.h"
@@ -20,6 +21,10 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QKeyEvent>
+#include <QListWidget>
 #include <QMouseEvent>
 
 namespace {
@@ -638,4 +643,184 @@ TEST_F(ReportDesigner, BandsAreAddedMovedBoundAndGroupedAsTheEngineReadsThem) {
     EXPECT_TRUE(report.DesignReport());
     EXPECT_EQ(PreparedTexts(report),
               (QStringList{"DEPENDENCIAS POR ZONA", "Zona N", "Ventas", "Compras", "Zona S", "Planta"}));
+}
+
+TEST_F(ReportDesigner, PicturesLinesRectanglesFramesAndColoursAreDrawnAndPrinted) {
+    DesignSample sample;
+    QTemporaryDir dir;
+    QImage stamp(12, 8, QImage::Format_RGB32);
+    stamp.fill(QColor(200, 30, 30));
+    ASSERT_TRUE(stamp.save(dir.filePath("sello.png")));
+    QFile notAPicture(dir.filePath("notas.png"));
+    ASSERT_TRUE(notAPicture.open(QIODevice::WriteOnly));
+    notAPicture.write("no es una imagen");
+    notAPicture.close();
+    driver
+        .AnswerModal(
+            [&](TCustomForm& form) {
+                auto& d = static_cast<TfrxDesignerForm&>(form);
+                ChooseInList(d, "ReportTitle1");
+                d.BtnNuevaImagen->Click();
+                d.BtnCargarImagen->Click(); // refused: the picture stays empty, the user is told
+                EXPECT_EQ(driver.Messages().size(), 1);
+                d.BtnCargarImagen->Click();
+                d.EdtAncho->SetText("12");
+                d.EdtAlto->SetText("8");
+                d.BtnNuevaLinea->Click();
+                d.EdtArriba->SetText("30");
+                d.EdtAncho->SetText("300");
+                d.EdtAnchoMarco->SetText("2");
+                d.BtnColorMarco->Click();
+                d.BtnNuevoRectangulo->Click();
+                d.EdtIzquierda->SetText("500");
+                d.BtnColorFondo->Click();
+                ChooseInList(d, "MemTitulo");
+                d.CmbMarco->Select(3); // the bottom only
+                d.BtnColorFuente->Click();
+                EXPECT_TRUE(d.Widget()->grab().save(ScreensDir() + "/report-designer-objects.png"));
+                const QImage view = d.PageImage();
+                const QRect shape = d.ViewRect(sample.Report.FindObject("Shape1"));
+                EXPECT_EQ(view.pixelColor(shape.center()), QColor(255, 255, 0)) << "the fill shows";
+                const QRect picture = d.ViewRect(sample.Report.FindObject("Picture1"));
+                EXPECT_EQ(view.pixelColor(picture.center()), QColor(200, 30, 30)) << "the picture shows";
+                return mrOk;
+            },
+            "TfrxDesignerForm")
+        .AnswerFile(dir.filePath("notas.png"))
+        .AnswerMessage()
+        .AnswerFile(dir.filePath("sello.png"))
+        .AnswerColor(clBlue)
+        .AnswerColor(clYellow)
+        .AnswerColor(clRed);
+    EXPECT_TRUE(sample.Report.DesignReport());
+    ASSERT_TRUE(sample.Report.PrepareReport());
+    const TfrxPreparedPage& page = sample.Report.PreparedPages().Page(0);
+    int pictures = 0, lines = 0, shapes = 0;
+    for (const TfrxPreparedObject& o : page.Objects) {
+        if (o.Kind == TfrxPreparedObject::pkPicture && o.Image.size() == QSize(12, 8)) ++pictures;
+        if (o.Kind == TfrxPreparedObject::pkLine && o.FrameColor == clBlue && o.FrameWidth == 2) ++lines;
+        if (o.Kind == TfrxPreparedObject::pkText && o.Fill == clYellow && o.Frame == frAllFrames) ++shapes;
+        if (o.Text == "REPORTE DE DEPENDENCIAS") {
+            EXPECT_EQ(o.Frame, ftBottom);
+            EXPECT_EQ(o.FontColor, clRed);
+        }
+    }
+    ASSERT_EQ(pictures, 1);
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(shapes, 1);
+    // The printed page holds the picture and the fill where the designer showed them.
+    const QImage printed = TfrxPageRenderer::RenderToImage(page, 96);
+    for (const TfrxPreparedObject& o : page.Objects) {
+        if (o.Kind == TfrxPreparedObject::pkPicture)
+            EXPECT_EQ(printed.pixelColor(o.Rect.center().toPoint()), QColor(200, 30, 30));
+        if (o.Fill == clYellow) EXPECT_EQ(printed.pixelColor(o.Rect.center().toPoint()), QColor(255, 255, 0));
+    }
+}
+
+TEST_F(ReportDesigner, SeveralObjectsMoveAlignAndAreCopiedTogether) {
+    DesignSample sample;
+    TfrxMemoView* cabecera = qobject_cast<TfrxMemoView*>(sample.Report.FindObject("MemCabecera"));
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            auto& d = static_cast<TfrxDesignerForm&>(form);
+            ChooseInList(d, "Header1");
+            auto* segundo = d.NewText();
+            d.EdtIzquierda->SetText("300");
+            d.EdtArriba->SetText("2");
+            d.EdtAncho->SetText("80");
+            // A click takes one, Shift+click adds the other.
+            Press(d, d.ViewRect(cabecera).center());
+            Release(d, d.ViewRect(cabecera).center());
+            Mouse(d, QEvent::MouseButtonPress, d.ViewRect(segundo).center(), Qt::LeftButton, Qt::ShiftModifier);
+            Mouse(d, QEvent::MouseButtonRelease, d.ViewRect(segundo).center(), Qt::NoButton, Qt::ShiftModifier);
+            EXPECT_EQ(d.Selection(), (QList<TfrxComponent*>{cabecera, segundo}));
+            EXPECT_EQ(d.LbxObjetos->SelCount(), 2);
+            EXPECT_TRUE(d.BtnAlinearArriba->Enabled());
+            // Dragged by one of them, both go, on the grid and at their distance.
+            Drag(d, d.ViewRect(segundo).center(), QPoint(-21, 0));
+            EXPECT_EQ(BoundsOf(cabecera), QRectF(0, 0, 200, 18)) << "held at the band's left edge";
+            EXPECT_DOUBLE_EQ(segundo->Left(), 280);
+            Key(d, d.SbxPagina, VK_RIGHT);
+            EXPECT_DOUBLE_EQ(cabecera->Left(), 4);
+            EXPECT_DOUBLE_EQ(segundo->Left(), 284);
+            // Lined up with the first chosen: tops, then right edges.
+            d.BtnAlinearArriba->Click();
+            EXPECT_DOUBLE_EQ(segundo->Top(), cabecera->Top());
+            d.BtnAlinearDerecha->Click();
+            EXPECT_DOUBLE_EQ(segundo->Left() + segundo->Width(), cabecera->Left() + cabecera->Width());
+            // Several chosen share the fields they have in common.
+            d.EdtTamanoFuente->SetText("11");
+            EXPECT_DOUBLE_EQ(cabecera->FontSize(), 11);
+            EXPECT_DOUBLE_EQ(segundo->FontSize(), 11);
+            // Copied with the keys, pasted into another band with names of their own.
+            Key(d, d.SbxPagina, 'C', ssCtrl);
+            ChooseInList(d, "MasterData1");
+            Key(d, d.SbxPagina, 'V', ssCtrl);
+            const QList<TfrxComponent*> pegados = d.Selection();
+            EXPECT_EQ(pegados.size(), 2);
+            for (TfrxComponent* c : pegados) {
+                EXPECT_EQ(c->Owner(), sample.Datos);
+                EXPECT_NE(c->Name(), cabecera->Name());
+                EXPECT_NE(c->Name(), segundo->Name());
+            }
+            // Pasted again into the same band they step aside rather than cover the first copies.
+            Key(d, d.LbxObjetos, 'V', ssCtrl);
+            EXPECT_DOUBLE_EQ(d.Selection().first()->Left(), pegados.first()->Left() + 8);
+            EXPECT_EQ(sample.Datos->Objects().size(), 5);
+            Key(d, d.LbxObjetos, VK_DELETE);
+            EXPECT_EQ(sample.Datos->Objects().size(), 3);
+            return mrOk;
+        },
+        "TfrxDesignerForm");
+    EXPECT_TRUE(sample.Report.DesignReport());
+    EXPECT_EQ(PreparedTexts(sample.Report).count("Dependencia"), 3) << "the header and a copy per row";
+}
+
+TEST_F(ReportDesigner, PageSettingsAndTheKeyboardAlone) {
+    DesignSample sample;
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            auto& d = static_cast<TfrxDesignerForm&>(form);
+            form.Show();
+            // From the list with the arrow keys: the page row first.
+            d.LbxObjetos->ListWidget()->setFocus();
+            auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+                QKeyEvent down(QEvent::KeyPress, key, modifiers);
+                QCoreApplication::sendEvent(d.LbxObjetos->ListWidget(), &down);
+                QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+                QCoreApplication::sendEvent(d.LbxObjetos->ListWidget(), &up);
+            };
+            press(Qt::Key_Home);
+            EXPECT_EQ(d.Selected(), sample.Report.Pages().first());
+            EXPECT_TRUE(d.CmbPapel->Visible());
+            EXPECT_FALSE(d.MemTexto->Visible());
+            EXPECT_EQ(d.CmbPapel->ItemList().value(d.CmbPapel->ItemIndex()), "A4");
+            d.CmbPapel->Select(0); // letter
+            d.CmbOrientacion->Select(1);
+            d.EdtMargenIzquierdo->SetText("25");
+            d.EdtMargenDerecho->SetText("300"); // leaves no room: not taken
+            press(Qt::Key_Down); // the dataset
+            EXPECT_EQ(d.SelectedDataSet(), &sample.Data.MasterRep);
+            press(Qt::Key_Down); // the title band
+            press(Qt::Key_Down); // its text
+            EXPECT_EQ(d.Selected(), sample.Titulo);
+            EXPECT_TRUE(d.MemTexto->Visible());
+            press(Qt::Key_Delete);
+            EXPECT_EQ(sample.Report.FindObject("MemTitulo"), nullptr);
+            press(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_NE(sample.Report.FindObject("MemTitulo"), nullptr);
+            EXPECT_TRUE(d.Widget()->grab().save(ScreensDir() + "/report-designer-page-settings.png"));
+            return mrOk;
+        },
+        "TfrxDesignerForm");
+    EXPECT_TRUE(sample.Report.DesignReport());
+    ASSERT_TRUE(sample.Report.PrepareReport());
+    const TfrxPreparedPage& page = sample.Report.PreparedPages().Page(0);
+    EXPECT_DOUBLE_EQ(page.PaperWidth, 279.4);
+    EXPECT_DOUBLE_EQ(page.PaperHeight, 215.9);
+    EXPECT_EQ(page.Orientation, poLandscape);
+    EXPECT_DOUBLE_EQ(page.LeftMargin, 25);
+    EXPECT_DOUBLE_EQ(page.RightMargin, 10);
+    EXPECT_DOUBLE_EQ(sample.Report.FindObject("MasterData1")->Width(), MMToUnits(279.4 - 35));
+    EXPECT_TRUE(sample.Report.PreparedPages().Texts(0).contains("REPORTE DE DEPENDENCIAS"));
 }
