@@ -494,7 +494,7 @@ TEST_F(ReportDesigner, CancelAfterMouseDragsGivesBackTheVeryStream) {
 
 namespace {
 
-void Key(TfrxDesignerForm& designer, TControl* control, Word key, TShiftState shift = 0) {
+void Key(TControl* control, Word key, TShiftState shift = 0) {
     Word k = key;
     control->KeyDown(k, shift);
 }
@@ -527,7 +527,7 @@ TEST_F(ReportDesigner, EveryChangeIsUndoneAndRedoneStepByStep) {
                     d.MemTexto->SetLineList({"DEPENDENCIAS"});
                 },
                 [&] { Drag(d, d.ViewRect(sample.Titulo).center(), QPoint(20, 8)); },
-                [&] { Key(d, d.SbxPagina, VK_RIGHT, ssShift); },
+                [&] { Key(d.SbxPagina, VK_RIGHT, ssShift); },
                 [&] {
                     ChooseInList(d, "MasterData1");
                     d.CmbBanda->Select(7);
@@ -554,13 +554,13 @@ TEST_F(ReportDesigner, EveryChangeIsUndoneAndRedoneStepByStep) {
                 if (i % 2)
                     d.BtnDeshacer->Click();
                 else
-                    Key(d, d.SbxPagina, 'Z', ssCtrl);
+                    Key(d.SbxPagina, 'Z', ssCtrl);
                 EXPECT_EQ(sample.Saved(), states[i]) << "undo to step " << i;
             }
             EXPECT_FALSE(d.BtnDeshacer->Enabled());
             EXPECT_EQ(sample.Saved(), start);
             for (int i = 1; i < int(states.size()); ++i) {
-                Key(d, d.LbxObjetos, 'Y', ssCtrl);
+                Key(d.LbxObjetos, 'Y', ssCtrl);
                 EXPECT_EQ(sample.Saved(), states[i]) << "redo to step " << i;
             }
             EXPECT_FALSE(d.BtnRehacer->Enabled());
@@ -711,9 +711,12 @@ TEST_F(ReportDesigner, PicturesLinesRectanglesFramesAndColoursAreDrawnAndPrinted
     // The printed page holds the picture and the fill where the designer showed them.
     const QImage printed = TfrxPageRenderer::RenderToImage(page, 96);
     for (const TfrxPreparedObject& o : page.Objects) {
-        if (o.Kind == TfrxPreparedObject::pkPicture)
+        if (o.Kind == TfrxPreparedObject::pkPicture) {
             EXPECT_EQ(printed.pixelColor(o.Rect.center().toPoint()), QColor(200, 30, 30));
-        if (o.Fill == clYellow) EXPECT_EQ(printed.pixelColor(o.Rect.center().toPoint()), QColor(255, 255, 0));
+        }
+        if (o.Fill == clYellow) {
+            EXPECT_EQ(printed.pixelColor(o.Rect.center().toPoint()), QColor(255, 255, 0));
+        }
     }
 }
 
@@ -740,7 +743,7 @@ TEST_F(ReportDesigner, SeveralObjectsMoveAlignAndAreCopiedTogether) {
             Drag(d, d.ViewRect(segundo).center(), QPoint(-21, 0));
             EXPECT_EQ(BoundsOf(cabecera), QRectF(0, 0, 200, 18)) << "held at the band's left edge";
             EXPECT_DOUBLE_EQ(segundo->Left(), 280);
-            Key(d, d.SbxPagina, VK_RIGHT);
+            Key(d.SbxPagina, VK_RIGHT);
             EXPECT_DOUBLE_EQ(cabecera->Left(), 4);
             EXPECT_DOUBLE_EQ(segundo->Left(), 284);
             // Lined up with the first chosen: tops, then right edges.
@@ -753,9 +756,9 @@ TEST_F(ReportDesigner, SeveralObjectsMoveAlignAndAreCopiedTogether) {
             EXPECT_DOUBLE_EQ(cabecera->FontSize(), 11);
             EXPECT_DOUBLE_EQ(segundo->FontSize(), 11);
             // Copied with the keys, pasted into another band with names of their own.
-            Key(d, d.SbxPagina, 'C', ssCtrl);
+            Key(d.SbxPagina, 'C', ssCtrl);
             ChooseInList(d, "MasterData1");
-            Key(d, d.SbxPagina, 'V', ssCtrl);
+            Key(d.SbxPagina, 'V', ssCtrl);
             const QList<TfrxComponent*> pegados = d.Selection();
             EXPECT_EQ(pegados.size(), 2);
             for (TfrxComponent* c : pegados) {
@@ -764,10 +767,10 @@ TEST_F(ReportDesigner, SeveralObjectsMoveAlignAndAreCopiedTogether) {
                 EXPECT_NE(c->Name(), segundo->Name());
             }
             // Pasted again into the same band they step aside rather than cover the first copies.
-            Key(d, d.LbxObjetos, 'V', ssCtrl);
+            Key(d.LbxObjetos, 'V', ssCtrl);
             EXPECT_DOUBLE_EQ(d.Selection().first()->Left(), pegados.first()->Left() + 8);
             EXPECT_EQ(sample.Datos->Objects().size(), 5);
-            Key(d, d.LbxObjetos, VK_DELETE);
+            Key(d.LbxObjetos, VK_DELETE);
             EXPECT_EQ(sample.Datos->Objects().size(), 3);
             return mrOk;
         },
