@@ -386,6 +386,9 @@ SqlResult PostgresBackend::Execute(const QString& sql, const QList<TParamValue>&
             case kBytea:
                 values << QVariant(DecodeBytea(text, length));
                 break;
+            case kBpchar:
+                values << QVariant(SqlTrimFixed(QString::fromUtf8(text, length)));
+                break;
             default:
                 values << QVariant(QString::fromUtf8(text, length));
                 break;

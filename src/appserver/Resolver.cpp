@@ -106,11 +106,15 @@ private:
 
     /// "column = :Pn", NULL-safe; fixed strings compare without their padding on SQLite, as the
     /// server databases compare CHAR values. PostgreSQL keeps microseconds that a fetched value
-    /// (milliseconds) does not carry, so its time stamps compare at millisecond precision.
+    /// (milliseconds) does not carry, so its time stamps compare at millisecond precision. SQLite
+    /// keeps dates as text, which other programs may write in another spelling of the same
+    /// moment ("2024-05-01 00:00:00" for "2024-05-01"): they compare as the moments they name.
     QString Match(Statement& st, const TFieldDesc& column, const QVariant& oldValue) const {
         if (VarIsClear(oldValue)) return column.Name + QStringLiteral(" IS NULL");
         const bool stamp =
             column.DataType == TFieldType::ftDateTime || column.DataType == TFieldType::ftTimeStamp;
+        if (FSqlite && (stamp || column.DataType == TFieldType::ftDate))
+            return QStringLiteral("julianday(%1) = julianday(%2)").arg(column.Name, st.Bind(column, oldValue));
         QString condition =
             (!FSqlite && stamp ? QStringLiteral("date_trunc('milliseconds', %1)").arg(column.Name)
                                : column.Name) +

@@ -136,7 +136,10 @@ QDate SqlParseDate(const char* text, qsizetype size) {
     return QDate(v[0], v[1], v[2]);
 }
 
-QString SqlPadFixed(QString text, int size) {
-    if (text.size() < size) text.append(QString(size - text.size(), u' '));
+QString SqlTrimFixed(QString text) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    text.truncate(end);
     return text;
 }

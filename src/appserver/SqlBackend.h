@@ -19,8 +19,8 @@ struct SqlColumnOrigin {
 ///
 /// Values: Null() for SQL NULL; SMALLINT and INTEGER as qint32, BIGINT as qint64; NUMERIC and
 /// floating columns as double; DATE as QDate, TIMESTAMP as QDateTime (local, no zone); TEXT and
-/// strings as QString; blobs as QByteArray. CHAR(n) values come padded with blanks to n characters
-/// on every engine, as the server databases keep them.
+/// strings as QString; blobs as QByteArray. CHAR(n) values come without their trailing blanks on
+/// every engine: the padding carries nothing, and a value typed again must read as the same.
 struct SqlResult {
     QList<TFieldDesc> Fields;       // names in upper case, types from the declared column types
     QList<SqlColumnOrigin> Origins; // one per field
@@ -69,5 +69,5 @@ QDateTime SqlParseDateTime(QStringView text);
 QDateTime SqlParseDateTime(const char* text, qsizetype size);
 /// The date of "yyyy-MM-dd..." text; invalid when it is not one.
 QDate SqlParseDate(const char* text, qsizetype size);
-/// The text padded with blanks to size characters (CHAR(n) values).
-QString SqlPadFixed(QString text, int size);
+/// The text without its trailing blanks (CHAR(n) values).
+QString SqlTrimFixed(QString text);

@@ -249,14 +249,9 @@ void SqliteBackend::Bind(Statement& st, const QList<TParamValue>& params) {
             rc = sqlite3_bind_blob64(s, index, bytes.constData(), sqlite3_uint64(bytes.size()),
                                      SQLITE_TRANSIENT);
         } else if (type == ftFixedChar || type == ftFixedWideChar) {
-            // Fixed strings are kept without their padding (it comes back on reading), so that
-            // LIKE and functions see them as the server databases do.
-            QString text = v.toString();
-            qsizetype end = text.size();
-            while (end > 0 && text[end - 1] == u' ')
-                --end;
-            text.truncate(end);
-            rc = bindText(text);
+            // Fixed strings are kept without their padding, so that LIKE and functions see them
+            // as the server databases do.
+            rc = bindText(SqlTrimFixed(v.toString()));
         } else {
             rc = bindText(v.toString());
         }
@@ -320,7 +315,7 @@ SqlResult SqliteBackend::Execute(const QString& sql, const QList<TParamValue>& p
                 row << QVariant(ColumnText(s, i));
                 break;
             case ColumnKind::Fixed:
-                row << QVariant(SqlPadFixed(ColumnText(s, i), st.Fields[i].Size));
+                row << QVariant(SqlTrimFixed(ColumnText(s, i)));
                 break;
             case ColumnKind::Blob: {
                 const auto* data = static_cast<const char*>(sqlite3_column_blob(s, i));

@@ -3,7 +3,7 @@
 // WAL journal, a busy timeout, Unicode UPPER/LOWER, case-sensitive LIKE, dates as ISO text
 // ("yyyy-MM-dd", and "yyyy-MM-dd HH:mm:ss[.zzz]" for a time other than midnight) so that text
 // comparison orders them as dates. Values bound as fixed strings are stored without their trailing
-// blanks and padded again on reading; with the schema's CHAR columns compared blank-insensitively
+// blanks and read without them, as on PostgreSQL; with the schema's CHAR columns compared blank-insensitively
 // (see CreateSchema) "=", functions and UPPER(...) LIKE behave as on PostgreSQL, while LIKE on the
 // bare column also matches a pattern without a trailing "%".
 

@@ -111,7 +111,7 @@ TYPED_TEST(SqlBackendTest, ValuesOfEveryTypeRoundTrip) {
     const QVariantList& v = r.Rows[0];
     EXPECT_EQ(v[0].typeId(), QMetaType::Int);
     EXPECT_EQ(v[0].toInt(), 1);
-    EXPECT_EQ(v[1].toString(), QStringLiteral("AB      ")); // padded to CHAR(8) on every engine
+    EXPECT_EQ(v[1].toString(), QStringLiteral("AB")); // CHAR(8) without its padding on every engine
     EXPECT_EQ(v[2].toString(), spanish);
     EXPECT_EQ(v[3].typeId(), QMetaType::Int);
     EXPECT_EQ(v[3].toInt(), 7);
@@ -262,7 +262,7 @@ TYPED_TEST(SqlBackendTest, LikeIsCaseSensitive) {
 }
 
 TYPED_TEST(SqlBackendTest, FixedStringsMatchWithoutTheirPadding) {
-    // A value as fetched (padded) written back through a fixed-string parameter.
+    // A value padded to the width, as another program may write it, through a fixed-string parameter.
     this->InsertTypesRow({1, QStringLiteral("AB      "), QStringLiteral("x"), Null(), Null(), Null(), Null(),
                           Null(), Null(), Null(), Null()});
     // UPPER, like every function, sees the value without its padding; LIKE on the column itself
@@ -272,7 +272,7 @@ TYPED_TEST(SqlBackendTest, FixedStringsMatchWithoutTheirPadding) {
         const SqlResult r = this->Run(QStringLiteral("SELECT FIJ_TIPO FROM GN_TIPOS WHERE ") +
                                       QString::fromLatin1(condition));
         ASSERT_EQ(r.Rows.size(), 1) << condition;
-        EXPECT_EQ(r.Rows[0][0].toString(), QStringLiteral("AB      "));
+        EXPECT_EQ(r.Rows[0][0].toString(), QStringLiteral("AB"));
     }
 }
 

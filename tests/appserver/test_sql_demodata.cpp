@@ -26,7 +26,7 @@ TYPED_TEST(DemoDataTest, EveryGeneratedRowIsStored) {
         const SqlResult count = db->Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t.Name));
         EXPECT_EQ(count.Rows[0][0].toLongLong(), t.Rows.size());
         if (t.Rows.isEmpty()) continue;
-        // The first row reads back with the generator's values (CHAR values padded).
+        // The first row reads back with the generator's values (CHAR values without their padding).
         const QList<TFieldDesc> columns = db->TableColumns(t.Name);
         const QStringList key = db->PrimaryKey(t.Name);
         if (key.isEmpty()) continue;

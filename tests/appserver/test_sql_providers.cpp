@@ -126,7 +126,7 @@ TYPED_TEST(ProviderTest, FetchMarksTheResolvedTable) {
     EXPECT_FALSE(data.Fields[0].ReadOnly || data.Fields[2].ReadOnly);
     EXPECT_TRUE(data.Fields[3].ReadOnly); // joined table
     EXPECT_TRUE(data.Fields[4].ReadOnly); // expression
-    EXPECT_EQ(data.Rows[0][0].toString(), QStringLiteral("ZPELMAR             "));
+    EXPECT_EQ(data.Rows[0][0].toString(), QStringLiteral("ZPELMAR"));
     EXPECT_EQ(data.Rows[0][3].toString(), QStringLiteral("Administración"));
     EXPECT_EQ(data.Rows[0][4].toString(), QStringLiteral("REVISIÓN DE LA OFICINA"));
 }
@@ -182,6 +182,31 @@ TYPED_TEST(ProviderTest, ChangedMeanwhileIsARecordErrorWithTheCurrentRow) {
     EXPECT_TRUE(this->Apply(data, {this->Modify(data, 0, {{QStringLiteral("FEC_NOTA"), QDate(2024, 4, 4)}})},
                             -1, errors)
                     .isEmpty());
+}
+
+// Another program wrote the dates as text of its own spelling; the row still matches what
+// was fetched from it, and the change is stored.
+TYPED_TEST(ProviderTest, DatesSpelledByAnotherProgramMatchTheirFetchedValues) {
+    this->db->Execute(QStringLiteral("UPDATE GN_NOTAS SET ACT_HORA = '2024-05-01 00:00:00', "
+                                     "FEC_NOTA = '2024-03-01 00:00:00' WHERE RMT_NOTA = 1"));
+    this->db->Execute(
+        QStringLiteral("UPDATE GN_NOTAS SET ACT_HORA = '2024-05-01T08:30:00.000' WHERE RMT_NOTA = 2"));
+    const TDataPacketData data = this->Fetch();
+    ASSERT_EQ(data.Rows[0][5].toDateTime(), QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
+    ASSERT_EQ(data.Rows[1][5].toDateTime(), QDateTime(QDate(2024, 5, 1), QTime(8, 30)));
+    const QDateTime stamp(QDate(2024, 6, 2), QTime(10, 0));
+    int errors = 0;
+    const QList<TRecordError> result = this->Apply(
+        data,
+        {this->Modify(data, 0, {{QStringLiteral("ACT_HORA"), stamp}, {QStringLiteral("FEC_NOTA"), QDate(2024, 3, 2)}}),
+         this->Modify(data, 1, {{QStringLiteral("ACT_HORA"), stamp}})},
+        -1, errors);
+    EXPECT_TRUE(result.isEmpty()) << result.value(0).Message.toStdString();
+    const SqlResult stored =
+        this->db->Execute(QStringLiteral("SELECT FEC_NOTA, ACT_HORA FROM GN_NOTAS ORDER BY RMT_NOTA"));
+    EXPECT_EQ(stored.Rows[0][0].toDate(), QDate(2024, 3, 2));
+    EXPECT_EQ(stored.Rows[0][1].toDateTime(), stamp);
+    EXPECT_EQ(stored.Rows[1][1].toDateTime(), stamp);
 }
 
 TYPED_TEST(ProviderTest, VanishedRowsAndDuplicateKeysAreRecordErrors) {
@@ -275,7 +300,7 @@ TYPED_TEST(ProviderTest, AppendsWithAPartialColumnList) {
                     .isEmpty());
     const SqlResult stored = this->db->Execute(QStringLiteral("SELECT LOG_USUA, LOG_FECH FROM GN_LOGBO"));
     ASSERT_EQ(stored.Rows.size(), 1);
-    EXPECT_EQ(stored.Rows[0][0].toString(), QStringLiteral("ADMIN   "));
+    EXPECT_EQ(stored.Rows[0][0].toString(), QStringLiteral("ADMIN"));
     EXPECT_EQ(stored.Rows[0][1].toDateTime(), when);
     // Without a key, a delete must match every old value.
     const TDataPacketData logged = this->Fetch(QStringLiteral("SELECT * FROM GN_LOGBO"));

@@ -215,6 +215,8 @@ void TDataSet::CalcCurrent() {
 }
 
 void TDataSet::Resync() {
+    // As the host platform's resynchronisation: neither end is reached, unless nothing is left.
+    FBof = FEof = InternalRecordCount() == 0;
     CalcCurrent();
     DataEvent(deDataSetChange, 0);
 }
@@ -233,7 +235,8 @@ void TDataSet::First() {
     InternalSetPosition(count > 0 ? 0 : -1);
     FBof = true;
     FEof = count == 0;
-    Resync();
+    CalcCurrent();
+    DataEvent(deDataSetChange, 0);
     if (AfterScroll) AfterScroll(this);
 }
 
@@ -244,7 +247,8 @@ void TDataSet::Last() {
     InternalSetPosition(count - 1);
     FEof = true;
     FBof = count == 0;
-    Resync();
+    CalcCurrent();
+    DataEvent(deDataSetChange, 0);
     if (AfterScroll) AfterScroll(this);
 }
 
@@ -298,6 +302,16 @@ void TDataSet::DoInsertAppend(bool append) {
     CheckCanModify();
     if (BeforeInsert) BeforeInsert(this);
     if (BeforeScroll) BeforeScroll(this);
+    // The ends as the host platform sets them: an appended record is the last one; an inserted
+    // one is first only in an empty dataset.
+    if (append) {
+        FBof = false;
+        FEof = true;
+    } else if (InternalRecordCount() == 0) {
+        FEof = false;
+    } else {
+        FBof = false;
+    }
     InternalInsert(append);
     SetState(dsInsert);
     try {
@@ -401,9 +415,6 @@ void TDataSet::Delete() {
     if (BeforeScroll) BeforeScroll(this);
     CheckOperation([this] { InternalDelete(); }, OnDeleteError);
     SetState(dsBrowse);
-    const int count = InternalRecordCount();
-    FBof = FBof && count == 0;
-    FEof = count == 0;
     Resync();
     if (AfterDelete) AfterDelete(this);
     if (AfterScroll) AfterScroll(this);
@@ -413,9 +424,6 @@ void TDataSet::Refresh() {
     CheckBrowseMode();
     if (BeforeRefresh) BeforeRefresh(this);
     InternalRefresh();
-    const int count = InternalRecordCount();
-    FBof = InternalGetPosition() <= 0;
-    FEof = count == 0;
     Resync();
     if (AfterRefresh) AfterRefresh(this);
 }

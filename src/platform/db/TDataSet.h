@@ -220,7 +220,8 @@ protected:
     /// state to give back to RestoreState. Nested calls restore in reverse order.
     TDataSetState SetTempState(TDataSetState value);
     void RestoreState(TDataSetState value);
-    /// The current record changed: calculated fields are computed and the links told.
+    /// The current record changed: Bof and Eof are cleared (set when no record is left),
+    /// calculated fields are computed and the links told.
     void Resync();
     /// Clears and computes the calculated and lookup fields of the active record.
     void CalculateFields();

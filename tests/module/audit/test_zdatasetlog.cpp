@@ -106,6 +106,40 @@ TEST_F(ZDatasetLogTest, EditWritesOldAndNewValuesWithKeysAndReportedFields) {
     EXPECT_EQ(rows[1].Regi.toStdString(), (keys + reported).toStdString());
 }
 
+// EXT_CORP is CHAR(20): the value the user sees and types again is the same one, not a change.
+TEST_F(ZDatasetLogTest, AFixedWidthValueTypedAgainIsNoChange) {
+    SDCOMConnection* connection = Connect();
+    SClientDataSet* cds = Locations(connection, QStringLiteral("QrySoUbifi"));
+    TField* ext = cds->FieldByName(QStringLiteral("EXT_CORP"));
+    cds->Edit();
+    ext->SetAsString(QStringLiteral("4321"));
+    cds->Post();
+    const int rmt = Rmt(cds);
+    cds->Close();
+    cds->Open();
+    ASSERT_TRUE(cds->Locate(QStringLiteral("RMT_UBIF"), rmt));
+    ext = cds->FieldByName(QStringLiteral("EXT_CORP"));
+    EXPECT_EQ(ext->AsString(), QStringLiteral("4321"));
+    Watch(cds);
+    cds->Edit();
+    ext->SetAsString(QStringLiteral("4321"));
+    cds->FieldByName(QStringLiteral("DIR_UBIC"))->SetAsString(QStringLiteral("Calle 9"));
+    cds->Post();
+    cds->Edit();
+    ext->SetAsString(QStringLiteral("98"));
+    cds->Post();
+    const QList<LogRow> rows = LogRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_FALSE(rows[0].Regi.contains(QStringLiteral("EXT_CORP"))) << rows[0].Regi.toStdString();
+    EXPECT_TRUE(rows[1].Regi.endsWith(QStringLiteral("EXT_CORP: Anterior = 4321, Actual = 98\r\n")))
+        << rows[1].Regi.toStdString();
+
+    // Read again from the server, the value is what was typed.
+    SClientDataSet* again = Locations(connection, QStringLiteral("QryOtra"));
+    ASSERT_TRUE(again->Locate(QStringLiteral("RMT_UBIF"), rmt));
+    EXPECT_EQ(again->FieldByName(QStringLiteral("EXT_CORP"))->AsString(), QStringLiteral("98"));
+}
+
 // Fetched from the server, the dataset declares no index: the provider's key fields are listed.
 TEST_F(ZDatasetLogTest, WithoutAnIndexTheProvidersKeyFieldsAreListed) {
     SDCOMConnection* connection = Connect();

@@ -33,8 +33,7 @@ protected:
                 TDataSet* q = dialog->QryGnDigif;
                 for (q->First(); !q->Eof(); q->Next())
                     rows << q->FieldByName(QStringLiteral("COD_VARI"))->AsString() + QLatin1Char('=') +
-                                // a fixed-width value comes padded to its width
-                                q->FieldByName(QStringLiteral("VAL_VARI"))->AsString().trimmed() +
+                                q->FieldByName(QStringLiteral("VAL_VARI"))->AsString() +
                                 QLatin1Char('|') + q->FieldByName(QStringLiteral("DtfDesVari"))->AsString();
                 q->First();
                 if (!screen.isEmpty()) SaveScreen(form.Widget(), screen);

@@ -34,8 +34,9 @@ TEST_F(DBNavigatorTest, ButtonsFollowTheDatasetState) {
     EXPECT_EQ(EnabledFlags(*nav), QStringLiteral("110011011000")); // post and cancel only then
     cds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Carlos"));
     cds->Post();
-    // The post is pending in the change log: apply and cancel updates become available.
-    EXPECT_EQ(EnabledFlags(*nav), QStringLiteral("110011100111"));
+    // After a post neither end is reached, as on the host platform; the post is pending in the
+    // change log: apply and cancel updates become available.
+    EXPECT_EQ(EnabledFlags(*nav), QStringLiteral("111111100111"));
     cds->MergeChangeLog();
     cds->EmptyDataSet();
     EXPECT_EQ(EnabledFlags(*nav), QStringLiteral("000010100100")); // empty: insert, edit, refresh
@@ -86,6 +87,45 @@ TEST_F(DBNavigatorTest, ButtonsActOnTheDatasetWithEventsAround) {
     calls.clear();
     nav->BtnClick(nbNext);
     EXPECT_EQ(calls, QStringList{QStringLiteral("click 2 at -1")});
+}
+
+TEST_F(DBNavigatorTest, ARecordPostedIntoAnEmptyDatasetCanBeBrowsedAndDeletedAtOnce) {
+    auto* nav = new TDBNavigator(form.get());
+    nav->SetParent(form.get());
+    nav->SetDataSource(dts);
+    nav->SetConfirmDelete(false);
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "append" : "insert");
+        cds->EmptyDataSet();
+        cds->MergeChangeLog();
+        //                                           F P N L I D E P C R A C
+        EXPECT_EQ(EnabledFlags(*nav), QStringLiteral("000010100100"));
+        if (append)
+            cds->Append();
+        else
+            nav->Buttons(nbInsert)->Click();
+        cds->FieldByName(QStringLiteral("ID"))->SetAsInteger(7);
+        nav->Buttons(nbPost)->Click();
+        ASSERT_EQ(cds->RecordCount(), 1);
+        EXPECT_FALSE(cds->Bof());
+        EXPECT_FALSE(cds->Eof());
+        EXPECT_EQ(EnabledFlags(*nav), QStringLiteral("111111100111"));
+
+        nav->Buttons(nbDelete)->Click();
+        EXPECT_EQ(cds->RecordCount(), 0);
+        EXPECT_TRUE(cds->Bof());
+        EXPECT_TRUE(cds->Eof());
+        EXPECT_EQ(EnabledFlags(*nav), QStringLiteral("000010100111"));
+    }
+    // Deleting the last of several records from the middle of the list leaves both ends set too.
+    cds->AppendRecord({1, QStringLiteral("Ana")});
+    cds->AppendRecord({2, QStringLiteral("Beto")});
+    nav->Buttons(nbLast)->Click();
+    nav->Buttons(nbDelete)->Click();
+    EXPECT_EQ(EnabledFlags(*nav), QStringLiteral("111111100111"));
+    nav->Buttons(nbDelete)->Click();
+    EXPECT_TRUE(cds->Bof() && cds->Eof());
+    EXPECT_EQ(EnabledFlags(*nav), QStringLiteral("000010100111"));
 }
 
 TEST_F(DBNavigatorTest, DeleteAsksFirstWhileConfirmDeleteIsOn) {
