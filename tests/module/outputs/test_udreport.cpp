@@ -534,11 +534,13 @@ TEST_F(UDReportTest, StoredReportRunsWithTheCurrentRowsAndExportsToPdf) {
 
 TEST_F(UDReportTest, ADesignWithItsOwnQueryIsStoredAndRunsAgainInANewSession) {
     SClientDataSet* ds = Locations(connection, QStringLiteral("QrySoUbifi"));
-    QStringList direcciones;
+    QStringList direcciones, numeros;
     SClientDataSet* sitios =
-        Lector(QStringLiteral("SELECT DIR_UBIC FROM SO_UBIFI WHERE COD_EMPR = 1 ORDER BY RMT_UBIF"));
-    for (sitios->First(); !sitios->Eof(); sitios->Next())
+        Lector(QStringLiteral("SELECT RMT_UBIF, DIR_UBIC FROM SO_UBIFI WHERE COD_EMPR = 1 ORDER BY RMT_UBIF"));
+    for (sitios->First(); !sitios->Eof(); sitios->Next()) {
         direcciones.append(sitios->FieldByName(QStringLiteral("DIR_UBIC"))->AsString().trimmed());
+        numeros.append(QStringLiteral("Sitio N.° ") + sitios->FieldByName(QStringLiteral("RMT_UBIF"))->AsString());
+    }
     delete sitios;
     ASSERT_GE(direcciones.size(), 2);
     QTemporaryDir dir;
@@ -594,6 +596,10 @@ TEST_F(UDReportTest, ADesignWithItsOwnQueryIsStoredAndRunsAgainInANewSession) {
                 d.BtnNuevoRectangulo->Click();
                 d.EdtIzquierda->SetText(QStringLiteral("300"));
                 d.BtnColorFondo->Click();
+                // The company's logo again, from its blob field.
+                d.BtnNuevaImagen->Click();
+                ElegirEn(d.CmbCampo, QStringLiteral("QryGnEmpre.BMP_REPO"));
+                d.EdtIzquierda->SetText(QStringLiteral("420"));
                 // The page turns.
                 ElegirEnLista(d, QStringLiteral("Página"));
                 ElegirEn(d.CmbOrientacion, QStringLiteral("Horizontal"));
@@ -645,19 +651,61 @@ TEST_F(UDReportTest, ADesignWithItsOwnQueryIsStoredAndRunsAgainInANewSession) {
     corrida->Free();
     const QString pdf = dir.filePath("disenado.pdf");
     const QString text = Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    for (const QString& esperado : direcciones + QStringList{QStringLiteral("Total de sitios: %1").arg(direcciones.size()),
-                                                             QStringLiteral("Sitio N.°"), QStringLiteral("Usuario: OTRO")})
+    for (const QString& esperado :
+         direcciones + numeros +
+             QStringList{QStringLiteral("Total de sitios: %1").arg(direcciones.size()), QStringLiteral("Usuario: OTRO")})
         EXPECT_TRUE(text.contains(esperado)) << esperado.toStdString() << "\n" << text.toStdString();
+    // The stamp once; the logo on every page's header and once more in the summary.
     const QStringList imagenes = Poppler(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split('\n');
-    const bool conSello = std::any_of(imagenes.begin(), imagenes.end(), [](const QString& line) {
-        return line.simplified().section(' ', 3, 4) == QStringLiteral("37 23");
-    });
-    EXPECT_TRUE(conSello) << imagenes.join('\n').toStdString();
+    auto deTamano = [&](const QString& tamano) {
+        return std::count_if(imagenes.begin(), imagenes.end(), [&](const QString& line) {
+            return line.simplified().section(' ', 3, 4) == tamano;
+        });
+    };
     const QString info = Poppler(QStringLiteral("pdfinfo"), {pdf});
+    static const QRegularExpression paginas(QStringLiteral("Pages:\\s+(\\d+)"));
+    const int hojas = paginas.match(info).captured(1).toInt();
+    EXPECT_GE(hojas, 2);
+    EXPECT_EQ(deTamano(QStringLiteral("37 23")), 1) << imagenes.join('\n').toStdString();
+    EXPECT_EQ(deTamano(QStringLiteral("120 60")), hojas + 1) << imagenes.join('\n').toStdString();
     static const QRegularExpression tamano(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)"));
     const auto medida = tamano.match(info);
     ASSERT_TRUE(medida.hasMatch()) << info.toStdString();
     EXPECT_GT(medida.captured(1).toDouble(), medida.captured(2).toDouble()) << "landscape";
+
+    // Redesigned from the edit form, the query is there and its preview reads the server.
+    auto* editar = CreateForm<TFrmEditarDRepo>(&FOwner);
+    QStringList vistos;
+    driver
+        .AnswerModal(
+            [&](TCustomForm&) {
+                editar->BtnDiseno->Click();
+                editar->BtnCancelar->Click();
+                return mrNone;
+            },
+            "TFrmEditarDRepo")
+        .AnswerModal(
+            [&](TCustomForm& f) {
+                auto& d = static_cast<TfrxDesignerForm&>(f);
+                ElegirEnLista(d, QStringLiteral("Datos: Sitios"));
+                EXPECT_EQ(d.MemSQL->LineList().size(), 2);
+                EXPECT_EQ(d.MemParametros->LineList(), QStringList{QStringLiteral("PSM_COD_EMPR=gSmCodEmpr")});
+                d.BtnVistaPrevia->Click();
+                return mrCancel;
+            },
+            "TfrxDesignerForm")
+        .AnswerModal(
+            [&](TCustomForm& f) {
+                const TfrxPreparedPages& pages = static_cast<TfrxPreviewForm&>(f).Report()->PreparedPages();
+                for (int i = 0; i < pages.Count(); ++i)
+                    vistos += pages.Texts(i);
+                return mrCancel;
+            },
+            "TfrxPreviewForm");
+    EXPECT_FALSE(editar->EditarReporteDinamico(otra, ds, 1, QStringLiteral("ZPelmar"), QStringLiteral("OTRO"),
+                                               QStringLiteral("FrmPelmar"), kTitulo));
+    editar->Free();
+    EXPECT_TRUE(vistos.contains(numeros.last())) << vistos.join('|').toStdString();
 }
 
 TEST_F(UDReportTest, ProposedNameAndNumberSkipTheTakenOnes) {
