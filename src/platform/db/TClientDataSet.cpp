@@ -80,10 +80,14 @@ void TClientDataSet::CreateDataSet() {
     if (FieldDefs().Count() == 0) {
         for (TField* f : Fields()) {
             if (f->FieldKind() != fkData) continue;
-            TFieldDef& def = FieldDefs().Add(
-                f->FieldName(), f->DataType(),
-                IsTextFieldType(f->DataType()) || f->DataType() == TFieldType::ftBCD ? f->Size() : 0,
-                f->Required());
+            const bool decimal = f->DataType() == TFieldType::ftBCD || f->DataType() == TFieldType::ftFMTBcd;
+            TFieldDef& def = FieldDefs().Add(f->FieldName(), f->DataType(),
+                                             IsTextFieldType(f->DataType()) ? f->Size() : 0, f->Required());
+            if (decimal) {
+                // The field's Precision digits with Size decimals, as the definition counts them.
+                def.Size = f->property("Precision").toInt();
+                def.Precision = f->Size();
+            }
             def.InKey = f->ProviderFlags() & pfInKey;
         }
     }

@@ -108,8 +108,12 @@ void TDataSet::BindFields() {
             f->FFieldName = def.Name;
             if (def.Size > 0 && IsTextFieldType(def.DataType))
                 f->FSize = def.Size;
-            else if (def.DataType == TFieldType::ftBCD || def.DataType == TFieldType::ftFMTBcd)
-                f->FSize = def.Size;
+            else if (def.DataType == TFieldType::ftBCD || def.DataType == TFieldType::ftFMTBcd) {
+                // A definition counts a decimal's digits in Size and its decimals in Precision;
+                // the field, as on the host platform, the other way round.
+                f->FSize = def.Precision;
+                f->setProperty("Precision", def.Size);
+            }
             f->FRequired = def.Required;
             f->FReadOnly = def.ReadOnly;
             f->FDefaultField = true;

@@ -14,8 +14,8 @@ public:
 
     QString Name;
     TFieldType DataType = TFieldType::ftUnknown;
-    int Size = 0;
-    int Precision = 0;
+    int Size = 0;      // characters of a string, digits of a decimal
+    int Precision = 0; // decimals of a decimal
     bool Required = false;
     bool ReadOnly = false;
     bool InKey = false;

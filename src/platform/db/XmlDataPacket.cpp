@@ -208,13 +208,21 @@ QByteArray WideBytes(const QString& s) {
     return enc.encode(s);
 }
 
-/// A text memo in the single-byte code page other readers of the format expect, when its text fits
-/// in Latin-1; else UTF-8, which the reader tells apart because Latin-1 text is almost never valid
-/// UTF-8.
-QByteArray MemoBytes(const QString& s) {
-    for (QChar c : s)
-        if (c.unicode() > 0xFF) return s.toUtf8();
-    return s.toLatin1();
+bool IsTextMemo(TFieldType t) {
+    return t == TFieldType::ftMemo || t == TFieldType::ftFmtMemo;
+}
+
+/// Text memos of a packet go in the single-byte code page other readers of the format expect when
+/// every one of them fits in Latin-1; else all of them in UTF-8, which the reader tells apart
+/// because Latin-1 text is almost never valid UTF-8. One encoding for the whole packet.
+bool MemosFitLatin1(const TXmlDataPacket& packet) {
+    for (const TXmlPacketRow& row : packet.Rows)
+        for (qsizetype i = 0; i < row.Values.size() && i < packet.Fields.size(); ++i) {
+            if (!IsTextMemo(packet.Fields[i].DataType) || row.Values[i].typeId() != QMetaType::QString) continue;
+            for (QChar c : row.Values[i].toString())
+                if (c.unicode() > 0xFF) return false;
+        }
+    return true;
 }
 
 QString TimeText(const QTime& t) {
@@ -222,7 +230,7 @@ QString TimeText(const QTime& t) {
            QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
 }
 
-QString ValueText(const TFieldDesc& f, const QVariant& v) {
+QString ValueText(const TFieldDesc& f, const QVariant& v, bool latin1Memos) {
     auto invalid = [&]() -> QString {
         throw EDatabaseError(QStringLiteral("Invalid value for field '%1': %2").arg(f.Name, v.toString()));
     };
@@ -281,7 +289,10 @@ QString ValueText(const TFieldDesc& f, const QVariant& v) {
     case TFieldType::ftMemo:
     case TFieldType::ftFmtMemo:
         return QString::fromLatin1(
-            (v.typeId() == QMetaType::QByteArray ? v.toByteArray() : MemoBytes(v.toString())).toBase64());
+            (v.typeId() == QMetaType::QByteArray ? v.toByteArray()
+             : latin1Memos                      ? v.toString().toLatin1()
+                                                : v.toString().toUtf8())
+                .toBase64());
     case TFieldType::ftWideMemo:
         return QString::fromLatin1(
             (v.typeId() == QMetaType::QByteArray ? v.toByteArray() : WideBytes(v.toString())).toBase64());
@@ -385,12 +396,7 @@ QVariant ParseValue(const TFieldDesc& f, const QString& text) {
             QStringDecoder dec(QStringConverter::Utf16LE);
             return QString(dec.decode(bytes));
         }
-        if (f.DataType == TFieldType::ftMemo || f.DataType == TFieldType::ftFmtMemo) {
-            QStringDecoder dec(QStringConverter::Utf8);
-            const QString s = dec.decode(bytes);
-            // Memos from writers that store the Windows code page are not valid UTF-8.
-            return dec.hasError() ? QString::fromLatin1(bytes) : s;
-        }
+        // Text memos stay bytes until the whole packet is read: its encoding is one for all.
         return bytes;
     }
     default:
@@ -430,6 +436,7 @@ public:
         }
         CheckXml();
         if (!metadata) Bad(QStringLiteral("no METADATA element"));
+        DecodeMemos();
         ApplyChangeLog();
         return std::move(FPacket);
     }
@@ -563,6 +570,27 @@ private:
         }
     }
 
+    /// The text memos as UTF-8 when every one of them is valid UTF-8, else all in the Windows code
+    /// page that other writers store.
+    void DecodeMemos() {
+        bool utf8 = true;
+        auto forEachMemo = [this](const std::function<void(QVariant&)>& use) {
+            for (TXmlPacketRow& row : FPacket.Rows)
+                for (qsizetype i = 0; i < row.Values.size(); ++i)
+                    if (IsTextMemo(FPacket.Fields[i].DataType) && row.Values[i].typeId() == QMetaType::QByteArray)
+                        use(row.Values[i]);
+        };
+        forEachMemo([&](QVariant& v) {
+            if (!utf8) return;
+            QStringDecoder dec(QStringConverter::Utf8);
+            (void)QString(dec.decode(v.toByteArray()));
+            utf8 = !dec.hasError();
+        });
+        forEachMemo([&](QVariant& v) {
+            v = utf8 ? QString::fromUtf8(v.toByteArray()) : QString::fromLatin1(v.toByteArray());
+        });
+    }
+
     /// Puts each modified version right after the row it changes, as the change log pairs them.
     void ApplyChangeLog() {
         if (FChangeLog.trimmed().isEmpty()) return;
@@ -679,6 +707,7 @@ void WriteXmlDataPacket(const TXmlDataPacket& packet, QIODevice& device) {
     xml.writeEndElement(); // PARAMS
     xml.writeEndElement(); // METADATA
 
+    const bool latin1Memos = MemosFitLatin1(packet);
     xml.writeStartElement(QStringLiteral("ROWDATA"));
     for (qsizetype r = 0; r < packet.Rows.size(); ++r) {
         const TXmlPacketRow& row = packet.Rows[r];
@@ -697,7 +726,7 @@ void WriteXmlDataPacket(const TXmlDataPacket& packet, QIODevice& device) {
             const QVariant& v = row.Values[i];
             if (VarIsNull(v) && delta) nulls << attrNames[i];
             if (VarIsClear(v)) continue;
-            xml.writeAttribute(attrNames[i], ValueText(packet.Fields[i], v));
+            xml.writeAttribute(attrNames[i], ValueText(packet.Fields[i], v, latin1Memos));
         }
         if (!nulls.isEmpty()) xml.writeAttribute(kRowNulls, nulls.join(QLatin1Char(' ')));
         xml.writeEndElement();

@@ -4,7 +4,9 @@
 #include "DbTestUtil.h"
 
 #include "platform/db/TCustomRemoteServer.h"
+#include "platform/db/TBCDField.h"
 #include "platform/db/TMemoryAppServer.h"
+#include "platform/db/TMemoField.h"
 #include "platform/rtl/Variants.h"
 
 #include <QProcess>
@@ -449,6 +451,66 @@ TEST(ClientDataSetFile, ValuesOfEveryKindRoundTripInAWellFormedFile) {
     EXPECT_TRUE(loaded.FieldByName("M")->IsNull());
     EXPECT_FALSE(loaded.FieldByName("B")->AsBoolean());
     EXPECT_FALSE(loaded.FieldByName("B")->IsNull());
+}
+
+// What another program reads from a saved file: the decimal's digits and decimals as the host
+// platform writes them, and every memo of the packet in one encoding.
+TEST(ClientDataSetFile, DecimalSizesAndMemoTextAsOtherReadersSeeThem) {
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (python.isEmpty()) GTEST_SKIP() << "python3 is not installed";
+    const QString reader = QStringLiteral(
+        "import sys, base64, xml.etree.ElementTree as E\n"
+        "r = E.parse(sys.argv[1]).getroot()\n"
+        "for f in r.iter('FIELD'): print(f.get('attrname'), f.get('WIDTH'), f.get('DECIMALS'))\n"
+        "for row in r.iter('ROW'):\n"
+        "    raw = base64.b64decode(row.get('OBS_UBIF'))\n"
+        "    try: print('utf-8', raw.decode('utf-8'))\n"
+        "    except UnicodeDecodeError: print('latin-1', raw.decode('latin-1'))\n");
+    struct Case {
+        const char* name;
+        QStringList memos;
+        QString encoding;
+    } cases[] = {
+        {"accents and a euro sign", {QStringLiteral("Sótano ñ"), QStringLiteral("Canon 1.200 €")}, "utf-8"},
+        {"accents only", {QStringLiteral("Sótano ñ"), QStringLiteral("Oficina Ñuñoa")}, "latin-1"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TClientDataSet ds;
+        auto* area = new TBCDField(&ds);
+        area->SetFieldName("ARE_UBIF");
+        area->SetPrecision(12);
+        area->SetSize(2);
+        area->SetDataSet(&ds);
+        auto* memo = new TMemoField(&ds);
+        memo->SetFieldName("OBS_UBIF");
+        memo->SetDataSet(&ds);
+        ds.CreateDataSet();
+        ds.AppendRecord({1234567.89, c.memos[0]});
+        ds.AppendRecord({0.5, c.memos[1]});
+        const QString file = dir.filePath(QStringLiteral("%1.xml").arg(c.encoding));
+        ds.SaveToFile(file);
+
+        QProcess p;
+        p.start(python, {"-c", reader, file});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(lines, (QStringList{"ARE_UBIF 12 2", "OBS_UBIF None None", c.encoding + ' ' + c.memos[0],
+                                      c.encoding + ' ' + c.memos[1]}));
+
+        TClientDataSet loaded;
+        loaded.LoadFromFile(file);
+        auto* read = qobject_cast<TBCDField*>(loaded.FieldByName("ARE_UBIF"));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Precision(), 12);
+        EXPECT_EQ(read->Size(), 2);
+        EXPECT_DOUBLE_EQ(read->AsFloat(), 1234567.89);
+        EXPECT_EQ(loaded.FieldByName("OBS_UBIF")->AsString(), c.memos[0]);
+        loaded.Next();
+        EXPECT_EQ(loaded.FieldByName("OBS_UBIF")->AsString(), c.memos[1]);
+    }
 }
 
 TEST_F(ClientDataSet, EmptyAndCreatedDataSets) {

@@ -240,8 +240,8 @@ TEST(XmlPacketFormat, WritesTheHostLayout) {
         " FEC_APER=\"20240229\" HOR_APER=\"23:59:58007\" ACT_HORA=\"20240131T12:30:00123\" "
         "FEC_SELL=\"18991230T00:00:00000\" IND_ACTI=\"TRUE\" IND_BAJA=\"FALSE\" ",
         " FOT_UBIF=\"iVBORw0KGgoA/w==\" ",
-        // A memo that fits in Latin-1 is stored in it, as single-byte readers expect.
-        " FMT_UBIF=\"e1xydGYxIPF9\" ",
+        // One memo of the packet does not fit in Latin-1: all of them are stored in UTF-8.
+        " FMT_UBIF=\"e1xydGYxIMOxfQ==\" ",
         "<ROW/><ROW/></ROWDATA></DATAPACKET>",
     };
     for (const char* e : expected)
