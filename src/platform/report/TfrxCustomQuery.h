@@ -33,7 +33,8 @@ public:
     virtual void SetSQLLines(const QStringList& lines) = 0;
     QList<TfrxQueryParam>& Params() { return FParams; }
     const QList<TfrxQueryParam>& Params() const { return FParams; }
-    /// Opens the query for a run of `report`, with its parameters bound.
+    /// Opens the query for a run of `report`, with its parameters bound; a detail band's query
+    /// again for each row of its master.
     virtual void BeforeStartReport(TfrxReport* report) = 0;
 
 private:

@@ -872,7 +872,7 @@ void TfrxDesignerForm::ApplyPageProperty(TComponent* sender) {
     } else if (sender == CmbOrientacion && CmbOrientacion->ItemIndex() >= 0) {
         Changing(key);
         page->SetOrientation(CmbOrientacion->ItemIndex());
-    } else if (ReadNumber(static_cast<TEdit*>(sender), value) && value >= 0) {
+    } else {
         const struct {
             TEdit* Edit;
             void (TfrxReportPage::*Set)(double);
@@ -883,7 +883,7 @@ void TfrxDesignerForm::ApplyPageProperty(TComponent* sender) {
                      {EdtMargenDerecho, &TfrxReportPage::SetRightMargin},
                      {EdtMargenInferior, &TfrxReportPage::SetBottomMargin}};
         const auto it = std::find_if(std::begin(edits), std::end(edits), [&](const auto& e) { return e.Edit == sender; });
-        if (it == std::end(edits)) return;
+        if (it == std::end(edits) || !ReadNumber(it->Edit, value) || value < 0) return;
         // A page needs room for its bands: margins that leave none are not taken.
         const double width = (it->Edit == EdtAnchoPapel ? value : page->PaperWidth()) -
                              (it->Edit == EdtMargenIzquierdo ? value : page->LeftMargin()) -
@@ -894,11 +894,11 @@ void TfrxDesignerForm::ApplyPageProperty(TComponent* sender) {
         if (width <= 0 || height <= 0) return;
         Changing(key);
         (page->*(it->Set))(value);
-    } else {
-        return;
     }
     FitBands();
-    ShowProperties();
+    // The edit being typed in keeps its text as typed; a paper or an orientation changes others.
+    if (sender == CmbPapel || sender == CmbOrientacion) ShowProperties();
+    UpdateButtons();
     DrawPage();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/db/TField.h"
 #include "platform/report/TfrxBand.h"
 #include "platform/report/TfrxChild.h"
+#include "platform/report/TfrxCustomQuery.h"
 #include "platform/report/TfrxDBDataset.h"
 #include "platform/report/TfrxDetailData.h"
 #include "platform/report/TfrxGroupFooter.h"
@@ -339,6 +340,9 @@ TDataSet* TfrxEngine::DataSetOf(TfrxDataBand* band) const {
 }
 
 void TfrxEngine::RunDataNode(const DataNode& node) {
+    // A detail query runs again for each master row: its parameters may read the master's fields.
+    if (qobject_cast<TfrxDetailData*>(node.Band))
+        if (auto* query = qobject_cast<TfrxCustomQuery*>(node.Band->DataSet())) query->BeforeStartReport(&FReport);
     TDataSet* ds = DataSetOf(node.Band);
     if (!ds || !ds->Active()) return;
     ds->First();

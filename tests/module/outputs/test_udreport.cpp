@@ -691,6 +691,9 @@ TEST_F(UDReportTest, ADesignWithItsOwnQueryIsStoredAndRunsAgainInANewSession) {
                 EXPECT_EQ(d.MemSQL->LineList().size(), 2);
                 EXPECT_EQ(d.MemParametros->LineList(), QStringList{QStringLiteral("PSM_COD_EMPR=gSmCodEmpr")});
                 d.BtnVistaPrevia->Click();
+                // Changed, then cancelled: the definition is the stored one to the byte.
+                d.MemSQL->SetLineList({QStringLiteral("SELECT 1 AS UNO")});
+                d.BtnNuevaConsulta->Click();
                 return mrCancel;
             },
             "TfrxDesignerForm")
@@ -704,8 +707,67 @@ TEST_F(UDReportTest, ADesignWithItsOwnQueryIsStoredAndRunsAgainInANewSession) {
             "TfrxPreviewForm");
     EXPECT_FALSE(editar->EditarReporteDinamico(otra, ds, 1, QStringLiteral("ZPelmar"), QStringLiteral("OTRO"),
                                                QStringLiteral("FrmPelmar"), kTitulo));
+    EXPECT_EQ(editar->frxRptDiseno->Definition(), rows[0]["REP_PLAN"].toByteArray());
     editar->Free();
     EXPECT_TRUE(vistos.contains(numeros.last())) << vistos.join('|').toStdString();
+}
+
+TEST_F(UDReportTest, ADetailQueryRunsAgainForEachRowOfItsMaster) {
+    auto* ds = new SClientDataSet(&FOwner);
+    ds->SetName(QStringLiteral("QryConEmpleados"));
+    ds->SetRemoteServer(connection);
+    ds->SetProviderName(QStringLiteral("DtsPTemporal"));
+    ds->SetCommandText(QStringLiteral("SELECT COD_EMPR, RMT_UBIF, DIR_UBIC FROM SO_UBIFI WHERE COD_EMPR = 1 AND RMT_UBIF IN "
+                                      "(SELECT RMT_UBIF FROM SO_UBIEM WHERE COD_EMPR = 1) ORDER BY RMT_UBIF"));
+    ds->Open();
+    ASSERT_GE(ds->RecordCount(), 2);
+    // What each location should list: its number, then its contracts.
+    QStringList esperado;
+    SClientDataSet* contratos =
+        Lector(QStringLiteral("SELECT RMT_UBIF, NRO_CONT FROM SO_UBIEM WHERE COD_EMPR = 1 ORDER BY RMT_UBIF, NRO_CONT"));
+    for (contratos->First(); !contratos->Eof(); contratos->Next()) {
+        const QString numero = contratos->FieldByName(QStringLiteral("RMT_UBIF"))->AsString();
+        if (!esperado.contains(numero)) esperado.append(numero);
+        esperado.append(QStringLiteral("Contrato ") + contratos->FieldByName(QStringLiteral("NRO_CONT"))->AsString().trimmed());
+    }
+    delete contratos;
+
+    TFrmUDRepor* form = Constructor(ds);
+    Elegir(form, {"RMT_UBIF"});
+    form->BtnGenerar->Click();
+    QStringList vistos;
+    driver
+        .AnswerModal(
+            [&](TCustomForm& f) {
+                auto& d = static_cast<TfrxDesignerForm&>(f);
+                d.BtnNuevaConsulta->Click();
+                d.EdtNombreDatos->SetText(QStringLiteral("Contratos"));
+                d.MemSQL->SetLineList({QStringLiteral("SELECT NRO_CONT FROM SO_UBIEM WHERE COD_EMPR = 1"),
+                                       QStringLiteral("AND RMT_UBIF = :PIN_RMT_UBIF ORDER BY NRO_CONT")});
+                d.MemParametros->SetLineList({QStringLiteral("PIN_RMT_UBIF=QryDatos.\"RMT_UBIF\"")});
+                ElegirEnLista(d, QStringLiteral("MasterData1"));
+                ElegirEn(d.CmbBanda, QStringLiteral("Datos de detalle"));
+                d.BtnNuevaBanda->Click();
+                ElegirEn(d.CmbDatos, QStringLiteral("Contratos"));
+                d.BtnNuevoTexto->Click();
+                d.MemTexto->SetLineList({QStringLiteral("Contrato [Contratos.\"NRO_CONT\"]")});
+                d.EdtAncho->SetText(QStringLiteral("300"));
+                d.BtnVistaPrevia->Click();
+                return mrOk;
+            },
+            "TfrxDesignerForm")
+        .AnswerModal(
+            [&](TCustomForm& f) {
+                const TfrxPreparedPages& pages = static_cast<TfrxPreviewForm&>(f).Report()->PreparedPages();
+                for (int i = 0; i < pages.Count(); ++i)
+                    for (const QString& t : pages.Texts(i))
+                        if (t.startsWith(QStringLiteral("Contrato ")) || esperado.contains(t)) vistos.append(t);
+                return mrCancel;
+            },
+            "TfrxPreviewForm");
+    form->BtnDiseno->Click();
+    EXPECT_EQ(vistos, esperado);
+    form->Free();
 }
 
 TEST_F(UDReportTest, ProposedNameAndNumberSkipTheTakenOnes) {
