@@ -1271,12 +1271,11 @@ void TfrmFormaMaestro::ObjectMouseLeave(TComponent*) {
 void TfrmFormaMaestro::FormKeyPress(TComponent*, QChar& Key) {
     if (qobject_cast<TDBGrid*>(ActiveControl())) return;
     if (Key == QChar(u'\t')) {
-        if (QWidget* foco = QApplication::focusWidget()) {
-            QWidget* siguiente = (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
-                                     ? foco->previousInFocusChain()
-                                     : foco->nextInFocusChain();
-            if (siguiente) siguiente->setFocus(Qt::TabFocusReason);
-        }
+        // Hidden, disabled and mouse-only controls (speed buttons, boxes out of the tab order)
+        // are passed over, as the platform's own Tab does.
+        const bool atras = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+        if (QWidget* siguiente = NextTabStop(QApplication::focusWidget(), !atras))
+            siguiente->setFocus(atras ? Qt::BacktabFocusReason : Qt::TabFocusReason);
         Key = QChar();
     }
 }

@@ -747,6 +747,13 @@ void TDBGrid::EditButtonClick() {
 }
 
 bool TDBGrid::GridKey(int key, Qt::KeyboardModifiers modifiers) {
+    // Tab moves between the columns; Ctrl+Tab leaves the grid for the next control.
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (modifiers & Qt::ControlModifier)) {
+        const bool forward = key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier);
+        if (QWidget* next = NextTabStop(View(), forward))
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
     TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
     if (!ds) return false;
     const bool editable = (FOptions & dgEditing) && !FReadOnly && ds->CanModify() && !FDataLink->ReadOnly();

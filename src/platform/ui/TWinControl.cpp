@@ -171,3 +171,16 @@ void TWinControl::SetFocus() {
 void TWinControl::SetEnabled(bool value) {
     TControl::SetEnabled(value);
 }
+
+QWidget* NextTabStop(QWidget* from, bool forward) {
+    if (!from) return nullptr;
+    QWidget* window = from->window();
+    const auto step = [forward](QWidget* w) { return forward ? w->nextInFocusChain() : w->previousInFocusChain(); };
+    for (QWidget* w = step(from); w && w != from; w = step(w)) {
+        if (w->window() != window || w->focusProxy()) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus) continue;
+        if (!w->isVisibleTo(window) || !w->isEnabled()) continue;
+        return w;
+    }
+    return nullptr;
+}

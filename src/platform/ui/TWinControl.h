@@ -75,3 +75,7 @@ private:
     bool FAligning = false;
     QPointer<QWidget> FWatchedClient;
 };
+
+/// The widget Tab (forward) or Shift+Tab reaches from `from` in its window: the next one in the
+/// focus chain that takes the focus by Tab, is shown and enabled; null when there is none.
+QWidget* NextTabStop(QWidget* from, bool forward);
