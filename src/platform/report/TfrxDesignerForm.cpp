@@ -74,6 +74,7 @@ enum : int {
     kPage = 256,
     kQuery = 512,
     kGeometry = 1024, // any objects
+    kFields = 2048,   // any dataset
     kObject = kText | kPicture | kLine | kShape,
 };
 
@@ -404,6 +405,8 @@ void TfrxDesignerForm::BuildProperties() {
     EdtNombreDatos = edit("EdtNombreDatos", QStringLiteral("Nombre:"), kQuery);
     MemSQL = memo("MemSQL", QStringLiteral("SQL:"), 140, kQuery);
     MemParametros = memo("MemParametros", QStringLiteral("Parámetros (NOMBRE=expresión):"), 80, kQuery);
+    MemCampos = memo("MemCampos", QStringLiteral("Campos:"), 120, kFields);
+    MemCampos->SetReadOnly(true);
 
     CmbPapel = combo("CmbPapel", QStringLiteral("Papel:"), {}, kPage);
     QStringList papers;
@@ -585,8 +588,10 @@ void TfrxDesignerForm::Refresh() {
 // ---- properties ---------------------------------------------------------------------------------
 
 int TfrxDesignerForm::SelectionKinds() const {
-    if (auto* query = qobject_cast<TfrxCustomQuery*>(FDataSet.data()); query && query->Owner() == FReport)
-        return kQuery;
+    if (FDataSet) {
+        auto* query = qobject_cast<TfrxCustomQuery*>(FDataSet.data());
+        return kFields | (query && query->Owner() == FReport ? kQuery : 0);
+    }
     TfrxComponent* c = FSelected;
     if (!c) return 0;
     if (qobject_cast<TfrxReportPage*>(c)) return kPage;
@@ -748,6 +753,7 @@ void TfrxDesignerForm::ShowProperties() {
         for (const TfrxQueryParam& p : query->Params())
             params.append(p.Name + QLatin1Char('=') + p.Expression);
     MemParametros->SetLineList(params);
+    MemCampos->SetLineList(FDataSet ? FieldsOf(FDataSet->UserName()) : QStringList());
     FSyncing = false;
     UpdateButtons();
 }
@@ -941,6 +947,7 @@ void TfrxDesignerForm::ApplyDataSetProperty(TComponent* sender) {
         return;
     }
     FFields.clear();
+    LblSeleccion->SetCaption(QStringLiteral("%1 (%2)").arg(query->UserName(), query->ClassName()));
     UpdateButtons();
 }
 

@@ -175,6 +175,8 @@ public:
     TEdit* EdtNombreDatos;
     TMemo* MemSQL;
     TMemo* MemParametros;
+    /// The fields the selected dataset offers (read only).
+    TMemo* MemCampos;
     TScrollBox* SbxPagina;
     TImage* ImgPagina;
 

@@ -570,6 +570,7 @@ TEST_F(UDReportTest, ADesignWithItsOwnQueryIsStoredAndRunsAgainInANewSession) {
                 d.MemSQL->SetLineList({QStringLiteral("SELECT RMT_UBIF, DIR_UBIC FROM SO_UBIFI"),
                                        QStringLiteral("WHERE COD_EMPR = :PSM_COD_EMPR ORDER BY RMT_UBIF")});
                 d.MemParametros->SetLineList({QStringLiteral("PSM_COD_EMPR=gSmCodEmpr")});
+                dialogs_test::SaveScreen(d.Widget(), QStringLiteral("udreport-designer-sql"));
                 // Its band below the generated one, a field of it and a text with an expression.
                 ElegirEnLista(d, QStringLiteral("MasterData1"));
                 ElegirEn(d.CmbBanda, QStringLiteral("Datos maestros"));
@@ -690,6 +691,7 @@ TEST_F(UDReportTest, ADesignWithItsOwnQueryIsStoredAndRunsAgainInANewSession) {
                 ElegirEnLista(d, QStringLiteral("Datos: Sitios"));
                 EXPECT_EQ(d.MemSQL->LineList().size(), 2);
                 EXPECT_EQ(d.MemParametros->LineList(), QStringList{QStringLiteral("PSM_COD_EMPR=gSmCodEmpr")});
+                EXPECT_EQ(d.MemCampos->LineList(), (QStringList{QStringLiteral("RMT_UBIF"), QStringLiteral("DIR_UBIC")}));
                 d.BtnVistaPrevia->Click();
                 // Changed, then cancelled: the definition is the stored one to the byte.
                 d.MemSQL->SetLineList({QStringLiteral("SELECT 1 AS UNO")});

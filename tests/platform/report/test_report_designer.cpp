@@ -614,9 +614,10 @@ TEST_F(ReportDesigner, BandsAreAddedMovedBoundAndGroupedAsTheEngineReadsThem) {
             TfrxBand* grupo = add("Encabezado de grupo");
             d.EdtCondicion->SetText("Dependencias.\"ZONA\"");
             d.BtnNuevoTexto->Click();
-            d.MemTexto->SetLineList({"Zona "});
-            d.CmbInsertar->Select(-1);
-            d.MemTexto->SetLineList({"Zona [Dependencias.\"ZONA\"]"});
+            d.MemTexto->SetLineList({"Zona [Dependencias.\"ZONA\"], página "});
+            d.CmbInsertar->Select(d.CmbInsertar->ItemList().indexOf("[PAGE#]"));
+            EXPECT_EQ(d.MemTexto->LineList(), QStringList{"Zona [Dependencias.\"ZONA\"], página [PAGE#]"});
+            d.EdtAncho->SetText("300");
             // The group header is below its data band: up once, by button; the title by mouse.
             ChooseInList(d, grupo->Name());
             d.BtnSubirBanda->Click();
@@ -642,7 +643,7 @@ TEST_F(ReportDesigner, BandsAreAddedMovedBoundAndGroupedAsTheEngineReadsThem) {
         "TfrxDesignerForm");
     EXPECT_TRUE(report.DesignReport());
     EXPECT_EQ(PreparedTexts(report),
-              (QStringList{"DEPENDENCIAS POR ZONA", "Zona N", "Ventas", "Compras", "Zona S", "Planta"}));
+              (QStringList{"DEPENDENCIAS POR ZONA", "Zona N, página 1", "Ventas", "Compras", "Zona S, página 1", "Planta"}));
 }
 
 TEST_F(ReportDesigner, PicturesLinesRectanglesFramesAndColoursAreDrawnAndPrinted) {
