@@ -4,13 +4,35 @@
 set(TESMAR_QT_PCH <QString> <QStringList> <QVariant> <QVariantList> <QDateTime> <QList> <QHash> <QMap>
     <vector> <memory> <functional> <string>)
 
-# tesmar_library(NAME SOURCES ... [LIBS ...] [SHARED]): a library rooted at src/ for includes.
+# tesmar_include_root(NAME VAR): the folder a library offers for includes, in VAR. A library of
+# src/platform or src/appserver offers only its own folder (as src/<its path> below a folder of
+# the build), so that it and whoever links it reach a header of the lower layers only through a
+# library they link: an upward include does not compile. The module, the host menu and the rest
+# offer the whole of src/. A library outside src/ offers nothing here.
+function(tesmar_include_root name var)
+  file(RELATIVE_PATH rel ${TESMAR_SRC} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(rel MATCHES "^\\.\\./")
+    set(${var} "" PARENT_SCOPE)
+  elseif(rel MATCHES "^platform/" OR rel STREQUAL "appserver")
+    set(root ${CMAKE_BINARY_DIR}/include/${name})
+    get_filename_component(parent ${root}/${rel} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${rel} SYMBOLIC)
+    set(${var} ${root} PARENT_SCOPE)
+  else()
+    set(${var} ${TESMAR_SRC} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# tesmar_library(NAME SOURCES ... [LIBS ...] [SHARED]): a library whose headers are included by
+# their path below src/.
 function(tesmar_library name)
   cmake_parse_arguments(ARG "SHARED" "" "SOURCES;LIBS" ${ARGN})
+  tesmar_include_root(${name} root)
   if(NOT ARG_SOURCES)
     # Header-only so far.
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${TESMAR_SRC})
+    target_include_directories(${name} INTERFACE ${root})
     target_link_libraries(${name} INTERFACE ${ARG_LIBS})
     return()
   endif()
@@ -19,7 +41,7 @@ function(tesmar_library name)
   else()
     add_library(${name} STATIC ${ARG_SOURCES})
   endif()
-  target_include_directories(${name} PUBLIC ${TESMAR_SRC})
+  target_include_directories(${name} PUBLIC ${root})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   target_precompile_headers(${name} PRIVATE ${TESMAR_QT_PCH})
 endfunction()
