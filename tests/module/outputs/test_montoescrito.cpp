@@ -1,7 +1,7 @@
 #include "module/outputs/MontoEscrito.h"
 
 #include "platform/db/TClientDataSet.h"
-#include "platform/db/TMemoryAppServer.h"
+#include "support/TMemoryAppServer.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 

@@ -5,9 +5,9 @@
 
 #include "platform/db/TCustomRemoteServer.h"
 #include "platform/db/TBCDField.h"
-#include "platform/db/TMemoryAppServer.h"
 #include "platform/db/TMemoField.h"
 #include "platform/rtl/Variants.h"
+#include "support/TMemoryAppServer.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "platform/db/TMemoryAppServer.h"
+#include "support/TMemoryAppServer.h"
 
 #include "platform/db/DBConsts.h"
 #include "platform/db/FieldValues.h"

@@ -1,5 +1,5 @@
 #pragma once
-// An application server held in memory, for tests and demos: tables behind provider names, each
+// An application server held in memory, for the dataset tests: tables behind provider names, each
 // keyed by its key columns (InKey; every column when none). Updates are checked as a resolver
 // would: a modified or deleted row is found by its old key, a modification also needs the old
 // values of the changed columns to match, and an insert must not repeat a key; each failure is a
