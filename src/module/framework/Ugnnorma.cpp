@@ -112,7 +112,31 @@ TSpeedButton* NuevoBoton(TComponent* owner, TWinControl* parent, const QString& 
     return b;
 }
 
+/// Frees the lists the start-up creates; the change-log list belongs to the form.
+void FreeSessionLists() {
+    delete gLstDigiflags;
+    gLstDigiflags = nullptr;
+    // Cleared before the delete, so that nothing freed with the list finds it half gone.
+    TZDatasetToExportList* exportar = gLstExportar;
+    gLstExportar = nullptr;
+    delete exportar;
+    TZListComponents* componentes = gLstComponentes;
+    gLstComponentes = nullptr;
+    delete componentes;
+    gLstDatasetLog = nullptr;
+}
+
 } // namespace
+
+void ClearModuleSession() {
+    ClearSessionContext();
+    for (QString* value : {&gStPermModificar, &gStPermInsertar, &gStPermBorrar, &gStPermConsultar,
+                           &gStPermImprimir, &gStSqlBase, &gStDireccionIP, &gStMotor, &gStCarpetaConsultas})
+        value->clear();
+    gBoAuditor = false;
+    gBoColoresCambiados = false;
+    FreeSessionLists();
+}
 
 TPermisos TPermisos::Derivar(const QString& pStPermisos, const QString& pStTipo) {
     TPermisos p;
@@ -1311,15 +1335,7 @@ void TfrmFormaMaestro::FormDestroy(TComponent*) {
     }
     Lista.clear();
     ListaBeforePost.clear();
-    delete gLstDigiflags;
-    gLstDigiflags = nullptr;
-    TZDatasetToExportList* exportar = gLstExportar;
-    gLstExportar = nullptr;
-    delete exportar;
-    TZListComponents* componentes = gLstComponentes;
-    gLstComponentes = nullptr;
-    delete componentes;
-    gLstDatasetLog = nullptr; // owned by the form
+    FreeSessionLists();
 }
 
 int TfrmFormaMaestro::ExecRemoteFunction(const QString& FunctionName, const QVariant& pDataIn,

@@ -74,6 +74,11 @@ extern QString gStMotor;
 /// The folder of the form's saved queries, set when the saved-query button is clicked.
 extern QString gStCarpetaConsultas;
 
+/// Ends the module's session: empties the session context, the permissions and every value the
+/// master form's start-up and commands leave behind, and frees the lists they created. The unload
+/// runs it, and so does every test that starts a session of its own.
+void ClearModuleSession();
+
 /// The nine permission flags of a permission string for its user type, after the type's rules.
 struct TPermisos {
     QString Flags[9]; // "S" / "N" (or any character the string carried, for types C and D)

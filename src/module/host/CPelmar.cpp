@@ -166,7 +166,7 @@ void ZelUnLoadDll() {
             DtmPelmar->Free();
             DtmPelmar = nullptr;
         }
-        ClearSessionContext();
+        ClearModuleSession();
     } catch (...) {
     }
 }

@@ -5,6 +5,7 @@
 #include "module/data/USClientDataSet.h"
 #include "module/data/USDCOMConnection.h"
 #include "module/framework/UCliAncestro.h"
+#include "module/framework/Ugnnorma.h"
 #include "module/translation/UZLngDefi.h"
 #include "platform/connection/ConnectionTestServer.h"
 #include "platform/remote/WireFormat.h"
@@ -287,8 +288,7 @@ TEST(CliAncestro, ExportList) {
     TClientDataSet a, b;
     a.SetCommandText(QStringLiteral("  SELECT * FROM SO_UBIEM  "));
     TFrmCliAncestro form;
-    delete gLstExportar;
-    gLstExportar = nullptr;
+    ClearModuleSession();
     TComponent* sender = nullptr;
     form.ExportarConDetalle_Agregar(&a, QStringLiteral(" Empleados "), [&](TComponent* s) { sender = s; });
     ASSERT_NE(gLstExportar, nullptr);
@@ -309,8 +309,7 @@ TEST(CliAncestro, ExportList) {
     EXPECT_EQ(gLstExportar->IndexOf(&b), 0);
     form.ExportarConDetalle_Eliminar(&a);
     EXPECT_EQ(gLstExportar->Count(), 1);
-    delete gLstExportar;
-    gLstExportar = nullptr;
+    ClearModuleSession();
 }
 
 class OptionDialogTest : public UITest {};
@@ -425,8 +424,7 @@ protected:
     }
     void TearDown() override {
         delete FForm;
-        delete gLstComponentes;
-        gLstComponentes = nullptr;
+        ClearModuleSession();
         RemoveInProcessServer();
         qputenv("TOLVO_URL", FOldUrl);
     }

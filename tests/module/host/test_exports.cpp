@@ -261,6 +261,11 @@ TEST_F(ExportsTest, UnloadClosesAndFreesInOrderAndClearsTheSession) {
         events << QStringLiteral("close FrmPelmar");
     };
     FrmMenu->OnClose = [&events](TComponent*, TCloseAction&) { events << QStringLiteral("close FrmMenu"); };
+    // What the start-up and the commands left behind goes with the session as well.
+    gStPermModificar = QStringLiteral("S");
+    gBoAuditor = true;
+    gStMotor = QStringLiteral("PG");
+    gStCarpetaConsultas = QStringLiteral("c:\\Tesmar\\Consultas\\TFrmPelmar");
 
     ZelUnLoadDll();
     EXPECT_EQ(events, QStringList({"close FrmPelmar", "free FrmPelmar", "free Captura", "close FrmMenu",
@@ -268,6 +273,7 @@ TEST_F(ExportsTest, UnloadClosesAndFreesInOrderAndClearsTheSession) {
     EXPECT_FALSE(DtmPelmar || FrmPelmar || FrmMenu || Captura);
     EXPECT_EQ(FormaPrincipal(), nullptr);
     EXPECT_TRUE(gStUsuarioHost.isEmpty() && gStSesion.isEmpty() && gStVersionCliente.isEmpty());
+    EXPECT_TRUE(gStPermModificar.isEmpty() && !gBoAuditor && gStMotor.isEmpty() && gStCarpetaConsultas.isEmpty());
 
     // Nothing is left to free: a second unload leaves what the application still owns alone.
     TfrmFormaMaestro* bare = PFormCreate(0);

@@ -51,7 +51,7 @@ protected:
         ASSERT_NE(FErrorLib, nullptr) << GetLoadLibraryError().toStdString();
         if (auto hook = reinterpret_cast<ZelSetUIDriverProc>(GetProcAddress(FErrorLib, "ZelSetUIDriver")))
             hook(&driver);
-        ClearSessionContext();
+        ClearModuleSession();
         gStProtocolo = QStringLiteral("DCOM");
         SDCOMConnection host;
         host.SetServerGUID(kServerClassId);

@@ -114,13 +114,7 @@ protected:
         ASSERT_NE(FErrorLib, nullptr) << GetLoadLibraryError().toStdString();
         if (auto hook = reinterpret_cast<ZelSetUIDriverProc>(GetProcAddress(FErrorLib, "ZelSetUIDriver")))
             hook(&driver);
-        ClearSessionContext();
-        gStPermModificar.clear();
-        gStPermInsertar.clear();
-        gStPermBorrar.clear();
-        gStPermConsultar.clear();
-        gStPermImprimir.clear();
-        gBoAuditor = false;
+        ClearModuleSession();
         gStPrograma = QStringLiteral("ZPelmar");
         gStProtocolo = QStringLiteral("DCOM");
     }

@@ -86,11 +86,7 @@ protected:
         ASSERT_NE(FErrorLib, nullptr) << GetLoadLibraryError().toStdString();
         if (auto hook = reinterpret_cast<ZelSetUIDriverProc>(GetProcAddress(FErrorLib, "ZelSetUIDriver")))
             hook(&driver);
-        ClearSessionContext();
-        for (QString* p :
-             {&gStPermModificar, &gStPermInsertar, &gStPermBorrar, &gStPermConsultar, &gStPermImprimir})
-            p->clear();
-        gBoAuditor = false;
+        ClearModuleSession();
         gStPrograma = QStringLiteral("ZPelmar");
         gStProtocolo = QStringLiteral("DCOM");
     }
