@@ -1,37 +1,11 @@
 #pragma once
 // A fixed-point decimal: Size decimals of Precision digits.
 
-#include "platform/db/TNumericField.h"
+#include "platform/db/TFractionalField.h"
 
-class TBCDField : public TNumericField {
+class TBCDField : public TFractionalField {
     Q_OBJECT
-    Q_PROPERTY(bool Currency READ Currency WRITE SetCurrency)
-    Q_PROPERTY(int Precision READ Precision WRITE SetPrecision)
 
 public:
     explicit TBCDField(TComponent* AOwner = nullptr);
-
-    /// Shown as money (currency symbol, currency decimals) when no display format is set.
-    bool Currency() const { return FCurrency; }
-    void SetCurrency(bool value) { FCurrency = value; }
-    int Precision() const { return FPrecision; }
-    void SetPrecision(int value) { FPrecision = value; }
-
-    QString AsString() const override;
-    /// Empty text clears; other text must read as a number (decimal separator of the settings).
-    void SetAsString(const QString& value) override;
-    int AsInteger() const override;
-    void SetAsInteger(int value) override;
-    qint64 AsLargeInt() const override;
-    void SetAsLargeInt(qint64 value) override;
-    double AsFloat() const override;
-    void SetAsFloat(double value) override;
-    bool IsValidChar(QChar ch) const override;
-
-protected:
-    QString GetText(bool displayText) const override;
-
-private:
-    bool FCurrency = false;
-    int FPrecision = 0;
 };
