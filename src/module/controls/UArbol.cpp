@@ -7,6 +7,7 @@
 #include "platform/db/TParam.h"
 #include "platform/dbctrls/TDBLookupComboBox.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variants.h"
 #include "platform/ui/Resources.h"
@@ -328,7 +329,11 @@ void TFrmGnArbol::CargarArbol() {
         vstGnArbol->BeginUpdate();
         const TCursor previous = Screen->Cursor();
         Screen->SetCursor(crHourGlass);
-        try {
+        {
+            TOnExit restore([&] {
+                vstGnArbol->EndUpdate();
+                Screen->SetCursor(previous);
+            });
             QryGnAnive->Close();
             SetTreeParams(QryGnAnive);
             QryGnAnive->Params().ParamByName(QStringLiteral("P_NUM_NIVE")).SetAsSmallInt(short(nivel));
@@ -345,13 +350,7 @@ void TFrmGnArbol::CargarArbol() {
                 AddNode(parent, rmtAniv->AsInteger(), ante, codNive->AsInteger(), short(numNive->AsInteger()),
                         nomNive->AsString());
             }
-        } catch (...) {
-            vstGnArbol->EndUpdate();
-            Screen->SetCursor(previous);
-            throw;
         }
-        vstGnArbol->EndUpdate();
-        Screen->SetCursor(previous);
         Application->ProcessMessages();
     }
     QryGnAnive->Close();

@@ -1,6 +1,7 @@
 #include "module/controls/ZsNivel.h"
 
 #include "module/data/USDCOMConnection.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/ui/Resources.h"
 
 namespace {
@@ -32,17 +33,12 @@ void TZNivel::SetDataBaseName(SDCOMConnection* value) {
 }
 
 void TZNivel::Ejecutar(TFrmGnArbol* form, bool conArbol) {
-    try {
-        BtnOK = form->ShowModal() == mrOk;
-        if (BtnOK) {
-            Niveles = form->gArInNiveles;
-            if (conArbol) FArbol = form->gInCodArbo;
-        }
-    } catch (...) {
-        form->Free();
-        throw;
+    TOnExit restore([&] { form->Free(); });
+    BtnOK = form->ShowModal() == mrOk;
+    if (BtnOK) {
+        Niveles = form->gArInNiveles;
+        if (conArbol) FArbol = form->gInCodArbo;
     }
-    form->Free();
 }
 
 int TZNivel::EjecutarFrmNiveles(int pInEmpr, int pInCodArbo, const QString& pStIdeArbo) {

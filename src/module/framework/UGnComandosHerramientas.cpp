@@ -14,6 +14,7 @@
 #include "platform/dbctrls/TColumn.h"
 #include "platform/rtl/DynLibs.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/rtl/Shell.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SuitePaths.h"
@@ -180,21 +181,16 @@ void TfrmFormaMaestro::ConstruirMenuAlmacenado(TMenuItem* pMenu, const QString& 
         CdsTemporal->SetCommandText(QString());
     };
     limpiar();
-    try {
-        CdsTemporal->SetCommandText(pStSql);
-        CdsTemporal->Params().ParamByName(pStParametro).SetAsString(gStPrograma);
-        CdsTemporal->Open();
-        if (!CdsTemporal->IsEmpty()) Item(this, pMenu, QString(), QStringLiteral("-"));
-        for (; !CdsTemporal->Eof(); CdsTemporal->Next())
-            Item(this, pMenu, QString(),
-                 QStringLiteral("&") + Trim(CdsTemporal->FieldByName(pStCodigo)->AsString()) +
-                     QStringLiteral(" ") + Trim(CdsTemporal->FieldByName(pStNombre)->AsString()))
-                ->OnClick = pAbrir;
-    } catch (...) {
-        limpiar();
-        throw;
-    }
-    limpiar();
+    TOnExit restore([&] { limpiar(); });
+    CdsTemporal->SetCommandText(pStSql);
+    CdsTemporal->Params().ParamByName(pStParametro).SetAsString(gStPrograma);
+    CdsTemporal->Open();
+    if (!CdsTemporal->IsEmpty()) Item(this, pMenu, QString(), QStringLiteral("-"));
+    for (; !CdsTemporal->Eof(); CdsTemporal->Next())
+        Item(this, pMenu, QString(),
+             QStringLiteral("&") + Trim(CdsTemporal->FieldByName(pStCodigo)->AsString()) +
+                 QStringLiteral(" ") + Trim(CdsTemporal->FieldByName(pStNombre)->AsString()))
+            ->OnClick = pAbrir;
 }
 
 void TfrmFormaMaestro::MenuAlmacenado(TMenuItem* pMenu, bool pBoLeer) {
@@ -323,20 +319,18 @@ void TfrmFormaMaestro::Ayuda1Click(TComponent*) {
                                                                : servidor + QStringLiteral("\\Ayudas");
     QString archivo;
     CdsTemporal->Close();
-    try {
+    {
+        TOnExit restore([&] {
+            CdsTemporal->Close();
+            CdsTemporal->SetCommandText(QString());
+        });
         CdsTemporal->SetCommandText(
             QStringLiteral(" select * from gn_progr  where upper (cod_prog) = upper(:P_COD_PROG) "));
         CdsTemporal->Params().ParamByName(QStringLiteral("P_COD_PROG")).SetAsString(gStPrograma);
         CdsTemporal->Open();
         if (!CdsTemporal->IsEmpty())
             archivo = Trim(CdsTemporal->FieldByName(QStringLiteral("rtf_help"))->AsString());
-    } catch (...) {
-        CdsTemporal->Close();
-        CdsTemporal->SetCommandText(QString());
-        throw;
     }
-    CdsTemporal->Close();
-    CdsTemporal->SetCommandText(QString());
 
     QString error;
     if (!archivo.isEmpty() && ShellOpen(carpeta + QStringLiteral("\\") + archivo, &error)) return;

@@ -24,6 +24,7 @@
 #include "platform/db/TParams.h"
 #include "platform/rtl/DynLibs.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/rtl/Variants.h"
@@ -42,20 +43,6 @@ namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kUnicaTabla = QStringLiteral("La consulta principal debe ser de una única tabla.");
-
-/// Runs its action when the scope ends, however it ends.
-class TAlSalir {
-public:
-    explicit TAlSalir(std::function<void()> accion) : FAccion(std::move(accion)) {}
-    ~TAlSalir() {
-        if (FAccion) FAccion();
-    }
-    TAlSalir(const TAlSalir&) = delete;
-    TAlSalir& operator=(const TAlSalir&) = delete;
-
-private:
-    std::function<void()> FAccion;
-};
 
 using TAncho = std::unique_ptr<char16_t, void (*)(BSTR)>;
 TAncho Ancho(const QString& s) {
@@ -183,7 +170,7 @@ QVariantList TfrmFormaMaestro::ValoresSentencia(const QString& pStSql,
 
 void TfrmFormaMaestro::SpBExcelClick(TComponent*) {
     const QString sqlExcel = gStSqlExcel;
-    TAlSalir restaurar([this, sqlExcel] { gStSqlExcel = sqlExcel; });
+    TOnExit restaurar([this, sqlExcel] { gStSqlExcel = sqlExcel; });
     TDataSet* D = MasterDataSet();
     if (gLstExportar && gLstExportar->Count() > 0) {
         const int k = InputOptionSelect(QStringLiteral("Exportar a Excel"),
@@ -228,7 +215,7 @@ void TfrmFormaMaestro::SpBExcelClick(TComponent*) {
     }
 
     Screen->SetCursor(crHourGlass);
-    TAlSalir cursor([] { Screen->SetCursor(crDefault); });
+    TOnExit cursor([] { Screen->SetCursor(crDefault); });
     try {
         SClientDataSet* T = CdsTmpExpExcel;
         T->Close();
@@ -371,20 +358,15 @@ void TfrmFormaMaestro::Texto1Click(TComponent*) {
         D->EnableControls();
         Screen->SetCursor(crDefault);
     };
-    try {
-        D->First();
-        while (!D->Eof()) {
-            QStringList valores;
-            for (TField* f : campos)
-                valores << f->AsString();
-            lineas.Add(valores.join(u'\t'));
-            D->Next();
-        }
-    } catch (...) {
-        terminar();
-        throw;
+    TOnExit restore([&] { terminar(); });
+    D->First();
+    while (!D->Eof()) {
+        QStringList valores;
+        for (TField* f : campos)
+            valores << f->AsString();
+        lineas.Add(valores.join(u'\t'));
+        D->Next();
     }
-    terminar();
 }
 
 void TfrmFormaMaestro::MnuIExportXMLClick(TComponent*) {
@@ -394,7 +376,7 @@ void TfrmFormaMaestro::MnuIExportXMLClick(TComponent*) {
     Exportar->SetFilter(QStringLiteral("Archivos XML|*.xml"));
     if (!Exportar->Execute()) return;
     Screen->SetCursor(crHourGlass);
-    TAlSalir cursor([] { Screen->SetCursor(crDefault); });
+    TOnExit cursor([] { Screen->SetCursor(crDefault); });
     cds->SaveToFile(Exportar->FileName());
 }
 
@@ -411,7 +393,7 @@ void TfrmFormaMaestro::SpdBttnReportesClick(TComponent*) {
     TFrmUDRepor forma(nullptr);
     D->DisableControls();
     const TBookmark posicion = D->GetBookmark();
-    TAlSalir restaurar([D, posicion] {
+    TOnExit restaurar([D, posicion] {
         if (D->Active() && D->BookmarkValid(posicion)) D->GotoBookmark(posicion);
         D->EnableControls();
     });
@@ -430,7 +412,7 @@ void TfrmFormaMaestro::ClickReporteDinamico(TComponent* Sender) {
     TFrmUDRepor forma(nullptr);
     D->DisableControls();
     const TBookmark posicion = D->GetBookmark();
-    TAlSalir restaurar([D, posicion] {
+    TOnExit restaurar([D, posicion] {
         if (D->Active() && D->BookmarkValid(posicion)) D->GotoBookmark(posicion);
         D->EnableControls();
         Screen->SetCursor(crDefault);
@@ -457,7 +439,7 @@ void TfrmFormaMaestro::EliminarReportesDinamicos1Click(TComponent*) {
 // -- report manager and charts ----------------------------------------------------------------
 
 void TfrmFormaMaestro::GenerarReportes1Click(TComponent*) {
-    TAlSalir cursor([] { Screen->SetCursor(crDefault); });
+    TOnExit cursor([] { Screen->SetCursor(crDefault); });
     HMODULE lib = CargarLibreria(
         gHZelManRepo, QStringLiteral("ZelManRepo.dll"),
         QStringLiteral("No se ha sido posible cargar la librería de Reportes: ZelManRepo.dll."));
@@ -485,7 +467,7 @@ TCustomRemoteServer* TfrmFormaMaestro::ServidorMaestro() const {
 }
 
 void TfrmFormaMaestro::SpdBttnGraphClick(TComponent*) {
-    TAlSalir cursor([] { Screen->SetCursor(crDefault); });
+    TOnExit cursor([] { Screen->SetCursor(crDefault); });
     HMODULE lib = CargarLibreriaGraficas(gHZelrGrafica);
     if (auto generar = reinterpret_cast<FGenerarGraficaProc>(GetProcAddress(lib, "FGenerarGrafica"))) {
         TAncho programa = Ancho(gStPrograma), usuario = Ancho(gStUsuario);
@@ -497,7 +479,7 @@ void TfrmFormaMaestro::SpdBttnGraphClick(TComponent*) {
 }
 
 void TfrmFormaMaestro::AbrirGraficaDinamicaClick(TComponent* Sender) {
-    TAlSalir cursor([] { Screen->SetCursor(crDefault); });
+    TOnExit cursor([] { Screen->SetCursor(crDefault); });
     auto* item = qobject_cast<TMenuItem*>(Sender);
     if (!item) return;
     HMODULE lib = CargarLibreriaGraficas(gHZelrGrafica);
@@ -510,7 +492,7 @@ void TfrmFormaMaestro::AbrirGraficaDinamicaClick(TComponent* Sender) {
 }
 
 void TfrmFormaMaestro::EditarGraficaDinamicaClick(TComponent*) {
-    TAlSalir cursor([] { Screen->SetCursor(crDefault); });
+    TOnExit cursor([] { Screen->SetCursor(crDefault); });
     HMODULE lib = CargarLibreriaGraficas(gHZelrGrafica);
     if (auto editar =
             reinterpret_cast<FEditarGraficaDinamicaProc>(GetProcAddress(lib, "FEditarGraficaDinamica"))) {
@@ -522,7 +504,7 @@ void TfrmFormaMaestro::EditarGraficaDinamicaClick(TComponent*) {
 }
 
 void TfrmFormaMaestro::Eliminar2Click(TComponent*) {
-    TAlSalir cursor([] { Screen->SetCursor(crDefault); });
+    TOnExit cursor([] { Screen->SetCursor(crDefault); });
     HMODULE lib = CargarLibreriaGraficas(gHZelrGrafica);
     if (auto eliminar =
             reinterpret_cast<FEliminarGraficaDinamicaProc>(GetProcAddress(lib, "FEliminarGraficaDinamica"))) {
@@ -639,7 +621,7 @@ void TfrmFormaMaestro::LogRegistro1Click(TComponent*) {
         return;
     TDataSet* D = MasterDataSet();
     D->DisableControls();
-    TAlSalir habilitar([D] { D->EnableControls(); });
+    TOnExit habilitar([D] { D->EnableControls(); });
     while (!D->IsEmpty())
         D->Delete();
 }
@@ -745,7 +727,7 @@ void TfrmFormaMaestro::LogRegistro2Click(TComponent*) {
     TDataSet* D = MasterDataSet();
     {
         D->DisableControls();
-        TAlSalir habilitar([D] { D->EnableControls(); });
+        TOnExit habilitar([D] { D->EnableControls(); });
         D->First();
         while (!D->Eof()) {
             D->Edit();

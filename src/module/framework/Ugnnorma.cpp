@@ -23,6 +23,7 @@
 #include "platform/rtl/DynLibs.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysInfo.h"
 #include "platform/rtl/TStringList.h"
@@ -1221,17 +1222,12 @@ void TfrmFormaMaestro::DBGFrmKeyDown(TComponent*, Word& Key, TShiftState) {
     const bool ultimaColumna = DBGFrm->SelectedIndex() == DBGFrm->Columns()->Count() - 1;
     if (Key != VK_DOWN && !(Key == VK_TAB && ultimaColumna)) return;
     ds->DisableControls();
-    try {
-        ds->Next();
-        if (ds->Eof())
-            Key = 0;
-        else
-            ds->Prior();
-    } catch (...) {
-        ds->EnableControls();
-        throw;
-    }
-    ds->EnableControls();
+    TOnExit restore([&] { ds->EnableControls(); });
+    ds->Next();
+    if (ds->Eof())
+        Key = 0;
+    else
+        ds->Prior();
 }
 
 // -- errors, hints, keyboard ------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "platform/dbctrls/TDBNavigator.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Resources.h"
@@ -306,13 +307,8 @@ void TCaptura::BitBtnAceptarClick(TComponent*) {
         // The raised tag tells a wired validation that the value comes from the list.
         const int tag = campo->Tag();
         campo->SetTag(tag + 1000);
-        try {
-            campo->SetAsString(valor);
-        } catch (...) {
-            campo->SetTag(tag);
-            throw;
-        }
-        campo->SetTag(tag);
+        TOnExit restore([&] { campo->SetTag(tag); });
+        campo->SetAsString(valor);
     }
 }
 

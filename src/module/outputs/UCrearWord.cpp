@@ -14,6 +14,7 @@
 #include "platform/report/TfrxReportPage.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/rtl/Shell.h"
 #include "platform/rtl/SuitePaths.h"
 #include "platform/rtl/SysInfo.h"
@@ -407,17 +408,15 @@ int TFrmCrearWord::MaximoForma(const QString& pStForma) {
     CdsTemporal->SetCommandText(kMaximoCWord);
     CdsTemporal->Params().ParamByName(QStringLiteral("FORCWOR")).SetAsString(pStForma);
     int maximo = 0;
-    try {
+    {
+        TOnExit restore([&] {
+            CdsTemporal->Close();
+            CdsTemporal->SetCommandText(QString());
+        });
         CdsTemporal->Open();
         TField* field = CdsTemporal->FieldByName(QStringLiteral("MAXIMO"));
         maximo = field->IsNull() ? 0 : field->AsInteger();
-    } catch (...) {
-        CdsTemporal->Close();
-        CdsTemporal->SetCommandText(QString());
-        throw;
     }
-    CdsTemporal->Close();
-    CdsTemporal->SetCommandText(QString());
     return maximo;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/report/TfrxReportPage.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/rtl/Variants.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
@@ -448,17 +449,15 @@ int TFrmUDRepor::MaximoForma(const QString& pStForma) {
     QrTemporal->SetCommandText(kMaximoDRepo);
     QrTemporal->Params().ParamByName(QStringLiteral("FORDREP")).SetAsString(pStForma);
     int maximo = 0;
-    try {
+    {
+        TOnExit restore([&] {
+            QrTemporal->Close();
+            QrTemporal->SetCommandText(QString());
+        });
         QrTemporal->Open();
         TField* field = QrTemporal->FieldByName(QStringLiteral("MAXIMO"));
         maximo = field->IsNull() ? 0 : field->AsInteger();
-    } catch (...) {
-        QrTemporal->Close();
-        QrTemporal->SetCommandText(QString());
-        throw;
     }
-    QrTemporal->Close();
-    QrTemporal->SetCommandText(QString());
     return maximo + 1;
 }
 

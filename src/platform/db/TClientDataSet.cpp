@@ -5,6 +5,7 @@
 #include "platform/db/TCustomRemoteServer.h"
 #include "platform/db/TField.h"
 #include "platform/db/XmlDataPacket.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/rtl/Variants.h"
 
 #include <QBuffer>
@@ -313,15 +314,8 @@ void TClientDataSet::CheckUniqueIndexes(const Row& candidate, const Row* self) {
 bool TClientDataSet::RowAccepted(Row* row) {
     if (!Filtered()) return true;
     FTemp.push_back(row);
-    bool accepted = false;
-    try {
-        accepted = FilterAccepts();
-    } catch (...) {
-        FTemp.pop_back();
-        throw;
-    }
-    FTemp.pop_back();
-    return accepted;
+    TOnExit pop([this] { FTemp.pop_back(); });
+    return FilterAccepts();
 }
 
 void TClientDataSet::InternalPost() {

@@ -2,6 +2,7 @@
 
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
+#include "platform/rtl/OnExit.h"
 
 TDataLink::~TDataLink() {
     SetDataSource(nullptr);
@@ -52,13 +53,8 @@ bool TDataLink::Edit() {
 
 void TDataLink::UpdateRecord() {
     FUpdating = true;
-    try {
-        UpdateData();
-    } catch (...) {
-        FUpdating = false;
-        throw;
-    }
-    FUpdating = false;
+    TOnExit updated([this] { FUpdating = false; });
+    UpdateData();
 }
 
 void TDataLink::DataEvent(TDataEvent event, intptr_t info) {

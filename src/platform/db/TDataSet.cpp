@@ -6,6 +6,7 @@
 #include "platform/db/FilterExpression.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/rtl/Variants.h"
 
 namespace {
@@ -491,43 +492,38 @@ QVariant TDataSet::GetOldFieldValue(const TField* field) const {
 
 void TDataSet::CalculateFields() {
     const TDataSetState saved = SetTempState(dsCalcFields);
-    try {
-        for (TField* f : FFields)
-            if (f->FFieldKind == fkCalculated || f->FFieldKind == fkLookup) StoreFieldValue(f, Null());
-        for (TField* f : FFields) {
-            if (f->FFieldKind != fkLookup) continue;
-            TDataSet* source = f->FLookupDataSet;
-            if (!source || !source->Active() || f->FKeyFields.isEmpty()) continue;
-            const QList<TField*> keys = GetFieldList(f->FKeyFields);
-            QVariant keyValues;
-            if (keys.size() == 1) {
-                keyValues = keys[0]->AsVariant();
-            } else {
-                QVariantList list;
-                for (TField* k : keys)
-                    list << k->AsVariant();
-                keyValues = list;
-            }
-            if (!f->FLookupCache) {
-                StoreFieldValue(f, source->Lookup(f->FLookupKeyFields, keyValues, f->FLookupResultField));
-                continue;
-            }
-            // The key's text stands for it: typed values of one key field compare the same way.
-            QString key;
+    TOnExit restore([&] { RestoreState(saved); });
+    for (TField* f : FFields)
+        if (f->FFieldKind == fkCalculated || f->FFieldKind == fkLookup) StoreFieldValue(f, Null());
+    for (TField* f : FFields) {
+        if (f->FFieldKind != fkLookup) continue;
+        TDataSet* source = f->FLookupDataSet;
+        if (!source || !source->Active() || f->FKeyFields.isEmpty()) continue;
+        const QList<TField*> keys = GetFieldList(f->FKeyFields);
+        QVariant keyValues;
+        if (keys.size() == 1) {
+            keyValues = keys[0]->AsVariant();
+        } else {
+            QVariantList list;
             for (TField* k : keys)
-                key += (k->IsNull() ? QStringLiteral("\x02") : k->AsString()) + QChar(1);
-            auto hit = f->FLookupResults.constFind(key);
-            if (hit == f->FLookupResults.constEnd())
-                hit = f->FLookupResults.insert(
-                    key, source->Lookup(f->FLookupKeyFields, keyValues, f->FLookupResultField));
-            StoreFieldValue(f, hit.value());
+                list << k->AsVariant();
+            keyValues = list;
         }
-        if (OnCalcFields) OnCalcFields(this);
-    } catch (...) {
-        RestoreState(saved);
-        throw;
+        if (!f->FLookupCache) {
+            StoreFieldValue(f, source->Lookup(f->FLookupKeyFields, keyValues, f->FLookupResultField));
+            continue;
+        }
+        // The key's text stands for it: typed values of one key field compare the same way.
+        QString key;
+        for (TField* k : keys)
+            key += (k->IsNull() ? QStringLiteral("\x02") : k->AsString()) + QChar(1);
+        auto hit = f->FLookupResults.constFind(key);
+        if (hit == f->FLookupResults.constEnd())
+            hit = f->FLookupResults.insert(
+                key, source->Lookup(f->FLookupKeyFields, keyValues, f->FLookupResultField));
+        StoreFieldValue(f, hit.value());
     }
-    RestoreState(saved);
+    if (OnCalcFields) OnCalcFields(this);
 }
 
 // ---- fields --------------------------------------------------------------------------------
@@ -680,7 +676,8 @@ int TDataSet::FindRecord(const QList<TField*>& fields, const QVariantList& value
     for (int i = 0; i < count; ++i) {
         BeginTempRecord(i);
         bool match = true;
-        try {
+        {
+            TOnExit restore([&] { EndTempRecord(); });
             if (needCalc) CalculateFields();
             for (int k = 0; k < n && match; ++k) {
                 const QVariant& v = fields[k]->Data();
@@ -696,11 +693,7 @@ int TDataSet::FindRecord(const QList<TField*>& fields, const QVariantList& value
                     match = SameFieldValue(v, key);
                 }
             }
-        } catch (...) {
-            EndTempRecord();
-            throw;
         }
-        EndTempRecord();
         if (match) return i;
     }
     return -1;
@@ -729,7 +722,8 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, c
     if (found < 0) return Null();
     BeginTempRecord(found);
     QVariant result;
-    try {
+    {
+        TOnExit restore([&] { EndTempRecord(); });
         bool needCalc = false;
         for (TField* f : results)
             if (f->FFieldKind != fkData) needCalc = true;
@@ -742,11 +736,7 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, c
                 list << f->AsVariant();
             result = list;
         }
-    } catch (...) {
-        EndTempRecord();
-        throw;
     }
-    EndTempRecord();
     return result;
 }
 
@@ -755,14 +745,9 @@ void TDataSet::ReadRecord(int position, const std::function<void()>& read) {
     if (position < 0 || position >= InternalRecordCount())
         DatabaseError(msg(DBConsts::SRecordNotFound), this);
     BeginTempRecord(position);
-    try {
-        if (HasCalcFields()) CalculateFields();
-        read();
-    } catch (...) {
-        EndTempRecord();
-        throw;
-    }
-    EndTempRecord();
+    TOnExit restore([&] { EndTempRecord(); });
+    if (HasCalcFields()) CalculateFields();
+    read();
 }
 
 // ---- bookmarks -----------------------------------------------------------------------------
@@ -869,16 +854,13 @@ bool TDataSet::FilterAccepts() {
     if (!FFilterExpr) PrepareFilter();
     const TDataSetState saved = SetTempState(dsFilter);
     bool accept = true;
-    try {
+    {
+        TOnExit restore([&] { RestoreState(saved); });
         if (HasCalcFields()) CalculateFields();
         if (!FFilterBlank)
             accept = FFilterExpr->EvaluateByRef(
                 [this](int i) -> const QVariant& { return FFilterFields[i]->Data(); });
         if (accept && OnFilterRecord) OnFilterRecord(this, accept);
-    } catch (...) {
-        RestoreState(saved);
-        throw;
     }
-    RestoreState(saved);
     return accept;
 }

@@ -3,6 +3,7 @@
 #include "platform/db/DBConsts.h"
 #include "platform/db/FieldValues.h"
 #include "platform/db/TDataSet.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/rtl/Variants.h"
 
 namespace {
@@ -105,13 +106,8 @@ void TField::SetData(const QVariant& value) {
 void TField::Validate(const QVariant& value) {
     if (!OnValidate) return;
     FValidating = &value;
-    try {
-        OnValidate(this);
-    } catch (...) {
-        FValidating = nullptr;
-        throw;
-    }
-    FValidating = nullptr;
+    TOnExit validated([this] { FValidating = nullptr; });
+    OnValidate(this);
 }
 
 bool TField::IsNull() const {

@@ -4,6 +4,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/dbctrls/DBCtrlsConsts.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Graphics.h"
 
@@ -680,20 +681,15 @@ void TDBGrid::UserMovedTo(int row) {
     if (!ds) return;
     int target = RowPosition(row);
     if (target == -2) return;
-    try {
-        if (ds->State() == dsEdit || ds->State() == dsInsert) {
-            const int before = ds->RecordCount();
-            ds->CheckBrowseMode();
-            // A posted new record shifts the rows after it.
-            if (ds->RecordCount() > before && ds->RecNo() - 1 <= target) ++target;
-        }
-        const int current = ds->RecNo() - 1;
-        if (target != current) ds->MoveBy(target - current);
-    } catch (...) {
-        SyncCurrentRow();
-        throw;
+    TOnExit sync([this] { SyncCurrentRow(); });
+    if (ds->State() == dsEdit || ds->State() == dsInsert) {
+        const int before = ds->RecordCount();
+        ds->CheckBrowseMode();
+        // A posted new record shifts the rows after it.
+        if (ds->RecordCount() > before && ds->RecNo() - 1 <= target) ++target;
     }
-    SyncCurrentRow();
+    const int current = ds->RecNo() - 1;
+    if (target != current) ds->MoveBy(target - current);
 }
 
 void TDBGrid::UserColumnChanged(int, int current) {

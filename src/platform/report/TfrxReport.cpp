@@ -10,6 +10,7 @@
 #include "platform/report/TfrxPrintDialog.h"
 #include "platform/report/TfrxReportPage.h"
 #include "platform/report/TfrxReportStreamer.h"
+#include "platform/rtl/OnExit.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -148,17 +149,13 @@ void TfrxReport::ShowReport() {
 void TfrxReport::ShowPreparedReport() {
     auto* form = new TfrxPreviewForm(this, this);
     FPreviewForm = form;
-    try {
-        form->AfterConstruction();
-        if (OnPreview) OnPreview(this);
-        form->ShowModal();
-    } catch (...) {
+    TOnExit restore([&] {
         FPreviewForm = nullptr;
         form->Free();
-        throw;
-    }
-    FPreviewForm = nullptr;
-    form->Free();
+    });
+    form->AfterConstruction();
+    if (OnPreview) OnPreview(this);
+    form->ShowModal();
 }
 
 bool TfrxReport::DesignReport() {

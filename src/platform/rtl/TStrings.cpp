@@ -1,6 +1,7 @@
 #include "platform/rtl/TStrings.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/OnExit.h"
 
 void TStrings::Error(int index) const {
     throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
@@ -29,43 +30,28 @@ void TStrings::InsertObject(int index, const QString& s, const QVariant& object)
 
 void TStrings::AddStrings(const TStrings& other) {
     BeginUpdate();
-    try {
-        for (int i = 0; i < other.Count(); ++i)
-            AddObject(other.Strings(i), other.Objects(i));
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TOnExit restore([&] { EndUpdate(); });
+    for (int i = 0; i < other.Count(); ++i)
+        AddObject(other.Strings(i), other.Objects(i));
 }
 
 void TStrings::AddStrings(const QStringList& list) {
     BeginUpdate();
-    try {
-        for (const QString& s : list)
-            Add(s);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TOnExit restore([&] { EndUpdate(); });
+    for (const QString& s : list)
+        Add(s);
 }
 
 void TStrings::Assign(const TStrings& other) {
     if (&other == this) return;
     BeginUpdate();
-    try {
-        Clear();
-        Delimiter = other.Delimiter;
-        QuoteChar = other.QuoteChar;
-        NameValueSeparator = other.NameValueSeparator;
-        StrictDelimiter = other.StrictDelimiter;
-        AddStrings(other);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TOnExit restore([&] { EndUpdate(); });
+    Clear();
+    Delimiter = other.Delimiter;
+    QuoteChar = other.QuoteChar;
+    NameValueSeparator = other.NameValueSeparator;
+    StrictDelimiter = other.StrictDelimiter;
+    AddStrings(other);
 }
 
 void TStrings::Move(int from, int to) {
@@ -158,27 +144,22 @@ QString TStrings::Text() const {
 
 void TStrings::SetText(const QString& text) {
     BeginUpdate();
-    try {
-        Clear();
-        qsizetype start = 0;
-        const qsizetype n = text.size();
-        while (start < n) {
-            qsizetype end = start;
-            while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
-                ++end;
-            Add(text.mid(start, end - start));
-            if (end < n) {
-                const bool cr = text[end] == QLatin1Char('\r');
-                ++end;
-                if (cr && end < n && text[end] == QLatin1Char('\n')) ++end;
-            }
-            start = end;
+    TOnExit restore([&] { EndUpdate(); });
+    Clear();
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
+            ++end;
+        Add(text.mid(start, end - start));
+        if (end < n) {
+            const bool cr = text[end] == QLatin1Char('\r');
+            ++end;
+            if (cr && end < n && text[end] == QLatin1Char('\n')) ++end;
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
+        start = end;
     }
-    EndUpdate();
 }
 
 QString TStrings::CommaText() const {
@@ -220,53 +201,48 @@ QString TStrings::JoinDelimited(QChar delimiter, QChar quoteChar, bool strict) c
 void TStrings::SplitDelimited(const QString& text, QChar delimiter, QChar quoteChar, bool strict) {
     const auto blank = [](QChar c) { return c.unicode() >= 1 && c <= QLatin1Char(' '); };
     BeginUpdate();
-    try {
-        Clear();
-        qsizetype p = 0;
-        const qsizetype n = text.size();
+    TOnExit restore([&] { EndUpdate(); });
+    Clear();
+    qsizetype p = 0;
+    const qsizetype n = text.size();
+    if (!strict)
+        while (p < n && blank(text[p]))
+            ++p;
+    while (p < n) {
+        QString item;
+        if (text[p] == quoteChar) {
+            // A quoted item ends at the first single quote character; doubled ones stand for one.
+            ++p;
+            while (p < n) {
+                if (text[p] == quoteChar) {
+                    if (p + 1 < n && text[p + 1] == quoteChar) {
+                        item += quoteChar;
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                item += text[p++];
+            }
+        } else {
+            const qsizetype start = p;
+            while (p < n && text[p] != delimiter && (strict || text[p] > QLatin1Char(' ')))
+                ++p;
+            item = text.mid(start, p - start);
+        }
+        Add(item);
         if (!strict)
             while (p < n && blank(text[p]))
                 ++p;
-        while (p < n) {
-            QString item;
-            if (text[p] == quoteChar) {
-                // A quoted item ends at the first single quote character; doubled ones stand for one.
-                ++p;
-                while (p < n) {
-                    if (text[p] == quoteChar) {
-                        if (p + 1 < n && text[p + 1] == quoteChar) {
-                            item += quoteChar;
-                            p += 2;
-                            continue;
-                        }
-                        ++p;
-                        break;
-                    }
-                    item += text[p++];
-                }
-            } else {
-                const qsizetype start = p;
-                while (p < n && text[p] != delimiter && (strict || text[p] > QLatin1Char(' ')))
-                    ++p;
-                item = text.mid(start, p - start);
-            }
-            Add(item);
+        if (p < n && text[p] == delimiter) {
+            if (p + 1 == n) Add(QString());
+            ++p;
             if (!strict)
                 while (p < n && blank(text[p]))
                     ++p;
-            if (p < n && text[p] == delimiter) {
-                if (p + 1 == n) Add(QString());
-                ++p;
-                if (!strict)
-                    while (p < n && blank(text[p]))
-                        ++p;
-            }
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
     }
-    EndUpdate();
 }
 
 QStringList TStrings::ToStringList() const {

@@ -1,5 +1,6 @@
 #include "platform/ui/TPopupMenu.h"
 
+#include "platform/rtl/OnExit.h"
 #include "platform/ui/TControl.h"
 #include "platform/ui/TUIDriver.h"
 
@@ -20,12 +21,9 @@ void TPopupMenu::Popup(int X, int Y) {
     if (OnPopup) OnPopup(this);
     FPopping = true;
     TMenuItem* chosen = nullptr;
-    try {
+    {
+        TOnExit popped([this] { FPopping = false; });
         chosen = UIDriver()->PopupMenu(this, X, Y);
-    } catch (...) {
-        FPopping = false;
-        throw;
     }
-    FPopping = false;
     if (chosen && chosen->Enabled() && chosen->Visible()) chosen->Click();
 }

@@ -3,6 +3,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/OnExit.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -112,7 +113,11 @@ QList<TPuntoGrafica> CalcularSerie(const TDefGrafica& def, TDataSet* data, int m
     QMap<QString, Acumulado> groups;
     const TBookmark position = data->GetBookmark();
     data->DisableControls();
-    try {
+    {
+        TOnExit restore([&] {
+            if (data->BookmarkValid(position)) data->GotoBookmark(position);
+            data->EnableControls();
+        });
         for (data->First(); !data->Eof(); data->Next()) {
             QString key = grupo->IsNull() ? QString() : grupo->AsString().trimmed();
             if (key.isEmpty()) key = QStringLiteral("(vacío)");
@@ -124,13 +129,7 @@ QList<TPuntoGrafica> CalcularSerie(const TDefGrafica& def, TDataSet* data, int m
                 ++acc.cuenta;
             }
         }
-    } catch (...) {
-        if (data->BookmarkValid(position)) data->GotoBookmark(position);
-        data->EnableControls();
-        throw;
     }
-    if (data->BookmarkValid(position)) data->GotoBookmark(position);
-    data->EnableControls();
 
     QStringList keys = groups.keys();
     bool numeric = true;
