@@ -327,13 +327,9 @@ void TFrmGnArbol::CargarArbol() {
     gvnNode = nullptr;
     for (int nivel = 1; nivel <= 7; ++nivel) {
         vstGnArbol->BeginUpdate();
-        const TCursor previous = Screen->Cursor();
-        Screen->SetCursor(crHourGlass);
         {
-            TOnExit restore([&] {
-                vstGnArbol->EndUpdate();
-                Screen->SetCursor(previous);
-            });
+            TScreenCursor cursor;
+            TOnExit restore([&] { vstGnArbol->EndUpdate(); });
             QryGnAnive->Close();
             SetTreeParams(QryGnAnive);
             QryGnAnive->Params().ParamByName(QStringLiteral("P_NUM_NIVE")).SetAsSmallInt(short(nivel));

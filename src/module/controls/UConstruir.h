@@ -22,14 +22,3 @@ inline TLabel* Etiqueta(TComponent* owner, TWinControl* parent, const char* name
     label->SetCaption(caption);
     return label;
 }
-
-class TCursorOcupado {
-public:
-    TCursorOcupado() : FAnterior(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
-    ~TCursorOcupado() { Screen->SetCursor(FAnterior); }
-    TCursorOcupado(const TCursorOcupado&) = delete;
-    TCursorOcupado& operator=(const TCursorOcupado&) = delete;
-
-private:
-    TCursor FAnterior;
-};

@@ -1,7 +1,6 @@
 #include "module/controls/ZsNivel.h"
 
 #include "module/data/USDCOMConnection.h"
-#include "platform/rtl/OnExit.h"
 #include "platform/ui/Resources.h"
 
 namespace {
@@ -33,7 +32,7 @@ void TZNivel::SetDataBaseName(SDCOMConnection* value) {
 }
 
 void TZNivel::Ejecutar(TFrmGnArbol* form, bool conArbol) {
-    TOnExit restore([&] { form->Free(); });
+    TScopedForm<TFrmGnArbol> owned(form);
     BtnOK = form->ShowModal() == mrOk;
     if (BtnOK) {
         Niveles = form->gArInNiveles;

@@ -267,7 +267,7 @@ void TFrmCliAncestro::SetPageControlTab(TPageControl* aPageControl, int aPageInd
 
 int TFrmCliAncestro::InputOptionSelect(const QString& aCaption, const QStringList& aOptions, int aItemIndex,
                                        const QString& aGroupCaption) {
-    std::unique_ptr<TForm, void (*)(TForm*)> dlg(new TForm(Application), [](TForm* f) { f->Free(); });
+    TScopedForm<TForm> dlg(new TForm(Application));
     dlg->SetName(QStringLiteral("dlgInputSelect"));
     dlg->SetPosition(poOwnerFormCenter);
     dlg->SetHeight(102);

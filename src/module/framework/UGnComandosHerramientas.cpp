@@ -76,10 +76,6 @@ TMenuItem* Item(TComponent* pOwner, TMenuItem* pPadre, const QString& pStNombre,
     return item;
 }
 
-struct TCursorDefault {
-    ~TCursorDefault() { Screen->SetCursor(crDefault); }
-};
-
 /// A COM wide string freed when it goes out of scope.
 struct TTextoAncho {
     explicit TTextoAncho(const QString& s) : B(QStringToBSTR(s)) {}
@@ -286,7 +282,7 @@ void TfrmFormaMaestro::DBQbe1Click(TComponent*) {
 // -- e-mail -----------------------------------------------------------------------------------
 
 void TfrmFormaMaestro::SpdBttnCorreoClick(TComponent*) {
-    TCursorDefault cursor;
+    TOnExit cursor([] { Screen->SetCursor(crDefault); });
     if (!gHZelCorreo) gHZelCorreo = LoadLibrary(QStringLiteral("ZelCorreo.dll"));
     if (!gHZelCorreo)
         throw Exception(

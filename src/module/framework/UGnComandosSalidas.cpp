@@ -214,8 +214,7 @@ void TfrmFormaMaestro::SpBExcelClick(TComponent*) {
         return;
     }
 
-    Screen->SetCursor(crHourGlass);
-    TOnExit cursor([] { Screen->SetCursor(crDefault); });
+    TScreenCursor cursor;
     try {
         SClientDataSet* T = CdsTmpExpExcel;
         T->Close();
@@ -375,8 +374,7 @@ void TfrmFormaMaestro::MnuIExportXMLClick(TComponent*) {
     Exportar->SetDefaultExt(QStringLiteral("xml"));
     Exportar->SetFilter(QStringLiteral("Archivos XML|*.xml"));
     if (!Exportar->Execute()) return;
-    Screen->SetCursor(crHourGlass);
-    TOnExit cursor([] { Screen->SetCursor(crDefault); });
+    TScreenCursor cursor;
     cds->SaveToFile(Exportar->FileName());
 }
 

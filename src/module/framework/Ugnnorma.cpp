@@ -1238,9 +1238,7 @@ void TfrmFormaMaestro::AppException(TComponent*, const Exception& E) {
         ConexionPerdida(E);
         return;
     }
-    struct CursorDefault {
-        ~CursorDefault() { Screen->SetCursor(crDefault); }
-    } cursor;
+    TOnExit cursor([] { Screen->SetCursor(crDefault); });
     if (!gHZelError) gHZelError = LoadLibrary(QStringLiteral("ZelError.dll"));
     if (!gHZelError)
         throw Exception(QStringLiteral("No se ha sido posible cargar la librería de Errores: ZelError.dll."));

@@ -13,11 +13,8 @@
 
 namespace {
 
-struct TFreeForm {
-    void operator()(TFrmNotas* form) const { form->Free(); }
-};
 /// A notes form for one call, freed after it.
-using TNotasForm = std::unique_ptr<TFrmNotas, TFreeForm>;
+using TNotasForm = TScopedForm<TFrmNotas>;
 
 } // namespace
 

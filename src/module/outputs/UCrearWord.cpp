@@ -293,7 +293,7 @@ QString TFrmCrearWord::ArchivoPlantilla() const {
 // ---- the data file ------------------------------------------------------------------------------
 
 void TFrmCrearWord::BtnGenerarClick(TComponent*) {
-    TCursorOcupado cursor;
+    TScreenCursor cursor;
     if (ZLCSele->Count() == 0) throw Exception(QStringLiteral("No Ha Seleccionado ningun Campo."));
     if (!gQrPrinc || !gQrPrinc->Active())
         throw Exception(QStringLiteral("No Hay Datos Abiertos. Por Favor Abra el Query Haciendo QBE"));
@@ -388,7 +388,7 @@ void TFrmCrearWord::AbrirAplicacionWord(const QString& pStArchivoPlantilla) {
         frxReport1->PrepareReport();
         frxReport1->Export(*frxDOCXExport1);
     }
-    TCursorOcupado cursor;
+    TScreenCursor cursor;
     QString error;
     // The template travels as one argument, never through a shell. Without the program itself
     // the desktop's application for documents opens it.

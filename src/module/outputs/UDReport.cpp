@@ -369,7 +369,7 @@ void TFrmUDRepor::FormaQuickDesigner() {
             "Para un correcto diseño automático del reporte, solo se permite seleccionar un máximo de 13 "
             "campos. "
             "Durante el diseño del mismo podrá modificar la presentación y cantidad de campos."));
-    TCursorOcupado cursor;
+    TScreenCursor cursor;
     frxRptDesign->Assign(*frxRptInicial);
     frxRptDesign->AddDataSet(frxDBDtsGnEmpre);
     frxRptDesign->AddDataSet(frxDBDtsDatos);

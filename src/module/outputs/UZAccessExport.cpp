@@ -119,11 +119,7 @@ void TZAccessExport::ExportarDataSet() {
     if (!FSaveDialog->Execute()) return;
     const QString fileName = FSaveDialog->FileName();
 
-    TFrmEspera* espera = new TFrmEspera(nullptr);
-    struct TFreeForm {
-        TFrmEspera* form;
-        ~TFreeForm() { form->Free(); }
-    } freeEspera{espera};
+    TScopedForm<TFrmEspera> espera(new TFrmEspera(nullptr));
     espera->Label1->SetCaption(QStringLiteral("Exportando MS Access, espere por favor."));
     espera->Show();
     Application->ProcessMessages();

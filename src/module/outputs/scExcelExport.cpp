@@ -176,10 +176,7 @@ struct TWaitForm {
         Form->Show();
         Application->ProcessMessages();
     }
-    ~TWaitForm() { Form->Free(); }
-    TWaitForm(const TWaitForm&) = delete;
-    TWaitForm& operator=(const TWaitForm&) = delete;
-    TFrmEspera* Form;
+    TScopedForm<TFrmEspera> Form;
 };
 
 } // namespace

@@ -260,11 +260,7 @@ void TZSDBQbe::Click() {
     }
     const bool W = Tag() == 0 && !HayEmpresa();
     FStTabla = GStTabEmpr;
-    auto* dialog = CreateForm<TZQBE>(Owner());
-    struct Freed {
-        TZQBE* dialog;
-        ~Freed() { dialog->Free(); }
-    } freed{dialog};
+    TScopedForm<TZQBE> dialog(CreateForm<TZQBE>(Owner()));
     CargarCampos();
     QString texto;
     const bool ok = dialog->FboGn_LlamarQBE(

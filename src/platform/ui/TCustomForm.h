@@ -5,6 +5,8 @@
 
 #include "platform/ui/TWinControl.h"
 
+#include <memory>
+
 class TMainMenu;
 class TButton;
 class QMenuBar;
@@ -148,6 +150,14 @@ private:
     TWinControl* FActiveControl = nullptr;
     TMainMenu* FMenu = nullptr;
 };
+
+/// Frees a form through Free, so that its OnDestroy still sees the derived form.
+struct TFreeForm {
+    void operator()(TCustomForm* form) const { form->Free(); }
+};
+/// A form for one use, freed at the end of the scope however the scope ends.
+template <class T>
+using TScopedForm = std::unique_ptr<T, TFreeForm>;
 
 /// Creates a form of class T and runs its AfterConstruction (OnCreate after the form's resource,
 /// which the constructor applies).

@@ -22,13 +22,6 @@ QWidget* ActiveWindow() {
     return form ? form->Widget() : nullptr;
 }
 
-// A dialog shows the normal cursor even while the program shows the hourglass.
-struct NormalCursor {
-    TCursor saved = Screen->Cursor();
-    NormalCursor() { Screen->SetCursor(crDefault); }
-    ~NormalCursor() { Screen->SetCursor(saved); }
-};
-
 QMessageBox::Icon IconOf(int flags) {
     switch (flags & 0xF0) {
     case MB_ICONERROR:
@@ -50,7 +43,7 @@ int RunBox(QMessageBox& box, const QList<QPair<QMessageBox::StandardButton, int>
         QAbstractButton* b = box.addButton(buttons[i].first);
         if (i == defaultIndex) box.setDefaultButton(static_cast<QPushButton*>(b));
     }
-    NormalCursor cursor;
+    TScreenCursor cursor(crDefault); // a dialog shows the normal cursor, even over the hourglass
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (const auto& [standard, result] : buttons)
@@ -140,7 +133,7 @@ void TQtUIDriver::ShowMessage(const QString& text, const QString& caption) {
 }
 
 bool TQtUIDriver::InputQuery(const QString& caption, const QString& prompt, QString& value) {
-    NormalCursor cursor;
+    TScreenCursor cursor(crDefault); // a dialog shows the normal cursor, even over the hourglass
     bool ok = false;
     const QString text =
         QInputDialog::getText(ActiveWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
@@ -160,7 +153,7 @@ QStringList TQtUIDriver::NameFilters(const QString& filter) {
 }
 
 static bool RunFileDialog(TFileDialogRequest& request, bool save) {
-    NormalCursor cursor;
+    TScreenCursor cursor(crDefault); // a dialog shows the normal cursor, even over the hourglass
     QFileDialog dialog(ActiveWindow(), request.Title, request.InitialDir);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save                       ? QFileDialog::AnyFile
@@ -192,7 +185,7 @@ bool TQtUIDriver::SaveFile(TFileDialogRequest& request) {
 }
 
 bool TQtUIDriver::SelectDirectory(const QString& caption, const QString& root, QString& directory) {
-    NormalCursor cursor;
+    TScreenCursor cursor(crDefault); // a dialog shows the normal cursor, even over the hourglass
     const QString chosen =
         QFileDialog::getExistingDirectory(ActiveWindow(), caption, directory.isEmpty() ? root : directory);
     if (chosen.isEmpty()) return false;
@@ -201,7 +194,7 @@ bool TQtUIDriver::SelectDirectory(const QString& caption, const QString& root, Q
 }
 
 bool TQtUIDriver::ChooseColor(TColor& color) {
-    NormalCursor cursor;
+    TScreenCursor cursor(crDefault); // a dialog shows the normal cursor, even over the hourglass
     const QColor chosen = QColorDialog::getColor(ColorToQColor(color), ActiveWindow());
     if (!chosen.isValid()) return false;
     color = QColorToColor(chosen);

@@ -91,3 +91,11 @@ int TScreen::Height() const {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().height() : 0;
 }
+
+TScreenCursor::TScreenCursor(TCursor cursor) : FPrevious(Screen->Cursor()) {
+    Screen->SetCursor(cursor);
+}
+
+TScreenCursor::~TScreenCursor() {
+    Screen->SetCursor(FPrevious);
+}

@@ -42,6 +42,19 @@ private:
 
 TScreen* TheScreen();
 
+/// The screen's cursor for one scope: `cursor` (the hourglass unless told) while the guard lives,
+/// then the cursor it found, however the scope ends.
+class TScreenCursor {
+public:
+    explicit TScreenCursor(TCursor cursor = crHourGlass);
+    ~TScreenCursor();
+    TScreenCursor(const TScreenCursor&) = delete;
+    TScreenCursor& operator=(const TScreenCursor&) = delete;
+
+private:
+    TCursor FPrevious;
+};
+
 struct TScreenAccess {
     TScreen* operator->() const { return TheScreen(); }
     operator TScreen*() const { return TheScreen(); }

@@ -110,10 +110,7 @@ bool Enviar(TFrmCorreo& form, const TRemitente& sender, TCustomRemoteServer* ser
         }
     }
     // Talking to the mail server takes a moment: the user sees that the program is busy.
-    struct TWaitCursor {
-        TWaitCursor() { Screen->SetCursor(crHourGlass); }
-        ~TWaitCursor() { Screen->SetCursor(crDefault); }
-    } waitCursor;
+    TScreenCursor waitCursor;
     std::unique_ptr<TMailSender> mail = CreateMailSender();
     try {
         mail->Connect(settings);

@@ -1,5 +1,6 @@
 // Controls in the component model: owner vs parent, names, properties by name, alignment, colours.
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/TApplication.h"
@@ -284,6 +285,26 @@ TEST(AlignLayoutChanges, AnchorsKeepDistancesToTheRightAndBottomEdges) {
     form.SetBounds(0, 0, 350, 260); // and back, step by step
     EXPECT_EQ(stretch->Width(), 250);
     EXPECT_EQ(corner->Left(), 265);
+}
+
+TEST(ScreenAndApplication, ScopedCursorGivesBackTheCursorItFoundOnEveryWayOut) {
+    TForm form;
+    {
+        TScreenCursor busy;
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        try {
+            TScreenCursor normal(crDefault);
+            EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+            throw Exception(QStringLiteral("falla"));
+        } catch (const Exception&) {
+        }
+        EXPECT_EQ(Screen->Cursor(), crHourGlass);
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(ScreenAndApplication, HourglassCursorHintAndFormPlacement) {
