@@ -618,8 +618,7 @@ void TfrmFormaMaestro::LogRegistro1Click(TComponent*) {
                                 MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
     TDataSet* D = MasterDataSet();
-    D->DisableControls();
-    TOnExit habilitar([D] { D->EnableControls(); });
+    const auto quiet = D->DisabledControls();
     while (!D->IsEmpty())
         D->Delete();
 }
@@ -724,8 +723,7 @@ void TfrmFormaMaestro::LogRegistro2Click(TComponent*) {
     }
     TDataSet* D = MasterDataSet();
     {
-        D->DisableControls();
-        TOnExit habilitar([D] { D->EnableControls(); });
+        const auto quiet = D->DisabledControls();
         D->First();
         while (!D->Eof()) {
             D->Edit();

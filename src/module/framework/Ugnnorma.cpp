@@ -1221,8 +1221,7 @@ void TfrmFormaMaestro::DBGFrmKeyDown(TComponent*, Word& Key, TShiftState) {
     if (!ds || !ds->Active()) return;
     const bool ultimaColumna = DBGFrm->SelectedIndex() == DBGFrm->Columns()->Count() - 1;
     if (Key != VK_DOWN && !(Key == VK_TAB && ultimaColumna)) return;
-    ds->DisableControls();
-    TOnExit restore([&] { ds->EnableControls(); });
+    const auto quiet = ds->DisabledControls();
     ds->Next();
     if (ds->Eof())
         Key = 0;

@@ -27,6 +27,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/DynLibs.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/rtl/Shell.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SuitePaths.h"
@@ -1038,14 +1039,13 @@ void TFrmNotas::EnviarCorreo() {
         if (QryGnNfile->Active() && !QryGnNfile->IsEmpty()) {
             body << QString();
             const TBookmark marca = QryGnNfile->GetBookmark();
-            QryGnNfile->DisableControls();
+            const auto quiet = QryGnNfile->DisabledControls();
+            TOnExit back([&] { QryGnNfile->GotoBookmark(marca); });
             for (QryGnNfile->First(); !QryGnNfile->Eof(); QryGnNfile->Next()) {
                 const QString ruta = Texto(QryGnNfile, "RUT_FILE").trimmed();
                 message.Attachments << SuitePath(ruta);
                 body << QStringLiteral("Archivo: ") + ExtractFileName(ruta) << Texto(QryGnNfile, "DES_FILE");
             }
-            QryGnNfile->GotoBookmark(marca);
-            QryGnNfile->EnableControls();
         }
 
         mail = CreateMailSender();

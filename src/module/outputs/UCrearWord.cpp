@@ -312,11 +312,7 @@ void TFrmCrearWord::GenerarArchivoPlano(const QString& pStArchivo, const TString
                                         const TStrings* pStlTitulos) {
     if (!gQrPrinc) throw Exception(QStringLiteral("No Ha Sido Asignado SQL Interno."));
     const QString local = SuitePath(pStArchivo);
-    gQrPrinc->DisableControls();
-    struct TReactivar {
-        TDataSet* ds;
-        ~TReactivar() { ds->EnableControls(); }
-    } reactivar{gQrPrinc};
+    const auto quiet = gQrPrinc->DisabledControls();
 
     try {
         const QFileInfo info(local);

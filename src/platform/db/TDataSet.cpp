@@ -491,8 +491,7 @@ QVariant TDataSet::GetOldFieldValue(const TField* field) const {
 }
 
 void TDataSet::CalculateFields() {
-    const TDataSetState saved = SetTempState(dsCalcFields);
-    TOnExit restore([&] { RestoreState(saved); });
+    const auto calculating = TempState(dsCalcFields);
     for (TField* f : FFields)
         if (f->FFieldKind == fkCalculated || f->FFieldKind == fkLookup) StoreFieldValue(f, Null());
     for (TField* f : FFields) {
@@ -852,15 +851,11 @@ void TDataSet::SetFilterOptions(TFilterOptions value) {
 bool TDataSet::FilterAccepts() {
     if (!FFiltered) return true;
     if (!FFilterExpr) PrepareFilter();
-    const TDataSetState saved = SetTempState(dsFilter);
+    const auto filtering = TempState(dsFilter);
+    if (HasCalcFields()) CalculateFields();
     bool accept = true;
-    {
-        TOnExit restore([&] { RestoreState(saved); });
-        if (HasCalcFields()) CalculateFields();
-        if (!FFilterBlank)
-            accept = FFilterExpr->EvaluateByRef(
-                [this](int i) -> const QVariant& { return FFilterFields[i]->Data(); });
-        if (accept && OnFilterRecord) OnFilterRecord(this, accept);
-    }
+    if (!FFilterBlank)
+        accept = FFilterExpr->EvaluateByRef([this](int i) -> const QVariant& { return FFilterFields[i]->Data(); });
+    if (accept && OnFilterRecord) OnFilterRecord(this, accept);
     return accept;
 }

@@ -6,6 +6,7 @@
 #include "platform/db/DBTypes.h"
 #include "platform/db/TFieldDefs.h"
 #include "platform/db/TIndexDefs.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/rtl/TComponent.h"
 
 #include <QList>
@@ -140,6 +141,11 @@ public:
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return FDisableCount > 0; }
+    /// DisableControls now, EnableControls when the returned guard ends, however the scope ends.
+    [[nodiscard]] auto DisabledControls() {
+        DisableControls();
+        return TOnExit([this] { EnableControls(); });
+    }
 
     // ---- filtering ----
     const QString& Filter() const { return FFilter; }
@@ -220,6 +226,11 @@ protected:
     /// state to give back to RestoreState. Nested calls restore in reverse order.
     TDataSetState SetTempState(TDataSetState value);
     void RestoreState(TDataSetState value);
+    /// SetTempState now, RestoreState when the returned guard ends, however the scope ends.
+    [[nodiscard]] auto TempState(TDataSetState value) {
+        const TDataSetState saved = SetTempState(value);
+        return TOnExit([this, saved] { RestoreState(saved); });
+    }
     /// The current record changed: Bof and Eof are cleared (set when no record is left),
     /// calculated fields are computed and the links told.
     void Resync();

@@ -710,15 +710,16 @@ QList<QByteArray> TDBGrid::SelectedRows() const {
         if (!rows.contains(index.row())) rows << index.row();
     std::sort(rows.begin(), rows.end());
     const TBookmark here = ds->GetBookmark();
-    ds->DisableControls();
+    const auto quiet = ds->DisabledControls();
+    TOnExit back([&] {
+        if (!here.isEmpty()) ds->GotoBookmark(here);
+    });
     for (int row : rows) {
         const int position = RowPosition(row);
         if (position < 0) continue;
         ds->SetRecNo(position + 1);
         marks << ds->GetBookmark();
     }
-    if (!here.isEmpty()) ds->GotoBookmark(here);
-    ds->EnableControls();
     return marks;
 }
 
