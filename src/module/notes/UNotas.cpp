@@ -490,6 +490,8 @@ TFrmNotas::TFrmNotas(TComponent* AOwner) : TForm(AOwner) {
             f->OnChange = [this](TField* s) { QryGnNotasALE_NOTAChange(s); };
         if (d->IsEmpty()) ReabrirDetalles();
     };
+    QryGnNotas->AfterInsert = [this](TDataSet* d) { QryGnNotasAfterInsert(d); };
+    QryGnNfile->BeforeInsert = [this](TDataSet* d) { QryGnNfileBeforeInsert(d); };
     QryGnNfile->OnNewRecord = [this](TDataSet* d) { QryGnNfileNewRecord(d); };
     QryGnNfile->AfterEdit = [this](TDataSet* d) { QryGnNfileBeforeEdit(d); };
     QryGnNfile->AfterPost = [this](TDataSet* d) { QryGnNfileAfterPostOrDelete(d); };
@@ -853,7 +855,7 @@ void TFrmNotas::QryGnNotasAfterScroll(TDataSet* DataSet) {
 }
 
 void TFrmNotas::ReabrirDetalles() {
-    const bool hayNota = QryGnNotas->Active() && !QryGnNotas->IsEmpty();
+    const bool hayNota = QryGnNotas->Active() && !QryGnNotas->IsEmpty() && QryGnNotas->State() != dsInsert;
     const QString forma = hayNota ? Texto(QryGnNotas, "FOR_NOTA") : FNombreForma;
     const int numero = hayNota ? FRMT_NOTA : 0;
     QryGnConot->Close();
@@ -868,7 +870,17 @@ void TFrmNotas::ReabrirDetalles() {
     QryGnNfile->Open();
 }
 
+void TFrmNotas::QryGnNotasAfterInsert(TDataSet*) {
+    FRMT_NOTA = 0;
+    ReabrirDetalles();
+}
+
 // ---- attachments --------------------------------------------------------------------------------
+
+void TFrmNotas::QryGnNfileBeforeInsert(TDataSet*) {
+    if (QryGnNotas->State() == dsInsert)
+        throw Exception(QStringLiteral("Guarde la nota antes de adjuntarle archivos."));
+}
 
 void TFrmNotas::QryGnNfileNewRecord(TDataSet* DataSet) {
     DataSet->FieldByName(QStringLiteral("ACT_USUA"))->SetAsString(FUsuario);

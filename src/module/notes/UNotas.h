@@ -127,6 +127,10 @@ public:
     void QryGnNotasAfterDelete(TDataSet* DataSet);
     void QryGnNotasAfterScroll(TDataSet* DataSet);
     void QryGnNotasALE_NOTAChange(TField* Sender);
+    /// A new note has no number yet: its attachments and employees start empty.
+    void QryGnNotasAfterInsert(TDataSet* DataSet);
+    /// Attachments are filed under the note's number, so a note being inserted takes none yet.
+    void QryGnNfileBeforeInsert(TDataSet* DataSet);
     void QryGnNfileNewRecord(TDataSet* DataSet);
     void QryGnNfileBeforeEdit(TDataSet* DataSet);
     void QryGnNfileAfterPostOrDelete(TDataSet* DataSet);

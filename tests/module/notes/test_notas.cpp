@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolButton>
 
 using namespace notes_test;
 
@@ -209,9 +210,11 @@ TEST_F(NotesTest, DeletingANoteAsksTwiceAndTakesItsAttachmentsAndEmployeesAlong)
         AddFile(2, "/tmp/otra.pdf", "De la nota 2");
         // Employees linked to each note: a deleted note takes its own along.
         for (const auto& [rmt, empleado] : {std::pair{1, 10006044.0}, {1, 10006045.0}, {2, 10006044.0}})
-            Sql(QStringLiteral("INSERT INTO GN_CONOT (FOR_NOTA, RMT_NOTA, COD_EMPR, COD_EMPL, ACT_USUA, ACT_ESTA) "
-                               "VALUES ('FrmPelmar', :PIN_RMT, 1, :PFL_EMPL, 'ADMIN', 'A')"),
-                {Int("PIN_RMT", rmt), TParamValue{QStringLiteral("PFL_EMPL"), TFieldType::ftFloat, empleado}});
+            Sql(QStringLiteral(
+                    "INSERT INTO GN_CONOT (FOR_NOTA, RMT_NOTA, COD_EMPR, COD_EMPL, ACT_USUA, ACT_ESTA) "
+                    "VALUES ('FrmPelmar', :PIN_RMT, 1, :PFL_EMPL, 'ADMIN', 'A')"),
+                {Int("PIN_RMT", rmt),
+                 TParamValue{QStringLiteral("PFL_EMPL"), TFieldType::ftFloat, empleado}});
         driver.AnswerModal(
             [&](TCustomForm& form) {
                 auto& f = static_cast<TFrmNotas&>(form);
@@ -257,6 +260,46 @@ TEST_F(NotesTest, AnAttachmentIsStoredForTheCurrentNote) {
     EXPECT_EQ(rows[0][2].toString(), "/tmp/informe.pdf");
     EXPECT_EQ(rows[0][3].toString(), "Informe");
     EXPECT_EQ(rows[0][4].toString(), "A");
+}
+
+TEST_F(NotesTest, ANewNotesAttachmentsWaitForItsNumberAndNoneGoUnderAnotherNote) {
+    AddNote(4, "ADMIN", "U");
+    AddFile(4, "/tmp/plano.pdf", "Plano");
+    const auto pulsar = [](TDBNavigator* n, TNavigateBtn b) { n->Buttons(b)->Button()->click(); };
+    WithNotes([&](TFrmNotas& f) {
+        ASSERT_EQ(f.QryGnNfile->RecordCount(), 1);
+        pulsar(f.DBNvgNotas, nbInsert);
+        ASSERT_EQ(f.QryGnNotas->State(), dsInsert);
+        // The page of the new note does not show the previous note's files...
+        EXPECT_EQ(f.QryGnNfile->RecordCount(), 0);
+        // ...and takes none until the note is stored.
+        driver.AnswerMessage(IDOK);
+        pulsar(f.DBNvgArchivos, nbInsert);
+        EXPECT_EQ(driver.Messages().value(0), "Guarde la nota antes de adjuntarle archivos.");
+        EXPECT_EQ(f.QryGnNfile->State(), dsBrowse);
+        // Cancelled: the previous note shows its own file again.
+        pulsar(f.DBNvgNotas, nbCancel);
+        EXPECT_EQ(f.QryGnNfile->RecordCount(), 1);
+
+        pulsar(f.DBNvgNotas, nbInsert);
+        F(f, "TEM_NOTA")->SetAsString("Inspección");
+        pulsar(f.DBNvgNotas, nbPost);
+        ASSERT_EQ(f.QryGnNotas->State(), dsBrowse);
+        EXPECT_EQ(f.QryGnNfile->RecordCount(), 0);
+        pulsar(f.DBNvgArchivos, nbInsert);
+        driver.AnswerFile("/tmp/informe.pdf");
+        f.DBGrdArchivosEditButtonClick(f.DBGrdArchivos);
+        f.QryGnNfile->FieldByName("DES_FILE")->SetAsString("Informe");
+        pulsar(f.DBNvgArchivos, nbPost);
+        EXPECT_EQ(f.QryGnNfile->RecordCount(), 1);
+    });
+    EXPECT_EQ(driver.Pending(), 0);
+    const QList<QVariantList> rows = Rows("SELECT RMT_NOTA, DES_FILE FROM GN_NFILE ORDER BY RMT_NOTA");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][0].toInt(), 4);
+    EXPECT_EQ(rows[0][1].toString(), "Plano");
+    EXPECT_EQ(rows[1][0].toInt(), 5);
+    EXPECT_EQ(rows[1][1].toString(), "Informe");
 }
 
 TEST_F(NotesTest, ThePagesAndTheGridAsDrawn) {
@@ -448,7 +491,8 @@ TEST_F(NotesTest, OpeningAnAttachmentHandsItToTheDesktopOrTellsWhyNot) {
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         // Written aside and renamed, so the file is never seen before its content.
-        file.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(opened).toUtf8());
+        file.write(
+            QStringLiteral("#!/bin/sh\necho \"$1\" > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(opened).toUtf8());
     }
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("TESMAR_OPENER", script.toUtf8());
