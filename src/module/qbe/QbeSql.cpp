@@ -65,23 +65,29 @@ QString QbeComillas(const QString& text) {
     return QuotedStr(text);
 }
 
-QString QbeCondicion(const QString& K, const QString& tipo, const QString& F, const QString& mascara) {
+QString QbeCondicion(const QString& K, const QString& tipo, const QString& F, const QString& mascara,
+                     bool* pBoRechazado) {
+    if (pBoRechazado) *pBoRechazado = false;
+    const auto rechazar = [pBoRechazado] {
+        if (pBoRechazado) *pBoRechazado = true;
+        return QString();
+    };
     QString k = K;
     const QString upper = UpperCase(k);
-    if (upper.contains(QLatin1String("EXPR"))) {
-        for (const char* w : {"SELECT", "INSERT", "DELETE", "UPDATE", "CREATE", "ALTER", "MODIFY", "DROP"})
-            if (upper.contains(QLatin1String(w))) return QString();
-    }
     if (k.isEmpty() || UpperCase(k) == UpperCase(mascara)) return QString();
     if (tipo == QLatin1String("D") && QbeEsMascaraFecha(k)) return QString();
+    if (upper.contains(QLatin1String("EXPR"))) {
+        for (const char* w : {"SELECT", "INSERT", "DELETE", "UPDATE", "CREATE", "ALTER", "MODIFY", "DROP"})
+            if (upper.contains(QLatin1String(w))) return rechazar();
+    }
     if (tipo == QLatin1String("S") && k.contains(QLatin1String("''")) &&
         !upper.contains(QLatin1String("EXPR")))
-        return QString();
-    if (tipo == QLatin1String("M") && UpperCase(Trim(k)).startsWith(QLatin1String("IN "))) return QString();
+        return rechazar();
+    if (tipo == QLatin1String("M") && UpperCase(Trim(k)).startsWith(QLatin1String("IN "))) return rechazar();
 
     // Whatever is written as typed must stay one condition.
-    auto raw = [](const QString& condition, const QString& typed) {
-        return QbeFragmentoSeguro(typed) ? condition : QString();
+    auto raw = [&rechazar](const QString& condition, const QString& typed) {
+        return QbeFragmentoSeguro(typed) ? condition : rechazar();
     };
     static const QRegularExpression exprRule(QStringLiteral("\\bexpr\\b\\s*\\(.*\\)$"),
                                              QRegularExpression::CaseInsensitiveOption |
@@ -118,6 +124,16 @@ QString QbePrefijo(const QString& tabla) {
     if (Trim(tabla).isEmpty()) return QString();
     if (tabla.contains(QLatin1Char('.'))) return tabla == QLatin1String(".") ? QString() : tabla;
     return tabla + ".";
+}
+
+QStringList QbeRechazados(const QList<TQbeFila>& filas, const QString& mascara) {
+    QStringList rechazados;
+    for (const TQbeFila& fila : filas) {
+        bool rechazado = false;
+        QbeCondicion(fila.Criterio, fila.Tipo, fila.Columna, mascara, &rechazado);
+        if (rechazado) rechazados << fila.Descripcion + QStringLiteral(": ") + Trim(fila.Criterio);
+    }
+    return rechazados;
 }
 
 QString QbeComponer(TArCamposList& campos, bool clauswhere, const QList<TQbeFila>& filas,

@@ -6,11 +6,13 @@
 
 #include <QStringList>
 
-/// One row of the criteria grid: the criterion (column 1), type letter (2) and SQL column (3).
+/// One row of the criteria grid: the criterion (column 1), type letter (2), SQL column (3) and
+/// the description the user reads (0).
 struct TQbeFila {
     QString Criterio;
     QString Tipo;
     QString Columna;
+    QString Descripcion = {};
 };
 
 /// Text that goes into the statement as it was typed may only be a condition: no statement
@@ -22,8 +24,12 @@ bool QbeEsMascaraFecha(const QString& criterio);
 /// `text` between apostrophes, each apostrophe inside doubled.
 QString QbeComillas(const QString& text);
 /// The condition for criterion K of a row of type `tipo` on column F; empty when the row adds
-/// nothing (blank, mask, dropped or refused criterion).
-QString QbeCondicion(const QString& K, const QString& tipo, const QString& F, const QString& mascara);
+/// nothing (blank, mask, or refused criterion). `pBoRechazado` tells a refused criterion (one that
+/// would not stay a condition) from a blank one.
+QString QbeCondicion(const QString& K, const QString& tipo, const QString& F, const QString& mascara,
+                     bool* pBoRechazado = nullptr);
+/// The rows whose criterion is refused, each as "description: criterion".
+QStringList QbeRechazados(const QList<TQbeFila>& filas, const QString& mascara);
 /// The table prefix for unqualified columns, from the dialog's table name.
 QString QbePrefijo(const QString& tabla);
 /// The whole condition text: the rows' conditions joined (opening with " where " when

@@ -541,11 +541,17 @@ bool TZQBE::MostrarQBE(TArCamposList& nombres1, int CantCampos, QString& pStSQL,
     return true;
 }
 
-void TZQBE::AsignarSQL(TArCamposList& nombres1, bool clauswhere, int CantCampos, QString& pStSQL) {
+QList<TQbeFila> TZQBE::FilasCriterios(int pInCantidad) const {
     QList<TQbeFila> filas;
-    for (int r = 1; r <= CantCampos && r < StringGrid1->RowCount(); ++r)
-        filas << TQbeFila{StringGrid1->Cells(1, r), StringGrid1->Cells(2, r), StringGrid1->Cells(3, r)};
-    pStSQL += QbeComponer(nombres1, clauswhere, filas, ListBoxO->ItemList(), gStTabla, FStFormatoSesion);
+    for (int r = 1; r <= pInCantidad && r < StringGrid1->RowCount(); ++r)
+        filas << TQbeFila{StringGrid1->Cells(1, r), StringGrid1->Cells(2, r), StringGrid1->Cells(3, r),
+                          StringGrid1->Cells(0, r)};
+    return filas;
+}
+
+void TZQBE::AsignarSQL(TArCamposList& nombres1, bool clauswhere, int CantCampos, QString& pStSQL) {
+    pStSQL += QbeComponer(nombres1, clauswhere, FilasCriterios(CantCampos), ListBoxO->ItemList(), gStTabla,
+                          FStFormatoSesion);
 }
 
 void TZQBE::CargarFiltros() {
@@ -603,7 +609,19 @@ void TZQBE::FormClose(TComponent*, TCloseAction& Action) {
     }
     if (gBoConfirmar && CriteriosVacios() &&
         Application->MessageBox(QStringLiteral("Consulta Todos los Registros ?"), QString(),
-                                MB_ICONQUESTION | MB_YESNO) == IDNO)
+                                MB_ICONQUESTION | MB_YESNO) == IDNO) {
+        Action = caNone;
+        return;
+    }
+    // A criterion that is not a condition is left out of the query: the user decides whether
+    // rows unfiltered by it are what was asked for.
+    const QStringList rechazados =
+        QbeRechazados(FilasCriterios(StringGrid1->RowCount() - 1), FStFormatoSesion);
+    if (!rechazados.isEmpty() &&
+        Application->MessageBox(
+            QStringLiteral("Estos criterios no son condiciones válidas y no se aplicarán:\r\n") +
+                rechazados.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nDesea continuar?"),
+            QString(), MB_ICONWARNING | MB_YESNO) == IDNO)
         Action = caNone;
 }
 

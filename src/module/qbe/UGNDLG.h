@@ -4,6 +4,7 @@
 // file per query under the suite's "Consultas/<owner class>/"). Created by the QBE button for
 // one FboGn_LlamarQBE call.
 
+#include "module/qbe/QbeSql.h"
 #include "module/qbe/TArCampos.h"
 #include "platform/ui/TForm.h"
 
@@ -153,6 +154,8 @@ private:
     bool ExisteCodEmpl(const TArCamposList& nombres1) const;
     QString ArchivoConsulta(const QString& nombre) const;
     bool CriteriosVacios() const;
+    /// The rows 1 .. `pInCantidad` of the criteria grid as the SQL composition reads them.
+    QList<TQbeFila> FilasCriterios(int pInCantidad) const;
     void AgregarConsulta(const QString& caption);
     void ActivarFiltro(TCheckBox* box, TStringGrid* grid);
     void MarcarCargada(TListItem* item);

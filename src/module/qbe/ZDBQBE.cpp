@@ -178,7 +178,8 @@ void TZSDBQbe::AnalizarSQL() {
     FCampos->Clear();
     const QStringList pieces = selectList.split(QLatin1Char(','));
     for (int i = 0; i < pieces.size(); ++i) {
-        if (UpperCase(pieces.at(i)).contains(QLatin1String("DISTINCT"))) continue;
+        // "SELECT DISTINCT A.X" still names its column last: skipping it would pair every later
+        // column with the label of the one before.
         QStringList piece = Palabras(pieces.at(i));
         if (i == 0 && !piece.isEmpty()) piece.removeFirst(); // the keyword SELECT
         FCampos->Add(piece.isEmpty() ? QString() : piece.last());

@@ -4,16 +4,38 @@
 #include "platform/ui/TApplication.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
 namespace {
 
-// Paints each cell through the grid when it has an OnDrawCell handler.
+// Paints each cell through the grid when it has an OnDrawCell handler. The in-place editor writes
+// each change into its cell at once, so the cell holds what is typed even while the editor is
+// still open (a dialog closed by Enter reads it before the editor would commit).
 class CellDelegate : public QStyledItemDelegate {
 public:
     CellDelegate(TStringGrid* grid, QObject* parent) : QStyledItemDelegate(parent), FGrid(grid) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            const QPersistentModelIndex cell(index);
+            QObject::connect(line, &QLineEdit::textEdited, line, [cell](const QString& text) {
+                if (cell.isValid())
+                    const_cast<QAbstractItemModel*>(cell.model())->setData(cell, text, Qt::EditRole);
+            });
+        }
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        // The cell changed because of the editor itself: resetting the text would move the caret.
+        if (auto* line = qobject_cast<QLineEdit*>(editor);
+            line && line->text() == index.data(Qt::EditRole).toString())
+            return;
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         if (!FGrid->OnDrawCell) {

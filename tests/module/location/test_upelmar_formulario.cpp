@@ -18,7 +18,9 @@
 #include "platform/ui/TMenuItem.h"
 #include "platform/ui/TRadioGroup.h"
 #include "platform/ui/TSpeedButton.h"
+#include "platform/ui/TStringGrid.h"
 
+#include <QToolButton>
 #include <algorithm>
 
 namespace {
@@ -360,6 +362,49 @@ TEST_F(FrmPelmarFormTest, EmployeeEllipsisOnlyOnTheEmployeeColumn) {
                                    "BE.COD_EMPL = NC.COD_EMPL AND NC.COD_EMPR = 1 AND NC.IND_ACTI = 'A')"))
                   .value(0)
                   .toInt());
+}
+
+TEST_F(FrmPelmarFormTest, EmployeePickersQueryByExampleFiltersTheColumnOfEachLabel) {
+    ASSERT_TRUE(FForm);
+    ASSERT_FALSE(Ubicaciones()->IsEmpty());
+    const QVariantList empleado = Leido(QStringLiteral(
+        "SELECT NC.COD_EMPL, NC.NRO_CONT FROM NM_CONTR NC, BI_EMPLE BE WHERE NC.COD_EMPR = 1 AND "
+        "NC.IND_ACTI = 'A' AND BE.COD_EMPR = NC.COD_EMPR AND BE.COD_EMPL = NC.COD_EMPL ORDER BY "
+        "NC.COD_EMPL"));
+    ASSERT_EQ(empleado.size(), 2);
+    const QString codigo = QString::number(qint64(empleado[0].toDouble()));
+    QStringList filasQbe;
+    int hallados = -1;
+    QString contrato;
+    driver.AnswerModal(
+        [&](TCustomForm& f) {
+            auto& c = static_cast<TCaptura&>(f);
+            driver.AnswerModal(
+                [&](TCustomForm& q) {
+                    TStringGrid* grid =
+                        qobject_cast<TStringGrid*>(q.FindComponent(QStringLiteral("StringGrid1")));
+                    for (int r = 1; r < grid->RowCount(); ++r) {
+                        filasQbe << grid->Cells(0, r) + QStringLiteral(" -> ") + grid->Cells(3, r);
+                        if (grid->Cells(0, r) == QStringLiteral("Identificación"))
+                            grid->SetCells(1, r, codigo);
+                    }
+                    qobject_cast<TSpeedButton*>(q.FindComponent(QStringLiteral("SpdBttnAceptar")))->Click();
+                    return mrNone;
+                },
+                QStringLiteral("TZQBE"));
+            c.ZSDBQbe1->Button()->click();
+            hallados = c.CdsTmp->RecordCount();
+            contrato = c.CdsTmp->FieldByName(QStringLiteral("NRO_CONT"))->AsString().trimmed();
+            return mrCancel;
+        },
+        QStringLiteral("TCaptura"));
+    FForm->DBGrid1->SetSelectedIndex(0);
+    FForm->DBGrid1EditButtonClick(FForm->DBGrid1);
+    EXPECT_EQ(filasQbe, (QStringList{"Identificación -> BE.COD_EMPL", "Apellido -> BE.APE_EMPL",
+                                     "Nombre -> BE.NOM_EMPL", "Contrato -> NC.NRO_CONT"}));
+    EXPECT_GE(hallados, 1);
+    EXPECT_EQ(contrato, empleado[1].toString().trimmed());
+    EXPECT_EQ(driver.Pending(), 0);
 }
 
 } // namespace

@@ -29,7 +29,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -153,6 +156,58 @@ TEST_F(QbeDialogTest, OkIsCheckedForAnEmptyGrid) {
         return mrNone;
     }));
     EXPECT_EQ(FSql, "");
+}
+
+TEST_F(QbeDialogTest, EnterInACriteriaCellKeepsWhatWasTyped) {
+    EXPECT_TRUE(Llamar([&](TCustomForm& f) {
+        auto& d = static_cast<TZQBE&>(f);
+        QTableWidget* table = d.StringGrid1->Table();
+        d.StringGrid1->SetFocus();
+        d.StringGrid1->SelectCell(1, RowOf(d, "RMT_UBIF"));
+        QTest::keyClick(table, Qt::Key_5); // opens the cell's editor with the first key
+        auto* editor = table->findChild<QLineEdit*>();
+        EXPECT_NE(editor, nullptr);
+        if (!editor) return mrCancel;
+        QTest::keyClick(editor, Qt::Key_0);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(d.ModalResult(), mrOk);
+        EXPECT_TRUE(d.CloseModal());
+        return mrNone;
+    }));
+    EXPECT_TRUE(driver.Messages().isEmpty()) << driver.Messages().join(" | ").toStdString();
+    EXPECT_EQ(FSql, " where  (RMT_UBIF=50)");
+}
+
+TEST_F(QbeDialogTest, CriteriaThatAreNoConditionsAreNamedBeforeTheyAreLeftOut) {
+    const struct {
+        const char* respuesta;
+        int boton;
+        bool cerrado;
+    } casos[] = {{"No keeps the dialog open", IDNO, false}, {"Yes leaves them out", IDYES, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.respuesta);
+        driver.Reset();
+        EXPECT_TRUE(Llamar([&](TCustomForm& f) {
+            auto& d = static_cast<TZQBE&>(f);
+            Type(d, "EDI_FICI", "EXPR(1=1) UNION SELECT 1");
+            Type(d, "RMT_UBIF", "> 2; DELETE FROM SO_UBIFI");
+            driver.AnswerMessage(c.boton);
+            d.SpdBttnAceptar->Click();
+            if (!c.cerrado) {
+                EXPECT_FALSE(d.CloseModal());
+                Type(d, "EDI_FICI", QString());
+                Type(d, "RMT_UBIF", "> 2");
+                d.SpdBttnAceptar->Click();
+            }
+            return mrNone;
+        }));
+        ASSERT_EQ(driver.Messages().size(), 1);
+        EXPECT_EQ(
+            driver.Messages().first(),
+            "Estos criterios no son condiciones válidas y no se aplicarán:\r\nEdificio: EXPR(1=1) UNION "
+            "SELECT 1\r\nNúmero: > 2; DELETE FROM SO_UBIFI\r\nDesea continuar?");
+        EXPECT_EQ(FSql, c.cerrado ? "" : " where  (RMT_UBIF > 2)");
+    }
 }
 
 TEST_F(QbeDialogTest, CriteriaAreTypedWithTheOperatorsAndTheDatePicker) {
