@@ -140,6 +140,8 @@ void TFrmPelmar::ConstruirVistaForma() {
     DBEdtCodCcos = campo(QStringLiteral("DBEdtCodCcos"), QStringLiteral("COD_CCOS"), x1, y, 70);
     DBEdtNomCcos = campo(QStringLiteral("DBEdtNomCcos"), QStringLiteral("DtfNomCcost"), x2, y, 300, true);
     ZPFCcost = boton(QStringLiteral("ZPFCcost"), x2 + 304, y);
+    // The field help of the label reads its key from the record of this control's dataset.
+    Label1->SetFocusControl(DBEdtCodCcos);
 
     y += 28;
     lblSecuencial = etiqueta(QStringLiteral("lblSecuencial"), QStringLiteral("Secuencial"), x0, y);
@@ -170,6 +172,7 @@ void TFrmPelmar::ConstruirVistaForma() {
     DBEdtCodZona = campo(QStringLiteral("DBEdtCodZona"), QStringLiteral("COD_ZONA"), x1, y, 70);
     DBEdtNomZona = campo(QStringLiteral("DBEdtNomZona"), QStringLiteral("DtfNombZona"), x2, y, 300, true);
     ZPFZona = boton(QStringLiteral("ZPFZona"), x2 + 304, y);
+    lblZona->SetFocusControl(DBEdtCodZona);
 
     y += 28;
     lblPais = etiqueta(QStringLiteral("lblPais"), QStringLiteral("Pais"), x0, y);

@@ -70,14 +70,26 @@ void TDBEdit::ExitControl() {
     SetFocused(false);
 }
 
+bool TDBEdit::KeyPress(QChar& Key) {
+    // The handlers see the key first: one that swallows it leaves the record as it is.
+    if (!TEdit::KeyPress(Key)) return false;
+    if (Key.unicode() < 32) return true; // control keys (Ctrl+letter among them) type nothing
+    TField* field = FDataLink.Field();
+    if (field && !field->IsValidChar(Key)) {
+        QApplication::beep();
+        Key = QChar();
+        return false;
+    }
+    FDataLink.Edit();
+    return true;
+}
+
 bool TDBEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Widget()) {
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto* ke = static_cast<QKeyEvent*>(event);
             const int key = ke->key();
-            const QString text = ke->text();
-            const QChar ch = text.isEmpty() ? QChar() : text.at(0);
             if (key == Qt::Key_Escape) {
                 FDataLink.Reset();
                 SelectAll();
@@ -95,14 +107,6 @@ bool TDBEdit::eventFilter(QObject* watched, QEvent* event) {
                 ke->matches(QKeySequence::Cut)) {
                 SafeCall([this] { FDataLink.Edit(); });
                 break;
-            }
-            if (!ch.isNull() && ch.unicode() >= 32 && !(ke->modifiers() & Qt::ControlModifier)) {
-                TField* field = FDataLink.Field();
-                if (field && !field->IsValidChar(ch)) {
-                    QApplication::beep();
-                    return true;
-                }
-                SafeCall([this] { FDataLink.Edit(); });
             }
             break;
         }

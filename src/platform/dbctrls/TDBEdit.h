@@ -27,6 +27,8 @@ public:
     void SetReadOnly(bool value);
     TField* Field() const { return FDataLink.Field(); }
     TFieldDataLink* DataLink() { return &FDataLink; }
+    /// A printable key puts the record in edit once the key handlers have let it through.
+    bool KeyPress(QChar& Key) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -152,7 +152,7 @@ public:
     /// The key handlers as the widget's key events run them (KeyPreview of the form first);
     /// false when the key was swallowed (set to 0).
     bool KeyDown(Word& Key, TShiftState Shift);
-    bool KeyPress(QChar& Key);
+    virtual bool KeyPress(QChar& Key);
     bool KeyUp(Word& Key, TShiftState Shift);
 
     /// Qt key code and modifiers to the host's virtual key code and shift state.

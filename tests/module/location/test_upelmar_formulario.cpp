@@ -20,6 +20,12 @@
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/TStringGrid.h"
 
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 #include <algorithm>
 
@@ -260,6 +266,25 @@ TEST_F(FrmPelmarFormTest, ReportDialogKeepsTheLastChoiceAndTheSectionReportRunsI
     EXPECT_TRUE(qry->Active());
 }
 
+/// A key typed into the widget, as the keyboard delivers it.
+void Teclear(QWidget* w, QChar c) {
+    QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(w, &release);
+}
+
+/// A left click on the widget.
+void Pulsar(QWidget* w) {
+    const QPointF centro(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, centro, w->mapToGlobal(centro), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centro, w->mapToGlobal(centro), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
 TEST_F(FrmPelmarFormTest, AddressEditorOnlyForCountryOneWhileEditing) {
     ASSERT_TRUE(FForm);
     struct Case {
@@ -273,34 +298,74 @@ TEST_F(FrmPelmarFormTest, AddressEditorOnlyForCountryOneWhileEditing) {
         ASSERT_FALSE(qry->IsEmpty());
         TField* dir = qry->FieldByName(QStringLiteral("DIR_UBIC"));
         const QString antes = dir->AsString();
+        QLineEdit* campo = FForm->DBEdtDirUbic->LineEdit();
 
-        // Browsing: neither a click nor a key opens anything or changes the record.
-        FForm->DBEdtDirUbicClick(FForm->DBEdtDirUbic);
-        QChar tecla('x');
-        FForm->DBEdtDirUbicKeyPress(FForm->DBEdtDirUbic, tecla);
+        // Browsing: a click opens nothing and changes nothing.
+        Pulsar(campo);
         EXPECT_TRUE(driver.Met().isEmpty());
         EXPECT_EQ(qry->State(), dsBrowse);
-
-        qry->Edit();
         if (c.Editor) {
-            // A key is swallowed and opens the editor; a cancelled editor leaves the address.
+            // A key is swallowed before it can start an edit: the record stays as browsed.
+            Teclear(campo, QChar('x'));
+            EXPECT_TRUE(driver.Met().isEmpty());
+            EXPECT_EQ(qry->State(), dsBrowse);
+            EXPECT_EQ(campo->text(), antes);
+
+            // Editing: a key opens the editor; a cancelled editor leaves the address.
+            qry->Edit();
             driver.AnswerModal(mrCancel, QStringLiteral("TFrmDireccion"));
-            tecla = QChar('x');
-            FForm->DBEdtDirUbicKeyPress(FForm->DBEdtDirUbic, tecla);
-            EXPECT_TRUE(tecla.isNull());
-            EXPECT_EQ(dir->AsString(), antes);
+            Teclear(campo, QChar('x'));
             EXPECT_EQ(driver.Met().size(), 1);
+            EXPECT_EQ(dir->AsString(), antes);
+            EXPECT_EQ(campo->text(), antes);
         } else {
-            // Typed freely: the key stays and no editor opens.
-            tecla = QChar('x');
-            FForm->DBEdtDirUbicKeyPress(FForm->DBEdtDirUbic, tecla);
-            EXPECT_EQ(tecla, QChar('x'));
-            FForm->DBEdtDirUbicClick(FForm->DBEdtDirUbic);
+            // Typed freely: the key starts the edit and lands in the field; no editor opens.
+            Teclear(campo, QChar('x'));
+            EXPECT_EQ(qry->State(), dsEdit);
+            EXPECT_TRUE(campo->text().contains(QLatin1Char('x')));
+            Pulsar(campo);
             EXPECT_TRUE(driver.Met().isEmpty());
         }
         qry->Cancel();
         driver.Reset();
     }
+}
+
+TEST_F(FrmPelmarFormTest, FieldHelpOfTheCostCentreAndZoneLabelsStartsTheirProgramsForTheRecord) {
+    ASSERT_TRUE(FForm);
+    // Stand-ins for the two linked programs, found on the search path, that write their arguments.
+    QTemporaryDir programas;
+    for (const char* nombre : {"ZGnCcost", "ZNmUbifi"}) {
+        QFile script(programas.filePath(QString::fromLatin1(nombre)));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QByteArray(
+            "#!/bin/sh\nprintf '%s' \"$*\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n"));
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", programas.path().toLocal8Bit() + ':' + path);
+    SClientDataSet* qry = Ubicaciones();
+    ASSERT_TRUE(qry->Locate(
+        QStringLiteral("COD_ZONA"),
+        Leido(QStringLiteral("SELECT COD_ZONA FROM SO_UBIFI WHERE COD_EMPR = 1 AND COD_ZONA IS NOT NULL"))
+            .value(0),
+        {}));
+    const QString ccos = qry->FieldByName(QStringLiteral("COD_CCOS"))->AsString();
+    const QString zona = qry->FieldByName(QStringLiteral("COD_ZONA"))->AsString().trimmed();
+    const auto argumentos = [&](const char* programa) {
+        QFile f(programas.filePath(QString::fromLatin1(programa) + QStringLiteral(".args")));
+        for (int i = 0; i < 200 && !f.exists(); ++i)
+            QThread::msleep(25);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<nada>");
+    };
+    Pulsar(FForm->Label1->Widget());
+    Pulsar(FForm->lblZona->Widget());
+    EXPECT_EQ(argumentos("ZGnCcost"), QStringLiteral(" AND cod_ccos =  ") + ccos);
+    EXPECT_EQ(argumentos("ZNmUbifi"),
+              QStringLiteral(" AND  UPPER(cod_ubif) = UPPER ('") + zona + QStringLiteral("')"));
+    qputenv("PATH", path);
+    EXPECT_TRUE(driver.Met().isEmpty()) << driver.Messages().join(u'|').toStdString();
 }
 
 TEST_F(FrmPelmarFormTest, OrganisationLevelPickerNeedsAnEditAndAnActiveCaptureTree) {
