@@ -85,11 +85,6 @@ int ProgramLogin(ServerConnection& c, QVariantList& args) {
         return fail(InactiveUserMessage(user));
     }
     const QList<QPair<int, QString>> companies = UserCompanies(db, user);
-    const bool companyAllowed = requestedCompany == 0 || rights->MayUseCompany(requestedCompany);
-    if (!companyAllowed)
-        return fail(QStringLiteral("El usuario %1 no tiene permisos para la empresa %2")
-                        .arg(user)
-                        .arg(requestedCompany));
 
     // The password is right: without a live session of this user for this start the connection
     // still gets one, but the caller learns that the start did not come with a valid session.
@@ -102,8 +97,10 @@ int ProgramLogin(ServerConnection& c, QVariantList& args) {
         c.Adopt(CreateSession(db, user, c.Core().Options().SessionLifetimeSeconds,
                               clientAddress.isEmpty() ? c.Peer() : clientAddress));
     }
-    const int company =
-        requestedCompany != 0 ? requestedCompany : (companies.isEmpty() ? 0 : companies.first().first);
+    // A company the user may not use (or none) starts the session in the user's first company.
+    const int company = rights->MayUseCompany(requestedCompany)
+                            ? requestedCompany
+                            : (companies.isEmpty() ? 0 : companies.first().first);
     c.SetCompany(company);
     SetSessionAppServer(db, c.Session().Id, c.Protocol.isEmpty() ? protocol : c.Protocol, c.AppServerName);
 
@@ -405,7 +402,8 @@ QStringList StatementParameters(const QString& sql) {
 
 QVariant DispatchCall(ServerConnection& c, const QString& method, QVariantList& args) {
     const DispatchMethod* m = FindDispatchMethod(method);
-    if (!m) throw Exception(QStringLiteral("El servidor de aplicaciones no tiene el método '%1'").arg(method));
+    if (!m)
+        throw Exception(QStringLiteral("El servidor de aplicaciones no tiene el método '%1'").arg(method));
     switch (m->Access) {
     case DispatchAccess::Anyone:
         break;

@@ -603,6 +603,13 @@ void TfrmFormaMaestro::FormCreate(TComponent*) {
         QVariantList args{gStProtocolo, gStServidor};
         DCOMCnction->AppServer()->Call(QStringLiteral("Set_Appserver"), args);
     }
+    // Without a user there is nobody to log in: the server would only refuse it with its own text.
+    if (gStUsuario.isEmpty()) {
+        Application->MessageBox(QStringLiteral("Tesmar\rNo Existe Usuario de Conexión a Tesmar!!"),
+                                Application->Title(), MB_OK | MB_ICONERROR);
+        Application->Terminate();
+        return;
+    }
     const int resultado = IniciarSesionPrograma();
     const QVariantList& r = FRespuestaLogin;
     pnlPrograma->SetCaption(gStPrograma);
@@ -614,12 +621,6 @@ void TfrmFormaMaestro::FormCreate(TComponent*) {
 
     VerificarLanzamiento(resultado);
 
-    if (gStUsuario.isEmpty()) {
-        Application->MessageBox(QStringLiteral("Tesmar\rNo Existe Usuario de Conexión a Tesmar!!"),
-                                Application->Title(), MB_OK | MB_ICONERROR);
-        Application->Terminate();
-        return;
-    }
     if (r.value(4).toBool()) {
         try {
             Application->MessageBox(QStringLiteral("Tesmar\r") + r.value(3).toString(),

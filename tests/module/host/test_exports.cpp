@@ -71,6 +71,14 @@ protected:
             QStringLiteral("TFrmMostrarError"));
     }
 
+    /// A load without a user: the form tells so before any log-in.
+    void ExpectNoUser() {
+        driver.AnswerMessage([](const TUIInteraction& m) {
+            EXPECT_EQ(m.Text, QStringLiteral("Tesmar\rNo Existe Usuario de Conexión a Tesmar!!"));
+            return IDOK;
+        });
+    }
+
     static std::uintptr_t LoadW(const char16_t* protocolo, const char16_t* sesion, const char16_t* servidor,
                                 const char16_t* usuario, const char16_t* clave, const char16_t* empresa,
                                 const char16_t* criterio, const char16_t* version) {
@@ -94,7 +102,7 @@ const char16_t* Utf(const QString& text) {
 
 TEST_F(ExportsTest, NullPointersArriveAsEmptyTextsAndTheFormStillComes) {
     gStServidor = QStringLiteral("stale");
-    ExpectErrorDialog();
+    ExpectNoUser();
     const std::uintptr_t handle =
         LoadW(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_NE(handle, 0u);
@@ -153,7 +161,7 @@ TEST_F(ExportsTest, CriteriaAndVersionArgumentsAreParsed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Str(c.Criterio).toStdString() + " | " + Str(c.VersionFecha).toStdString());
-        ExpectErrorDialog();
+        ExpectNoUser();
         LoadW(u"DCOM", u"", u"", u"", u"", u"", c.Criterio, c.VersionFecha);
         EXPECT_EQ(gStCriterio, QString::fromUtf8(c.Criteria));
         EXPECT_EQ(gStVersionCliente, QString::fromUtf8(c.Version));
@@ -284,7 +292,7 @@ TEST_F(ExportsTest, UnloadClosesAndFreesInOrderAndClearsTheSession) {
 }
 
 TEST_F(ExportsTest, UnloadSkipsAnObjectThatWasFreedAlready) {
-    ExpectErrorDialog();
+    ExpectNoUser();
     LoadW(u"DCOM", u"", u"", u"", u"", u"", u"", u"1.0;2026-12-01");
     QPointer<TFrmPelmar> form = FrmPelmar;
     FrmMenu->Free();
@@ -297,7 +305,7 @@ TEST_F(ExportsTest, UnloadSkipsAnObjectThatWasFreedAlready) {
 TEST_F(ExportsTest, SizeExportsSetTheMainFormLimits) {
     // Before any load there is no form to limit.
     CambiarTamano(800, 600);
-    ExpectErrorDialog();
+    ExpectNoUser();
     LoadW(u"DCOM", u"", u"", u"", u"", u"", u"", u"1.0;2026-12-01");
     FrmPelmar->SetBounds(0, 0, 1000, 900);
 
@@ -326,7 +334,7 @@ TEST_F(ExportsTest, SizeExportsSetTheMainFormLimits) {
 }
 
 TEST_F(ExportsTest, CountedStringSizesKeepTheCallersReferences) {
-    ExpectErrorDialog();
+    ExpectNoUser();
     LoadW(u"DCOM", u"", u"", u"", u"", u"", u"", u"1.0;2026-12-01");
     // The caller holds the height twice; a module that released without taking a reference would
     // leave it at one.

@@ -547,12 +547,33 @@ TEST_F(MasterFormTest, UserWithoutCompaniesKeepsAnEmptyForm) {
 }
 
 // Last: the blocked user ends the application, which nothing can undo within this program.
+TEST_F(MasterFormTest, ASessionCompanyTheUserMayNotUseOpensTheirFirstCompany) {
+    Session(QStringLiteral("ADMIN"), QStringLiteral("77C"));
+    TFrmPrueba* f = Start();
+    EXPECT_TRUE(driver.Met().isEmpty()) << driver.Messages().join(u'|').toStdString();
+    ASSERT_GT(f->cmbEmpresa->Items()->Count(), 0);
+    EXPECT_EQ(f->cmbEmpresa->ItemIndex(), 0);
+    EXPECT_EQ(Application->Tag(), f->cmbEmpresa->Codigos()->Strings(0).toInt());
+    EXPECT_TRUE(f->QryMaestro->Active());
+}
+
 TEST_F(MasterFormTest, ZBlockedUserEndsTheApplication) {
     Session(QStringLiteral("INVITADO"), QStringLiteral("1C"));
     driver.AnswerMessage(IDOK);
     TFrmPrueba* f = Start();
     ASSERT_EQ(driver.Messages().size(), 1);
     EXPECT_EQ(driver.Messages()[0], "Tesmar\rEl usuario INVITADO no tiene acceso al programa ZPelmar");
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_FALSE(f->QryMaestro->Active());
+}
+
+TEST_F(MasterFormTest, ZNoConnectionUserIsToldBeforeAnyLogIn) {
+    Session(QStringLiteral("ADMIN"), QStringLiteral("1C"));
+    gStUsuarioHost.clear();
+    driver.AnswerMessage(IDOK);
+    TFrmPrueba* f = Start();
+    ASSERT_EQ(driver.Messages().size(), 1);
+    EXPECT_EQ(driver.Messages()[0], "Tesmar\rNo Existe Usuario de Conexión a Tesmar!!");
     EXPECT_TRUE(Application->Terminated());
     EXPECT_FALSE(f->QryMaestro->Active());
 }
