@@ -18,6 +18,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/rtl/Variants.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TColorDialog.h"
@@ -232,6 +233,8 @@ void TfrmFormaMaestro::SpFiltroFechaClick(TComponent*) {
         e->SetText(hoy);
     }
     SpFecFiltr->SetParent(PnlFecFilt);
+    SpFecFiltr->SetNumGlyphs(2);
+    SpFecFiltr->SetGlyph(LoadBitmapResource(QStringLiteral("FECHA1")));
     SpFecFiltr->OnClick = [this](TComponent* s) { SpFecFiltrClick(s); };
     PnlFecFilt->SetParent(DBGFrm->Parent());
     PnlFecFilt->SetBounds(456, 0, PnlFecFilt->Width(), PnlFecFilt->Height());

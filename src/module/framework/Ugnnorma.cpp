@@ -192,6 +192,8 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner)
     ImgTesmar->SetParent(PnlTesmar);
     ImgTesmar->SetAlign(alClient);
     ImgTesmar->SetHint(QStringLiteral("Acerca de Tesmar"));
+    ImgTesmar->SetCenter(true);
+    ImgTesmar->Picture()->Bitmap()->Assign(LoadBitmapResource(QStringLiteral("TESMAR")));
     ImgTesmar->OnClick = [this](TComponent* s) { ImgTesmarClick(s); };
 
     cmbEmpresa = new TZsCmbCodigo(this);
@@ -703,6 +705,9 @@ void TfrmFormaMaestro::FormCreate(TComponent*) {
         try {
             InicLanguage(CdsTemporal, gStUsuario, gStPrograma);
             Traducir(this);
+            // The data modules hold the reports and field labels the form shows.
+            for (TComponent* c : Application->Components())
+                if (auto* modulo = qobject_cast<TDataModule*>(c)) Traducir(modulo);
         } catch (...) {
             // A failing translation never stops the start-up.
         }
@@ -752,13 +757,25 @@ void TfrmFormaMaestro::PrepararComponentes() {
     static const QStringList hints{"Primer Registro", "Anterior",  "Siguiente",       "Último Registro",
                                    "Insertar",        "Borrar",    "Editar",          "Aplicar",
                                    "Cancelar",        "Refrescar", "Aplicar Cambios", "Cancelar Cambios"};
-    for (TComponent* c : Components())
+    const auto enganchar = [this](TControl* control) {
+        control->OnMouseEnter = [this](TComponent* s) { ObjectMouseEnter(s); };
+        control->OnMouseLeave = [this](TComponent* s) { ObjectMouseLeave(s); };
+    };
+    for (TComponent* c : Components()) {
         if (auto* nav = qobject_cast<TZNavegador*>(c)) {
             nav->SetHeight(28);
             if (nav->Hints()->Count() == 0)
                 for (const QString& h : hints)
                     nav->Hints()->Add(h);
+        } else if (c->InheritsFrom("TZPField")) {
+            // The record picker lives above the framework: known here by its class name only.
+            if (auto* campo = qobject_cast<TControl*>(c)) enganchar(campo);
+        } else if (auto* notas = qobject_cast<TZNotas*>(c); notas && notas != NotasTesmar) {
+            enganchar(notas);
+        } else if (auto* qbe = qobject_cast<TZSDBQbe*>(c); qbe && qbe != DBQbe1) {
+            enganchar(qbe);
         }
+    }
 }
 
 void TfrmFormaMaestro::PasoSesion() {

@@ -3,6 +3,8 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
+#include "platform/report/TfrxMemoView.h"
+#include "platform/report/TfrxReport.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TControl.h"
 #include "platform/ui/TDataModule.h"
@@ -181,6 +183,18 @@ TDataSet* TZLngDefi::DataSetOf(TComponent* X) {
     return nullptr;
 }
 
+void TZLngDefi::TraducirReporte(TComponent* pReporte,
+                                const std::function<const TZLanguage*(const QString&)>& pBuscar) {
+    // The report's text objects hang from its pages and bands, each owned by the one above.
+    for (TComponent* c : pReporte->Components()) {
+        if (auto* memo = qobject_cast<TfrxMemoView*>(c)) {
+            if (const TZLanguage* t = pBuscar(memo->Text())) memo->SetText(t->TRA_DUCC);
+        } else {
+            TraducirReporte(c, pBuscar);
+        }
+    }
+}
+
 void TZLngDefi::Pass(TComponent* C, TPass kind, const TDiccionario& dic) {
     const auto lookup = [&dic](const QString& key) -> const TZLanguage* {
         const QString k = UpperCase(Trim(key));
@@ -250,7 +264,8 @@ void TZLngDefi::Pass(TComponent* C, TPass kind, const TDiccionario& dic) {
                 } catch (const std::exception&) {
                 }
             }
-            // Report texts: this suite has no report engine whose text objects could be reached.
+            if (kind == TPass::T)
+                if (auto* report = qobject_cast<TfrxReport*>(X)) TraducirReporte(report, lookup);
         }
 
         if (X->InheritsFrom("TDataSetProvider")) continue;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -131,6 +132,9 @@ private:
     void TranslateComponent(TComponent* C);
     void BuildDictionaries();
     void Pass(TComponent* C, TPass kind, const TDiccionario& dic);
+    /// Every text object of the report (below `pReporte`) whose text `pBuscar` finds takes the translation.
+    static void TraducirReporte(TComponent* pReporte,
+                                const std::function<const TZLanguage*(const QString&)>& pBuscar);
     /// The active item of Controles whose control is `X`, or null.
     TZLngGdControlItem* ItemOf(TComponent* X) const;
     static TDataSet* DataSetOf(TComponent* X);

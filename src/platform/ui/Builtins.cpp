@@ -521,6 +521,30 @@ void RegisterBuiltinBitmaps() {
                  p.setPen(Pen(kGrey, 2.4));
                  p.drawLine(QPointF(3.5, 8), QPointF(12.5, 8));
              }));
+    // Apply button of the audit-date filter: a calendar page with a tick.
+    Register("FECHA1", bb([](QPainter& p, double) {
+                 p.setPen(Pen(kInk, 1));
+                 p.setBrush(kPaper);
+                 p.drawRect(QRectF(1.5, 2.5, 11, 11));
+                 p.setBrush(kRed);
+                 p.drawRect(QRectF(1.5, 2.5, 11, 3));
+                 p.translate(3, 3);
+                 Check(p, kGreen, 1.8);
+             }));
+    // The suite's logo of the master form's top band, 180 x 56.
+    Register("TESMAR", [] {
+        QImage image(180, 56, QImage::Format_ARGB32);
+        image.fill(kPaper);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Pen(kDarkBlue, 1.5));
+        p.setBrush(kBlue);
+        p.drawRoundedRect(QRectF(4.5, 6.5, 44, 44), 8, 8);
+        Letter(p, QRectF(4.5, 6.5, 44, 44), QStringLiteral("T"), kPaper, 30);
+        Letter(p, QRectF(54, 4, 122, 34), QStringLiteral("Tesmar"), kDarkBlue, 26);
+        Letter(p, QRectF(54, 34, 122, 18), QStringLiteral("HCM"), kGrey, 12);
+        return image;
+    });
     Register("BBALL", bb([](QPainter& p, double) {
                  p.translate(-1.5, -1.5);
                  Check(p, kGreen, 1.8);

@@ -14,11 +14,21 @@
 #include "module/location/UPelmar.h"
 #include "platform/connection/ConnectionTestServer.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
 #include "platform/remote/WireFormat.h"
 #include "platform/rtl/DynLibs.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TTestUIDriver.h"
 #include "suite/ZelError/ZelEntryPoints.h"
+
+#include "appserver/SqlBackend.h"
+#include "platform/report/TfrxMemoView.h"
+#include "platform/report/TfrxReport.h"
+#include "platform/ui/TButton.h"
+
+#ifdef TOLVO_SERVICE_PATH
+#include "tolvo/TolvoServiceProcess.h"
+#endif
 
 #include <QPointer>
 #include <QTcpServer>
@@ -36,7 +46,8 @@ protected:
         EnsureGuiApplication();
         ASSERT_TRUE(root.isValid());
         qputenv("TESMAR_ROOT", root.path().toLocal8Bit());
-        InstallInProcessServer(OptionsFor(NewDemoDatabase()));
+        FFile = NewDemoDatabase();
+        InstallInProcessServer(OptionsFor(FFile));
         driver.OnFailure = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
         previous = SetUIDriver(&driver);
         errorLib = LoadLibrary(QStringLiteral("ZelError.dll"));
@@ -51,13 +62,14 @@ protected:
         qunsetenv("TESMAR_ROOT");
     }
 
-    /// A session the demo server opened for ADMIN, as the menu hands it over.
-    static QString OpenSession() {
+    /// A session the demo server opened for `user`, as the menu hands it over.
+    static QString OpenSession(const QString& user = QStringLiteral("ADMIN")) {
         SDCOMConnection host;
         host.SetServerGUID(kServerClassId);
         host.SetServerName(kServerProgId);
-        return host.LogIn(QStringLiteral("ADMIN"), kPassword);
+        return host.LogIn(user, kPassword);
     }
+    QString FFile;
 
     /// The start-up of a load is refused: the error library's dialog tells it; its message is
     /// added to `shown`.
@@ -398,5 +410,39 @@ TEST_F(ExportsTest, FormCreateMakesABareMasterFormOfTheApplication) {
     delete form;
     EXPECT_EQ(frmFormaMaestro, nullptr);
 }
+
+#ifdef TOLVO_SERVICE_PATH
+TEST_F(ExportsTest, ATranslatedUserGetsTheDataModulesLabelsAndReportTextsInTheirLanguage) {
+    TTolvoServiceProcess service(QStringLiteral(TOLVO_SAMPLE_DEFINITIONS));
+    ASSERT_FALSE(service.Url().isEmpty()) << service.Error().toStdString();
+    {
+        std::unique_ptr<SqlBackend> db = OpenSqlBackend(QStringLiteral("sqlite:") + FFile);
+        db->Execute(QStringLiteral("UPDATE GN_WEBSE SET WES_URLU = :PST_URL WHERE TIP_SERV = 'EML'"),
+                    {{QStringLiteral("PST_URL"), TFieldType::ftString, service.Url()}});
+    }
+    // TRADUC works in language 2.
+    LoadW(u"DCOM", Utf(OpenSession(QStringLiteral("TRADUC"))), u"", u"TRADUC", Utf(kPassword), u"1CSSSSSNNNN",
+          u"", u"1.0;2026-12-01");
+    EXPECT_TRUE(driver.Met().isEmpty()) << driver.Messages().join(u'|').toStdString();
+    ASSERT_TRUE(DtmPelmar && FrmPelmar);
+    EXPECT_EQ(FrmPelmar->Button1->Caption(), QStringLiteral("Load Employees"));
+    // The data module's fields, by name...
+    EXPECT_EQ(DtmPelmar->QrySoUbiem->FieldByName(QStringLiteral("COD_EMPL"))->DisplayLabel(),
+              QStringLiteral("Employee"));
+    // ...and its reports' texts.
+    QStringList textos;
+    std::function<void(TComponent*)> recoger = [&](TComponent* c) {
+        for (TComponent* o : c->Components()) {
+            if (auto* memo = qobject_cast<TfrxMemoView*>(o)) textos << memo->Text();
+            recoger(o);
+        }
+    };
+    recoger(DtmPelmar->frxRepNormal);
+    for (const char* t : {"OCCUPATIONAL HEALTH - REPORTS", "Physical Location Report", "Identification",
+                          "First Names", "Surnames", "Contract"})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(t))) << t;
+    EXPECT_FALSE(textos.contains(QStringLiteral("Reporte de Ubicación  Física")));
+}
+#endif
 
 } // namespace

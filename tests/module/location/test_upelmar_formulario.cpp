@@ -16,6 +16,7 @@
 #include "platform/ui/TImage.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TMenuItem.h"
+#include "platform/ui/TPanel.h"
 #include "platform/ui/TRadioGroup.h"
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/TStringGrid.h"
@@ -24,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
@@ -470,6 +472,32 @@ TEST_F(FrmPelmarFormTest, EmployeePickersQueryByExampleFiltersTheColumnOfEachLab
     EXPECT_GE(hallados, 1);
     EXPECT_EQ(contrato, empleado[1].toString().trimmed());
     EXPECT_EQ(driver.Pending(), 0);
+}
+
+TEST_F(FrmPelmarFormTest, PicturesOfTheLogoAndTheDateFilterAndTheNotesButtonsHint) {
+    ASSERT_TRUE(FForm);
+    // The logo of the top band is drawn: not one colour all over.
+    QApplication::processEvents();
+    const QImage logo = FForm->ImgTesmar->Widget()->grab().toImage();
+    ASSERT_FALSE(logo.isNull());
+    QSet<QRgb> colores;
+    for (int y = 0; y < logo.height(); y += 2)
+        for (int x = 0; x < logo.width(); x += 2)
+            colores.insert(logo.pixel(x, y));
+    EXPECT_GT(colores.size(), 2);
+
+    // The date filter's apply button shows its picture once the filter is opened.
+    FForm->SpFiltroFecha->Button()->click();
+    EXPECT_FALSE(FForm->SpFecFiltr->Glyph()->Empty());
+
+    // The hint line follows the mouse over the record's notes button.
+    QEvent entra(QEvent::Enter);
+    QCoreApplication::sendEvent(FForm->ZNotas->Widget(), &entra);
+    ASSERT_FALSE(FForm->ZNotas->Hint().isEmpty());
+    EXPECT_EQ(FForm->PD->Caption(), FForm->ZNotas->Hint());
+    QEvent sale(QEvent::Leave);
+    QCoreApplication::sendEvent(FForm->ZNotas->Widget(), &sale);
+    EXPECT_EQ(FForm->PD->Caption(), TfrmFormaMaestro::kTextoAyuda);
 }
 
 } // namespace
