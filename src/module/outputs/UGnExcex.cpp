@@ -7,9 +7,11 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TPanel.h"
+#include "platform/ui/TSaveDialog.h"
 #include "platform/ui/TSpeedButton.h"
 
 TFrmExcelex::TFrmExcelex(TComponent* AOwner) : TForm(AOwner) {
@@ -115,7 +117,15 @@ void TFrmExcelex::PStGn_CamposExp(TDataSet* FDataset, const QString& pStTipoUsua
     if (ShowModal() != mrOk) return;
     scExcelExport1->SetCampos(*LstCdgSeleccion->Codigos());
     scExcelExport1->SetDataset(FDataset);
-    scExcelExport1->ExportDataSet();
+    if (!scExcelExport1->ExportDataSet()) return;
+    const QString generado =
+        QStringLiteral("Se ha generado el archivo Excel correctamente.\rValide por favor.");
+    if (scExcelExport1->ErrorApertura().isEmpty())
+        Application->MessageBox(generado, Application->Title(), MB_OK | MB_ICONINFORMATION);
+    else
+        Application->MessageBox(generado + QStringLiteral("\rNo fue posible abrirlo en este equipo: ") +
+                                    scExcelExport1->ErrorApertura(),
+                                Application->Title(), MB_OK | MB_ICONWARNING);
 }
 
 void TFrmExcelex::AccessExport(TDataSet* FDataset, const QString& pStTipoUsuario) {
@@ -125,7 +135,12 @@ void TFrmExcelex::AccessExport(TDataSet* FDataset, const QString& pStTipoUsuario
     if (ShowModal() != mrOk) return;
     ZAccessExport1->SetCampos(*LstCdgSeleccion->Codigos());
     ZAccessExport1->SetDataset(FDataset);
-    ZAccessExport1->ExportarDataSet();
+    if (!ZAccessExport1->ExportarDataSet()) return;
+    Application->MessageBox(
+        QStringLiteral("Se ha generado la base de datos %1.\rEs una base de datos SQLite: se abre "
+                       "con DB Browser for SQLite o con sqlite3; MS Access no la lee.")
+            .arg(ZAccessExport1->SaveDialog()->FileName()),
+        Application->Title(), MB_OK | MB_ICONINFORMATION);
 }
 
 void TFrmExcelex::Mover(TZsListCodigo* from, TZsListCodigo* to, bool todos) {

@@ -55,10 +55,10 @@ const QDateTime& ZeroDate() {
 TZAccessExport::TZAccessExport(TComponent* AOwner)
     : TComponent(AOwner), FSaveDialog(new TSaveDialog(this)), FCampos(new TStringList) {
     FSaveDialog->SetName(QStringLiteral("FSaveDialog"));
-    FSaveDialog->SetFilter(
-        QStringLiteral("Base de Datos Microsoft Access 2007 - 2013 (*.accdb)|*.accdb|Base de "
-                       "Datos Microsoft Access 2002-2003 (*.mdb)|*.mdb"));
-    FSaveDialog->SetDefaultExt(QStringLiteral("accdb"));
+    // No maintained library writes Access files here: the file is an SQLite database, and its
+    // name and filter say so.
+    FSaveDialog->SetFilter(QStringLiteral("Base de Datos SQLite (*.db)|*.db"));
+    FSaveDialog->SetDefaultExt(QStringLiteral("db"));
 }
 
 TZAccessExport::~TZAccessExport() {
@@ -114,9 +114,9 @@ QString TZAccessExport::ColumnDefinition(const TField* field) {
     }
 }
 
-void TZAccessExport::ExportarDataSet() {
+bool TZAccessExport::ExportarDataSet() {
     if (!FDataSet) throw Exception(QStringLiteral("Propiedad Dataset no ha sido asignada."));
-    if (!FSaveDialog->Execute()) return;
+    if (!FSaveDialog->Execute()) return false;
     const QString fileName = FSaveDialog->FileName();
 
     TScopedForm<TFrmEspera> espera(new TFrmEspera(nullptr));
@@ -183,4 +183,5 @@ void TZAccessExport::ExportarDataSet() {
     } catch (const Exception& e) {
         throw Exception(e.Message());
     }
+    return true;
 }

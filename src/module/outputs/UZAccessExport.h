@@ -25,7 +25,8 @@ public:
     void SetCampos(const TStrings& value);
     TSaveDialog* SaveDialog() const { return FSaveDialog; }
 
-    void ExportarDataSet();
+    /// True when the database file was written (false when the user cancelled the file dialog).
+    bool ExportarDataSet();
 
     /// The column definition of a field ("NOM_CAMP VARCHAR (20)"); empty for a type the
     /// database file does not take.

@@ -258,7 +258,8 @@ bool TscExcelExport::AskFileName() {
     return true;
 }
 
-void TscExcelExport::ExportDataSet() {
+bool TscExcelExport::ExportDataSet() {
+    FStErrorApertura.clear();
     CheckCanExport();
     TWaitForm espera(QStringLiteral("Exportando a Excel, espere por favor."));
     DetectarVersionExcel();
@@ -266,7 +267,7 @@ void TscExcelExport::ExportDataSet() {
     // Without a name the workbook is a new document for the user to look at.
     const bool show = FShowExcelAfterExport || FFileName.trimmed().isEmpty();
     try {
-        if (FFileName.trimmed().isEmpty() && !AskFileName()) return;
+        if (FFileName.trimmed().isEmpty() && !AskFileName()) return false;
         if (FileExists(FFileName)) DeleteFile(FFileName);
         TXlsxWorkbook workbook(FFileName);
         FillWorkbook(workbook);
@@ -277,8 +278,9 @@ void TscExcelExport::ExportDataSet() {
         throw Exception(QStringLiteral("Se produjo un error durante la exportación: ") + e.Message());
     }
 
-    QString error;
-    if (show && !ShellOpen(FFileName, &error)) throw Exception(error);
+    // The workbook is written: a desktop without a program for it is told, not an export error.
+    if (show) ShellOpen(FFileName, &FStErrorApertura);
+    return true;
 }
 
 void TscExcelExport::FillWorkbook(TXlsxWorkbook& workbook) {

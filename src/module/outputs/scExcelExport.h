@@ -49,7 +49,10 @@ public:
     bool ShowExcelAfterExport() const { return FShowExcelAfterExport; }
     void SetShowExcelAfterExport(bool value) { FShowExcelAfterExport = value; }
 
-    void ExportDataSet();
+    /// True when the workbook was written (false when the user cancelled the file dialog).
+    bool ExportDataSet();
+    /// Why the written workbook could not be shown; empty when it was, or was not to be.
+    const QString& ErrorApertura() const { return FStErrorApertura; }
 
     /// The version found by the last export (99: none installed) and its limits.
     int ExcelVersion() const { return FIntExcelVersion; }
@@ -78,6 +81,7 @@ private:
     int FIntExcelVersion = 99;
     RecRestriccionesExcel FRecExcelRestrictions;
     QString FFileName;
+    QString FStErrorApertura;
     QString FWorkSheetTitle;
     bool FShowExcelAfterExport = true;
 };

@@ -274,6 +274,10 @@ TEST_F(MasterOutputsTest, ExcelExportOffersTheMasterOrARegisteredDetailRestricte
             },
             QStringLiteral("TFrmExcelex"));
         driver.AnswerFile(file);
+        driver.AnswerMessage([](const TUIInteraction& m) {
+            EXPECT_EQ(m.Text, "Se ha generado el archivo Excel correctamente.\rValide por favor.");
+            return IDOK;
+        });
     };
     // Without extra datasets the export dialog comes at once.
     const QString maestro = FRoot.filePath(QStringLiteral("maestro.xlsx"));
@@ -343,7 +347,7 @@ TEST_F(MasterOutputsTest, ExportsOfAnEmptySelectionAreRefused) {
 
 TEST_F(MasterOutputsTest, AccessExportWritesTheMastersRowsIntoADatabaseFile) {
     TFrmSalidas* f = Start();
-    const QString file = FRoot.filePath(QStringLiteral("ubicaciones.accdb"));
+    const QString file = FRoot.filePath(QStringLiteral("ubicaciones.db"));
     driver.AnswerModal(
         [](TCustomForm& form) {
             auto& d = static_cast<TFrmExcelex&>(form);
@@ -353,7 +357,14 @@ TEST_F(MasterOutputsTest, AccessExportWritesTheMastersRowsIntoADatabaseFile) {
         },
         QStringLiteral("TFrmExcelex"));
     driver.AnswerFile(file);
+    driver.AnswerMessage(IDOK);
     f->ExportarAccess1->Click();
+    ASSERT_EQ(driver.Messages().size(), 1);
+    EXPECT_EQ(driver.Messages()[0],
+              QStringLiteral("Se ha generado la base de datos %1.\rEs una base de datos SQLite: "
+                             "se abre con DB Browser for SQLite o con sqlite3; MS Access no "
+                             "la lee.")
+                  .arg(file));
     QString error;
     const auto rows = QueryDatabase(file, "SELECT COUNT(*), MAX(RMT_UBIF) FROM QryMaestro", &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
@@ -382,6 +393,7 @@ TEST_F(MasterOutputsTest, ProgrammedExcelExportTakesTheMastersSelectionAndLabels
         },
         QStringLiteral("TFrmExcelex"));
     driver.AnswerFile(file);
+    driver.AnswerMessage(IDOK);
     f->SpBExcelClick(nullptr);
     const QJsonObject wb = ReadWorkbook(file);
     ASSERT_FALSE(wb.contains("error")) << wb["error"].toString().toStdString();
@@ -406,6 +418,7 @@ TEST_F(MasterOutputsTest, ProgrammedExcelExportTakesTheMastersSelectionAndLabels
         },
         QStringLiteral("TFrmExcelex"));
     driver.AnswerFile(todas);
+    driver.AnswerMessage(IDOK);
     f->SpBExcelClick(nullptr);
     EXPECT_EQ(ReadWorkbook(todas)["max_row"].toInt(), Count(QStringLiteral("1=1")) + 1);
 

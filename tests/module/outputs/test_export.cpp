@@ -255,10 +255,14 @@ TEST_F(ChooserTest, ExcelEntryPointExportsTheChosenColumnsInTheirOrderAndShowsTh
         },
         "TFrmExcelex");
     driver.AnswerFile(file);
+    driver.AnswerMessage(IDOK);
     TFrmExcelex form(&owner);
     form.PStGn_CamposExp(ds, QStringLiteral("D"));
     EXPECT_EQ(caption, "Tesmar HCM - Exportar Excel");
     EXPECT_EQ(OpenedDocument(), file);
+    ASSERT_EQ(driver.Messages().size(), 1);
+    EXPECT_EQ(driver.Messages()[0], "Se ha generado el archivo Excel correctamente.\rValide por favor.");
+    EXPECT_EQ(driver.Met().last().Flags, MB_OK | MB_ICONINFORMATION);
     const QJsonObject wb = ReadWorkbook(file);
     ASSERT_FALSE(wb.contains("error")) << wb["error"].toString().toStdString();
     EXPECT_EQ(wb["sheets"].toArray(), QJsonArray({"Tesmar - QrySoUbifi"}));
@@ -267,12 +271,36 @@ TEST_F(ChooserTest, ExcelEntryPointExportsTheChosenColumnsInTheirOrderAndShowsTh
     EXPECT_EQ(V(Cells(wb), "A2").toString(), "Sede Norte");
     EXPECT_EQ(V(Cells(wb), "B2").toInt(), 1);
     EXPECT_EQ(wb["max_col"].toInt(), 2);
+
+    // Written, but this desktop has no program for it: the user learns both, and no export error.
+    ForbidOpening();
+    driver.Reset();
+    const QString otro = dir.filePath("sin-programa.xlsx");
+    driver.AnswerModal(
+        [](TCustomForm& f) {
+            auto& form = static_cast<TFrmExcelex&>(f);
+            form.SpdBttnAsociaTodo->Click();
+            form.BitBtn1->Click();
+            return mrNone;
+        },
+        "TFrmExcelex");
+    driver.AnswerFile(otro);
+    driver.AnswerMessage(IDOK);
+    TFrmExcelex segunda(nullptr);
+    EXPECT_EQ(Raised([&] { segunda.PStGn_CamposExp(ds, QStringLiteral("D")); }), "<nothing raised>");
+    EXPECT_TRUE(QFile::exists(otro));
+    ASSERT_EQ(driver.Messages().size(), 1);
+    EXPECT_TRUE(driver.Messages()[0].startsWith(
+        "Se ha generado el archivo Excel correctamente.\rValide por favor.\rNo fue posible abrirlo en este "
+        "equipo: "))
+        << driver.Messages()[0].toStdString();
+    EXPECT_EQ(driver.Met().last().Flags, MB_OK | MB_ICONWARNING);
 }
 
 TEST_F(ChooserTest, AccessEntryPointWritesTheDatabaseAndClosingTheDialogWritesNothing) {
     TClientDataSet* ds = UbicacionesDataSet();
     ds->AppendRecord({1, "Sede Norte", "C1", "obs", Null(), Null(), 7, "ADMIN", At(2024, 5, 1, 8, 30), "A"});
-    const QString file = dir.filePath("ubicaciones.accdb");
+    const QString file = dir.filePath("ubicaciones.db");
     QString caption;
     driver.AnswerModal(
         [&](TCustomForm& f) {
@@ -284,9 +312,11 @@ TEST_F(ChooserTest, AccessEntryPointWritesTheDatabaseAndClosingTheDialogWritesNo
         },
         "TFrmExcelex");
     driver.AnswerFile(file);
+    driver.AnswerMessage(IDOK);
     TFrmExcelex form(&owner);
     form.AccessExport(ds, QStringLiteral("A"));
     EXPECT_EQ(caption, "Tesmar HCM - Exportar MS Access");
+    EXPECT_TRUE(driver.Messages().last().contains("Es una base de datos SQLite"));
     QString error;
     const auto columns = QueryDatabase(file, "SELECT name FROM pragma_table_info('QrySoUbifi')", &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
@@ -663,8 +693,11 @@ TEST_F(ExcelTest, ShownAfterExportOnlyWhenAskedAndAFailedOpeningIsReported) {
     exporter->SetShowExcelAfterExport(false);
     exporter->ExportDataSet(); // would raise if it tried to open the file
     EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(exporter->ErrorApertura().isEmpty());
+    // Written but not shown: that is reported beside the workbook, not as a failed export.
     exporter->SetShowExcelAfterExport(true);
-    EXPECT_NE(Raised([&] { exporter->ExportDataSet(); }), "<nothing raised>");
+    EXPECT_EQ(Raised([&] { EXPECT_TRUE(exporter->ExportDataSet()); }), "<nothing raised>");
+    EXPECT_FALSE(exporter->ErrorApertura().isEmpty());
     EXPECT_TRUE(QFile::exists(file));
 }
 
@@ -805,10 +838,12 @@ TEST_F(AccessTest, NullNumbersBecomeZeroAndEmptyOrZeroDatesStayEmpty) {
               (QVariantList{"1950-05-05 00:00:00", "1899-12-30 06:00:00"}));
 }
 
-TEST_F(AccessTest, BothExtensionsGiveTheSameFormatUnderTheChosenName) {
+TEST_F(AccessTest, TheFileIsAnSQLiteDatabaseAndTheDialogSaysSoWhateverTheChosenName) {
     TClientDataSet* ds = MakeDataSet(&owner, "QrySoUbiem", {{"NOM_EMPL", TFieldType::ftString, 10}});
     ds->AppendRecord({"Ana"});
-    for (const char* name : {"empleados.mdb", "empleados.accdb"}) {
+    EXPECT_EQ(Exporter(ds, {"NOM_EMPL"})->SaveDialog()->Filter(), "Base de Datos SQLite (*.db)|*.db");
+    EXPECT_EQ(Exporter(ds, {"NOM_EMPL"})->SaveDialog()->DefaultExt(), "db");
+    for (const char* name : {"empleados.db", "empleados.accdb"}) {
         const QString file = dir.filePath(QString::fromLatin1(name));
         driver.AnswerFile(file);
         TZAccessExport* exporter = Exporter(ds, {"NOM_EMPL"});
