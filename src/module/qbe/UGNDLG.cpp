@@ -3,6 +3,7 @@
 #include "module/controls/ZsCmCod.h"
 #include "module/controls/ZsFecha.h"
 #include "module/qbe/QbeSql.h"
+#include "module/qbe/ZDBQBE.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
@@ -615,8 +616,17 @@ void TZQBE::FormClose(TComponent*, TCloseAction& Action) {
     }
     // A criterion that is not a condition is left out of the query: the user decides whether
     // rows unfiltered by it are what was asked for.
-    const QStringList rechazados =
-        QbeRechazados(FilasCriterios(StringGrid1->RowCount() - 1), FStFormatoSesion);
+    QStringList rechazados = QbeRechazados(FilasCriterios(StringGrid1->RowCount() - 1), FStFormatoSesion);
+    const auto adicionales = [&rechazados](TCheckBox* activo, TStringGrid* grid, const auto& columnas) {
+        if (!activo->Checked()) return;
+        for (int i = 0; i < int(columnas.size()) && i + 1 < grid->RowCount(); ++i)
+            if (QbeFiltroAdicionalRechazado(QString::fromLatin1(columnas[i]), grid->Cells(1, i + 1)))
+                rechazados << grid->Cells(0, i + 1) + QStringLiteral(": ") + Trim(grid->Cells(1, i + 1));
+    };
+    if (gBoPermiteFiltros) {
+        adicionales(CBAdicContr, SGAdicContr, kColumnasContrato);
+        adicionales(CBAdicEmple, SGAdicEmple, kColumnasEmpleado);
+    }
     if (!rechazados.isEmpty() &&
         Application->MessageBox(
             QStringLiteral("Estos criterios no son condiciones válidas y no se aplicarán:\r\n") +

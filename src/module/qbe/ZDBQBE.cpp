@@ -305,6 +305,14 @@ void TZSDBQbe::Zquery(const QString& pStConsulta) {
     AbrirConsulta();
 }
 
+bool QbeFiltroAdicionalRechazado(const QString& columna, const QString& valor) {
+    const QString v = Trim(valor);
+    if (v.isEmpty() || kColumnasLike.contains(columna)) return false;
+    const bool date = columna == QLatin1String("FEC_INGR") || columna == QLatin1String("FEC_NACI");
+    if (v.at(0).isDigit() && date) return false;
+    return !QbeFragmentoSeguro(v);
+}
+
 void TZSDBQbe::AgregarFiltro(const QString& tabla, QString& J, const QString& columna, const QString& valor) {
     if (valor.isEmpty()) return;
     const QString column = tabla + "." + columna;
@@ -316,10 +324,10 @@ void TZSDBQbe::AgregarFiltro(const QString& tabla, QString& J, const QString& co
     const QString v = Trim(valor);
     if (v.isEmpty()) return;
     const bool date = columna == QLatin1String("FEC_INGR") || columna == QLatin1String("FEC_NACI");
-    if (v.at(0).isDigit() && date)
-        J += " AND (" + column + "=" + QbeComillas(v) + ")";
-    else if (!QbeFragmentoSeguro(v))
+    if (QbeFiltroAdicionalRechazado(columna, v))
         return;
+    else if (v.at(0).isDigit() && date)
+        J += " AND (" + column + "=" + QbeComillas(v) + ")";
     else if (!v.at(0).isDigit())
         J += " AND (" + column + " " + v + ")";
     else

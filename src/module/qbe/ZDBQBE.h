@@ -133,3 +133,6 @@ private:
 /// The columns of the contract and biodata filters, in the rows' order.
 extern const std::array<const char*, 20> kColumnasContrato;
 extern const std::array<const char*, 8> kColumnasEmpleado;
+/// True when the value of the contract or biodata filter on `columna` is refused: written as
+/// typed, it would not stay one condition.
+bool QbeFiltroAdicionalRechazado(const QString& columna, const QString& valor);

@@ -210,6 +210,28 @@ TEST_F(QbeDialogTest, CriteriaThatAreNoConditionsAreNamedBeforeTheyAreLeftOut) {
     }
 }
 
+TEST_F(QbeDialogTest, AContractFilterThatIsNoConditionIsNamedToo) {
+    EXPECT_TRUE(Llamar(
+        [&](TCustomForm& f) {
+            auto& d = static_cast<TZQBE&>(f);
+            d.CBAdicContr->SetChecked(true);
+            d.SGAdicContr->SetCells(1, 1, "GER%");               // a pattern on the position: fine
+            d.SGAdicContr->SetCells(1, 2, "> 1; DELETE FROM X"); // the cost centre: refused
+            driver.AnswerMessage(IDNO);
+            d.SpeedButton1->Click();
+            EXPECT_FALSE(d.CloseModal());
+            d.SGAdicContr->SetCells(1, 2, "> 1");
+            d.SpeedButton1->Click();
+            return mrNone;
+        },
+        false, true));
+    ASSERT_EQ(driver.Messages().size(), 1);
+    EXPECT_EQ(driver.Messages()[0],
+              "Estos criterios no son condiciones válidas y no se aplicarán:\r\nCentro de "
+              "Costo: > 1; DELETE FROM X\r\nDesea continuar?");
+    EXPECT_EQ(FContr[1], "> 1");
+}
+
 TEST_F(QbeDialogTest, CriteriaAreTypedWithTheOperatorsAndTheDatePicker) {
     EXPECT_TRUE(Llamar([&](TCustomForm& f) {
         auto& d = static_cast<TZQBE&>(f);
