@@ -240,6 +240,8 @@ TfrxDesignerForm::TfrxDesignerForm(TComponent* AOwner, TfrxReport* report) : TFo
     };
     // Moves without a button pressed set the cursor over the handles.
     ImgPagina->Widget()->setMouseTracking(true);
+    // Tab walks the list, the page view (its arrows move the selection), then the properties.
+    SbxPagina->SetTabOrder(LbxObjetos->TabOrder() + 1);
 
     FillList();
     Select(nullptr);
@@ -338,6 +340,8 @@ void TfrxDesignerForm::BuildProperties() {
     SbxPropiedades->SetParent(this);
     SbxPropiedades->SetAlign(alRight);
     SbxPropiedades->SetWidth(286);
+    // Tab goes from the list straight to the properties, not to their scroll box.
+    SbxPropiedades->SetTabStop(false);
     PnlPropiedades = new TPanel(this);
     PnlPropiedades->SetName(QStringLiteral("PnlPropiedades"));
     PnlPropiedades->SetParent(SbxPropiedades);

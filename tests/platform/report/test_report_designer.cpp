@@ -19,6 +19,7 @@
 #include "platform/ui/UITestFixture.h"
 
 #include <QBuffer>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QTest>
 
 namespace {
 
@@ -426,11 +428,17 @@ TEST_F(ReportDesigner, MouseDragsMoveAndResizeOnTheGridWithTheFieldsFollowing) {
             // After the release, moves without the button only change the cursor.
             Mouse(designer, QEvent::MouseMove, edge + QPoint(0, 60), Qt::NoButton);
             EXPECT_DOUBLE_EQ(designer.Selected()->Height(), 64);
+
+            // With the grid off, a drag goes exactly where the mouse goes.
+            designer.ChkCuadricula->SetChecked(false);
+            designer.Select(sample.Titulo);
+            Drag(designer, designer.ViewRect(sample.Titulo).center(), QPoint(-3, 5));
+            EXPECT_EQ(BoundsOf(sample.Titulo), QRectF(121, 17, 308, 24));
             return mrOk;
         },
         "TfrxDesignerForm");
     EXPECT_TRUE(sample.Report.DesignReport());
-    EXPECT_EQ(BoundsOf(sample.Titulo), QRectF(124, 12, 308, 24));
+    EXPECT_EQ(BoundsOf(sample.Titulo), QRectF(121, 17, 308, 24));
 }
 
 TEST_F(ReportDesigner, DragsThatWouldLeaveTheBandAreClamped) {
@@ -785,7 +793,8 @@ TEST_F(ReportDesigner, PageSettingsAndTheKeyboardAlone) {
     driver.AnswerModal(
         [&](TCustomForm& form) {
             auto& d = static_cast<TfrxDesignerForm&>(form);
-            form.Show();
+            form.Widget()->show();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form.Widget()));
             // From the list with the arrow keys: the page row first.
             d.LbxObjetos->ListWidget()->setFocus();
             auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -812,7 +821,27 @@ TEST_F(ReportDesigner, PageSettingsAndTheKeyboardAlone) {
             press(Qt::Key_Delete);
             EXPECT_EQ(sample.Report.FindObject("MemTitulo"), nullptr);
             press(Qt::Key_Z, Qt::ControlModifier);
-            EXPECT_NE(sample.Report.FindObject("MemTitulo"), nullptr);
+            sample.Titulo = qobject_cast<TfrxMemoView*>(sample.Report.FindObject("MemTitulo"));
+            if (!sample.Titulo) {
+                ADD_FAILURE() << "undo gave no title back";
+                return mrCancel;
+            }
+            EXPECT_EQ(d.Selected(), sample.Titulo) << "the restored object is selected again";
+            // Tab leads from the list to the page view, whose arrows move the selection, and on
+            // to the first property, where typed keys set it.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), d.SbxPagina->Widget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            EXPECT_DOUBLE_EQ(sample.Titulo->Top(), 8);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), d.EdtIzquierda->Widget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), "60");
+            EXPECT_DOUBLE_EQ(sample.Titulo->Left(), 60);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), "9");
+            EXPECT_DOUBLE_EQ(sample.Titulo->Top(), 9);
             EXPECT_TRUE(d.Widget()->grab().save(ScreensDir() + "/report-designer-page-settings.png"));
             return mrOk;
         },
@@ -827,4 +856,5 @@ TEST_F(ReportDesigner, PageSettingsAndTheKeyboardAlone) {
     EXPECT_DOUBLE_EQ(page.RightMargin, 10);
     EXPECT_DOUBLE_EQ(sample.Report.FindObject("MasterData1")->Width(), MMToUnits(279.4 - 35));
     EXPECT_TRUE(sample.Report.PreparedPages().Texts(0).contains("REPORTE DE DEPENDENCIAS"));
+    EXPECT_DOUBLE_EQ(sample.Titulo->Left(), 60);
 }
