@@ -2,6 +2,7 @@
 
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
@@ -251,7 +252,23 @@ bool TFrmGnUpdate::ConstruirUpdate(const QString& commandText, QString& pSQL, QL
         const QString etiqueta = Trim(StrngGrdUpdate->Cells(colDescripcion, row));
         if (value.isEmpty()) continue;
         QString written;
-        if (tipo == QLatin1String("S") || tipo == QLatin1String("D")) {
+        if (tipo == QLatin1String("D")) {
+            // A date is a date on every backend, not the text the user typed.
+            QDateTime fecha;
+            if (!TryStrToDateTime(value, fecha) &&
+                !TryStrToDateFormat(value, QStringLiteral("yyyy-mm-dd"), fecha)) {
+                FStRechazo = QStringLiteral("El valor \"%1\" de \"%2\" no es una fecha. "
+                                            "No se actualizó ningún registro.")
+                                 .arg(value, etiqueta);
+                return false;
+            }
+            if (pValores) {
+                written = QStringLiteral(":P_") + campo;
+                values.append({QStringLiteral("P_") + campo, TFieldType::ftDateTime, fecha});
+            } else {
+                written = QuotedStr(SqlDateTimeLiteral(fecha));
+            }
+        } else if (tipo == QLatin1String("S")) {
             if (pValores) {
                 written = QStringLiteral(":P_") + campo;
                 values.append({QStringLiteral("P_") + campo, TFieldType::ftString, value});

@@ -1,5 +1,6 @@
 #include "module/qbe/QbeSql.h"
 
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -65,8 +66,39 @@ QString QbeComillas(const QString& text) {
     return QuotedStr(text);
 }
 
+QString QbeFechasSql(const QString& criterio, const QString& formatoFecha) {
+    const QString formato = formatoFecha.trimmed().isEmpty() ? FormatSettings.ShortDateFormat : formatoFecha;
+    QString out;
+    qsizetype i = 0;
+    while (i < criterio.size()) {
+        if (criterio[i] != u'\'') {
+            out += criterio[i++];
+            continue;
+        }
+        // One literal, its doubled apostrophes included.
+        qsizetype end = i + 1;
+        QString value;
+        for (; end < criterio.size(); ++end) {
+            if (criterio[end] != u'\'') {
+                value += criterio[end];
+            } else if (end + 1 < criterio.size() && criterio[end + 1] == u'\'') {
+                value += u'\'';
+                ++end;
+            } else {
+                break;
+            }
+        }
+        if (end >= criterio.size()) return out + criterio.mid(i); // unbalanced: left as typed
+        QDateTime fecha;
+        out += TryStrToDateFormat(value, formato, fecha) ? QuotedStr(SqlDateTimeLiteral(fecha))
+                                                         : criterio.mid(i, end + 1 - i);
+        i = end + 1;
+    }
+    return out;
+}
+
 QString QbeCondicion(const QString& K, const QString& tipo, const QString& F, const QString& mascara,
-                     bool* pBoRechazado) {
+                     bool* pBoRechazado, const QString& formatoFecha) {
     if (pBoRechazado) *pBoRechazado = false;
     const auto rechazar = [pBoRechazado] {
         if (pBoRechazado) *pBoRechazado = true;
@@ -115,8 +147,12 @@ QString QbeCondicion(const QString& K, const QString& tipo, const QString& F, co
     }
     // Number and date rows: a criterion of blanks only adds nothing.
     if (trimmed.isEmpty()) return QString();
+    if (tipo == QLatin1String("D")) {
+        // Dates go in the order every backend compares, whatever the user's format.
+        if (!trimmed.at(0).isDigit()) return raw("(" + F + " " + QbeFechasSql(trimmed, formatoFecha) + ")", trimmed);
+        return "(" + F + " = " + QbeFechasSql(QbeComillas(trimmed), formatoFecha) + ")";
+    }
     if (!trimmed.at(0).isDigit()) return raw("(" + F + " " + trimmed + ")", trimmed);
-    if (tipo == QLatin1String("D")) return "(" + F + " = " + QbeComillas(trimmed) + ")";
     return raw("(" + F + "=" + trimmed + ")", trimmed);
 }
 
@@ -137,7 +173,8 @@ QStringList QbeRechazados(const QList<TQbeFila>& filas, const QString& mascara) 
 }
 
 QString QbeComponer(TArCamposList& campos, bool clauswhere, const QList<TQbeFila>& filas,
-                    const QStringList& orden, const QString& tabla, const QString& mascara) {
+                    const QStringList& orden, const QString& tabla, const QString& mascara,
+                    const QString& formatoFecha) {
     const QString P = QbePrefijo(tabla);
     QString T;
     bool escrita = false;
@@ -147,7 +184,7 @@ QString QbeComponer(TArCamposList& campos, bool clauswhere, const QList<TQbeFila
         columnas << fila.Columna;
         if (r < campos.size()) campos[r].lStValoCampo = fila.Criterio;
         const QString F = fila.Columna.contains(QLatin1Char('.')) ? fila.Columna : P + fila.Columna;
-        const QString condition = QbeCondicion(fila.Criterio, fila.Tipo, F, mascara);
+        const QString condition = QbeCondicion(fila.Criterio, fila.Tipo, F, mascara, nullptr, formatoFecha);
         if (condition.isEmpty()) continue;
         QString connector = QStringLiteral(" and ");
         if (clauswhere && !escrita) {

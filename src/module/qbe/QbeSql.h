@@ -25,15 +25,20 @@ bool QbeEsMascaraFecha(const QString& criterio);
 QString QbeComillas(const QString& text);
 /// The condition for criterion K of a row of type `tipo` on column F; empty when the row adds
 /// nothing (blank, mask, or refused criterion). `pBoRechazado` tells a refused criterion (one that
-/// would not stay a condition) from a blank one.
+/// would not stay a condition) from a blank one. Dates typed in `formatoFecha` (the short date
+/// format when empty) are written as every backend compares them.
 QString QbeCondicion(const QString& K, const QString& tipo, const QString& F, const QString& mascara,
-                     bool* pBoRechazado = nullptr);
+                     bool* pBoRechazado = nullptr, const QString& formatoFecha = QString());
 /// The rows whose criterion is refused, each as "description: criterion".
 QStringList QbeRechazados(const QList<TQbeFila>& filas, const QString& mascara);
+/// The criterion of a date row with every date between apostrophes that reads in `formatoFecha`
+/// written as "'yyyy-mm-dd[ hh:nn:ss]'"; other text as it stands.
+QString QbeFechasSql(const QString& criterio, const QString& formatoFecha);
 /// The table prefix for unqualified columns, from the dialog's table name.
 QString QbePrefijo(const QString& tabla);
 /// The whole condition text: the rows' conditions joined (opening with " where " when
 /// `clauswhere`), then the ordering. Each row's criterion is stored in its field entry; ordering
 /// items whose column is not one of the rows' columns are left out.
 QString QbeComponer(TArCamposList& campos, bool clauswhere, const QList<TQbeFila>& filas,
-                    const QStringList& orden, const QString& tabla, const QString& mascara);
+                    const QStringList& orden, const QString& tabla, const QString& mascara,
+                    const QString& formatoFecha = QString());

@@ -552,7 +552,7 @@ QList<TQbeFila> TZQBE::FilasCriterios(int pInCantidad) const {
 
 void TZQBE::AsignarSQL(TArCamposList& nombres1, bool clauswhere, int CantCampos, QString& pStSQL) {
     pStSQL += QbeComponer(nombres1, clauswhere, FilasCriterios(CantCampos), ListBoxO->ItemList(), gStTabla,
-                          FStFormatoSesion);
+                          FStFormatoSesion, FStFormatoFecha);
 }
 
 void TZQBE::CargarFiltros() {

@@ -370,6 +370,74 @@ QString DateTimeToStr(const QDateTime& dt) {
     return FormatDateTime(QStringLiteral("c"), dt);
 }
 
+QString SqlDateTimeLiteral(const QDateTime& dt) {
+    const QTime t = dt.time();
+    if (t == QTime(0, 0)) return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return dt.toString(t.msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+bool TryStrToDateFormat(const QString& s, const QString& fmt, QDateTime& dt, const TFormatSettings& settings) {
+    const QString text = s.trimmed();
+    // Fields are as wide as the format writes them when nothing separates them ("yyyymmdd").
+    bool separated = false;
+    for (QChar c : fmt)
+        if (!QStringLiteral("yYmMdD").contains(c)) separated = true;
+    int year = -1, month = -1, day = -1, yearDigits = 0;
+    qsizetype pos = 0;
+    for (qsizetype i = 0; i < fmt.size();) {
+        const QChar c = fmt[i].toLower();
+        qsizetype run = 1;
+        while (i + run < fmt.size() && fmt[i + run].toLower() == c)
+            ++run;
+        i += run;
+        if (c == u'm' && run >= 3) {
+            const QStringList& names = run == 3 ? settings.ShortMonthNames : settings.LongMonthNames;
+            month = -1;
+            for (int m = 0; m < names.size() && month < 0; ++m)
+                if (QStringView(text).mid(pos).startsWith(names[m], Qt::CaseInsensitive)) {
+                    month = m + 1;
+                    pos += names[m].size();
+                }
+            if (month < 0) return false;
+        } else if (c == u'y' || c == u'm' || c == u'd') {
+            const qsizetype most = separated ? (c == u'y' ? 4 : 2) : (c == u'y' && run < 3 ? 2 : run);
+            qsizetype digits = 0;
+            int value = 0;
+            while (pos < text.size() && digits < most && text[pos].isDigit()) {
+                value = value * 10 + text[pos].digitValue();
+                ++pos;
+                ++digits;
+            }
+            if (digits == 0 || (!separated && digits < most)) return false;
+            if (c == u'y') {
+                year = value;
+                yearDigits = int(digits);
+            } else if (c == u'm') {
+                month = value;
+            } else {
+                day = value;
+            }
+        } else {
+            for (qsizetype k = 0; k < run; ++k, ++pos)
+                if (pos >= text.size() || text[pos] != fmt[i - run + k]) return false;
+        }
+    }
+    if (year < 0 || month < 0 || day < 0) return false;
+    if (yearDigits <= 2) {
+        const int centuryBase = QDate::currentDate().year() - settings.TwoDigitYearCenturyWindow;
+        year += centuryBase / 100 * 100;
+        if (settings.TwoDigitYearCenturyWindow > 0 && year < centuryBase) year += 100;
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid()) return false;
+    QTime time(0, 0);
+    const QString rest = text.mid(pos).trimmed();
+    if (!rest.isEmpty() && (pos == text.size() || text[pos] != u' ' || !TryStrToTime(rest, time, settings)))
+        return false;
+    dt = QDateTime(date, time);
+    return true;
+}
+
 bool TryStrToDate(const QString& s, QDate& date, const TFormatSettings& settings) {
     qsizetype pos = 0;
     QDate d;

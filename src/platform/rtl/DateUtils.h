@@ -47,6 +47,15 @@ bool TryStrToDateTime(const QString& s, QDateTime& dt);
 bool TryStrToDateTime(const QString& s, QDateTime& dt, const TFormatSettings& settings);
 QDateTime StrToDateTimeDef(const QString& s, const QDateTime& defaultValue);
 
+/// A date as SQL text reads it on every backend: "yyyy-mm-dd", with " hh:nn:ss[.zzz]" when the
+/// time is not midnight (ISO order compares as the dates do, also as text).
+QString SqlDateTimeLiteral(const QDateTime& dt);
+/// Reads `s` as written with the date format `fmt` ("dd/mm/yyyy", "yyyy-mmm-dd", "yyyymmdd" ...:
+/// runs of y, m and d, three or more m for a month name of the settings, anything else literal),
+/// optionally followed by blanks and a time.
+bool TryStrToDateFormat(const QString& s, const QString& fmt, QDateTime& dt,
+                        const TFormatSettings& settings = FormatSettings);
+
 QDateTime Now();
 QDate Date();
 QTime Time();

@@ -198,6 +198,36 @@ TEST_F(GnUpdateTest, ValuesCanTravelAsParameters) {
     EXPECT_DOUBLE_EQ(row.value(1).toDouble(), 10.25);
 }
 
+// A date typed in the user's format is stored as a date, in the statement and as a parameter.
+TEST_F(GnUpdateTest, DatesAreStoredAsDates) {
+    QString sql;
+    ASSERT_TRUE(Statement(QStringLiteral("SELECT * FROM NM_CONTR WHERE COD_EMPR = 2"),
+                          {{QStringLiteral("FEC_INGR"), QStringLiteral("22/12/2026")}}, sql));
+    EXPECT_EQ(sql, QStringLiteral("Update NM_CONTR set FEC_INGR = '2026-12-22', ") + kAudit +
+                       QStringLiteral(" WHERE COD_EMPR = 2"));
+    EXPECT_EQ(Run(sql), 1);
+    EXPECT_EQ(Column(QStringLiteral("FEC_INGR")),
+              (QVariantList{Null(), Null(), QDateTime(QDate(2026, 12, 22), QTime(0, 0))}));
+    // Compared as a date, the stored value is found by a later query.
+    EXPECT_EQ(db->Execute(QStringLiteral("SELECT COD_EMPL FROM NM_CONTR WHERE FEC_INGR > '2026-12-01'")).Rows.size(),
+              1);
+
+    QList<TParamValue> values;
+    ASSERT_TRUE(Statement(QStringLiteral("SELECT * FROM NM_CONTR WHERE COD_EMPR = 1"),
+                          {{QStringLiteral("FEC_INGR"), QStringLiteral("23/12/2026 08:30")}}, sql, &values));
+    EXPECT_EQ(Run(sql, values), 2);
+    EXPECT_EQ(Column(QStringLiteral("FEC_INGR")),
+              (QVariantList{QDateTime(QDate(2026, 12, 23), QTime(8, 30)), QDateTime(QDate(2026, 12, 23), QTime(8, 30)),
+                            QDateTime(QDate(2026, 12, 22), QTime(0, 0))}));
+
+    sql = QStringLiteral("sin cambios");
+    EXPECT_FALSE(Statement(QStringLiteral("SELECT * FROM NM_CONTR"),
+                           {{QStringLiteral("FEC_INGR"), QStringLiteral("mañana")}}, sql));
+    EXPECT_EQ(sql, QStringLiteral("sin cambios"));
+    EXPECT_EQ(dialog->Rechazo(),
+              QStringLiteral("El valor \"mañana\" de \"FEC_INGR\" no es una fecha. No se actualizó ningún registro."));
+}
+
 TEST_F(GnUpdateTest, NoStatementWithoutAUsableValueAndTheUserIsToldWhy) {
     const struct {
         const char* name;

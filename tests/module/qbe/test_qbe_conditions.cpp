@@ -2,7 +2,10 @@
 // demo database so that a text the database refuses fails the test.
 
 #include "QbeTestFixture.h"
+#include "appserver/SqlBackend.h"
+#include "appserver/support/PgTestInstance.h"
 #include "module/qbe/QbeSql.h"
+#include "platform/rtl/DateUtils.h"
 
 using namespace qbe_test;
 
@@ -42,8 +45,11 @@ const Case kCases[] = {
     {"NumberIn", "I", "RMT_UBIF", "IN (1,2)", "(RMT_UBIF IN (1,2))"},
     {"NumberLowerIsNull", "I", "RMT_UBIF", "is null", "(RMT_UBIF is null)"},
     {"NumberBlankIgnored", "I", "RMT_UBIF", "   ", ""},
-    {"DateBare", "D", "FEC_INGR", "01/02/2020", "(FEC_INGR = '01/02/2020')"},
-    {"DateOperator", "D", "FEC_INGR", "> '01/02/2020'", "(FEC_INGR > '01/02/2020')"},
+    {"DateBare", "D", "FEC_INGR", "01/02/2020", "(FEC_INGR = '2020-02-01')"},
+    {"DateOperator", "D", "FEC_INGR", "> '01/02/2020'", "(FEC_INGR > '2020-02-01')"},
+    {"DateBetweenWithTime", "D", "FEC_INGR", "between '01/02/2020' and '29/02/2020 18:30'",
+     "(FEC_INGR between '2020-02-01' and '2020-02-29 18:30:00')"},
+    {"DateNotADateKept", "D", "FEC_INGR", "> '31/02/2020'", "(FEC_INGR > '31/02/2020')"},
     {"DateMaskDropped", "D", "FEC_INGR", "dd/mm/yyyy", ""},
     {"DateOtherMaskDropped", "D", "FEC_INGR", "mm/dd/yyyy", ""},
     {"DateMonthNameDropped", "D", "FEC_INGR", "01/DEC/2020", ""},
@@ -120,4 +126,77 @@ TEST_F(QbeTest, RowsJoinOrderingAndPrefixCompose) {
     const QString composed = QbeComponer(campos, true, filas, orden, QString(), "dd/mm/yyyy");
     EXPECT_EQ(Count("SELECT RMT_UBIF, DIR_UBIC FROM SO_UBIFI" + composed),
               Count("SELECT RMT_UBIF FROM SO_UBIFI WHERE UPPER(DIR_UBIC) LIKE '%CALLE%' AND RMT_UBIF = 5"));
+}
+
+namespace {
+
+/// Contract start dates typed in each of the dialog's date formats, alone and after operators,
+/// find the rows a date bound as a parameter finds, on the engine the server runs on.
+class QbeDatesTest : public QbeTest {
+protected:
+    int Bound(const QString& sql, const QDate& day) {
+        SClientDataSet* cds = Dataset(sql);
+        cds->Params().ParamByName(QStringLiteral("PDT_FEC_INGR")).SetAsDate(QDateTime(day, QTime(0, 0)));
+        cds->Open();
+        const int n = cds->RecordCount();
+        delete cds;
+        return n;
+    }
+
+    void DatesTypedInTheQbeFormatFindTheirRows() {
+        const QString base = QStringLiteral("SELECT COD_EMPL FROM NM_CONTR");
+        const int dated = Count(base + QStringLiteral(" WHERE FEC_INGR IS NOT NULL"));
+        ASSERT_GT(dated, 2);
+        // A start date in the middle of the list, so that "after" and "on" both pick some rows only.
+        SClientDataSet* cds =
+            Dataset(QStringLiteral("SELECT FEC_INGR FROM NM_CONTR WHERE FEC_INGR IS NOT NULL ORDER BY FEC_INGR"));
+        cds->Open();
+        cds->SetRecNo(dated / 2);
+        const QDate day = cds->FieldByName(QStringLiteral("FEC_INGR"))->AsDateTime().date();
+        delete cds;
+        const int on = Bound(base + QStringLiteral(" WHERE FEC_INGR = :PDT_FEC_INGR"), day);
+        const int after = Bound(base + QStringLiteral(" WHERE FEC_INGR > :PDT_FEC_INGR"), day);
+        ASSERT_GT(on, 0);
+        ASSERT_GT(after, 0);
+        ASSERT_LT(after + on, dated);
+        for (const char* format : {"dd/mm/yyyy", "mm/dd/yyyy", "yyyy-mmm-dd", "yyyymmdd"}) {
+            SCOPED_TRACE(format);
+            const QString fmt = QString::fromLatin1(format);
+            const QString typed = FormatDateTime(fmt, QDateTime(day, QTime(0, 0)));
+            for (const auto& [criterio, rows] : {std::pair{typed, on}, std::pair{"> '" + typed + "'", after},
+                                                 std::pair{"<= '" + typed + "'", dated - after}}) {
+                TArCamposList campos{TArCampos{"FEC_INGR", "FEC_INGR", "D", QString()}};
+                const QString where =
+                    QbeComponer(campos, true, {TQbeFila{criterio, "D", "FEC_INGR"}}, {}, QString(), fmt, fmt);
+                EXPECT_EQ(Count(base + where), rows) << (base + where).toStdString();
+            }
+        }
+    }
+};
+
+/// The same demo on the private PostgreSQL server.
+class QbeDatesPostgresTest : public QbeDatesTest {
+protected:
+    void SetUp() override {
+        QbeDatesTest::SetUp();
+        RemoveInProcessServer();
+        AppServerOptions opciones;
+        opciones.DatabaseUrl = PgTestInstance::Shared().CreateDatabase();
+        {
+            std::unique_ptr<SqlBackend> db = OpenSqlBackend(opciones.DatabaseUrl);
+            SeedDemoDatabase(*db, data_test::kPassword, 40);
+        }
+        InstallInProcessServer(opciones);
+        FConnection = Connect();
+    }
+};
+
+} // namespace
+
+TEST_F(QbeDatesTest, OnSQLiteDatesTypedInTheQbeFormatFindTheirRows) {
+    DatesTypedInTheQbeFormatFindTheirRows();
+}
+
+TEST_F(QbeDatesPostgresTest, OnPostgreSQLDatesTypedInTheQbeFormatFindTheirRows) {
+    DatesTypedInTheQbeFormatFindTheirRows();
 }

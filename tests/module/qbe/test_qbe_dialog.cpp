@@ -423,8 +423,8 @@ TEST_F(QbeDialogTest, SavedQueriesAreSavedListedLoadedRenamedAndDeleted) {
         return mrNone;
     }));
     EXPECT_EQ(FSql,
-              " where  (UPPER(EDI_FICI) like UPPER('%SEDE%')) and (FEC_INGR > '01/01/2020' and FEC_INGR < "
-              "'01/01/2021') order by EDI_FICI ASC");
+              " where  (UPPER(EDI_FICI) like UPPER('%SEDE%')) and (FEC_INGR > '2020-01-01' and FEC_INGR < "
+              "'2021-01-01') order by EDI_FICI ASC");
     TIniFile ini(Archivo("Sedes"));
     EXPECT_EQ(ini.ReadString("SQL", "NO_EXIS", "?"), "5") << "keys of other columns stay in the file";
     EXPECT_FALSE(QFile::exists(FRoot.path() + "/Fuera.zqb"));
