@@ -6,6 +6,7 @@
 #include "module/location/DPelmar.h"
 #include "module/location/UNmRMenu.h"
 #include "module/location/UPelmar.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TApplication.h"
 
@@ -107,6 +108,21 @@ const char16_t* EntregarConstante(const TCountedStringConstant<N>& constante, co
     return constante.Ptr();
 }
 
+/// The body of an export: nothing may unwind into a host that is not C++. A failure is shown as
+/// every failure of the module is (the application's exception handling, the suite's error
+/// dialog); one that is not even an exception of the system still is reported.
+void Exportar(const std::function<void()>& cuerpo) {
+    try {
+        try {
+            Application->Protect(nullptr, cuerpo);
+        } catch (...) {
+            Application->Protect(nullptr, [] { throw Exception(QStringLiteral("Error inesperado en el módulo.")); });
+        }
+    } catch (...) {
+        // Nothing is left that could report it.
+    }
+}
+
 /// Finalisation of the library: the session context does not outlive it.
 struct TFinalizacion {
     ~TFinalizacion() { ClearSessionContext(); }
@@ -122,32 +138,33 @@ extern "C" {
 
 std::uintptr_t ZelLoadDll(std::int32_t, BSTR pStProtocolo, BSTR pStSesion, BSTR pStServidor, BSTR pStUsuario,
                           BSTR pStClave, BSTR pStEmpresa, BSTR pStCriterio, BSTR pStVersionFecha) {
-    try {
-        return Cargar({BSTRToQString(pStProtocolo), BSTRToQString(pStSesion), BSTRToQString(pStServidor),
-                       BSTRToQString(pStUsuario), BSTRToQString(pStClave), BSTRToQString(pStEmpresa),
-                       BSTRToQString(pStCriterio), BSTRToQString(pStVersionFecha)});
-    } catch (...) {
-        // Nothing may unwind into a host that is not C++.
-        return gFrmPrincipal ? gFrmPrincipal->Handle() : 0;
-    }
+    std::uintptr_t handle = 0;
+    Exportar([&] {
+        handle = Cargar({BSTRToQString(pStProtocolo), BSTRToQString(pStSesion), BSTRToQString(pStServidor),
+                         BSTRToQString(pStUsuario), BSTRToQString(pStClave), BSTRToQString(pStEmpresa),
+                         BSTRToQString(pStCriterio), BSTRToQString(pStVersionFecha)});
+    });
+    if (!handle) Exportar([&] { handle = gFrmPrincipal ? gFrmPrincipal->Handle() : 0; });
+    return handle;
 }
 
 std::uintptr_t ZelLoadDllW(std::int32_t, const char16_t* pStProtocolo, const char16_t* pStSesion,
                            const char16_t* pStServidor, const char16_t* pStUsuario, const char16_t* pStClave,
                            const char16_t* pStEmpresa, const char16_t* pStCriterio,
                            const char16_t* pStVersionFecha) {
-    try {
-        return Cargar({WidePtrToQString(pStProtocolo), WidePtrToQString(pStSesion),
-                       WidePtrToQString(pStServidor), WidePtrToQString(pStUsuario),
-                       WidePtrToQString(pStClave), WidePtrToQString(pStEmpresa),
-                       WidePtrToQString(pStCriterio), WidePtrToQString(pStVersionFecha)});
-    } catch (...) {
-        return gFrmPrincipal ? gFrmPrincipal->Handle() : 0;
-    }
+    std::uintptr_t handle = 0;
+    Exportar([&] {
+        handle = Cargar({WidePtrToQString(pStProtocolo), WidePtrToQString(pStSesion),
+                         WidePtrToQString(pStServidor), WidePtrToQString(pStUsuario),
+                         WidePtrToQString(pStClave), WidePtrToQString(pStEmpresa),
+                         WidePtrToQString(pStCriterio), WidePtrToQString(pStVersionFecha)});
+    });
+    if (!handle) Exportar([&] { handle = gFrmPrincipal ? gFrmPrincipal->Handle() : 0; });
+    return handle;
 }
 
 void ZelUnLoadDll() {
-    try {
+    Exportar([] {
         if (FrmPelmar) {
             Paso([] { FrmPelmar->Close(); });
             FrmPelmar->Free();
@@ -167,29 +184,28 @@ void ZelUnLoadDll() {
             DtmPelmar = nullptr;
         }
         ClearModuleSession();
-    } catch (...) {
-    }
+    });
 }
 
 TfrmFormaMaestro* PFormCreate(std::uintptr_t) {
-    try {
+    TfrmFormaMaestro* creada = nullptr;
+    Exportar([&creada] {
         auto* form = new TfrmFormaMaestro(Application);
         form->AfterConstruction();
         frmFormaMaestro = form;
-        return form;
-    } catch (...) {
-        return nullptr;
-    }
+        creada = form;
+    });
+    return creada;
 }
 
 void getServerGuidNet(BSTR* pStValor) {
-    CopiarEn(pStValor, gStServerGUIDNet);
+    Exportar([pStValor] { CopiarEn(pStValor, gStServerGUIDNet); });
 }
 void getServerNameNet(BSTR* pStValor) {
-    CopiarEn(pStValor, gStServerNameNet);
+    Exportar([pStValor] { CopiarEn(pStValor, gStServerNameNet); });
 }
 void getServerPublicT(BSTR* pStValor) {
-    CopiarEn(pStValor, gStPublicKeyToken);
+    Exportar([pStValor] { CopiarEn(pStValor, gStPublicKeyToken); });
 }
 
 const char16_t* getServerGuidNetW(const char16_t** pStValor) {
@@ -203,19 +219,25 @@ const char16_t* getServerPublicTW(const char16_t** pStValor) {
 }
 
 void CambiarTamano(std::int32_t Alto, std::int32_t Ancho) {
-    if (gFrmPrincipal) gFrmPrincipal->CambiarTamano(Alto, Ancho);
+    Exportar([=] {
+        if (gFrmPrincipal) gFrmPrincipal->CambiarTamano(Alto, Ancho);
+    });
 }
 
 void CambiarTamanoW(const char16_t* Alto, const char16_t* Ancho) {
-    const TReferenciaContada alto(Alto);
-    const TReferenciaContada ancho(Ancho);
-    // Both texts are converted before any limit changes.
-    const int inAlto = StrToInt(alto.Texto());
-    const int inAncho = StrToInt(ancho.Texto());
-    CambiarTamano(inAlto, inAncho);
+    Exportar([=] {
+        const TReferenciaContada alto(Alto);
+        const TReferenciaContada ancho(Ancho);
+        // Both texts are converted before any limit changes.
+        const int inAlto = StrToInt(alto.Texto());
+        const int inAncho = StrToInt(ancho.Texto());
+        if (gFrmPrincipal) gFrmPrincipal->CambiarTamano(inAlto, inAncho);
+    });
 }
 
 void CambiarAltura(std::int32_t Alto) {
-    if (gFrmPrincipal) gFrmPrincipal->CambiarAltura(Alto);
+    Exportar([=] {
+        if (gFrmPrincipal) gFrmPrincipal->CambiarAltura(Alto);
+    });
 }
 }

@@ -21,6 +21,7 @@ class TfrmFormaMaestro;
 
 #define CPELMAR_EXPORT __attribute__((visibility("default")))
 
+// No export lets an exception reach its caller: a failure is shown by the module itself.
 extern "C" {
 
 /// Stores the session the host hands over, creates the module's data module and forms and returns
@@ -53,8 +54,8 @@ CPELMAR_EXPORT const char16_t* getServerPublicTW(const char16_t** pStValor);
 
 /// Size limits of the main form: maximum height Alto - 18, maximum width Ancho - 2.
 CPELMAR_EXPORT void CambiarTamano(std::int32_t Alto, std::int32_t Ancho);
-/// CambiarTamano with decimal texts as counted strings. A text that is not an integer raises
-/// EConvertError to the caller and changes no limit.
+/// CambiarTamano with decimal texts as counted strings. A text that is not an integer is reported
+/// in the module's error dialog and changes no limit.
 CPELMAR_EXPORT void CambiarTamanoW(const char16_t* Alto, const char16_t* Ancho);
 /// Maximum height Alto - 18; the width limit stays.
 CPELMAR_EXPORT void CambiarAltura(std::int32_t Alto);

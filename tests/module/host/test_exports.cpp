@@ -360,11 +360,15 @@ TEST_F(ExportsTest, CountedStringSizesKeepTheCallersReferences) {
     EXPECT_EQ(CountedStringRefCount(alto), 2);
     EXPECT_EQ(CountedStringRefCount(ancho.Ptr()), -1);
 
-    // Not a decimal integer: the conversion error reaches the caller and no limit changes.
+    // Not a decimal integer: the module shows the conversion error, nothing reaches the caller
+    // and no limit changes.
     for (const QString& bad : {QStringLiteral("8OO"), QString(), QStringLiteral("12.5")}) {
         SCOPED_TRACE(bad.toStdString());
         char16_t* malo = NewCountedString(bad);
-        EXPECT_THROW(CambiarTamanoW(ancho.Ptr(), malo), EConvertError);
+        shown.clear();
+        ExpectErrorDialog();
+        EXPECT_NO_THROW(CambiarTamanoW(ancho.Ptr(), malo));
+        EXPECT_EQ(shown, QStringList{QStringLiteral("'%1' is not a valid integer value").arg(bad)});
         EXPECT_EQ(CountedStringRefCount(malo), 1);
         CountedStringRelease(malo);
         EXPECT_EQ(FrmPelmar->MaxHeight(), 782);
