@@ -440,6 +440,8 @@ QVariant TfrxEngine::FieldValue(const QString& dataSet, const QString& field) {
     TField* f = ds->FindField(field);
     if (!f) throw EfrxReportError(QStringLiteral("Dataset '%1' has no field '%2'").arg(dataSet, field));
     if (f->IsNull()) return Null();
+    // A time of day is kept on the zero date; it prints as the time alone.
+    if (f->DataType() == TFieldType::ftTime) return f->AsDateTime().time();
     return f->AsVariant();
 }
 

@@ -140,6 +140,43 @@ TEST(ReportOutput, PdfKeepsTheTextsReadable) {
     EXPECT_THROW(sample.Report.Export(pdf), EfrxReportError);
 }
 
+// A time of day prints as a time, midnight too; a date with a time keeps both.
+TEST(ReportOutput, TimesOfDayPrintWithoutADate) {
+    TClientDataSet turnos;
+    turnos.FieldDefs().Add("NOM_TURN", TFieldType::ftString, 20);
+    turnos.FieldDefs().Add("HOR_ENTR", TFieldType::ftTime);
+    turnos.FieldDefs().Add("ACT_HORA", TFieldType::ftDateTime);
+    turnos.CreateDataSet();
+    turnos.AppendRecord({"Mañana", QTime(8, 30), QDateTime(QDate(2024, 5, 6), QTime(7, 15))});
+    turnos.AppendRecord({"Noche", QTime(0, 0), QDateTime(QDate(2024, 5, 7), QTime(0, 0))});
+    turnos.First();
+    TfrxDBDataset turnosRep;
+    turnosRep.SetUserName("Turnos");
+    turnosRep.SetDataSet(&turnos);
+    TfrxReport report;
+    report.AddDataSet(&turnosRep);
+    auto* page = new TfrxReportPage(&report);
+    page->SetName("Page1");
+    auto* band = AddBand<TfrxMasterData>(page, "MasterData1", 20, 20);
+    band->SetDataSet(&turnosRep);
+    AddMemo(band, "MemTurno", "[Turnos.\"NOM_TURN\"]: entra [Turnos.\"HOR_ENTR\"]", 0, 0, 250);
+    auto* campo = AddMemo(band, "MemHora", QString(), 260, 0, 100);
+    campo->SetDataSetName("Turnos");
+    campo->SetDataField("HOR_ENTR");
+    AddMemo(band, "MemCambio", "cambio [Turnos.\"ACT_HORA\"]", 380, 0, 200);
+    QTemporaryDir dir;
+    TfrxPDFExport pdf;
+    pdf.SetFileName(dir.filePath("turnos.pdf"));
+    report.Export(pdf);
+    const QString text = PdfText(pdf.FileName());
+    EXPECT_FALSE(text.contains("1899")) << text.toStdString();
+    for (const char* shown : {"Mañana: entra 08:30:00", "Noche: entra 00:00:00", "cambio 06/05/2024 07:15:00",
+                              "cambio 07/05/2024"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
+    EXPECT_EQ(text.count("08:30:00"), 2) << text.toStdString();
+    EXPECT_EQ(text.count("00:00:00"), 2) << text.toStdString();
+}
+
 TEST(ReportOutput, DocxIsAWordPackageWithPositionedTextsAndAPngPicture) {
     SampleReport sample;
     QTemporaryDir dir;

@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 #include <cstdint>
@@ -146,13 +148,28 @@ int main(int argc, char** argv) {
     Print("alto_refcount", CountedStringRefCount(alto));
     Print("ancho_refcount", CountedStringRefCount(ancho.Ptr()));
 
+    // A bad text: the module shows the error in its own dialog (answered here as a user would,
+    // by closing it) and nothing unwinds into the host.
     char16_t* malo = NewCountedString(QStringLiteral("80O"));
+    QString shown = QStringLiteral("none");
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            QStringList texts;
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                if (!label->text().isEmpty()) texts << label->text();
+            shown = texts.join(QStringLiteral(" | "));
+            dialog->close();
+        }
+    });
+    closer.start(20);
     try {
         cambiarTamanoW(malo, ancho.Ptr());
-        Print("convert_error", QStringLiteral("none"));
+        Print("convert_error", shown);
     } catch (const std::exception& e) {
-        Print("convert_error", QString::fromUtf8(e.what()));
+        Print("convert_error", QStringLiteral("escaped: ") + QString::fromUtf8(e.what()));
     }
+    closer.stop();
     Print("malo_refcount", CountedStringRefCount(malo));
     PrintLimits("after_error", form);
     CountedStringRelease(malo);
