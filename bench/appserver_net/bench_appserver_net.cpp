@@ -76,7 +76,7 @@ struct Fixture {
         AppServerOptions options;
         options.DatabaseUrl = url;
         Core = std::make_shared<AppServerCore>(options);
-        Server = std::make_unique<NetworkServer>(Core, NetworkServerOptions{2, {}, {}});
+        Server = std::make_unique<NetworkServer>(Core, NetworkServerOptions{});
         Server->Log = [](const QString&) {};
         const quint16 port = Server->Listen(QHostAddress::LocalHost, 0);
         Client = ConnectAppServer(QStringLiteral("127.0.0.1:%1").arg(port));

@@ -4,6 +4,7 @@
 #include "appserver/SessionStore.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,16 +30,28 @@ void FixLocalTimeZone() {
 
 }  // namespace
 
-AppServerCore::AppServerCore(AppServerOptions options) : FOptions(std::move(options)) {
+AppServerCore::AppServerCore(AppServerOptions options)
+    : FOptions(std::move(options)), FThrottle(FOptions.Throttle) {
     FixLocalTimeZone();
     if (FOptions.WorkerThreads < 1) FOptions.WorkerThreads = 1;
-    const std::unique_ptr<SqlBackend> db = OpenBackend();
-    EnsureServerSchema(*db);
-    PurgeExpiredSessions(*db);
+    {
+        const std::unique_ptr<SqlBackend> db = OpenBackend();
+        EnsureServerSchema(*db);
+        PurgeExpiredSessions(*db);
+    }
+    FPool = std::make_unique<SqlBackendPool>([this] { return OpenBackend(); }, FOptions.DatabasePoolSize,
+                                             FOptions.DatabaseWaitMs);
 }
 
 std::unique_ptr<SqlBackend> AppServerCore::OpenBackend() const {
-    return OpenSqlBackend(FOptions.DatabaseUrl);
+    return OpenSqlBackend(FOptions.DatabaseUrl, FOptions.Limits);
+}
+
+void AppServerCore::Log(const QString& line) const {
+    if (FLog)
+        FLog(line);
+    else
+        qInfo().noquote() << line;
 }
 
 QString AppServerCore::EngineCode() const {

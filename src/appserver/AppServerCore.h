@@ -1,12 +1,16 @@
 #pragma once
 // The application server without its transport: the database it serves, its settings and the
-// named remote functions. Shared by every connection; each connection opens its own backend.
+// named remote functions. Shared by every connection; calls borrow database connections from
+// its pool.
 
+#include "appserver/LoginThrottle.h"
 #include "appserver/RemoteFunctions.h"
 #include "appserver/SqlBackend.h"
+#include "appserver/SqlBackendPool.h"
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 struct AppServerOptions {
@@ -15,6 +19,10 @@ struct AppServerOptions {
     int WorkerThreads = 4; // reported to clients in the log-in reply
     bool OfferTls = false; // set by the network server when it has a certificate
     QString ServerName;    // shown to clients; the host name when empty
+    int DatabasePoolSize = 16;    // database connections shared by every client
+    int DatabaseWaitMs = 30000;   // how long a call waits for a free one
+    SqlLimits Limits;             // statement and lock timeouts
+    LoginThrottleOptions Throttle;
 };
 
 inline const QString kAppServerVersion = QStringLiteral("1.0.0");
@@ -28,8 +36,15 @@ public:
     const AppServerOptions& Options() const { return FOptions; }
     void SetOfferTls(bool offer) { FOptions.OfferTls = offer; }
 
-    /// A new connection to the database for one connection of a client.
+    /// A new connection to the database, outside the pool.
     std::unique_ptr<SqlBackend> OpenBackend() const;
+    SqlBackendPool& Pool() { return *FPool; }
+    LoginThrottle& Throttle() { return FThrottle; }
+
+    /// Where the server writes what an operator should know (failed log-ins, refused requests);
+    /// never a secret. Defaults to the program's log.
+    void Log(const QString& line) const;
+    void SetLog(std::function<void(const QString&)> log) { FLog = std::move(log); }
 
     RemoteFunctionRegistry& RemoteFunctions() { return FFunctions; }
     const RemoteFunctionRegistry& RemoteFunctions() const { return FFunctions; }
@@ -42,6 +57,9 @@ public:
 private:
     AppServerOptions FOptions;
     RemoteFunctionRegistry FFunctions;
+    std::unique_ptr<SqlBackendPool> FPool;
+    LoginThrottle FThrottle;
+    std::function<void(const QString&)> FLog;
 };
 
 /// Creates the server's own tables when the database lacks them.

@@ -73,7 +73,15 @@ int ProgramLogin(ServerConnection& c, QVariantList& args) {
     if (user.isEmpty()) return fail(QStringLiteral("No se indicó el usuario de conexión"));
     SqlBackend& db = c.Db();
     // The same answer for an unknown user and a wrong password.
-    if (!CheckUserPassword(db, user, password)) return fail(QStringLiteral("Usuario o clave inválidos"));
+    bool passwordOk = false;
+    try {
+        passwordOk = c.CheckPassword(user, password);
+    } catch (const EDatabaseError&) {
+        throw;
+    } catch (const Exception& e) {
+        return fail(e.Message());
+    }
+    if (!passwordOk) return fail(QStringLiteral("Usuario o clave inválidos"));
     const SqlResult programs =
         db.Execute(QStringLiteral("SELECT COD_PROG FROM GN_PROGR WHERE UPPER(COD_PROG) = :PST_COD_PROG"),
                    {Text("PST_COD_PROG", program.toUpper())});

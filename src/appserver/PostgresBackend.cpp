@@ -207,18 +207,39 @@ void PostgresBackend::ResultClearer::operator()(pg_result* r) const {
     PQclear(r);
 }
 
-PostgresBackend::PostgresBackend(const QString& url) {
+void PostgresBackend::CancelFreer::operator()(pg_cancel* c) const {
+    PQfreeCancel(c);
+}
+
+PostgresBackend::PostgresBackend(const QString& url, const SqlLimits& limits) : FLimits(limits) {
     // The session settings the value conversions rely on travel with the connection parameters,
     // so that a reconnection keeps them.
     const QByteArray address = url.toUtf8();
+    const QByteArray options =
+        "-c DateStyle=ISO,YMD -c standard_conforming_strings=on -c IntervalStyle=iso_8601 "
+        "-c statement_timeout=" +
+        QByteArray::number(qMax(0, limits.StatementTimeoutMs)) +
+        " -c lock_timeout=" + QByteArray::number(qMax(0, limits.LockTimeoutMs));
     const char* keywords[] = {"dbname", "client_encoding", "options", nullptr};
-    const char* values[] = {
-        address.constData(), "UTF8",
-        "-c DateStyle=ISO,YMD -c standard_conforming_strings=on -c IntervalStyle=iso_8601", nullptr};
+    const char* values[] = {address.constData(), "UTF8", options.constData(), nullptr};
     FConn.reset(PQconnectdbParams(keywords, values, 1));
     if (!FConn) throw EDatabaseError(QStringLiteral("out of memory"));
     if (PQstatus(FConn.get()) != CONNECTION_OK)
         throw EDatabaseError(QString::fromUtf8(PQerrorMessage(FConn.get())).trimmed());
+    RenewCancel();
+}
+
+void PostgresBackend::RenewCancel() {
+    std::lock_guard lock(FCancelLock);
+    FCancel.reset(PQgetCancel(FConn.get()));
+}
+
+void PostgresBackend::Interrupt() {
+    FInterrupted = true;
+    std::lock_guard lock(FCancelLock);
+    if (!FCancel) return;
+    char error[256];
+    PQcancel(FCancel.get(), error, int(sizeof error));
 }
 
 PostgresBackend::~PostgresBackend() = default;
@@ -227,7 +248,12 @@ PostgresBackend::ResultPtr PostgresBackend::Check(ResultPtr result, const QStrin
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
     QString message;
-    if (result) {
+    const QByteArray state = result ? QByteArray(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) : QByteArray();
+    if (state == "57014") {
+        message = FInterrupted.load() ? SqlCancelledMessage() : SqlTimeoutMessage(FLimits.StatementTimeoutMs);
+    } else if (state == "55P03") {
+        message = SqlLockTimeoutMessage(FLimits.LockTimeoutMs);
+    } else if (result) {
         message = QString::fromUtf8(PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY));
         if (const char* detail = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_DETAIL))
             message += u'\n' + QString::fromUtf8(detail);
@@ -244,11 +270,13 @@ void PostgresBackend::SimpleCommand(const char* command) {
 PostgresBackend::ResultPtr PostgresBackend::Run(const QString& sql, const QList<TParamValue>& params) {
     // A connection lost meanwhile (server restart) is re-established once; its prepared
     // statements are gone with it.
+    if (FInterrupted.load()) throw EDatabaseError(SqlCancelledMessage());
     if (PQstatus(FConn.get()) != CONNECTION_OK) {
         PQreset(FConn.get());
         FPrepared.clear();
         if (PQstatus(FConn.get()) != CONNECTION_OK)
             throw EDatabaseError(QString::fromUtf8(PQerrorMessage(FConn.get())).trimmed());
+        RenewCancel();
     }
 
     // The parameter names in placeholder order, and each one's value.

@@ -5,15 +5,19 @@
 #include "appserver/SqlBackend.h"
 
 #include <QHash>
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 struct pg_conn;
 struct pg_result;
+struct pg_cancel;
 
 class PostgresBackend final : public SqlBackend {
 public:
     /// Connects with a libpq connection URI ("postgresql://user@host:port/database").
-    explicit PostgresBackend(const QString& url);
+    /// The limits travel as the connection's statement_timeout and lock_timeout.
+    PostgresBackend(const QString& url, const SqlLimits& limits = {});
     ~PostgresBackend() override;
 
     QString EngineName() const override { return QStringLiteral("PostgreSQL"); }
@@ -25,6 +29,7 @@ public:
     bool InTransaction() const override;
     QStringList PrimaryKey(const QString& table) override;
     QList<TFieldDesc> TableColumns(const QString& table) override;
+    void Interrupt() override;
 
 private:
     struct ConnCloser {
@@ -33,6 +38,10 @@ private:
     struct ResultClearer {
         void operator()(pg_result* r) const;
     };
+    struct CancelFreer {
+        void operator()(pg_cancel* c) const;
+    };
+    void RenewCancel();
     using ResultPtr = std::unique_ptr<pg_result, ResultClearer>;
 
     /// A column of a table, as the catalogs declare it.
@@ -53,6 +62,10 @@ private:
     const CatalogTable& Table(unsigned int oid);
 
     std::unique_ptr<pg_conn, ConnCloser> FConn;
+    SqlLimits FLimits;
+    std::mutex FCancelLock; // the cancel handle is used from the thread that interrupts
+    std::unique_ptr<pg_cancel, CancelFreer> FCancel;
+    std::atomic<bool> FInterrupted{false};
     struct Prepared {
         QByteArray Name;
         QStringList ParamNames;

@@ -12,6 +12,14 @@ namespace {
 // The expiry of a session in use is moved on at most this often, not written at every call.
 constexpr int kSessionExtendSeconds = 30;
 
+/// A user name as the log may show it: printable, short.
+QString LoggedName(const QString& name) {
+    QString out;
+    for (const QChar c : name.left(40))
+        out += c.isPrint() ? c : u'?';
+    return out;
+}
+
 QCborMap ErrorReply(const QString& message, const QString& className) {
     return QCborMap{{WireKey::Ok, false},
                     {WireKey::Error, message},
@@ -21,13 +29,56 @@ QCborMap ErrorReply(const QString& message, const QString& className) {
 } // namespace
 
 ServerConnection::ServerConnection(AppServerCore& core, QString peer, bool privateChannel)
-    : FCore(core), FPeer(std::move(peer)), FPrivate(privateChannel) {}
+    : FCore(core), FPeer(std::move(peer)), FPrivate(privateChannel) {
+    const qsizetype colon = FPeer.lastIndexOf(u':');
+    FAddress = colon > 0 ? FPeer.left(colon) : FPeer;
+}
 
 ServerConnection::~ServerConnection() = default;
 
 SqlBackend& ServerConnection::Db() {
-    if (!FDb) FDb = FCore.OpenBackend();
-    return *FDb;
+    {
+        std::lock_guard lock(FLeaseLock);
+        if (FCancelled) throw EDatabaseError(SqlCancelledMessage());
+        if (FLease) return *FLease;
+    }
+    SqlBackendPool::Lease lease = FCore.Pool().Acquire(); // may wait: not under the lock
+    std::lock_guard lock(FLeaseLock);
+    if (FCancelled) throw EDatabaseError(SqlCancelledMessage());
+    FLease = std::move(lease);
+    return *FLease;
+}
+
+void ServerConnection::Cancel() {
+    std::lock_guard lock(FLeaseLock);
+    FCancelled = true;
+    FLease.Interrupt();
+}
+
+void ServerConnection::EndRequest() {
+    SqlBackendPool::Lease lease;
+    {
+        std::lock_guard lock(FLeaseLock);
+        lease = std::move(FLease);
+    }
+    // Given back (its transaction rolled back) outside the lock.
+}
+
+bool ServerConnection::CheckPassword(const QString& user, const QString& password) {
+    LoginThrottle& throttle = FCore.Throttle();
+    const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODate);
+    if (throttle.WaitSeconds(user, FAddress) > 0) {
+        FCore.Log(QStringLiteral("ingreso rechazado por intentos fallidos: usuario %1, dirección %2, %3")
+                      .arg(LoggedName(user), FAddress, stamp));
+        throw Exception(LoginThrottledMessage());
+    }
+    if (CheckUserPassword(Db(), user, password)) {
+        throttle.Succeeded(user);
+        return true;
+    }
+    throttle.Failed(user, FAddress);
+    FCore.Log(QStringLiteral("ingreso fallido: usuario %1, dirección %2, %3").arg(LoggedName(user), FAddress, stamp));
+    return false;
 }
 
 void ServerConnection::Adopt(const SessionRecord& session) {
@@ -91,12 +142,29 @@ ServerConnection::Outcome ServerConnection::Handle(const QCborMap& request) {
     if (!FGreeted && opName != WireOp::Hello)
         throw EProtocolViolation(QStringLiteral("request before the hello"));
 
+    struct RequestEnd {
+        ServerConnection* C;
+        ~RequestEnd() { C->EndRequest(); }
+    } requestEnd{this};
+    const bool authenticated = Authenticated();
     Outcome outcome;
     try {
         outcome.Reply = Serve(opName, request, outcome.StartTls);
         outcome.Reply.insert(WireKey::Ok, true);
     } catch (const EProtocolViolation&) {
         throw;
+    } catch (const EDatabaseError& e) {
+        // Who has not logged in learns nothing about the database (its host, port, tables).
+        if (authenticated) {
+            outcome.Reply = ErrorReply(e.Message(), e.ClassName());
+        } else {
+            FCore.Log(QStringLiteral("error de la base de datos antes del ingreso de %1: %2").arg(FPeer, e.Message()));
+            outcome.Reply = ErrorReply(
+                QStringLiteral("El servidor de aplicaciones no puede atender el ingreso en este momento; "
+                               "intente más tarde"),
+                QStringLiteral("Exception"));
+        }
+        outcome.StartTls = false;
     } catch (const Exception& e) {
         outcome.Reply = ErrorReply(e.Message(), e.ClassName());
         outcome.StartTls = false;
@@ -154,7 +222,7 @@ QCborMap ServerConnection::Serve(const QString& op, const QCborMap& request, boo
 
     if (op == WireOp::LogIn) {
         const QString user = text(WireKey::User).trimmed().toUpper();
-        if (user.isEmpty() || !CheckUserPassword(Db(), user, text(WireKey::Password)))
+        if (user.isEmpty() || !CheckPassword(user, text(WireKey::Password)))
             throw Exception(QStringLiteral("Usuario o clave inválidos"));
         Drop();
         if (!IsUserActive(Db(), user)) throw Exception(InactiveUserMessage(user));

@@ -1,7 +1,8 @@
 #pragma once
 // One client's conversation with the server: the hello, the log-in that authenticates it, and
 // the requests it may send afterwards. Transport-neutral: the network server and the in-process
-// transport both feed it request maps. Used by one thread at a time.
+// transport both feed it request maps. Used by one thread at a time, except Cancel(). A request
+// borrows a database connection from the server's pool for its own duration only.
 
 #include "appserver/AppServerCore.h"
 #include "appserver/SessionStore.h"
@@ -10,6 +11,7 @@
 #include <QCborMap>
 #include <QDateTime>
 #include <memory>
+#include <mutex>
 
 /// A request that breaks the protocol; the connection is closed.
 TESMAR_DECLARE_EXCEPTION(EProtocolViolation, Exception)
@@ -32,10 +34,17 @@ public:
     QByteArray HandlePayload(const QByteArray& payload, bool* startTls = nullptr);
 
     void SetPrivateChannel(bool value) { FPrivate = value; }
+    /// Cancels the request being served (its client went away); callable from any thread.
+    /// Every later request fails.
+    void Cancel();
 
     // Context of the dispatch methods and remote functions.
     AppServerCore& Core() { return FCore; }
+    /// The database connection of the request being served.
     SqlBackend& Db();
+    /// Checks a log-in password, throttled per user and per address; failures are logged.
+    /// Throws Exception while the user or the address must wait.
+    bool CheckPassword(const QString& user, const QString& password);
     bool Authenticated() const { return !FSession.Id.isEmpty(); }
     const SessionRecord& Session() const { return FSession; }
     const QString& Peer() const { return FPeer; }
@@ -59,12 +68,16 @@ public:
 
 private:
     QCborMap Serve(const QString& op, const QCborMap& request, bool& startTls);
+    void EndRequest();
 
     AppServerCore& FCore;
     QString FPeer;
+    QString FAddress; // the peer without its port
     bool FPrivate;
     bool FGreeted = false;
-    std::unique_ptr<SqlBackend> FDb;
+    std::mutex FLeaseLock; // Cancel() comes from another thread
+    SqlBackendPool::Lease FLease;
+    bool FCancelled = false;
     SessionRecord FSession;
     SessionRights FRights;
     QDateTime FSessionExtended;

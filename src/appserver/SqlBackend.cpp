@@ -6,13 +6,27 @@
 
 #include <QDateTime>
 
-std::unique_ptr<SqlBackend> OpenSqlBackend(const QString& url) {
+std::unique_ptr<SqlBackend> OpenSqlBackend(const QString& url, const SqlLimits& limits) {
     if (url.startsWith(QStringLiteral("sqlite:"), Qt::CaseInsensitive))
-        return std::make_unique<SqliteBackend>(url.mid(7));
+        return std::make_unique<SqliteBackend>(url.mid(7), limits);
     if (url.startsWith(QStringLiteral("postgresql:"), Qt::CaseInsensitive) ||
         url.startsWith(QStringLiteral("postgres:"), Qt::CaseInsensitive))
-        return std::make_unique<PostgresBackend>(url);
+        return std::make_unique<PostgresBackend>(url, limits);
     throw EDatabaseError(QStringLiteral("Unknown database address: %1").arg(url.section(u':', 0, 0)));
+}
+
+QString SqlTimeoutMessage(int timeoutMs) {
+    return QStringLiteral("La sentencia excedió el tiempo máximo de %1 segundos y fue cancelada")
+        .arg(timeoutMs / 1000.0, 0, 'f', 1);
+}
+
+QString SqlCancelledMessage() {
+    return QStringLiteral("La sentencia fue cancelada");
+}
+
+QString SqlLockTimeoutMessage(int timeoutMs) {
+    return QStringLiteral("Los datos están bloqueados por otro usuario; se esperó %1 segundos")
+        .arg(timeoutMs / 1000.0, 0, 'f', 1);
 }
 
 namespace {

@@ -28,6 +28,12 @@ struct SqlResult {
     qint64 RowsAffected = 0;        // INSERT/UPDATE/DELETE
 };
 
+/// Bounds of every statement of one connection.
+struct SqlLimits {
+    int StatementTimeoutMs = 60000; // 0: unbounded
+    int LockTimeoutMs = 10000;      // waiting for a lock another connection holds
+};
+
 class SqlBackend {
 public:
     virtual ~SqlBackend() = default;
@@ -55,10 +61,19 @@ public:
     /// The table's columns in table order (names upper case, declared types, Required for NOT
     /// NULL, InKey for primary-key columns); empty when there is no such table.
     virtual QList<TFieldDesc> TableColumns(const QString& table) = 0;
+
+    /// Cancels the statement running now; callable from any thread while another uses the
+    /// connection. The statement fails with EDatabaseError.
+    virtual void Interrupt() = 0;
 };
 
 /// Opens "sqlite:PATH" or "postgresql://..." (any libpq connection URI). Throws EDatabaseError.
-std::unique_ptr<SqlBackend> OpenSqlBackend(const QString& url);
+std::unique_ptr<SqlBackend> OpenSqlBackend(const QString& url, const SqlLimits& limits = {});
+
+/// Messages of a statement cut short.
+QString SqlTimeoutMessage(int timeoutMs);
+QString SqlCancelledMessage();
+QString SqlLockTimeoutMessage(int timeoutMs);
 
 /// Dates as the backends write them: "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss", with ".zzz" when the
 /// time has milliseconds.

@@ -39,7 +39,7 @@ void SqliteBackend::StmtFinalizer::operator()(sqlite3_stmt* stmt) const {
     sqlite3_finalize(stmt);
 }
 
-SqliteBackend::SqliteBackend(const QString& path) {
+SqliteBackend::SqliteBackend(const QString& path, const SqlLimits& limits) : FLimits(limits) {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -47,7 +47,9 @@ SqliteBackend::SqliteBackend(const QString& path) {
     if (rc != SQLITE_OK)
         throw EDatabaseError(raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("out of memory"));
     sqlite3_extended_result_codes(raw, 1);
-    sqlite3_busy_timeout(raw, 10000);
+    sqlite3_busy_timeout(raw, qMax(0, FLimits.LockTimeoutMs));
+    // Checked every few thousand steps of the engine: a statement past its time is interrupted.
+    sqlite3_progress_handler(raw, 4000, &SqliteBackend::OnProgress, this);
     static int upperTag = 1;
     for (const char* name : {"UPPER", "LOWER"}) {
         const bool upper = qstrcmp(name, "UPPER") == 0;
@@ -66,8 +68,29 @@ SqliteBackend::~SqliteBackend() {
     FStatements.clear(); // statements before the connection
 }
 
+int SqliteBackend::OnProgress(void* self) {
+    auto* backend = static_cast<SqliteBackend*>(self);
+    if (backend->FInterrupted.load()) return 1;
+    if (backend->FDeadline.time_since_epoch().count() != 0 &&
+        std::chrono::steady_clock::now() > backend->FDeadline) {
+        backend->FTimedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+void SqliteBackend::Interrupt() {
+    FInterrupted = true;
+    sqlite3_interrupt(FDb.get());
+}
+
 void SqliteBackend::Fail(const QString& context) const {
+    const int code = sqlite3_errcode(FDb.get()) & 0xff;
     QString message = QString::fromUtf8(sqlite3_errmsg(FDb.get()));
+    if (code == SQLITE_INTERRUPT)
+        message = FTimedOut ? SqlTimeoutMessage(FLimits.StatementTimeoutMs) : SqlCancelledMessage();
+    else if (code == SQLITE_BUSY)
+        message = SqlLockTimeoutMessage(FLimits.LockTimeoutMs);
     if (!context.isEmpty()) message = context + QStringLiteral(": ") + message;
     throw EDatabaseError(message);
 }
@@ -260,6 +283,15 @@ void SqliteBackend::Bind(Statement& st, const QList<TParamValue>& params) {
 }
 
 SqlResult SqliteBackend::Execute(const QString& sql, const QList<TParamValue>& params) {
+    FTimedOut = false;
+    FDeadline = FLimits.StatementTimeoutMs > 0
+                    ? std::chrono::steady_clock::now() + std::chrono::milliseconds(FLimits.StatementTimeoutMs)
+                    : std::chrono::steady_clock::time_point{};
+    struct DeadlineEnd {
+        SqliteBackend* B;
+        ~DeadlineEnd() { B->FDeadline = {}; }
+    } deadlineEnd{this};
+    if (FInterrupted.load()) throw EDatabaseError(SqlCancelledMessage());
     Statement& st = Prepare(sql);
     sqlite3_stmt* s = st.Stmt.get();
     struct Resetter {

@@ -11,6 +11,8 @@
 #include "appserver/SqlText.h"
 
 #include <QHash>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -20,7 +22,7 @@ struct sqlite3_stmt;
 class SqliteBackend final : public SqlBackend {
 public:
     /// Opens (and creates when missing) the database file. Throws EDatabaseError.
-    explicit SqliteBackend(const QString& path);
+    explicit SqliteBackend(const QString& path, const SqlLimits& limits = {});
     ~SqliteBackend() override;
 
     QString EngineName() const override { return QStringLiteral("SQLite"); }
@@ -32,6 +34,7 @@ public:
     bool InTransaction() const override;
     QStringList PrimaryKey(const QString& table) override;
     QList<TFieldDesc> TableColumns(const QString& table) override;
+    void Interrupt() override;
 
 private:
     struct DbCloser {
@@ -58,8 +61,14 @@ private:
     Statement& Prepare(const QString& sql);
     void Bind(Statement& st, const QList<TParamValue>& params);
     [[noreturn]] void Fail(const QString& context = QString()) const;
+    static int OnProgress(void* self);
 
     std::unique_ptr<sqlite3, DbCloser> FDb;
     QHash<QString, std::shared_ptr<Statement>> FStatements;
     bool FSchemaChanged = false;
+    SqlLimits FLimits;
+    // The statement running now must end by then (time_since_epoch 0: no bound).
+    std::chrono::steady_clock::time_point FDeadline{};
+    bool FTimedOut = false;
+    std::atomic<bool> FInterrupted{false};
 };

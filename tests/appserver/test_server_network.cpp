@@ -77,17 +77,33 @@ std::unique_ptr<TRemoteAppServer> LoggedIn(const QString& name, const TConnectOp
     return server;
 }
 
-/// True when the server closes the raw connection within a few seconds.
-bool ClosedByServer(QTcpSocket& socket) {
-    if (socket.state() == QAbstractSocket::UnconnectedState) return true;
+/// True when the server closes the raw connection within a few seconds; received gets what it
+/// sent before.
+bool ClosedByServer(QTcpSocket& socket, QByteArray* received = nullptr) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 5000) {
         socket.waitForReadyRead(100);
-        socket.readAll();
+        const QByteArray bytes = socket.readAll();
+        if (received) received->append(bytes);
         if (socket.state() == QAbstractSocket::UnconnectedState) return true;
     }
     return false;
+}
+
+/// The reason of the error frame a server sent before closing, empty when there was none.
+QString ClosingReason(const QByteArray& received) {
+    TFrameReader reader;
+    reader.Append(received);
+    QString reason;
+    try {
+        while (std::optional<QByteArray> payload = reader.Next()) {
+            const QCborMap message = DecodeFramePayload(*payload);
+            if (IsConnectionError(message)) reason = message.value(QStringLiteral("error")).toString();
+        }
+    } catch (const Exception&) {
+    }
+    return reason;
 }
 
 QByteArray HelloFrame() {
@@ -172,14 +188,17 @@ TEST(ServerNetworkFrames, BadFramesCloseOnlyThatConnection) {
         {"request without id", HelloFrame() + EncodeFrame(QCborMap{{QStringLiteral("op"), WireOp::Call}})},
     };
     for (const auto& b : bad) {
-        const qsizetype linesBefore = running.Log().filter(QStringLiteral("trama rechazada")).size();
+        const qsizetype linesBefore = running.Log().filter(QStringLiteral("Solicitud inválida")).size();
         QTcpSocket raw;
         raw.connectToHost(QHostAddress::LocalHost, running.Port);
         ASSERT_TRUE(raw.waitForConnected(3000)) << b.Label;
         raw.write(b.Bytes);
         raw.waitForBytesWritten(3000);
-        EXPECT_TRUE(ClosedByServer(raw)) << b.Label;
-        EXPECT_EQ(running.Log().filter(QStringLiteral("trama rechazada")).size(), linesBefore + 1) << b.Label;
+        QByteArray received;
+        EXPECT_TRUE(ClosedByServer(raw, &received)) << b.Label;
+        // The client hears why before the close.
+        EXPECT_TRUE(ClosingReason(received).startsWith(QStringLiteral("Solicitud inválida"))) << b.Label;
+        EXPECT_EQ(running.Log().filter(QStringLiteral("Solicitud inválida")).size(), linesBefore + 1) << b.Label;
         // The other client is served as before.
         QVariantList none;
         EXPECT_EQ(good->Call(QStringLiteral("BuscarFechaServidor"), none).typeId(), QMetaType::QDateTime)
@@ -284,9 +303,10 @@ TEST_F(ServerTls, EncryptsWhenOfferedAndRefusesClearText) {
     TConnectOptions require;
     require.Tls = TTlsMode::Require;
     EXPECT_THROW(ConnectAppServer(clearServer.Name(), require), Exception);
-    EXPECT_THROW(NetworkServer(clearServer.Core,
-                               NetworkServerOptions{1, FDir.filePath(QStringLiteral("missing.pem")), FKey}),
-                 Exception);
+    NetworkServerOptions missing;
+    missing.CertificateFile = FDir.filePath(QStringLiteral("missing.pem"));
+    missing.PrivateKeyFile = FKey;
+    EXPECT_THROW(NetworkServer(clearServer.Core, missing), Exception);
 }
 
 TYPED_TEST(ServerNetwork, GenerarRMTNeverRepeatsAcrossClientsAndInstances) {
@@ -327,7 +347,7 @@ TYPED_TEST(ServerNetwork, ConcurrentEditsAreAppliedOrReported) {
         std::unique_ptr<SqlBackend> db = OpenSqlBackend(this->FUrl);
         db->Execute(QStringLiteral("UPDATE SO_UBIFI SET CAS_CONT = 0"));
     }
-    RunningServer running(this->FUrl, NetworkServerOptions{4, {}, {}});
+    RunningServer running(this->FUrl);
     constexpr int kClients = 16;
     const QString sql = QStringLiteral(
         "SELECT COD_EMPR, RMT_UBIF, CAS_CONT FROM SO_UBIFI WHERE COD_EMPR = 1 ORDER BY RMT_UBIF");

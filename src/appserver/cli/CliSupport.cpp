@@ -175,8 +175,11 @@ int InitDb(const CliOptions& options, FILE* out) {
 std::unique_ptr<TRemoteAppServer> Connect(const CliOptions& options) {
     if (options.User.trimmed().isEmpty()) throw Exception(QStringLiteral("Falta --user"));
     std::unique_ptr<TRemoteAppServer> server;
+    // Asked before connecting: the server gives a connection only so long to log in.
+    const QString password = ReadPassword();
     if (!options.Server.isEmpty()) {
         TConnectOptions connect;
+        if (options.RequireTls) connect.Tls = TTlsMode::Require;
         if (!options.CaFile.isEmpty()) {
             connect.CaCertificates = QSslCertificate::fromPath(options.CaFile);
             if (connect.CaCertificates.isEmpty())
@@ -191,7 +194,6 @@ std::unique_ptr<TRemoteAppServer> Connect(const CliOptions& options) {
     } else {
         throw Exception(QStringLiteral("Indique --server HOST:PUERTO o --db URL"));
     }
-    const QString password = ReadPassword();
     const QString session = server->LogIn(options.User, password);
     if (!options.Program.trimmed().isEmpty()) {
         QVariantList args{QVariantList{session, options.User.trimmed().toUpper(), password, QStringLiteral("C"), 0,

@@ -11,7 +11,8 @@ struct CliOptions {
     QStringList Arguments;     // after the command
     QString DatabaseUrl;       // --db: in-process server on this database (init-db: the target)
     QString Server;            // --server host:port
-    QString CaFile;            // --tls-ca
+    QString CaFile;            // --tls-ca (TLS from the first byte then)
+    bool RequireTls = false;   // --tls-require
     QString User;              // --user
     QString Program;           // --program: the program log-in that data changes need
     int Employees = 300;       // init-db

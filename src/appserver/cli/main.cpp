@@ -1,8 +1,8 @@
 // tesmar-cli: the operator's tool.
 //   init-db --db URL [--employees N] [--admin-password-file F]
-//   [--server HOST:PORT [--tls-ca F] | --db URL] --user U [--program P] call METHOD [ARG...]
-//   [--server HOST:PORT [--tls-ca F] | --db URL] --user U query "SQL"
-//   [--server HOST:PORT [--tls-ca F] | --db URL] --user U save-xml "SQL" FILE
+//   [--server HOST:PORT [--tls-ca F] [--tls-require] | --db URL] --user U [--program P] call METHOD [ARG...]
+//   [--server HOST:PORT [--tls-ca F] [--tls-require] | --db URL] --user U query "SQL"
+//   [--server HOST:PORT [--tls-ca F] [--tls-require] | --db URL] --user U save-xml "SQL" FILE
 // The password comes from TESMAR_PASSWORD or from a prompt without echo, never from the command
 // line, where other users of the machine could read it.
 
@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("tls-ca"),
                       QStringLiteral("Certificado PEM en que confiar para el servidor"),
                       QStringLiteral("file")});
+    parser.addOption({QStringLiteral("tls-require"),
+                      QStringLiteral("Cifrar desde el primer byte aunque no se indique --tls-ca")});
     parser.addOption({QStringLiteral("user"), QStringLiteral("Usuario"), QStringLiteral("code")});
     parser.addOption({QStringLiteral("program"),
                       QStringLiteral("Programa con cuyos permisos trabajar (p. ej. ZPelmar)"),
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
     options.DatabaseUrl = parser.value(QStringLiteral("db"));
     options.Server = parser.value(QStringLiteral("server"));
     options.CaFile = parser.value(QStringLiteral("tls-ca"));
+    options.RequireTls = parser.isSet(QStringLiteral("tls-require"));
     options.User = parser.value(QStringLiteral("user"));
     options.Program = parser.value(QStringLiteral("program"));
     options.Employees = parser.value(QStringLiteral("employees")).toInt();

@@ -1,6 +1,8 @@
 #include "platform/connection/TDCOMConnection.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SuitePaths.h"
+#include "platform/rtl/TIniFile.h"
 
 #include <QMutex>
 
@@ -9,6 +11,24 @@ namespace {
 QMutex gHooksLock;
 TDCOMConnection::TLoginDialogProc gLoginDialog;
 TDCOMConnection::TEmbeddedServerStarter gEmbeddedStarter;
+
+/// The suite's TLS settings for connections to a server ("<root>/Version/servidor.ini", section
+/// "TLS": "Autoridad" the PEM file of the authority that signed the server's certificate,
+/// "Exigir" S to refuse a server that does not encrypt). Either one makes the connection encrypt
+/// from its first byte. A named file without certificates is an error, never a clear connection.
+void ApplySuiteTlsSettings(TConnectOptions& options) {
+    if (options.Tls != TTlsMode::Auto || !options.CaCertificates.isEmpty()) return;
+    TIniFile ini(IncludeTrailingPathDelimiter(TesmarRoot()) + QStringLiteral("Version/servidor.ini"));
+    const QString authority = ini.ReadString(QStringLiteral("TLS"), QStringLiteral("Autoridad"), QString()).trimmed();
+    if (!authority.isEmpty()) {
+        options.CaCertificates = QSslCertificate::fromPath(authority);
+        if (options.CaCertificates.isEmpty())
+            throw Exception(QStringLiteral("No hay certificados en %1").arg(authority));
+    }
+    if (ini.ReadString(QStringLiteral("TLS"), QStringLiteral("Exigir"), QStringLiteral("N")).trimmed().toUpper() ==
+        QStringLiteral("S"))
+        options.Tls = TTlsMode::Require;
+}
 
 } // namespace
 
@@ -71,6 +91,7 @@ void TDCOMConnection::DoConnect() {
         if (starter) starter();
     }
     TConnectOptions options = FOptions;
+    if (!FComputerName.trimmed().isEmpty()) ApplySuiteTlsSettings(options);
     options.ServerClassId = FServerGUID;
     options.ServerProgId = FServerName;
     FServer = ConnectAppServer(FComputerName, options);

@@ -27,11 +27,9 @@ TRemoteAppServer::TRemoteAppServer(std::unique_ptr<TTransport> transport, const 
     FServerVersion = hello.value(WireKey::Server).toString();
     const bool offered = hello.value(WireKey::Tls).toBool();
     auto* socket = dynamic_cast<TSocketTransport*>(FTransport.get());
-    if (!socket) return;
-    if (FOptions.Tls == TTlsMode::Require && !offered)
-        throw Exception(QStringLiteral("El servidor de aplicaciones %1 no ofrece conexión segura (TLS)")
-                            .arg(Description()));
-    if (offered && FOptions.Tls != TTlsMode::Off) {
+    // Encrypted from the first byte: the hello, whatever it says, changes nothing.
+    if (!socket || socket->IsPrivate()) return;
+    if (offered && FOptions.Tls == TTlsMode::Auto) {
         Request(QCborMap{{WireKey::Op, WireOp::StartTls}});
         socket->StartTls(FOptions.CaCertificates, FOptions.TimeoutMs);
     }
@@ -138,6 +136,10 @@ std::unique_ptr<TRemoteAppServer> ConnectAppServer(const QString& computerName,
         if (!ok || port == 0)
             throw Exception(QStringLiteral("Puerto inválido en el nombre de servidor: %1").arg(name));
     }
-    return std::make_unique<TRemoteAppServer>(
-        std::make_unique<TSocketTransport>(host, port, options.TimeoutMs), options);
+    auto transport = std::make_unique<TSocketTransport>(host, port, options.TimeoutMs);
+    // Once TLS is demanded, credentials never travel in the clear: the channel is encrypted
+    // before the first byte of the protocol, so no peer in between can talk the client out of it.
+    if (options.Tls == TTlsMode::Require || (options.Tls == TTlsMode::Auto && !options.CaCertificates.isEmpty()))
+        transport->StartTls(options.CaCertificates, options.TimeoutMs);
+    return std::make_unique<TRemoteAppServer>(std::move(transport), options);
 }

@@ -13,8 +13,8 @@
 constexpr quint16 kDefaultAppServerPort = 7210;
 
 enum class TTlsMode {
-    Auto,    // encrypt when the server offers it
-    Require, // refuse a server that does not offer it
+    Auto,    // encrypt when the server offers it; with CaCertificates given, as Require
+    Require, // TLS from the first byte: nothing travels in the clear, whatever the peer says
     Off      // never encrypt (a server that requires TLS then refuses the log-in)
 };
 
@@ -23,7 +23,7 @@ struct TConnectOptions {
     int TimeoutMs = 30000;
     TTlsMode Tls = TTlsMode::Auto;
     /// Certificates trusted for the server besides the system's (a private authority, or the
-    /// server's own self-signed certificate).
+    /// server's own self-signed certificate). Given them, the client requires TLS.
     QList<QSslCertificate> CaCertificates;
     /// The server object asked for in the hello; blank for the module's own.
     QString ServerClassId;

@@ -76,6 +76,26 @@ bool TSocketTransport::Wait(const std::function<bool(int ms)>& step, const QDead
     }
 }
 
+void TSocketTransport::NotAnAppServer() {
+    FSocket->abort();
+    const qsizetype lineEnd = FFirstBytes.indexOf('\n');
+    QString glimpse;
+    for (const char c : FFirstBytes.left(lineEnd < 0 ? 40 : lineEnd)) {
+        if (c < 0x20 || c > 0x7e) break;
+        glimpse += QLatin1Char(c);
+    }
+    glimpse = glimpse.trimmed();
+    if (FFirstBytes.isEmpty())
+        throw Exception(QStringLiteral("%1 cerró la conexión sin responder; no parece un servidor de "
+                                       "aplicaciones Tesmar")
+                            .arg(Description()));
+    if (glimpse.size() >= 4)
+        throw Exception(QStringLiteral("%1 no es un servidor de aplicaciones Tesmar: respondió \"%2\"")
+                            .arg(Description(), glimpse));
+    throw Exception(QStringLiteral("%1 no es un servidor de aplicaciones Tesmar: responde otro protocolo")
+                        .arg(Description()));
+}
+
 void TSocketTransport::Lost(const QString& reason) {
     FSocket->abort();
     throw EConnectionLost(QStringLiteral("Se perdió la conexión con el servidor de aplicaciones %1: %2")
@@ -92,7 +112,7 @@ QCborMap TSocketTransport::RoundTrip(const QCborMap& request, int timeoutMs) {
     } free{FBusy};
     if (FSocket->state() != QAbstractSocket::ConnectedState) Lost(QStringLiteral("la conexión está cerrada"));
     const QDeadlineTimer deadline(timeoutMs);
-    const qint64 id = request.value(QStringLiteral("id")).toInteger();
+    const qint64 id = request.value(WireKey::Id).toInteger();
 
     FSocket->write(EncodeFrame(request));
     try {
@@ -112,10 +132,20 @@ QCborMap TSocketTransport::RoundTrip(const QCborMap& request, int timeoutMs) {
         try {
             while (std::optional<QByteArray> payload = FReader.Next()) {
                 QCborMap reply = DecodeFramePayload(*payload);
+                if (!FAnswered) {
+                    FAnswered = true;
+                    FReader.SetMaxFrameSize(kMaxFrameSize);
+                }
+                if (IsConnectionError(reply)) {
+                    FSocket->abort();
+                    throw EConnectionLost(QStringLiteral("El servidor de aplicaciones %1 cerró la conexión: %2")
+                                              .arg(Description(), reply.value(WireKey::Error).toString()));
+                }
                 // A reply to an earlier request that timed out or was cancelled is stale: skip it.
-                if (reply.value(QStringLiteral("id")).toInteger() == id) return reply;
+                if (reply.value(WireKey::Id).toInteger() == id) return reply;
             }
         } catch (const EConvertError& e) {
+            if (!FAnswered) NotAnAppServer();
             Lost(e.Message());
         }
         if (deadline.hasExpired())
@@ -124,10 +154,15 @@ QCborMap TSocketTransport::RoundTrip(const QCborMap& request, int timeoutMs) {
                                 .arg(timeoutMs / 1000.0, 0, 'f', 1));
         if (FSocket->bytesAvailable() == 0 &&
             !Wait([this](int ms) { return FSocket->waitForReadyRead(ms); }, deadline)) {
-            if (FSocket->state() != QAbstractSocket::ConnectedState) Lost(FSocket->errorString());
+            if (FSocket->state() != QAbstractSocket::ConnectedState) {
+                if (!FAnswered) NotAnAppServer();
+                Lost(FSocket->errorString());
+            }
             continue;
         }
-        FReader.Append(FSocket->readAll());
+        const QByteArray bytes = FSocket->readAll();
+        if (FFirstBytes.size() < 64) FFirstBytes += bytes.left(64 - FFirstBytes.size());
+        FReader.Append(bytes);
     }
 }
 

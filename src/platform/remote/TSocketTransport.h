@@ -1,6 +1,8 @@
 #pragma once
-// The transport over TCP, encrypted with TLS once StartTls() succeeds. Calls block the calling
-// thread (no event loop needed) until the reply arrives or the timeout passes.
+// The transport over TCP, encrypted with TLS once StartTls() succeeds (right after connecting,
+// before any byte of the protocol, or after the in-band upgrade). Calls block the calling thread
+// (no event loop needed) until the reply arrives or the timeout passes. Until the first reply, a
+// peer that does not answer in frames is reported as not being an application server.
 
 #include "platform/remote/TTransport.h"
 #include "platform/remote/WireFormat.h"
@@ -29,6 +31,7 @@ public:
 
 private:
     [[noreturn]] void Lost(const QString& reason);
+    [[noreturn]] void NotAnAppServer();
     /// Runs `step` (a socket wait of at most the given milliseconds) in short slices until it
     /// succeeds, the socket closes or the deadline passes, telling the wait hook in between.
     /// Raises EAbort when the user cancels.
@@ -37,7 +40,9 @@ private:
     std::unique_ptr<QSslSocket> FSocket;
     QString FHost;
     quint16 FPort;
-    TFrameReader FReader;
+    TFrameReader FReader{kMaxGreetingFrameSize};
+    QByteArray FFirstBytes; // the start of what the peer sent, for telling what it is
+    bool FAnswered = false; // a frame came back
     bool FEncrypted = false;
     bool FBusy = false;
 };

@@ -499,6 +499,14 @@ QList<TParamValue> CborToParams(const QCborValue& value) {
     return params;
 }
 
+QCborMap ConnectionErrorMessage(const QString& reason) {
+    return QCborMap{{WireKey::Ok, false}, {WireKey::Fatal, true}, {WireKey::Error, reason}};
+}
+
+bool IsConnectionError(const QCborMap& message) {
+    return message.value(WireKey::Fatal).toBool() && !message.contains(WireKey::Id);
+}
+
 QByteArray EncodeFrame(const QCborMap& message) {
     const QByteArray payload = message.toCborValue().toCbor();
     if (payload.size() > kMaxFrameSize)
@@ -532,7 +540,10 @@ std::optional<QByteArray> TFrameReader::Next() {
     QByteArray payload = FBuffer.mid(FOffset + 4, length);
     FOffset += 4 + length;
     // Drop consumed bytes once they dominate the buffer, so long streams do not grow it.
-    if (FOffset > 65536 && FOffset * 2 > FBuffer.size()) {
+    if (FOffset == FBuffer.size()) {
+        FBuffer.clear();
+        FOffset = 0;
+    } else if (FOffset > 65536 && FOffset * 2 > FBuffer.size()) {
         FBuffer.remove(0, FOffset);
         FOffset = 0;
     }

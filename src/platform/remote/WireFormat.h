@@ -16,6 +16,13 @@
 
 /// No frame may be larger than this; a longer one is a protocol violation.
 constexpr qint64 kMaxFrameSize = 64 * 1024 * 1024;
+/// Frames before the log-in (hello, TLS, log-in) and the server's first reply are small.
+constexpr qint64 kMaxGreetingFrameSize = 64 * 1024;
+
+/// The frame a server sends before it closes a connection on its own (refused, timed out,
+/// protocol broken): no request id, "fatal" true, "error" the reason in Spanish.
+QCborMap ConnectionErrorMessage(const QString& reason);
+bool IsConnectionError(const QCborMap& message);
 
 /// Identity of the server object the module talks to; checked in the hello.
 inline const QString kServerClassId = QStringLiteral("{46881203-A1C0-4461-A0D4-9ACBF1446950}");
@@ -60,6 +67,7 @@ inline const QString Delta = QStringLiteral("delta");
 inline const QString MaxErrors = QStringLiteral("maxErrors");
 inline const QString Errors = QStringLiteral("errors");
 inline const QString ErrorCount = QStringLiteral("errorCount");
+inline const QString Fatal = QStringLiteral("fatal");
 } // namespace WireKey
 
 /// CBOR tags of dates and times. 1004 is the RFC 8943 full date; the other two are private,
@@ -102,6 +110,10 @@ public:
     explicit TFrameReader(qint64 maxFrameSize = kMaxFrameSize) : FMaxFrameSize(maxFrameSize) {}
 
     void Append(const QByteArray& bytes) { FBuffer.append(bytes); }
+    void SetMaxFrameSize(qint64 size) { FMaxFrameSize = size; }
+    qint64 MaxFrameSize() const { return FMaxFrameSize; }
+    /// True while part of a frame has arrived and the rest has not.
+    bool InFrame() const { return Pending() > 0; }
 
     /// The next complete payload, or nothing while more bytes are needed. Throws EConvertError
     /// when the announced length exceeds the limit; the stream cannot be resynchronised then.
