@@ -255,8 +255,16 @@ PostgresBackend::ResultPtr PostgresBackend::Check(ResultPtr result, const QStrin
         message = SqlLockTimeoutMessage(FLimits.LockTimeoutMs);
     } else if (result) {
         message = QString::fromUtf8(PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY));
-        if (const char* detail = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_DETAIL))
-            message += u'\n' + QString::fromUtf8(detail);
+        const char* detail = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_DETAIL);
+        if (detail) message += u'\n' + QString::fromUtf8(detail);
+        const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+        const char* table = PQresultErrorField(result.get(), PG_DIAG_TABLE_NAME);
+        // unique_violation; the detail reads "Key (a, b)=(1, 2) already exists."
+        const QString key = detail ? QString::fromUtf8(detail) : QString();
+        if (state && qstrcmp(state, "23505") == 0 && table && key.indexOf(u'(') >= 0 && key.indexOf(u')') > 0)
+            message = DuplicateKeyMessage(
+                QString::fromUtf8(table),
+                key.mid(key.indexOf(u'(') + 1, key.indexOf(u')') - key.indexOf(u'(') - 1).split(QStringLiteral(", ")));
     }
     if (message.isEmpty()) message = QString::fromUtf8(PQerrorMessage(FConn.get())).trimmed();
     if (!context.isEmpty()) message = context + QStringLiteral(": ") + message;

@@ -157,3 +157,8 @@ QString SqlTrimFixed(QString text) {
     text.truncate(end);
     return text;
 }
+
+QString DuplicateKeyMessage(const QString& table, const QStringList& columns) {
+    return QStringLiteral("Ya existe un registro con la misma clave en %1 (%2): no se guardó el registro.")
+        .arg(table.toUpper(), columns.join(QStringLiteral(", ")).toUpper());
+}

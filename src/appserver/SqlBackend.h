@@ -86,3 +86,7 @@ QDateTime SqlParseDateTime(const char* text, qsizetype size);
 QDate SqlParseDate(const char* text, qsizetype size);
 /// The text without its trailing blanks (CHAR(n) values).
 QString SqlTrimFixed(QString text);
+
+/// The message for a row the database refused because its key is taken, in the words users read:
+/// the table and the columns of the key.
+QString DuplicateKeyMessage(const QString& table, const QStringList& columns);

@@ -87,10 +87,23 @@ void SqliteBackend::Interrupt() {
 void SqliteBackend::Fail(const QString& context) const {
     const int code = sqlite3_errcode(FDb.get()) & 0xff;
     QString message = QString::fromUtf8(sqlite3_errmsg(FDb.get()));
+    const int extended = sqlite3_extended_errcode(FDb.get());
+    // "UNIQUE constraint failed: T.A, T.B"
+    const QString prefix = QStringLiteral("constraint failed: ");
     if (code == SQLITE_INTERRUPT)
         message = FTimedOut ? SqlTimeoutMessage(FLimits.StatementTimeoutMs) : SqlCancelledMessage();
     else if (code == SQLITE_BUSY)
         message = SqlLockTimeoutMessage(FLimits.LockTimeoutMs);
+    else if ((extended == SQLITE_CONSTRAINT_PRIMARYKEY || extended == SQLITE_CONSTRAINT_UNIQUE) &&
+             message.contains(prefix)) {
+        QString table;
+        QStringList columns;
+        for (const QString& column : message.mid(message.indexOf(prefix) + prefix.size()).split(u',')) {
+            table = column.trimmed().section(u'.', 0, 0);
+            columns << column.trimmed().section(u'.', 1);
+        }
+        message = DuplicateKeyMessage(table, columns);
+    }
     if (!context.isEmpty()) message = context + QStringLiteral(": ") + message;
     throw EDatabaseError(message);
 }

@@ -246,6 +246,17 @@ TYPED_TEST(SqlBackendTest, UpperAndLowerFoldAllLetters) {
     EXPECT_EQ(found.Rows.size(), 1);
 }
 
+TYPED_TEST(SqlBackendTest, ATakenKeyIsReportedWithItsTableAndColumns) {
+    this->Run(QStringLiteral("INSERT INTO GN_CIUDA VALUES (1, 'Bogotá')"));
+    try {
+        this->Run(QStringLiteral("INSERT INTO GN_CIUDA VALUES (1, 'Cali')"));
+        ADD_FAILURE() << "the second row was accepted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Ya existe un registro con la misma clave en GN_CIUDA (COD_CIUD): no "
+                                              "se guardó el registro."));
+    }
+}
+
 TYPED_TEST(SqlBackendTest, LikeIsCaseSensitive) {
     this->Run(QStringLiteral("INSERT INTO GN_CIUDA VALUES (1, 'Bogotá')"));
     struct Case {

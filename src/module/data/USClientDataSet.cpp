@@ -63,6 +63,13 @@ void SClientDataSet::Post() {
     ApplyPending();
 }
 
+void SClientDataSet::Cancel() {
+    const bool refused = FCorrecting && State() == dsEdit && GetBookmark() == *FCorrecting;
+    FCorrecting.reset();
+    TClientDataSet::Cancel();
+    if (refused && UpdateStatus() != usUnmodified) RevertRecord();
+}
+
 void SClientDataSet::InternalDelete() {
     TClientDataSet::InternalDelete();
     ApplyPending();
@@ -86,6 +93,7 @@ void SClientDataSet::ApplyPending() {
 
 int SClientDataSet::ApplyUpdates(int maxErrors) {
     FEditAfterApply.reset();
+    FCorrecting.reset();
     const int errors = TClientDataSet::ApplyUpdates(maxErrors);
     EditAfterReconcile();
     return errors;
@@ -98,6 +106,7 @@ void SClientDataSet::EditAfterReconcile() {
     if (State() != dsBrowse || !BookmarkValid(bookmark)) return;
     GotoBookmark(bookmark);
     Edit();
+    FCorrecting = bookmark;
 }
 
 void SClientDataSet::NimbusReconcileError(TClientDataSet* DataSet, EReconcileError& E, TUpdateKind UpdateKind,

@@ -58,6 +58,9 @@ public:
 
     /// The platform post, then the automatic apply.
     void Post() override;
+    /// Giving up the correction of a change the server refused also drops that change, so that
+    /// the rows shown are the rows stored.
+    void Cancel() override;
     /// The platform's apply; a record the reconcile dialog sent back for correction is then in
     /// edit mode.
     int ApplyUpdates(int maxErrors);
@@ -90,4 +93,6 @@ private:
     bool FDebugMode = false;
     TStringList FSQL;
     std::optional<TBookmark> FEditAfterApply;
+    /// The refused record whose correction is open.
+    std::optional<TBookmark> FCorrecting;
 };

@@ -77,7 +77,7 @@ public:
     /// Posts the edit or insert; raises "Dataset not in edit or insert mode" in browse mode.
     /// A failed post leaves the dataset in edit or insert with the values entered.
     virtual void Post();
-    void Cancel();
+    virtual void Cancel();
     /// Deletes the current record; in insert mode cancels the insert.
     void Delete();
     /// Fetches the records again and keeps the position where it can.

@@ -196,6 +196,58 @@ TEST_F(SClientDataSetTest, ARefusedInsertIsShownAsInsertedAndCancelDropsIt) {
     EXPECT_NE(StoredAddress(taken).toString(), QStringLiteral("Repetida"));
 }
 
+TEST_F(SClientDataSetTest, AfterARefusedDuplicateKeyTheRowsShownAreTheRowsStoredWhateverTheChoice) {
+    struct Case {
+        const char* Name;
+        TReconcileAction Action;
+        int Button; // how the dialog is closed
+    };
+    const Case cases[] = {
+        {"Omitir", raSkip, mrOk},       {"Cancelar", raCancel, mrOk}, {"Corregir", raCorrect, mrOk},
+        {"Refrescar", raRefresh, mrOk}, {"Combinar", raMerge, mrOk},  {"Abortar", raAbort, mrOk},
+        {"la x del diálogo", raSkip, mrCancel},
+    };
+    SDCOMConnection* connection = Connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TComponent owner;
+        SClientDataSet* cds = Locations(connection, QStringLiteral("QrySoUbifi"), &owner);
+        const int count = cds->RecordCount();
+        const int taken = Rmt(cds);
+        QString message;
+        driver.AnswerModal(
+            [&](TCustomForm& form) {
+                auto& dialog = dynamic_cast<TReconcileErrorForm&>(form);
+                message = dialog.ErrorMessage->Lines()->Text();
+                dialog.SetAction(c.Action);
+                return c.Button;
+            },
+            QStringLiteral("TReconcileErrorForm"));
+        cds->Append();
+        cds->FieldByName(QStringLiteral("COD_EMPR"))->SetAsInteger(1);
+        cds->FieldByName(QStringLiteral("RMT_UBIF"))->SetAsInteger(taken);
+        cds->FieldByName(QStringLiteral("DIR_UBIC"))->SetAsString(QStringLiteral("Repetida"));
+        try {
+            cds->Post();
+        } catch (const Exception&) {
+            // An aborted apply reports itself; the rows are what matters here.
+        }
+        // The server's words, readable: which key is taken.
+        EXPECT_TRUE(message.contains(QStringLiteral("Ya existe"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("RMT_UBIF"))) << message.toStdString();
+        // Whatever stays open for correcting, the user may still give up on it.
+        cds->Cancel();
+        EXPECT_EQ(cds->State(), dsBrowse);
+        EXPECT_EQ(cds->ChangeCount(), 0);
+        EXPECT_EQ(cds->RecordCount(), count);
+        int same = 0;
+        for (cds->First(); !cds->Eof(); cds->Next())
+            same += Rmt(cds) == taken;
+        EXPECT_EQ(same, 1);
+        EXPECT_NE(StoredAddress(taken).toString(), QStringLiteral("Repetida"));
+    }
+}
+
 TEST_F(SClientDataSetTest, TesmarReconcileErrorRaisesTheServerMessage) {
     SDCOMConnection* connection = Connect();
     SClientDataSet* cds = Locations(connection, QStringLiteral("CdsMine"));
