@@ -1,5 +1,7 @@
 #include "appserver/SqlBackend.h"
 
+#include "platform/remote/WireFormat.h"
+
 #include "appserver/PostgresBackend.h"
 #include "appserver/SqliteBackend.h"
 #include "platform/rtl/Exceptions.h"
@@ -159,6 +161,6 @@ QString SqlTrimFixed(QString text) {
 }
 
 QString DuplicateKeyMessage(const QString& table, const QStringList& columns) {
-    return QStringLiteral("Ya existe un registro con la misma clave en %1 (%2): no se guardó el registro.")
-        .arg(table.toUpper(), columns.join(QStringLiteral(", ")).toUpper());
+    return kDuplicateKeyText + QStringLiteral(" en %1 (%2): no se guardó el registro.")
+                                   .arg(table.toUpper(), columns.join(QStringLiteral(", ")).toUpper());
 }

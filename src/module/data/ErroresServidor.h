@@ -1,10 +1,11 @@
 #pragma once
 // What a refusal of the application server means, read from its message.
 
+#include "platform/remote/WireFormat.h"
+
 #include <QString>
 
-/// A refusal because the key is taken (SQLite and PostgreSQL word it differently).
+/// A refusal because the key is taken.
 inline bool EsLlaveDuplicada(const QString& message) {
-    return message.contains(QStringLiteral("unique"), Qt::CaseInsensitive) ||
-           message.contains(QStringLiteral("duplicate"), Qt::CaseInsensitive);
+    return message.contains(kDuplicateKeyText);
 }

@@ -30,6 +30,8 @@ inline const QString kServerProgId = QStringLiteral("ZPelmar.ZPelmarDmr");
 /// Identity of the bridge component, which reaches the same server object.
 inline const QString kBridgeClassId = QStringLiteral("{2C112C9A-E741-4559-A6C6-6398F24C4979}");
 inline const QString kBridgeProgId = QStringLiteral("ZPelmarBD.ZPelmar");
+/// How the server's message for a refused row whose key is taken begins; clients recognise it.
+inline const QString kDuplicateKeyText = QStringLiteral("Ya existe un registro con la misma clave");
 
 /// Request kinds ("op" of a request map).
 namespace WireOp {

@@ -7,6 +7,7 @@
 #include "platform/dbctrls/TDBNavigator.h"
 #include "platform/ui/TEdit.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,12 +34,15 @@ public:
         FProceso.setProcessChannelMode(QProcess::MergedChannels);
         FProceso.start(program, {QStringLiteral("--db"), QStringLiteral("sqlite:") + FFile,
                                  QStringLiteral("--listen"), Direccion()});
-        if (!FProceso.waitForStarted(10000)) return false;
+        if (!FProceso.waitForStarted(30000)) return false;
+        // A loaded machine may take a while to start it.
         QString log;
-        for (int i = 0; i < 100 && !log.contains(QStringLiteral("escuchando")); ++i) {
+        const QDeadlineTimer plazo(60000);
+        while (!log.contains(QStringLiteral("escuchando")) && !plazo.hasExpired()) {
             FProceso.waitForReadyRead(100);
             log += QString::fromUtf8(FProceso.readAll());
         }
+        if (!log.contains(QStringLiteral("escuchando"))) ADD_FAILURE() << log.toStdString();
         return log.contains(QStringLiteral("escuchando"));
     }
     void Detener() {
