@@ -11,6 +11,10 @@
 #include "platform/ui/TGroupBox.h"
 #include "platform/ui/TLabel.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <utility>
+
 namespace {
 
 template <class T>
@@ -67,6 +71,18 @@ TFrmDireccion::TFrmDireccion(TComponent* AOwner, short pSmCodEmpr, TCustomRemote
     CmbUbica2 = Make<TComboBox>(this, this, "CmbUbica2", 668, row, 66, h);
     for (TComboBox* combo : {CmbLetras1, CmbLetras2, CmbLetras3})
         combo->Items()->Assign(Letras());
+    // The boxes carry no labels of their own: each says what it takes while empty and on hover.
+    const std::pair<TWinControl*, const char*> rotulos[] = {
+        {CmbIndica, "Tipo de vía"}, {EdtNum1, "Nº vía"},     {CmbLetras1, "Letra"},   {CmbBis, "Bis"},
+        {CmbLetras2, "Letra"},      {CmbUbica1, "Cuadrante"}, {EdtNum2, "Nº cruce"},  {CmbLetras3, "Letra"},
+        {EdtNum3, "Nº placa"},      {CmbUbica2, "Cuadrante"}};
+    for (const auto& [caja, rotulo] : rotulos) {
+        const QString texto = QString::fromUtf8(rotulo);
+        caja->SetHint(texto);
+        caja->SetShowHint(true);
+        if (auto* combo = qobject_cast<QComboBox*>(caja->Widget())) combo->setPlaceholderText(texto);
+        if (auto* edit = qobject_cast<TEdit*>(caja)) edit->LineEdit()->setPlaceholderText(texto);
+    }
     CmbBis->Items()->Assign(QStringList{QStringLiteral("Bis")});
     for (TComboBox* combo : {CmbUbica1, CmbUbica2})
         combo->Items()->Assign(QStringList{QStringLiteral("SUR"), QStringLiteral("ESTE")});

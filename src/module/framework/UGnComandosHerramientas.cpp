@@ -37,6 +37,8 @@
 #include "suite/ZelError/ZelEntryPoints.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QStandardPaths>
 
@@ -307,6 +309,13 @@ QString TfrmFormaMaestro::ArchivoErrorAyuda() {
     return QStringLiteral("c:\\tesmar\\zdblocal\\errayuda.html");
 }
 
+QString TfrmFormaMaestro::AyudaInstalada(const QString& pStArchivo) {
+    if (Trim(pStArchivo).isEmpty()) return QString();
+    const QString archivo = QCoreApplication::applicationDirPath() + QStringLiteral("/Ayuda/") +
+                            QFileInfo(Trim(pStArchivo)).completeBaseName() + QStringLiteral(".html");
+    return QFileInfo::exists(archivo) ? archivo : QString();
+}
+
 void TfrmFormaMaestro::Ayuda1Click(TComponent*) {
     TIniFile ini(QStringLiteral("c:\\Tesmar\\Version\\help.ini"));
     const QString servidor =
@@ -330,6 +339,9 @@ void TfrmFormaMaestro::Ayuda1Click(TComponent*) {
 
     QString error;
     if (!archivo.isEmpty() && ShellOpen(carpeta + QStringLiteral("\\") + archivo, &error)) return;
+    // The help shipped with the programs, when the suite's folder has none for the program.
+    const QString enviada = AyudaInstalada(archivo);
+    if (!enviada.isEmpty() && ShellOpen(enviada, &error)) return;
     const QString pagina = SuitePath(ArchivoErrorAyuda());
     ForceDirectories(ExtractFileDir(pagina));
     QFile f(pagina);

@@ -74,7 +74,8 @@ QString gStDireccionIP;
 QString gStMotor;
 QString gStCarpetaConsultas;
 
-const QString TfrmFormaMaestro::kTextoAyuda = QStringLiteral("Tesmar HCM");
+const QString TfrmFormaMaestro::kTextoAyuda =
+    QStringLiteral("Para buscar registros pulse «Query By Example»; F1 abre la ayuda.");
 
 namespace {
 
@@ -521,6 +522,12 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner)
     OnClose = [this](TComponent* s, TCloseAction& a) { FormClose(s, a); };
     OnDestroy = [this](TComponent* s) { FormDestroy(s); };
     OnKeyPress = [this](TComponent* s, QChar& k) { FormKeyPress(s, k); };
+    // F1 opens the help as well as the menu's Ctrl+F1.
+    OnKeyDown = [this](TComponent*, Word& k, TShiftState sh) {
+        if (k != VK_F1 || sh != 0 || !Ayuda1->Enabled()) return;
+        k = 0;
+        Ayuda1->Click();
+    };
 
     // Embedded as a child, the form must paint its own background rather than show the host's.
     ColorChanged();
@@ -1201,6 +1208,8 @@ void TfrmFormaMaestro::dtsFrmDataChange(TDataSource*, TField*) {
         if (TNavButton* b = ZNvgdrFrm->Buttons(nbEdit)) b->SetEnabled(false);
         dtsFrm->SetAutoEdit(false);
     }
+    // The count shown follows inserts and deletes, not only the opening.
+    if (ds->State() == dsBrowse) Panel4->SetCaption(QString::number(ds->RecordCount()));
 }
 
 void TfrmFormaMaestro::BeforePostMaestro(TDataSet* DataSet) {

@@ -161,6 +161,9 @@ public:
     void BeforeDeleteMaestro(TDataSet* DataSet);
     void dtsFrmDataChange(TDataSource* Sender, TField* Field);
     void AppException(TComponent* Sender, const Exception& E);
+    /// The help of the program shipped in the programs' folder ("Ayuda/<name>.html"); empty when
+    /// there is none.
+    static QString AyudaInstalada(const QString& pStArchivo);
     /// Opens the connection again, logs the program in as the start-up did and sends the changes
     /// that were still pending in the form's datasets; returns how many records were sent.
     int Reconectar();

@@ -615,6 +615,8 @@ void TFrmPelmar::Button1Click(TComponent*) {
                            entero("COD_NIV1"),
                            entero("COD_CCOS"),
                            entero("RMT_NIVE")};
+    SClientDataSet* empleados = DtmPelmar->QrySoUbiem;
+    const int antes = empleados->Active() ? empleados->RecordCount() : 0;
     QVariantList args{solicitud, QVariant(), QString()};
     const int codigo = servidor->Call(QStringLiteral("EjecutarSQL"), args).toInt();
     if (codigo != 0)
@@ -622,4 +624,10 @@ void TFrmPelmar::Button1Click(TComponent*) {
     // Reopened for the current location: a location posted just now was scrolled to before it
     // had its number, so the list's parameters still name no location.
     DtmPelmar->QryPelmarAfterScroll(qry);
+    const int cargados = (empleados->Active() ? empleados->RecordCount() : 0) - antes;
+    Application->MessageBox(
+        cargados > 0 ? QStringLiteral("Se cargaron %1 empleado(s) activos de la dependencia.").arg(cargados)
+                     : QStringLiteral("No se cargó ningún empleado: los empleados activos de la dependencia ya "
+                                      "están en la ubicación, o la dependencia no tiene empleados activos."),
+        Application->Title(), MB_OK | MB_ICONINFORMATION);
 }

@@ -102,16 +102,21 @@ TEST_F(FrmPelmarTest, BulkLoadListsTheUnitsEmployeesOnceAndNeedsALocation) {
     const int antes = Leido(enBase).value(0).toInt();
     ASSERT_EQ(DtmPelmar->QrySoUbiem->RecordCount(), antes);
 
+    driver.AnswerMessage(IDOK);
     FForm->Button1->Click();
-    EXPECT_TRUE(driver.Messages().isEmpty()) << driver.Messages().join(" | ").toStdString();
     const int despues = Leido(enBase).value(0).toInt();
     EXPECT_GT(despues, antes);
+    // The user is told how many were loaded.
+    EXPECT_EQ(driver.Messages(),
+              QStringList{QStringLiteral("Se cargaron %1 empleado(s) activos de la dependencia.").arg(despues - antes)});
     EXPECT_EQ(DtmPelmar->QrySoUbiem->RecordCount(), despues);
     EXPECT_EQ(FForm->DBGrid1->DataSource(), DtmPelmar->DtsSoUbiem);
 
-    // Everyone is listed now: the server adds nobody, and that is no error.
+    // Everyone is listed now: the server adds nobody, no error, and the user hears so.
+    driver.AnswerMessage(IDOK);
     FForm->Button1->Click();
-    EXPECT_TRUE(driver.Messages().isEmpty()) << driver.Messages().join(" | ").toStdString();
+    ASSERT_EQ(driver.Messages().size(), 2);
+    EXPECT_TRUE(driver.Messages()[1].startsWith(QStringLiteral("No se cargó ningún empleado")));
     EXPECT_EQ(Leido(enBase).value(0).toInt(), despues);
     EXPECT_EQ(DtmPelmar->QrySoUbiem->RecordCount(), despues);
 
@@ -121,7 +126,7 @@ TEST_F(FrmPelmarTest, BulkLoadListsTheUnitsEmployeesOnceAndNeedsALocation) {
     FForm->DBGrid1EditButtonClick(FForm->DBGrid1);
     // Browsing: the address field's click opens nothing, whatever the country.
     FForm->DBEdtDirUbicClick(FForm->DBEdtDirUbic);
-    EXPECT_TRUE(driver.Met().isEmpty());
+    EXPECT_EQ(driver.Met().size(), 2);
 }
 
 TEST_F(FrmPelmarTest, BulkLoadOnANewLocationStoresItFirstAndFilesTheEmployeesUnderItsNumber) {
@@ -142,8 +147,10 @@ TEST_F(FrmPelmarTest, BulkLoadOnANewLocationStoresItFirstAndFilesTheEmployeesUnd
     for (int i = 0; i < 5; ++i)
         qry->FieldByName(QString::fromLatin1(campos[i]))->SetValue(unidad[i]);
 
+    driver.AnswerMessage(IDOK);
     FForm->Button1->Button()->click();
-    EXPECT_TRUE(driver.Met().isEmpty()) << driver.Messages().join(" | ").toStdString();
+    ASSERT_EQ(driver.Messages().size(), 1);
+    EXPECT_TRUE(driver.Messages()[0].startsWith(QStringLiteral("Se cargaron"))) << driver.Messages()[0].toStdString();
     EXPECT_EQ(qry->State(), dsBrowse);
     const int rmt = qry->FieldByName(QStringLiteral("RMT_UBIF"))->AsInteger();
     EXPECT_GT(rmt, 0);

@@ -4,6 +4,8 @@
 // level picker, and the delete; the tables and the change log are read back by a second client.
 
 #include "FrmPelmarFixture.h"
+
+#include "platform/ui/TPanel.h"
 #include "QbeRespuesta.h"
 
 #include "module/controls/UArbol.h"
@@ -211,6 +213,7 @@ TEST_F(FrmPelmarTest, WholeSessionOfATypeCUser) {
     FForm->ZNavegador1->BtnClick(nbPost);
     ASSERT_EQ(empleados->State(), dsBrowse);
     EXPECT_FALSE(empleados->FieldByName(QStringLiteral("DtfNomEmpl"))->AsString().isEmpty());
+    driver.AnswerMessage(IDOK);
     FForm->Button1->Click();
     const QString deSusEmpleados =
         QStringLiteral(" FROM SO_UBIEM WHERE COD_EMPR = 1 AND RMT_UBIF = %1").arg(rmt);
@@ -260,7 +263,8 @@ TEST_F(FrmPelmarTest, WholeSessionOfATypeCUser) {
     qry->FieldByName(QStringLiteral("EXT_CORP"))->SetAsString(QStringLiteral("7799"));
     FForm->ZNvgdrFrm->BtnClick(nbPost);
     ASSERT_EQ(qry->State(), dsBrowse);
-    EXPECT_TRUE(driver.Messages().isEmpty()) << driver.Messages().join(u'|').toStdString();
+    // Only the bulk load's count was said so far.
+    EXPECT_EQ(driver.Messages().size(), 1) << driver.Messages().join(u'|').toStdString();
     const QVariantList editada =
         Leido(QStringLiteral("SELECT RMT_NIVE, COD_NIV1, COD_NIV2, COD_NIV3, COD_NIV4, "
                              "COD_NIV5, COD_NIV6, COD_NIV7, EXT_CORP, ACT_ESTA") +
@@ -288,9 +292,11 @@ TEST_F(FrmPelmarTest, WholeSessionOfATypeCUser) {
     ASSERT_TRUE(qry->Locate(QStringLiteral("RMT_UBIF"), rmt, {}));
     driver.AnswerMessage(IDOK);
     FForm->ZNvgdrFrm->BtnClick(nbDelete);
-    EXPECT_EQ(driver.Messages(), QStringList({"Eliminar Registro ?"}));
+    EXPECT_EQ(driver.Messages().mid(1), QStringList({"Eliminar Registro ?"}));
     EXPECT_TRUE(Leido(QStringLiteral("SELECT RMT_UBIF") + deLaUbicacion).isEmpty());
     EXPECT_FALSE(qry->Locate(QStringLiteral("RMT_UBIF"), rmt, {}));
+    // The status line counts what the list holds now.
+    EXPECT_EQ(FForm->Panel4->Caption(), QString::number(qry->RecordCount()));
     logs = Filas(logBase);
     ASSERT_EQ(logs.size(), logsAntes + 2);
     EXPECT_EQ(logs.last()[0].toString(), QStringLiteral("D"));

@@ -45,6 +45,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -801,8 +802,22 @@ TEST_F(MasterCommandsTest, HelpOpensTheProgramsFileOrWritesTheErrorPage) {
     EXPECT_FALSE(QFileInfo::exists(FRoot.filePath(QStringLiteral("zdblocal/errayuda.html"))));
     EXPECT_FALSE(f->CdsTemporal->Active());
 
-    // A help file named but missing: the page, and the reason told.
+    // Not in the suite's folder: the help shipped with the programs, in Spanish, by F1 as well.
     QFile::remove(FRoot.filePath(QStringLiteral("Web/Ayudas/ZPelmar.rtf")));
+    QFile::remove(abierto);
+    QTest::keyClick(f->Widget(), Qt::Key_F1);
+    const QString enviada = WaitFor(abierto);
+    EXPECT_EQ(enviada, QCoreApplication::applicationDirPath() + QStringLiteral("/Ayuda/ZPelmar.html"));
+    QFile archivo(enviada);
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    const QString ayuda = QString::fromUtf8(archivo.readAll());
+    EXPECT_TRUE(ayuda.contains(QStringLiteral("Query By Example")));
+    EXPECT_TRUE(ayuda.contains(QStringLiteral("Cargar Empleados")));
+    EXPECT_TRUE(ayuda.contains(QStringLiteral("lang=\"es\"")));
+    QFile::remove(abierto);
+
+    // A help file named but missing everywhere: the page, and the reason told.
+    Sql(QStringLiteral("UPDATE GN_PROGR SET RTF_HELP = 'Otro.rtf' WHERE COD_PROG = 'ZPelmar'"));
     EXPECT_THROW(f->Ayuda1Click(nullptr), Exception);
     EXPECT_TRUE(
         Read(QStringLiteral("zdblocal/errayuda.html")).contains(QStringLiteral("No fue posible localizar")));
