@@ -8,6 +8,7 @@
 #include "platform/ui/TEdit.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <csignal>
 
@@ -52,7 +54,21 @@ public:
         FProceso.waitForFinished(10000);
     }
     /// The process stops answering without closing its connections, and later goes on.
-    void Pausar() { ::kill(pid_t(FProceso.processId()), SIGSTOP); }
+    void Pausar() {
+        ::kill(pid_t(FProceso.processId()), SIGSTOP);
+        // Only once the system shows it stopped does it surely answer nothing more.
+        const QDeadlineTimer plazo(10000);
+        while (!plazo.hasExpired() && !Detenido())
+            QThread::msleep(10);
+        EXPECT_TRUE(Detenido());
+    }
+    bool Detenido() const {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(FProceso.processId()));
+        if (!stat.open(QIODevice::ReadOnly)) return false;
+        const QByteArray texto = stat.readAll();
+        const qsizetype fin = texto.lastIndexOf(')');
+        return fin > 0 && texto.mid(fin + 2, 1) == "T";
+    }
     void Reanudar() { ::kill(pid_t(FProceso.processId()), SIGCONT); }
     QString Direccion() const { return QStringLiteral("127.0.0.1:%1").arg(FPort); }
 
