@@ -4,6 +4,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/office/TDatabaseFile.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/rtl/Variants.h"
 #include "platform/ui/TApplication.h"
@@ -11,39 +12,6 @@
 #include "platform/ui/TSaveDialog.h"
 
 namespace {
-
-/// The dataset's calculation and scroll handlers are off and its controls disabled while this
-/// lives; afterwards the dataset stands on its first record.
-class TDataSetQuiet {
-public:
-    explicit TDataSetQuiet(TDataSet* dataSet)
-        : FDataSet(dataSet), FCalcFields(dataSet->OnCalcFields), FAfterScroll(dataSet->AfterScroll),
-          FBeforeScroll(dataSet->BeforeScroll) {
-        FDataSet->DisableControls();
-        FDataSet->OnCalcFields = nullptr;
-        FDataSet->AfterScroll = nullptr;
-        FDataSet->BeforeScroll = nullptr;
-    }
-    ~TDataSetQuiet() {
-        FDataSet->OnCalcFields = FCalcFields;
-        FDataSet->AfterScroll = FAfterScroll;
-        FDataSet->BeforeScroll = FBeforeScroll;
-        try {
-            FDataSet->First();
-        } catch (const Exception&) {
-            // Going back to the top is a courtesy; the export's own outcome is what the caller sees.
-        }
-        FDataSet->EnableControls();
-    }
-    TDataSetQuiet(const TDataSetQuiet&) = delete;
-    TDataSetQuiet& operator=(const TDataSetQuiet&) = delete;
-
-private:
-    TDataSet* FDataSet;
-    TDataSet::TDataSetNotifyEvent FCalcFields;
-    TDataSet::TDataSetNotifyEvent FAfterScroll;
-    TDataSet::TDataSetNotifyEvent FBeforeScroll;
-};
 
 const QDateTime& ZeroDate() {
     static const QDateTime kZero(QDate(1899, 12, 30), QTime(0, 0));
@@ -125,7 +93,15 @@ bool TZAccessExport::ExportarDataSet() {
     Application->ProcessMessages();
 
     TDatabaseFile database(fileName);
-    TDataSetQuiet quiet(FDataSet);
+    // Afterwards the dataset stands on its first record.
+    TOnExit top([this] {
+        try {
+            FDataSet->First();
+        } catch (const Exception&) {
+            // Going back to the top is a courtesy; the export's own outcome is what the caller sees.
+        }
+    });
+    const TDataSet::TSilenced quiet(FDataSet, true);
     const QString table = TDatabaseFile::QuoteName(FDataSet->Name());
     try {
 

@@ -146,29 +146,6 @@ QString DecimalPattern(const QString& integerPart) {
     return decimals > 0 ? integerPart + QLatin1Char('.') + QString(decimals, QLatin1Char('0')) : integerPart;
 }
 
-/// Leaves the dataset's scroll handlers off and its controls disabled while it lives.
-class TScrollQuiet {
-public:
-    explicit TScrollQuiet(TDataSet* dataSet)
-        : FDataSet(dataSet), FAfterScroll(dataSet->AfterScroll), FBeforeScroll(dataSet->BeforeScroll) {
-        FDataSet->AfterScroll = nullptr;
-        FDataSet->BeforeScroll = nullptr;
-        FDataSet->DisableControls();
-    }
-    ~TScrollQuiet() {
-        FDataSet->EnableControls();
-        FDataSet->AfterScroll = FAfterScroll;
-        FDataSet->BeforeScroll = FBeforeScroll;
-    }
-    TScrollQuiet(const TScrollQuiet&) = delete;
-    TScrollQuiet& operator=(const TScrollQuiet&) = delete;
-
-private:
-    TDataSet* FDataSet;
-    TDataSet::TDataSetNotifyEvent FAfterScroll;
-    TDataSet::TDataSetNotifyEvent FBeforeScroll;
-};
-
 /// Frees the wait form however the export ends.
 struct TWaitForm {
     explicit TWaitForm(const QString& text) : Form(new TFrmEspera(nullptr)) {
@@ -402,7 +379,7 @@ void TscExcelExport::FillRows(TXlsxWorkbook& workbook, const QList<TField*>& fie
         Application->ProcessMessages();
     };
 
-    TScrollQuiet quiet(FDataSet);
+    const TDataSet::TSilenced quiet(FDataSet);
     FDataSet->First();
     while (!FDataSet->Eof()) {
         ++record;

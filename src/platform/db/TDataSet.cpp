@@ -628,6 +628,22 @@ void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
     }
 }
 
+TDataSet::TSilenced::TSilenced(TDataSet* dataSet, bool calcFields)
+    : FDataSet(dataSet), FCalcFields(calcFields), FBeforeScroll(dataSet->BeforeScroll),
+      FAfterScroll(dataSet->AfterScroll), FOnCalcFields(dataSet->OnCalcFields) {
+    FDataSet->DisableControls();
+    FDataSet->BeforeScroll = nullptr;
+    FDataSet->AfterScroll = nullptr;
+    if (FCalcFields) FDataSet->OnCalcFields = nullptr;
+}
+
+TDataSet::TSilenced::~TSilenced() {
+    FDataSet->BeforeScroll = FBeforeScroll;
+    FDataSet->AfterScroll = FAfterScroll;
+    if (FCalcFields) FDataSet->OnCalcFields = FOnCalcFields;
+    FDataSet->EnableControls();
+}
+
 void TDataSet::DisableControls() {
     if (FDisableCount == 0) {
         FDisableState = FState;

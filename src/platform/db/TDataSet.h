@@ -141,6 +141,20 @@ public:
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return FDisableCount > 0; }
+    /// While it lives the dataset moves in silence: controls disabled, BeforeScroll and AfterScroll
+    /// off, and OnCalcFields too when asked; all of them are back when it ends.
+    class TSilenced {
+    public:
+        explicit TSilenced(TDataSet* dataSet, bool calcFields = false);
+        ~TSilenced();
+        TSilenced(const TSilenced&) = delete;
+        TSilenced& operator=(const TSilenced&) = delete;
+
+    private:
+        TDataSet* FDataSet;
+        bool FCalcFields;
+        TDataSetNotifyEvent FBeforeScroll, FAfterScroll, FOnCalcFields;
+    };
     /// DisableControls now, EnableControls when the returned guard ends, however the scope ends.
     [[nodiscard]] auto DisabledControls() {
         DisableControls();

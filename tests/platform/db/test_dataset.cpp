@@ -601,6 +601,35 @@ struct CountingLink : TDataLink {
     void ActiveChanged() override { ++Activated; }
 };
 
+TEST(DataSetControls, SilencedDataSetMovesWithoutHandlersOrControlsUntilItsScopeEnds) {
+    for (const bool calcFields : {false, true}) {
+        auto ds = MakePeople(kPeople);
+        TDataSource source;
+        source.SetDataSet(ds.get());
+        CountingLink link;
+        link.SetDataSource(&source);
+        int scrolls = 0;
+        ds->BeforeScroll = [&](TDataSet*) { ++scrolls; };
+        ds->AfterScroll = [&](TDataSet*) { ++scrolls; };
+        ds->OnCalcFields = [](TDataSet*) {};
+        try {
+            const TDataSet::TSilenced quiet(ds.get(), calcFields);
+            EXPECT_TRUE(ds->ControlsDisabled());
+            EXPECT_EQ(bool(ds->OnCalcFields), !calcFields);
+            for (ds->First(); !ds->Eof(); ds->Next()) {
+            }
+            throw Exception(QStringLiteral("falla"));
+        } catch (const Exception&) {
+        }
+        EXPECT_EQ(scrolls, 0) << calcFields;
+        EXPECT_TRUE(ds->OnCalcFields) << calcFields;
+        EXPECT_FALSE(ds->ControlsDisabled()) << calcFields;
+        EXPECT_EQ(link.Changed, 1) << calcFields;
+        ds->First();
+        EXPECT_EQ(scrolls, 2) << calcFields;
+    }
+}
+
 TEST(DataSetControls, DisabledControlsHearOneChangeAtTheEnd) {
     auto ds = MakePeople(kPeople);
     TDataSource source;
