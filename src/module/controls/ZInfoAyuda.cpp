@@ -154,9 +154,7 @@ void AbrirVinculoWeb(const QString& pPath, const QString& pCondicion, int pEmpre
         auto setParams =
             params ? reinterpret_cast<TSetParams>(GetProcAddress(params.get(), "SetParams")) : nullptr;
         if (!setParams) throw Exception(SSinLibreriaParametros);
-        BSTR producto = QStringToBSTR(SProductoTesmar);
-        setParams(producto);
-        SysFreeString(producto);
+        setParams(OwnedBSTR(SProductoTesmar).get());
     }
     // The browser is the desktop's; a failure to start it is not reported.
     ShellOpen(address);
@@ -335,13 +333,8 @@ void TZInfoAyuda::AvisarActualizacion(const QString& path) {
     auto actprogserv = reinterpret_cast<TActProgServ>(GetProcAddress(gHzelsrlocal, "actprogserv"));
     if (!actprogserv) return;
     const QStringList words = Palabras(path);
-    BSTR first = QStringToBSTR(words.value(1));
-    BSTR second = QStringToBSTR(words.value(2));
-    BSTR program = QStringToBSTR(words.value(0));
-    actprogserv(first, second, program);
-    SysFreeString(first);
-    SysFreeString(second);
-    SysFreeString(program);
+    actprogserv(OwnedBSTR(words.value(1)).get(), OwnedBSTR(words.value(2)).get(),
+                OwnedBSTR(words.value(0)).get());
 }
 
 void TZInfoAyuda::AbrirPrograma(const TInfoAyudaControls& entry, const QString& condicion) {

@@ -78,14 +78,6 @@ TMenuItem* Item(TComponent* pOwner, TMenuItem* pPadre, const QString& pStNombre,
     return item;
 }
 
-/// A COM wide string freed when it goes out of scope.
-struct TTextoAncho {
-    explicit TTextoAncho(const QString& s) : B(QStringToBSTR(s)) {}
-    ~TTextoAncho() { SysFreeString(B); }
-    TTextoAncho(const TTextoAncho&) = delete;
-    TTextoAncho& operator=(const TTextoAncho&) = delete;
-    BSTR B;
-};
 
 } // namespace
 
@@ -292,11 +284,11 @@ void TfrmFormaMaestro::SpdBttnCorreoClick(TComponent*) {
     auto generar = reinterpret_cast<FGenerarCorreoProc>(GetProcAddress(gHZelCorreo, "FGenerarCorreo"));
     if (!generar) return;
     auto* cds = qobject_cast<TClientDataSet*>(MasterDataSet());
-    TTextoAncho programa(gStPrograma), usuario(gStUsuario), clave(gStClave),
-        texto(cds ? cds->CommandText() : QString());
+    const TBSTRHolder programa = OwnedBSTR(gStPrograma), usuario = OwnedBSTR(gStUsuario),
+                      clave = OwnedBSTR(gStClave), texto = OwnedBSTR(cds ? cds->CommandText() : QString());
     TDriverPrestado driver(gHZelCorreo);
-    generar(WId(Application->Handle()), cds ? cds->RemoteServer() : nullptr, programa.B, usuario.B, clave.B,
-            texto.B);
+    generar(WId(Application->Handle()), cds ? cds->RemoteServer() : nullptr, programa.get(), usuario.get(),
+            clave.get(), texto.get());
 }
 
 void TfrmFormaMaestro::Correo2Click(TComponent* Sender) {

@@ -44,10 +44,6 @@ namespace {
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kUnicaTabla = QStringLiteral("La consulta principal debe ser de una única tabla.");
 
-using TAncho = std::unique_ptr<char16_t, void (*)(BSTR)>;
-TAncho Ancho(const QString& s) {
-    return TAncho(QStringToBSTR(s), &SysFreeString);
-}
 
 /// Upper case one character at a time, so that positions found in it are positions in `s`.
 QString MayusculasMismoLargo(const QString& s) {
@@ -446,7 +442,7 @@ void TfrmFormaMaestro::GenerarReportes1Click(TComponent*) {
     // The manager shows the reports of the connection and program it was given last.
     if (auto asignar = reinterpret_cast<AsignarConexionProc>(GetProcAddress(lib, "AsignarConexion"))) {
         auto* cds = qobject_cast<TClientDataSet*>(MasterDataSet());
-        TAncho programa = Ancho(gStPrograma);
+        TBSTRHolder programa = OwnedBSTR(gStPrograma);
         asignar(cds && cds->RemoteServer() ? cds->RemoteServer() : DCOMCnction, programa.get());
     }
     TDriverPrestado driver(lib);
@@ -468,7 +464,7 @@ void TfrmFormaMaestro::SpdBttnGraphClick(TComponent*) {
     TOnExit cursor([] { Screen->SetCursor(crDefault); });
     HMODULE lib = CargarLibreriaGraficas(gHZelrGrafica);
     if (auto generar = reinterpret_cast<FGenerarGraficaProc>(GetProcAddress(lib, "FGenerarGrafica"))) {
-        TAncho programa = Ancho(gStPrograma), usuario = Ancho(gStUsuario);
+        TBSTRHolder programa = OwnedBSTR(gStPrograma), usuario = OwnedBSTR(gStUsuario);
         TDriverPrestado driver(lib);
         generar(WId(Application->Handle()), ServidorMaestro(), MasterDataSet(), programa.get(),
                 usuario.get());
@@ -483,7 +479,7 @@ void TfrmFormaMaestro::AbrirGraficaDinamicaClick(TComponent* Sender) {
     HMODULE lib = CargarLibreriaGraficas(gHZelrGrafica);
     auto abrir = reinterpret_cast<FAbrirGraficaDinamicaProc>(GetProcAddress(lib, "FAbrirGraficaDinamica"));
     if (!abrir) return;
-    TAncho programa = Ancho(gStPrograma);
+    TBSTRHolder programa = OwnedBSTR(gStPrograma);
     TDriverPrestado driver(lib);
     abrir(WId(Application->Handle()), ServidorMaestro(), short(CodigoDeMenu(item->Caption())), programa.get(),
           MasterDataSet());
@@ -494,7 +490,7 @@ void TfrmFormaMaestro::EditarGraficaDinamicaClick(TComponent*) {
     HMODULE lib = CargarLibreriaGraficas(gHZelrGrafica);
     if (auto editar =
             reinterpret_cast<FEditarGraficaDinamicaProc>(GetProcAddress(lib, "FEditarGraficaDinamica"))) {
-        TAncho programa = Ancho(gStPrograma);
+        TBSTRHolder programa = OwnedBSTR(gStPrograma);
         TDriverPrestado driver(lib);
         editar(WId(Application->Handle()), ServidorMaestro(), programa.get());
     }
@@ -506,7 +502,7 @@ void TfrmFormaMaestro::Eliminar2Click(TComponent*) {
     HMODULE lib = CargarLibreriaGraficas(gHZelrGrafica);
     if (auto eliminar =
             reinterpret_cast<FEliminarGraficaDinamicaProc>(GetProcAddress(lib, "FEliminarGraficaDinamica"))) {
-        TAncho programa = Ancho(gStPrograma);
+        TBSTRHolder programa = OwnedBSTR(gStPrograma);
         TDriverPrestado driver(lib);
         eliminar(WId(Application->Handle()), ServidorMaestro(), programa.get());
     }

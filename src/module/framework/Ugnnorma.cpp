@@ -1277,12 +1277,9 @@ void TfrmFormaMaestro::AppException(TComponent*, const Exception& E) {
         tipo = QStringLiteral("D");
     else if (dynamic_cast<const EConvertError*>(&E))
         tipo = QStringLiteral("C");
-    BSTR titulo = QStringToBSTR(NotasTesmar->TituloForma());
-    BSTR clase = QStringToBSTR(tipo);
+    const TBSTRHolder titulo = OwnedBSTR(NotasTesmar->TituloForma()), clase = OwnedBSTR(tipo);
     TDriverPrestado driver(gHZelError);
-    mostrar(Widget() ? Widget()->winId() : 0, titulo, clase, 0, const_cast<Exception*>(&E));
-    SysFreeString(titulo);
-    SysFreeString(clase);
+    mostrar(Widget() ? Widget()->winId() : 0, titulo.get(), clase.get(), 0, const_cast<Exception*>(&E));
 }
 
 void TfrmFormaMaestro::ApplicationEventsModalBegin(TComponent*) {

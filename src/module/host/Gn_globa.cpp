@@ -120,9 +120,7 @@ QString ConsumirParametros() {
     getParams(&value);
     const QString parametros = BSTRToQString(value);
     SysFreeString(value);
-    BSTR empty = QStringToBSTR(QString());
-    setParams(empty);
-    SysFreeString(empty);
+    setParams(OwnedBSTR(QString()).get());
     return parametros;
 }
 

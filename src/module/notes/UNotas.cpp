@@ -681,18 +681,11 @@ void TFrmNotas::SpeedButton1Click(TComponent*) {
     if (!library) return;
     auto imprimir = reinterpret_cast<TPImprimirNota>(GetProcAddress(library.get(), "PImprimirNota"));
     if (!imprimir) return;
-    BSTR args[] = {QStringToBSTR(FUsuario),     QStringToBSTR(FNombreForma),
-                   QStringToBSTR(FNombreCampo), QStringToBSTR(FTemaCampo),
-                   QStringToBSTR(FAliasName),   QStringToBSTR(QryGnNotas->CommandText())};
-    struct TLiberar {
-        BSTR* a;
-        ~TLiberar() {
-            for (int i = 0; i < 6; ++i)
-                SysFreeString(a[i]);
-        }
-    } liberar{args};
-    imprimir(WId(Application->Handle()), QryGnNotas->RemoteServer(), args[0], args[1], args[2], args[3],
-             args[4], args[5]);
+    const TBSTRHolder args[] = {OwnedBSTR(FUsuario),     OwnedBSTR(FNombreForma),
+                                OwnedBSTR(FNombreCampo), OwnedBSTR(FTemaCampo),
+                                OwnedBSTR(FAliasName),   OwnedBSTR(QryGnNotas->CommandText())};
+    imprimir(WId(Application->Handle()), QryGnNotas->RemoteServer(), args[0].get(), args[1].get(),
+             args[2].get(), args[3].get(), args[4].get(), args[5].get());
 }
 
 void TFrmNotas::ChkBxAlertasClick(TComponent*) {

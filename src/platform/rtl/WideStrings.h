@@ -40,6 +40,10 @@ struct TBSTRDeleter {
 };
 /// Owns a BSTR and frees it with SysFreeString.
 using TBSTRHolder = std::unique_ptr<char16_t, TBSTRDeleter>;
+/// A new BSTR holding `text`, freed when the holder goes.
+inline TBSTRHolder OwnedBSTR(const QString& text) {
+    return TBSTRHolder(QStringToBSTR(text));
+}
 
 struct TCountedStrHeader {
     std::uint16_t CodePage;
