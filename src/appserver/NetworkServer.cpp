@@ -305,6 +305,11 @@ private:
     void Fail(const QString& reason) {
         if (FClosingSocket) return;
         d->Write(QStringLiteral("conexión cerrada con %1: %2").arg(FPeer, reason));
+        if (FProbe) { // still waiting for a first byte
+            delete FProbe;
+            FProbe = nullptr;
+            OpenSocket();
+        }
         if (!FSocket) {
             Finish();
             return;

@@ -1,0 +1,601 @@
+// The server as an attacker meets it: a real tesmar-appserver process on loopback, spoken to in
+// raw frames where a client would not behave, and a well-behaved client beside that must still be
+// served. Each abuse is checked against the bound that stops it.
+
+#include "appserver/test_server_fixture.h"
+#include "platform/connection/TDCOMConnection.h"
+#include "platform/remote/TRemoteAppServer.h"
+#include "platform/remote/WireFormat.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SuitePaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtEndian>
+#include <arpa/inet.h>
+#include <atomic>
+#include <csignal>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace server_test;
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "test_appserver_abuse";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) FApp = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    void TearDown() override { FApp.reset(); }
+
+private:
+    std::unique_ptr<QCoreApplication> FApp;
+};
+[[maybe_unused]] ::testing::Environment* const gQtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+QString Program(const char* name) {
+    return QDir(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()).filePath(QString::fromLatin1(name));
+}
+
+quint16 FreePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+/// A tesmar-appserver process on a free loopback port; stopped with SIGTERM at the end.
+class ServerProcess {
+public:
+    ServerProcess(const QString& url, const QStringList& options) : FPort(FreePort()) {
+        FProcess.start(Program("tesmar-appserver"),
+                       QStringList{QStringLiteral("--db"), url, QStringLiteral("--listen"), Name()} + options);
+        if (!FProcess.waitForStarted(10000)) throw std::runtime_error("tesmar-appserver did not start");
+        for (int i = 0; i < 50 && !Log().contains(QStringLiteral("escuchando")); ++i) {
+        }
+        if (!Log().contains(QStringLiteral("escuchando")))
+            throw std::runtime_error(("tesmar-appserver is not listening: " + Log()).toStdString());
+    }
+    ~ServerProcess() {
+        if (FProcess.state() == QProcess::NotRunning) return;
+        ::kill(pid_t(FProcess.processId()), SIGTERM);
+        if (!FProcess.waitForFinished(20000)) FProcess.kill();
+        FProcess.waitForFinished();
+    }
+    QString Name() const { return QStringLiteral("127.0.0.1:%1").arg(FPort); }
+    quint16 Port() const { return FPort; }
+    QString Log() {
+        while (FProcess.waitForReadyRead(200))
+            FLog += QString::fromUtf8(FProcess.readAllStandardError());
+        FLog += QString::fromUtf8(FProcess.readAllStandardError());
+        return FLog;
+    }
+    /// Resident memory of the process, in MiB.
+    double ResidentMiB() const {
+        QFile status(QStringLiteral("/proc/%1/status").arg(FProcess.processId()));
+        if (!status.open(QIODevice::ReadOnly)) return -1;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        return -1;
+    }
+    QProcess& Process() { return FProcess; }
+
+private:
+    quint16 FPort;
+    QProcess FProcess;
+    QString FLog;
+};
+
+std::unique_ptr<TRemoteAppServer> LoggedIn(const QString& name, const QString& user = QStringLiteral("ADMIN"),
+                                           const QString& password = kAdminPassword, TConnectOptions options = {}) {
+    auto server = ConnectAppServer(name, options);
+    const QString session = server->LogIn(user, password);
+    QVariantList args{LoginRequest(session, user, password, 1), Unassigned(), QString()};
+    if (server->Call(QStringLiteral("ProgramLogin"), args).toInt() != 0)
+        throw Exception(QStringLiteral("ProgramLogin: ") + args.value(2).toString());
+    return server;
+}
+
+bool Served(TRemoteAppServer& client) {
+    QVariantList none;
+    return client.Call(QStringLiteral("BuscarFechaServidor"), none).typeId() == QMetaType::QDateTime;
+}
+
+QByteArray Header(quint32 length) {
+    QByteArray h(4, Qt::Uninitialized);
+    qToBigEndian(length, h.data());
+    return h;
+}
+
+QByteArray Frame(int id, const QString& op, QCborMap fields = {}) {
+    fields.insert(WireKey::Id, id);
+    fields.insert(WireKey::Op, op);
+    return EncodeFrame(fields);
+}
+
+QByteArray HelloFrame() {
+    return Frame(1, WireOp::Hello, {{WireKey::ClassId, kServerClassId}, {WireKey::ProgId, kServerProgId}});
+}
+
+/// A client that speaks raw bytes, from a chosen loopback address.
+class RawClient {
+public:
+    explicit RawClient(quint16 port, const QString& from = QStringLiteral("127.0.0.1")) {
+        FSocket.bind(QHostAddress(from), 0);
+        FSocket.connectToHost(QHostAddress::LocalHost, port);
+        FConnected = FSocket.waitForConnected(5000);
+    }
+    bool Connected() const { return FConnected; }
+    void Send(const QByteArray& bytes) {
+        FSocket.write(bytes);
+        FSocket.waitForBytesWritten(2000);
+    }
+    /// The next frame, or an empty map when none comes within timeoutMs.
+    QCborMap Next(int timeoutMs = 5000) {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            if (std::optional<QByteArray> payload = FReader.Next()) return DecodeFramePayload(*payload);
+            if (timer.elapsed() > timeoutMs || FSocket.state() == QAbstractSocket::UnconnectedState) return {};
+            FSocket.waitForReadyRead(50);
+            FReader.Append(FSocket.readAll());
+        }
+    }
+    /// Hello and log-in; true when the server opened a session.
+    bool LogIn(const QString& user, const QString& password) {
+        Send(HelloFrame() +
+             Frame(2, WireOp::LogIn, {{WireKey::User, user}, {WireKey::Password, password}}));
+        return Next().value(WireKey::Ok).toBool() && (FLast = Next()).value(WireKey::Ok).toBool();
+    }
+    const QCborMap& Last() const { return FLast; }
+    /// Waits up to timeoutMs for the server to close; returns the reason of its error frame
+    /// ("" when it closed without one, "(abierta)" when it did not close).
+    QString ClosingReason(int timeoutMs) {
+        QElapsedTimer timer;
+        timer.start();
+        QString reason;
+        while (timer.elapsed() < timeoutMs) {
+            FSocket.waitForReadyRead(50);
+            FReader.Append(FSocket.readAll());
+            try {
+                while (std::optional<QByteArray> payload = FReader.Next()) {
+                    const QCborMap message = DecodeFramePayload(*payload);
+                    if (IsConnectionError(message)) reason = message.value(WireKey::Error).toString();
+                }
+            } catch (const Exception&) {
+                return QStringLiteral("(trama ilegible)");
+            }
+            if (FSocket.state() == QAbstractSocket::UnconnectedState) return reason;
+        }
+        return QStringLiteral("(abierta)");
+    }
+
+private:
+    QTcpSocket FSocket;
+    TFrameReader FReader;
+    QCborMap FLast;
+    bool FConnected = false;
+};
+
+/// A peer that is not the application server: it records what it receives and answers it once
+/// with whatever respond() returns for the bytes so far (nothing while it returns nothing).
+class FakePeer {
+public:
+    explicit FakePeer(std::function<QByteArray(const QByteArray&)> respond) : FRespond(std::move(respond)) {
+        FListener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(FListener, 4);
+        socklen_t length = sizeof address;
+        ::getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length);
+        FPort = ntohs(address.sin_port);
+        FThread = std::thread([this] { Serve(); });
+    }
+    ~FakePeer() {
+        FStop = true;
+        FThread.join();
+        ::close(FListener);
+    }
+    QString Name() const { return QStringLiteral("127.0.0.1:%1").arg(FPort); }
+    QByteArray Received() {
+        std::lock_guard lock(FLock);
+        return FReceived;
+    }
+
+private:
+    void Serve() {
+        while (!FStop) {
+            pollfd p{FListener, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const int fd = ::accept(FListener, nullptr, nullptr);
+            bool answered = false;
+            while (!FStop) {
+                pollfd q{fd, POLLIN, 0};
+                if (::poll(&q, 1, 50) <= 0) continue;
+                char buffer[4096];
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0) break;
+                QByteArray all;
+                {
+                    std::lock_guard lock(FLock);
+                    FReceived.append(buffer, n);
+                    all = FReceived;
+                }
+                if (answered) continue;
+                const QByteArray reply = FRespond(all);
+                if (reply.isEmpty()) continue;
+                answered = true;
+                ::send(fd, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+            }
+            ::close(fd);
+        }
+    }
+
+    std::function<QByteArray(const QByteArray&)> FRespond;
+    int FListener = -1;
+    quint16 FPort = 0;
+    std::thread FThread;
+    std::atomic<bool> FStop{false};
+    std::mutex FLock;
+    QByteArray FReceived;
+};
+
+/// An endless statement: it only ends when the server cuts it short.
+const QString kEndlessQuery = QStringLiteral(
+    "WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 1000000000000) "
+    "SELECT COUNT(*) FROM C");
+
+template <class Engine> class ServerAbuse : public ::testing::Test {
+protected:
+    void SetUp() override { FUrl = NewServerDatabase(Engine::kPostgres); }
+    QString FUrl;
+};
+TYPED_TEST_SUITE(ServerAbuse, ServerEngines, ServerEngineNames);
+
+} // namespace
+
+TEST(ServerAbuseBounds, FramesBuffersConnectionsAndSilenceAreBoundedWhileAnotherClientIsServed) {
+    ServerProcess server(NewServerDatabase(false),
+                         {QStringLiteral("--max-buffered"), QStringLiteral("16"), QStringLiteral("--frame-timeout"),
+                          QStringLiteral("2"), QStringLiteral("--login-timeout"), QStringLiteral("2"),
+                          QStringLiteral("--max-connections-per-address"), QStringLiteral("10"),
+                          QStringLiteral("--max-connections"), QStringLiteral("30")});
+    auto good = LoggedIn(server.Name());
+    const double residentBefore = server.ResidentMiB();
+
+    // Before the log-in a frame may be small only.
+    RawClient big(server.Port());
+    big.Send(HelloFrame() + Header(1024 * 1024) + QByteArray(1000, 'x'));
+    EXPECT_TRUE(big.Next().value(WireKey::Ok).toBool());
+    EXPECT_TRUE(big.ClosingReason(5000).contains(QStringLiteral("excede el límite de 65536"))) ;
+
+    // Logged-in clients each leave most of a 60 MiB frame unfinished: the budget of all buffered
+    // bytes refuses them instead of growing the server.
+    std::vector<std::unique_ptr<RawClient>> hoarders;
+    const QByteArray chunk(4 * 1024 * 1024, 'x');
+    for (int i = 0; i < 8; ++i) {
+        auto c = std::make_unique<RawClient>(server.Port());
+        ASSERT_TRUE(c->LogIn(QStringLiteral("ADMIN"), kAdminPassword)) << i;
+        c->Send(Header(60 * 1024 * 1024) + chunk);
+        hoarders.push_back(std::move(c));
+    }
+    int refused = 0;
+    for (auto& c : hoarders)
+        refused += c->ClosingReason(3000).contains(QStringLiteral("memoria libre")) ? 1 : 0;
+    EXPECT_GE(refused, 4);
+    EXPECT_LT(server.ResidentMiB() - residentBefore, 64.0);
+    EXPECT_TRUE(Served(*good));
+
+    // A frame that never ends, and connections that never say a word, are closed with the reason.
+    RawClient partial(server.Port());
+    ASSERT_TRUE(partial.LogIn(QStringLiteral("ADMIN"), kAdminPassword));
+    partial.Send(Header(1000) + QByteArray(10, 'x'));
+    std::vector<std::unique_ptr<RawClient>> silent;
+    for (int i = 0; i < 8; ++i)
+        silent.push_back(std::make_unique<RawClient>(server.Port(), QStringLiteral("127.0.0.3")));
+    EXPECT_TRUE(partial.ClosingReason(8000).contains(QStringLiteral("no llegó completa")));
+    for (auto& c : silent)
+        EXPECT_TRUE(c->ClosingReason(8000).contains(QStringLiteral("No se completó el ingreso")));
+    EXPECT_TRUE(Served(*good));
+
+    // Connections per address, then in all.
+    std::vector<std::unique_ptr<RawClient>> crowd;
+    for (int i = 0; i < 10; ++i)
+        crowd.push_back(std::make_unique<RawClient>(server.Port(), QStringLiteral("127.0.0.2")));
+    RawClient eleventh(server.Port(), QStringLiteral("127.0.0.2"));
+    EXPECT_TRUE(eleventh.ClosingReason(3000).contains(QStringLiteral("demasiadas conexiones desde 127.0.0.2")));
+    for (int i = 0; i < 20; ++i)
+        crowd.push_back(std::make_unique<RawClient>(server.Port(), QStringLiteral("127.0.0.%1").arg(4 + i / 10)));
+    RawClient oneTooMany(server.Port(), QStringLiteral("127.0.0.9"));
+    EXPECT_TRUE(oneTooMany.ClosingReason(3000).contains(QStringLiteral("máximo de 30 conexiones")));
+    EXPECT_TRUE(Served(*good));
+    EXPECT_FALSE(server.Log().contains(kAdminPassword));
+}
+
+TYPED_TEST(ServerAbuse, LongStatementsEndAtTheirTimeoutAndNeverHoldTheOthers) {
+    ServerProcess server(this->FUrl, {QStringLiteral("--statement-timeout"), QStringLiteral("3"),
+                                      QStringLiteral("--workers"), QStringLiteral("4"), QStringLiteral("--db-pool"),
+                                      QStringLiteral("4")});
+    auto good = LoggedIn(server.Name());
+    std::atomic<int> ended{0};
+    std::vector<QString> outcomes(3);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i) {
+        threads.emplace_back([&, i] {
+            try {
+                auto client = LoggedIn(server.Name());
+                client->AS_GetRecords(QStringLiteral("DtsPTemporal"), kEndlessQuery, {});
+                outcomes[size_t(i)] = QStringLiteral("ended without error");
+            } catch (const Exception& e) {
+                outcomes[size_t(i)] = e.Message();
+            }
+            ++ended;
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // Served while every long statement still runs.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(Served(*good));
+        EXPECT_EQ(good->AS_GetRecords(QStringLiteral("DtsPTemporal"), QStringLiteral("SELECT COD_EMPR FROM GN_EMPRE"), {})
+                      .Rows.size(),
+                  3);
+    }
+    EXPECT_EQ(ended.load(), 0);
+    for (std::thread& t : threads)
+        t.join();
+    for (const QString& outcome : outcomes)
+        EXPECT_TRUE(outcome.contains(QStringLiteral("excedió el tiempo máximo"))) << outcome.toStdString();
+    EXPECT_TRUE(Served(*good));
+}
+
+TYPED_TEST(ServerAbuse, AClientThatGoesAwayHasItsStatementCancelledAndSigtermEndsRunningCalls) {
+    // One database connection in all: the next client is served only if the first one's endless
+    // statement is cancelled when it leaves.
+    ServerProcess server(this->FUrl, {QStringLiteral("--statement-timeout"), QStringLiteral("0"),
+                                      QStringLiteral("--db-pool"), QStringLiteral("1"), QStringLiteral("--workers"),
+                                      QStringLiteral("2"), QStringLiteral("--shutdown-grace"), QStringLiteral("1")});
+    {
+        auto leaving = LoggedIn(server.Name());
+        leaving->SetTimeoutMs(500);
+        EXPECT_THROW(leaving->AS_GetRecords(QStringLiteral("DtsPTemporal"), kEndlessQuery, {}), Exception);
+    }
+    TConnectOptions patient;
+    patient.TimeoutMs = 20000;
+    auto next = LoggedIn(server.Name(), QStringLiteral("ADMIN"), kAdminPassword, patient);
+    EXPECT_TRUE(Served(*next));
+
+    // SIGTERM with a call that would never end: it is cancelled after the grace time.
+    std::thread endless([&] {
+        try {
+            next->AS_GetRecords(QStringLiteral("DtsPTemporal"), kEndlessQuery, {});
+        } catch (const Exception&) {
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(pid_t(server.Process().processId()), SIGTERM);
+    const bool finished = server.Process().waitForFinished(15000);
+    endless.join();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(server.Process().exitCode(), 0);
+    EXPECT_TRUE(server.Log().contains(QStringLiteral("cancelando 1 llamadas"))) << server.Log().toStdString();
+}
+
+TYPED_TEST(ServerAbuse, ALockEndsWithTheCallThatTookItAndLockWaitsAreBounded) {
+    ServerProcess server(this->FUrl, {});
+    auto holder = LoggedIn(server.Name());
+    QVariantList begin{QVariantList{TypeParam::kPostgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")},
+                       Unassigned(), QString()};
+    holder->Call(QStringLiteral("EjecutarSQL"), begin);
+    auto other = LoggedIn(server.Name());
+    QVariantList update{QVariantList{QStringLiteral("UPDATE SO_UBIFI SET DIR_UBIC = 'Calle 1b' WHERE COD_EMPR = 1 "
+                                                    "AND RMT_UBIF = 1")},
+                        Unassigned(), QString()};
+    EXPECT_EQ(other->Call(QStringLiteral("EjecutarSQL"), update).toInt(), 0) << update.value(2).toString().toStdString();
+    EXPECT_TRUE(Served(*holder));
+
+    // Two connections on one row: the second waits for the lock no longer than its bound.
+    std::unique_ptr<SqlBackend> first = OpenSqlBackend(this->FUrl, SqlLimits{0, 500});
+    std::unique_ptr<SqlBackend> second = OpenSqlBackend(this->FUrl, SqlLimits{0, 500});
+    first->Begin();
+    first->Execute(QStringLiteral("UPDATE SO_UBIFI SET DIR_UBIC = 'A' WHERE COD_EMPR = 1 AND RMT_UBIF = 2"));
+    try {
+        second->Execute(QStringLiteral("UPDATE SO_UBIFI SET DIR_UBIC = 'B' WHERE COD_EMPR = 1 AND RMT_UBIF = 2"));
+        ADD_FAILURE() << "the second writer should give up";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("bloqueados por otro usuario"))) << e.Message().toStdString();
+    }
+    first->Rollback();
+}
+
+TEST(ServerAbuseLogIn, GuessesAreThrottledPerUserAndAddressAndLoggedWithoutThePassword) {
+    ServerProcess server(NewServerDatabase(false),
+                         {QStringLiteral("--login-attempts"), QStringLiteral("3"), QStringLiteral("--login-lock-max"),
+                          QStringLiteral("60")});
+    auto attempt = [&](const QString& user, const QString& password) {
+        try {
+            ConnectAppServer(server.Name())->LogIn(user, password);
+            return QStringLiteral("ok");
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(attempt(QStringLiteral("ADMIN"), QStringLiteral("mala-%1").arg(i)), QStringLiteral("Usuario o clave inválidos"));
+    // Locked now, even with the right password, for the user and for the address.
+    EXPECT_EQ(attempt(QStringLiteral("ADMIN"), kAdminPassword), LoginThrottledMessage());
+    EXPECT_EQ(attempt(QStringLiteral("ANA"), kAnaPassword), LoginThrottledMessage());
+    EXPECT_EQ(attempt(QStringLiteral("NADIE"), QStringLiteral("x")), LoginThrottledMessage());
+    // Another address still logs in a user that has no failures.
+    RawClient elsewhere(server.Port(), QStringLiteral("127.0.0.2"));
+    EXPECT_TRUE(elsewhere.LogIn(QStringLiteral("ANA"), kAnaPassword));
+    RawClient admin(server.Port(), QStringLiteral("127.0.0.2"));
+    EXPECT_FALSE(admin.LogIn(QStringLiteral("ADMIN"), kAdminPassword));
+    EXPECT_EQ(admin.Last().value(WireKey::Error).toString(), LoginThrottledMessage());
+
+    const QString log = server.Log();
+    EXPECT_TRUE(log.contains(QStringLiteral("ingreso fallido: usuario ADMIN, dirección 127.0.0.1, ") +
+                             QDate::currentDate().toString(Qt::ISODate)))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("ingreso rechazado por intentos fallidos: usuario ANA")));
+    EXPECT_FALSE(log.contains(QStringLiteral("mala-")));
+    EXPECT_FALSE(log.contains(kAdminPassword));
+}
+
+TEST(ServerAbusePool, ManyClientsAndFailedLogInsHoldOnlyThePoolOfPostgresConnections) {
+    const QString url = NewServerDatabase(true);
+    std::unique_ptr<SqlBackend> monitor = OpenSqlBackend(url);
+    auto connectionsNow = [&] {
+        return monitor->Execute(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()"))
+                   .Rows.first()
+                   .first()
+                   .toInt() -
+               1;
+    };
+    {
+        ServerProcess server(url, {QStringLiteral("--db-pool"), QStringLiteral("3"), QStringLiteral("--login-attempts"),
+                                   QStringLiteral("1000")});
+        std::vector<std::unique_ptr<TRemoteAppServer>> clients;
+        for (int i = 0; i < 30; ++i) {
+            clients.push_back(LoggedIn(server.Name()));
+            EXPECT_TRUE(Served(*clients.back()));
+        }
+        std::vector<std::unique_ptr<RawClient>> wrong;
+        for (int i = 0; i < 30; ++i) {
+            wrong.push_back(std::make_unique<RawClient>(server.Port()));
+            EXPECT_FALSE(wrong.back()->LogIn(QStringLiteral("ADMIN"), QStringLiteral("mala")));
+        }
+        EXPECT_LE(connectionsNow(), 3);
+        for (auto& c : clients)
+            EXPECT_TRUE(Served(*c));
+        EXPECT_LE(connectionsNow(), 3);
+    }
+
+    // A database that refuses new connections: who has not logged in hears nothing about it.
+    ServerProcess server(url, {});
+    std::unique_ptr<SqlBackend> admin = OpenSqlBackend(PgTestInstance::Shared().Url());
+    const QString database = QUrl(url).path().mid(1);
+    admin->Execute(QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS false").arg(database));
+    QString message;
+    try {
+        ConnectAppServer(server.Name())->LogIn(QStringLiteral("ADMIN"), kAdminPassword);
+    } catch (const Exception& e) {
+        message = e.Message();
+    }
+    admin->Execute(QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS true").arg(database));
+    EXPECT_TRUE(message.contains(QStringLiteral("no puede atender el ingreso"))) << message.toStdString();
+    for (const QString& secret : {QString::number(PgTestInstance::Shared().Port()), database, QStringLiteral("127.0.0.1")})
+        EXPECT_FALSE(message.contains(secret)) << message.toStdString();
+    EXPECT_TRUE(server.Log().contains(QStringLiteral("error de la base de datos antes del ingreso")));
+}
+
+class ServerAbuseTls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FDir.isValid());
+        FCert = FDir.filePath(QStringLiteral("cert.pem"));
+        FKey = FDir.filePath(QStringLiteral("key.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                       QStringLiteral("-nodes"), QStringLiteral("-keyout"), FKey, QStringLiteral("-out"), FCert,
+                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
+        ASSERT_TRUE(openssl.waitForFinished(60000));
+        ASSERT_EQ(openssl.exitCode(), 0);
+    }
+    QTemporaryDir FDir;
+    QString FCert, FKey;
+};
+
+TEST_F(ServerAbuseTls, ADemandedTlsCannotBeStrippedAndATlsOnlyServerSpeaksNothingInTheClear) {
+    // A peer in between answers the hello itself, in the clear, saying there is no TLS.
+    FakePeer stripper([](const QByteArray& received) {
+        TFrameReader reader;
+        reader.Append(received);
+        try {
+            if (std::optional<QByteArray> payload = reader.Next()) {
+                const QCborMap hello = DecodeFramePayload(*payload);
+                return EncodeFrame(QCborMap{{WireKey::Id, hello.value(WireKey::Id)},
+                                            {WireKey::Ok, true},
+                                            {WireKey::Server, kAppServerVersion},
+                                            {WireKey::Tls, false}});
+            }
+        } catch (const Exception&) {
+        }
+        return QByteArray();
+    });
+    TConnectOptions withCa;
+    withCa.CaCertificates = QSslCertificate::fromPath(FCert);
+    withCa.TimeoutMs = 1500;
+    TConnectOptions required;
+    required.Tls = TTlsMode::Require;
+    required.TimeoutMs = 1500;
+    for (const TConnectOptions& options : {withCa, required})
+        EXPECT_THROW(LoggedIn(stripper.Name(), QStringLiteral("ADMIN"), kAdminPassword, options), Exception);
+    // The host's connection takes the suite's setting.
+    ASSERT_TRUE(QDir().mkpath(TesmarRoot() + QStringLiteral("/Version")));
+    QFile settings(TesmarRoot() + QStringLiteral("/Version/servidor.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[TLS]\nExigir=S\n");
+    settings.close();
+    TDCOMConnection host(nullptr);
+    host.SetComputerName(stripper.Name());
+    host.Options().TimeoutMs = 1500;
+    EXPECT_THROW(host.LogIn(QStringLiteral("ADMIN"), kAdminPassword), Exception);
+    QFile::remove(settings.fileName());
+    EXPECT_FALSE(stripper.Received().isEmpty());
+    EXPECT_FALSE(stripper.Received().contains(kAdminPassword.toUtf8()));
+    EXPECT_FALSE(stripper.Received().contains(HelloFrame().mid(8, 16))); // not even a hello in the clear
+
+    ServerProcess server(NewServerDatabase(false), {QStringLiteral("--tls-cert"), FCert, QStringLiteral("--tls-key"),
+                                                    FKey, QStringLiteral("--tls-only")});
+    auto secure = LoggedIn(server.Name(), QStringLiteral("ADMIN"), kAdminPassword, withCa);
+    EXPECT_TRUE(secure->IsPrivate());
+    EXPECT_TRUE(Served(*secure));
+    TConnectOptions clear;
+    clear.Tls = TTlsMode::Off;
+    try {
+        ConnectAppServer(server.Name(), clear);
+        ADD_FAILURE() << "a TLS-only server must not greet in the clear";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("solo acepta conexiones seguras"))) << e.Message().toStdString();
+    }
+}
+
+TEST(ServerAbuseErrors, APeerThatIsNotATesmarServerIsNamedAsSuch) {
+    FakePeer web([](const QByteArray&) {
+        return QByteArray("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    });
+    TConnectOptions quick;
+    quick.TimeoutMs = 3000;
+    try {
+        ConnectAppServer(web.Name(), quick);
+        ADD_FAILURE() << "a web server is no application server";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("no es un servidor de aplicaciones Tesmar")))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("HTTP/1.1 400 Bad Request"))) << e.Message().toStdString();
+    }
+    FakePeer mute([](const QByteArray&) { return QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8); });
+    try {
+        ConnectAppServer(mute.Name(), quick);
+        ADD_FAILURE() << "binary noise is no application server";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("responde otro protocolo"))) << e.Message().toStdString();
+    }
+}
