@@ -302,13 +302,14 @@ void TFrmCrearWord::BtnGenerarClick(TComponent*) {
             "El Query QBE no Tiene Registros. Sin Registros Word no Permite Crear un Combinación."));
     const QString archivo = ArchivoDatos();
     if (archivo.isEmpty()) throw Exception(QStringLiteral("No Hay Definido Archivo de Datos."));
-    GenerarArchivoPlano(archivo, ZLCSele->Codigos(), ZLCSele->Items());
+    if (GenerarArchivoPlano(archivo, ZLCSele->Codigos(), ZLCSele->Items()))
+        ShowFileSaved(SuitePath(archivo));
     gBoGeneroReporte = true;
     BtnPlantilla->SetEnabled(true);
     BtnGuardar->SetEnabled(true);
 }
 
-void TFrmCrearWord::GenerarArchivoPlano(const QString& pStArchivo, const TStrings* pStlCodigos,
+bool TFrmCrearWord::GenerarArchivoPlano(const QString& pStArchivo, const TStrings* pStlCodigos,
                                         const TStrings* pStlTitulos) {
     if (!gQrPrinc) throw Exception(QStringLiteral("No Ha Sido Asignado SQL Interno."));
     const QString local = SuitePath(pStArchivo);
@@ -321,7 +322,7 @@ void TFrmCrearWord::GenerarArchivoPlano(const QString& pStArchivo, const TString
         if (info.exists() &&
             Application->MessageBox(QStringLiteral("Desea Sobreescribir el Archivo de Datos Existente?"),
                                     Application->Title(), MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return;
+            return false;
         if (!info.absoluteDir().exists())
             throw EInOutError(QStringLiteral("El directorio %1 no existe.").arg(ExtractFilePath(pStArchivo)));
     } catch (const EAbort&) {
@@ -366,6 +367,7 @@ void TFrmCrearWord::GenerarArchivoPlano(const QString& pStArchivo, const TString
     } catch (const Exception& e) {
         throw EInOutError(kErrorArchivoDatos + e.Message());
     }
+    return true;
 }
 
 // ---- the template -------------------------------------------------------------------------------
@@ -383,6 +385,7 @@ void TFrmCrearWord::AbrirAplicacionWord(const QString& pStArchivoPlantilla) {
                                     ExtractFileName(local));
         frxReport1->PrepareReport();
         frxReport1->Export(*frxDOCXExport1);
+        ShowFileSaved(local);
     }
     TScreenCursor cursor;
     QString error;

@@ -76,8 +76,9 @@ public:
     void GuardarReporte();
     /// The highest combination number stored for the program (0 when none).
     int MaximoForma(const QString& pStForma);
-    /// Writes the data file: the titles, then one line per record of the fields named by the codes.
-    void GenerarArchivoPlano(const QString& pStArchivo, const TStrings* pStlCodigos,
+    /// Writes the data file: the titles, then one line per record of the fields named by the codes;
+    /// false when the user keeps an existing file.
+    bool GenerarArchivoPlano(const QString& pStArchivo, const TStrings* pStlCodigos,
                              const TStrings* pStlTitulos);
     /// The codes and titles of a stored list of field names.
     void GenerarListas(TStrings* pStlCodigos, TStrings* pStlTitulos, const QString& pStListaCampos);

@@ -4,6 +4,7 @@
 #include "platform/report/TfrxPDFExport.h"
 #include "platform/report/TfrxPageRenderer.h"
 #include "platform/report/TfrxReport.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitmap.h"
 #include "platform/ui/TButton.h"
@@ -136,5 +137,6 @@ bool TfrxPreviewForm::ExportTo(TfrxCustomExportFilter& filter) {
         filter.SetFileName(dialog.FileName());
     }
     FReport->Export(filter);
+    ShowFileSaved(filter.FileName());
     return true;
 }

@@ -1,6 +1,7 @@
 #include "platform/report/TfrxPrintDialog.h"
 
 #include "platform/report/TfrxPageRenderer.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TComboBox.h"
 #include "platform/ui/TEdit.h"
@@ -131,5 +132,6 @@ bool TfrxPrintDialog::PrintPages(const TfrxPreparedPages& pages) {
             TfrxPageRenderer::Draw(painter, pages.Page(index), printer.resolution() / 96.0);
         }
     painter.end();
+    if (!file.isEmpty()) ShowFileSaved(file);
     return true;
 }

@@ -3,6 +3,9 @@
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TUIDriver.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
     QString caption;
     switch (DlgType) {
@@ -27,6 +30,11 @@ int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, 
 
 void ShowMessage(const QString& Msg) {
     UIDriver()->ShowMessage(Msg, Application->Title());
+}
+
+void ShowFileSaved(const QString& FileName) {
+    ShowMessage(QStringLiteral("Archivo guardado en %1")
+                    .arg(QDir::toNativeSeparators(QFileInfo(FileName).absoluteFilePath())));
 }
 
 bool InputQuery(const QString& ACaption, const QString& APrompt, QString& Value) {

@@ -10,6 +10,8 @@
 int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0);
 /// A message with the application title as caption.
 void ShowMessage(const QString& Msg);
+/// Tells the user where a file just written lies: "Archivo guardado en <path>".
+void ShowFileSaved(const QString& FileName);
 /// Asks for a text; true (and Value changed) when confirmed.
 bool InputQuery(const QString& ACaption, const QString& APrompt, QString& Value);
 /// The text entered, or Default when cancelled.

@@ -517,8 +517,10 @@ TEST_F(UDReportTest, StoredReportRunsWithTheCurrentRowsAndExportsToPdf) {
                 return mrNone;
             },
             "TfrxPreviewForm")
-        .AnswerFile(dir.filePath("reporte.pdf"));
+        .AnswerFile(dir.filePath("reporte.pdf"))
+        .AnswerMessage();
     form->AbrirReporteDinamico(1);
+    EXPECT_EQ(driver.Messages().last(), "Archivo guardado en " + dir.filePath("reporte.pdf"));
     const QString text = PdfText(dir.filePath("reporte.pdf"));
     for (const QString& esperado :
          {NombreEmpresa(), QStringLiteral("Reporte Dinámico Ubicación Física"), direccion, numero,
@@ -647,7 +649,8 @@ TEST_F(UDReportTest, ADesignWithItsOwnQueryIsStoredAndRunsAgainInANewSession) {
                 return mrNone;
             },
             "TfrxPreviewForm")
-        .AnswerFile(dir.filePath("disenado.pdf"));
+        .AnswerFile(dir.filePath("disenado.pdf"))
+        .AnswerMessage();
     corrida->AbrirReporteDinamico(1);
     corrida->Free();
     const QString pdf = dir.filePath("disenado.pdf");

@@ -182,7 +182,9 @@ protected:
                 return mrCancel;
             },
             "TFrmCrearWord");
-        driver.AnswerMessage(IDYES); // store
+        driver.AnswerMessage() // data file saved
+            .AnswerMessage()   // template saved
+            .AnswerMessage(IDYES); // store
         form->ShowModal();
         EXPECT_TRUE(form->gBoCreoReporte);
         form->Free();
@@ -305,7 +307,9 @@ TEST_F(WordTest, DataFileIsTabSeparatedInTheSuiteCodePage) {
     form->SpdBttnDireDatos->Click();
     EXPECT_EQ(form->LblDireDatos->Caption(), dir.path() + QLatin1Char('/'));
     form->EdtFileDatos->SetText(QStringLiteral("datos.txt"));
+    driver.AnswerMessage();
     form->BtnGenerar->Click();
+    EXPECT_EQ(driver.Messages(), QStringList{"Archivo guardado en " + dir.filePath("datos.txt")});
 
     // Windows-1252: á E1, é E9, Ñ D1; the TAB inside a value is written as it is.
     const QByteArray esperado = QByteArray("Extensi\xF3n\tNombre\tCiudad\t\r\n"
@@ -353,8 +357,9 @@ TEST_F(WordTest, OverwriteQuestionAndStoppingTheProgress) {
             mensaje = form->FrmInfoP50->LblMensaje->Caption();
         }
     };
-    driver.AnswerMessage(IDYES);
+    driver.AnswerMessage(IDYES).AnswerMessage();
     form->BtnGenerar->Click();
+    EXPECT_EQ(driver.Messages().last(), "Archivo guardado en " + archivo);
     EXPECT_EQ(mensaje, QStringLiteral("DETENIENDO EL PROCESO..."));
     EXPECT_EQ(Contenido(archivo), QByteArray("Nombre\t\r\nEmpleado 1\t\r\nEmpleado 2\t\r\n"));
     ds->AfterScroll = nullptr;
@@ -390,7 +395,9 @@ TEST_F(WordTest, TemplateIsAnEmptyDocxOpenedAsOneArgument) {
     const QString carpeta = dir.filePath("con espacios; y $(rm -rf x)");
     ASSERT_TRUE(QDir().mkpath(carpeta));
     const QString plantilla = carpeta + QStringLiteral("/Plantilla \"1\".docx");
+    driver.AnswerMessage();
     form->AbrirAplicacionWord(plantilla);
+    EXPECT_EQ(driver.Messages(), QStringList{"Archivo guardado en " + plantilla});
     EXPECT_EQ(Recibido(dir.filePath("abierto.txt")), plantilla + QLatin1Char('\n'));
 
     const QString xml = dir.filePath("document.xml");
@@ -433,15 +440,15 @@ TEST_F(WordTest, MissingWordProcessorIsShown) {
     TFrmCrearWord* form = Constructor(ds);
     form->LblDirePlantilla->SetCaption(dir.path() + QLatin1Char('/'));
     form->EdtFilePlantilla->SetText(QStringLiteral("plantilla.docx"));
-    driver.AnswerMessage([](const TUIInteraction& m) {
+    driver.AnswerMessage().AnswerMessage([](const TUIInteraction& m) {
         EXPECT_EQ(m.Caption, QStringLiteral("Ubicación Física"));
         EXPECT_EQ(m.Flags & MB_ICONERROR, MB_ICONERROR);
         return IDOK;
     });
     form->BtnPlantilla->Click();
-    EXPECT_EQ(
-        driver.Messages(),
-        QStringList{"No Fue Posible Abrir la Aplicación Word\rPosiblemente No se encuentra instalado."});
+    EXPECT_EQ(driver.Messages(),
+              (QStringList{"Archivo guardado en " + dir.filePath("plantilla.docx"),
+                           "No Fue Posible Abrir la Aplicación Word\rPosiblemente No se encuentra instalado."}));
     EXPECT_TRUE(QFile::exists(dir.filePath("plantilla.docx")));
     form->Free();
 }
@@ -501,10 +508,12 @@ TEST_F(WordTest, StoringNeedsBothFilesAndSurvivesANumberTakenMeanwhile) {
     driver.AnswerMessage(IDYES);
     EXPECT_EQ(Raised([&] { form->BtnGuardar->Click(); }),
               QStringLiteral("Archivo de Datos no Existe o no ha sido Generado."));
+    driver.AnswerMessage();
     form->BtnGenerar->Click();
     driver.AnswerMessage(IDYES);
     EXPECT_EQ(Raised([&] { form->BtnGuardar->Click(); }),
               QStringLiteral("Archivo de Plantilla de Word no Existe o no ha sido Creado."));
+    driver.AnswerMessage();
     form->BtnPlantilla->Click();
     // Declining stores nothing.
     driver.AnswerMessage(IDNO);

@@ -243,7 +243,9 @@ TEST_F(ReportWindows, PrintAsksForPagesAndCopiesAndPrintsOnlyThose) {
             return mrNone;
         },
         "TfrxPrintDialog");
+    driver.AnswerMessage();
     EXPECT_TRUE(sample.Report.Print());
+    EXPECT_EQ(driver.Messages(), QStringList{"Archivo guardado en " + file});
     const QString text = PdfText(file);
     EXPECT_TRUE(text.contains("Página: 2 de 2"));
     EXPECT_FALSE(text.contains("Página: 1 de 2"));
@@ -299,7 +301,9 @@ TEST_F(ReportWindows, ThePreviewPagesThroughTheReportAndExportsWhatItShows) {
             },
             "TfrxPreviewForm")
         .AnswerFile(dir.filePath("vista.pdf"))
-        .AnswerFile(dir.filePath("vista.docx"));
+        .AnswerMessage()
+        .AnswerFile(dir.filePath("vista.docx"))
+        .AnswerMessage();
     sample.Report.ShowPreparedReport();
     EXPECT_EQ(previewed, 1);
     EXPECT_EQ(sample.Report.PreviewForm(), nullptr);
@@ -309,4 +313,6 @@ TEST_F(ReportWindows, ThePreviewPagesThroughTheReportAndExportsWhatItShows) {
     ASSERT_GE(met.size(), 2);
     EXPECT_EQ(met[1].Kind, TDialogKind::SaveFile);
     EXPECT_EQ(met[1].Text, "Reporte de Prueba.pdf");
+    EXPECT_EQ(driver.Messages(), (QStringList{"Archivo guardado en " + dir.filePath("vista.pdf"),
+                                              "Archivo guardado en " + dir.filePath("vista.docx")}));
 }
