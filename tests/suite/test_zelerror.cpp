@@ -60,7 +60,8 @@ TEST_F(ZelErrorTest, EachKindShowsItsMeaningTheMessageAndACopyableDetail) {
         EXPECT_EQ(shownKind, c.meaning);
         if (c.error) {
             EXPECT_EQ(shownMessage, c.error->Message());
-            EXPECT_TRUE(detail.contains("Clase: " + c.className)) << detail.toStdString();
+            // The class is for the log; the user reads Spanish only.
+            EXPECT_FALSE(detail.contains(c.className)) << detail.toStdString();
             EXPECT_TRUE(detail.contains("Mensaje: " + c.error->Message())) << detail.toStdString();
         } else {
             EXPECT_EQ(shownMessage, "No hay más información sobre el error.");

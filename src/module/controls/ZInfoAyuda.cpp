@@ -72,7 +72,7 @@ TControlDatos DatosDe(const TLabel* label) {
 }
 
 TField* CampoDe(TDataSet* dataSet, const QString& name) {
-    if (!dataSet) DatabaseError(QString::fromLatin1(DBConsts::SFieldNotFound).arg(name));
+    if (!dataSet) DatabaseErrorFmt(DBConsts::SFieldNotFound, {name});
     return dataSet->FieldByName(name);
 }
 

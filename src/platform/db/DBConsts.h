@@ -1,55 +1,46 @@
 #pragma once
-// The dataset engine's own error texts, worded as the host platform words them, and the helpers
+// The dataset engine's own error texts, in the language of the user interface, and the helpers
 // that raise them prefixed with the component's name.
 
 #include "platform/rtl/Exceptions.h"
 
 #include <QString>
+#include <QStringList>
 
 class TComponent;
 
 namespace DBConsts {
-inline const char* const SFieldNotFound = "Field '%1' not found";
-inline const char* const SNotEditing = "Dataset not in edit or insert mode";
-inline const char* const SDataSetReadOnly = "Cannot modify a read-only dataset";
-inline const char* const SDataSetClosed = "Cannot perform this operation on a closed dataset";
-inline const char* const SDataSetOpen = "Cannot perform this operation on an open dataset";
-inline const char* const SDataSetEmpty = "Cannot perform this operation on an empty dataset";
-inline const char* const SFieldReadOnly = "Field '%1' cannot be modified";
-inline const char* const SFieldRequired = "Field '%1' must have a value";
-inline const char* const SFieldAccessError = "Cannot access field '%1' as type %2";
-inline const char* const SFieldTypeMismatch = "Type mismatch for field '%1', expecting: %2 actual: %3";
-inline const char* const SInvalidIntegerValue = "'%1' is not a valid integer value for field '%2'";
-inline const char* const SInvalidFloatValue = "'%1' is not a valid floating point value for field '%2'";
-inline const char* const SInvalidBoolValue = "'%1' is not a valid boolean value for field '%2'";
+inline const char* const SFieldNotFound = "No se encontró el campo '%1'";
+inline const char* const SNotEditing = "El conjunto de datos no está en modo de edición o inserción";
+inline const char* const SDataSetReadOnly = "No se puede modificar un conjunto de datos de solo lectura";
+inline const char* const SDataSetClosed = "No se puede realizar esta operación con el conjunto de datos cerrado";
+inline const char* const SDataSetOpen = "No se puede realizar esta operación con el conjunto de datos abierto";
+inline const char* const SDataSetEmpty = "No se puede realizar esta operación con el conjunto de datos vacío";
+inline const char* const SFieldReadOnly = "El campo '%1' no se puede modificar";
+inline const char* const SFieldRequired = "El campo '%1' debe tener un valor";
+inline const char* const SFieldAccessError = "No se puede leer o escribir el campo '%1' como %2";
+inline const char* const SFieldTypeMismatch = "El tipo del campo '%1' no corresponde: se esperaba %2 y es %3";
+inline const char* const SInvalidIntegerValue = "'%1' no es un valor entero válido para el campo '%2'";
+inline const char* const SInvalidFloatValue = "'%1' no es un número válido para el campo '%2'";
+inline const char* const SInvalidBoolValue = "'%1' no es un valor lógico válido para el campo '%2'";
 inline const char* const SFieldRangeError =
-    "%1 is not a valid value for field '%2'. The allowed range is %3 to %4";
-inline const char* const SInvalidInteger = "'%1' is not a valid integer value";
-inline const char* const SInvalidFloat = "'%1' is not a valid floating point value";
-inline const char* const SInvalidDate = "'%1' is not a valid date";
-inline const char* const SInvalidTime = "'%1' is not a valid time";
-inline const char* const SInvalidDateTime = "'%1' is not a valid date and time";
-inline const char* const SInvalidBoolean = "'%1' is not a valid boolean value";
-inline const char* const SParameterNotFound = "Parameter '%1' not found";
-inline const char* const SFieldNameMissing = "Field name missing";
-inline const char* const SDuplicateFieldName = "Duplicate field name '%1'";
-inline const char* const SFieldIndexError = "Field index out of range";
-inline const char* const SDataSetMissing = "Field '%1' has no dataset";
-inline const char* const SRecordNotFound = "Record not found";
-inline const char* const SBookmarkNotFound = "Bookmark not found";
-inline const char* const SNoDataProvider = "Missing data provider or data packet";
-inline const char* const SNoFieldDefs = "No fields defined. Cannot create dataset";
-inline const char* const SRefreshError = "Must apply updates before refreshing data";
-inline const char* const SKeyViol = "Key violation";
-inline const char* const SInvalidCalcType = "Calculated field '%1' cannot be set outside of OnCalcFields";
-inline const char* const SNoChangeLog = "Change log is empty";
-inline const char* const SLookupInfoError = "Lookup information for field '%1' is incomplete";
-inline const char* const SCircularDataLink = "Circular datalinks are not allowed";
-inline const char* const SFieldValueError = "Invalid value for field '%1'";
+    "%1 no es un valor válido para el campo '%2'. El rango permitido es de %3 a %4";
+inline const char* const SParameterNotFound = "No se encontró el parámetro '%1'";
+inline const char* const SFieldNameMissing = "Falta el nombre del campo";
+inline const char* const SDuplicateFieldName = "El nombre de campo '%1' está repetido";
+inline const char* const SDataSetMissing = "El campo '%1' no tiene conjunto de datos";
+inline const char* const SRecordNotFound = "No se encontró el registro";
+inline const char* const SNoDataProvider = "Falta el proveedor de datos o el paquete de datos";
+inline const char* const SNoFieldDefs = "No hay campos definidos. No se puede crear el conjunto de datos";
+inline const char* const SRefreshError = "Debe aplicar las actualizaciones antes de refrescar los datos";
+inline const char* const SKeyViol = "Violación de llave";
 } // namespace DBConsts
 
 /// Raises EDatabaseError with the message, prefixed "<name>: " when the component has a name.
 [[noreturn]] void DatabaseError(const QString& message, const TComponent* component = nullptr);
+/// DatabaseError with one of the texts above, its %1, %2 ... filled in from args in order.
+[[noreturn]] void DatabaseErrorFmt(const char* text, const QStringList& args = {},
+                                   const TComponent* component = nullptr);
 
 /// The message of DatabaseError without raising it.
 QString DatabaseErrorText(const QString& message, const TComponent* component);

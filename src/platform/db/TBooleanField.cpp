@@ -36,7 +36,7 @@ void TBooleanField::SetAsString(const QString& value) {
     else if (FFalseText.startsWith(value, Qt::CaseInsensitive))
         SetAsBoolean(false);
     else
-        DatabaseError(QString::fromLatin1(DBConsts::SInvalidBoolValue).arg(value, DisplayName()));
+        DatabaseErrorFmt(DBConsts::SInvalidBoolValue, {value, DisplayName()});
 }
 
 bool TBooleanField::AsBoolean() const {

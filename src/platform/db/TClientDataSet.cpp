@@ -14,9 +14,6 @@
 #include <cstring>
 
 namespace {
-QString msg(const char* text) {
-    return QString::fromLatin1(text);
-}
 
 const QVariant& nullValue() {
     static const QVariant value = Null();
@@ -92,7 +89,7 @@ void TClientDataSet::CreateDataSet() {
             def.InKey = f->ProviderFlags() & pfInKey;
         }
     }
-    if (FieldDefs().Count() == 0) DatabaseError(msg(DBConsts::SNoFieldDefs), this);
+    if (FieldDefs().Count() == 0) DatabaseErrorFmt(DBConsts::SNoFieldDefs, {}, this);
     OpenWith(Source::Created);
 }
 
@@ -196,7 +193,7 @@ void TClientDataSet::InternalOpen() {
         break;
     case Source::Provider: {
         IAppServer* server = AppServer();
-        if (!server || FProviderName.isEmpty()) DatabaseError(msg(DBConsts::SNoDataProvider), this);
+        if (!server || FProviderName.isEmpty()) DatabaseErrorFmt(DBConsts::SNoDataProvider, {}, this);
         LoadRows(server->AS_GetRecords(FProviderName, FCommandText, FParams.ToParamValues()));
         break;
     }
@@ -306,7 +303,7 @@ void TClientDataSet::CheckUniqueIndexes(const Row& candidate, const Row* self) {
                     same = false;
                     break;
                 }
-            if (same) DatabaseError(msg(DBConsts::SKeyViol), this);
+            if (same) DatabaseErrorFmt(DBConsts::SKeyViol, {}, this);
         }
     }
 }
@@ -386,9 +383,9 @@ void TClientDataSet::InternalDelete() {
 }
 
 void TClientDataSet::InternalRefresh() {
-    if (!FLog.empty()) DatabaseError(msg(DBConsts::SRefreshError), this);
+    if (!FLog.empty()) DatabaseErrorFmt(DBConsts::SRefreshError, {}, this);
     IAppServer* server = AppServer();
-    if (!server || FProviderName.isEmpty()) DatabaseError(msg(DBConsts::SNoDataProvider), this);
+    if (!server || FProviderName.isEmpty()) DatabaseErrorFmt(DBConsts::SNoDataProvider, {}, this);
     // The position is kept by the key of the current record (every value when there is no key).
     std::vector<int> keySlots;
     for (TField* f : Fields())
@@ -674,7 +671,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
     CheckBrowseMode();
     if (FLog.empty()) return 0;
     IAppServer* server = AppServer();
-    if (!server || FProviderName.isEmpty()) DatabaseError(msg(DBConsts::SNoDataProvider), this);
+    if (!server || FProviderName.isEmpty()) DatabaseErrorFmt(DBConsts::SNoDataProvider, {}, this);
     std::vector<Row*> rows;
     const TDeltaPacket delta = BuildDelta(&rows);
     if (delta.Records.isEmpty()) {

@@ -10,9 +10,6 @@
 #include "platform/rtl/Variants.h"
 
 namespace {
-QString msg(const char* text) {
-    return QString::fromLatin1(text);
-}
 
 // Field types that can stand for each other when a persistent field meets its column: the SQL
 // backends do not all report the same width of integer or kind of text.
@@ -127,13 +124,11 @@ void TDataSet::BindFields() {
     for (TField* f : FFields) {
         if (f->FFieldKind == fkData) {
             const int i = FFieldDefs.IndexOf(f->FFieldName);
-            if (i < 0) DatabaseError(msg(DBConsts::SFieldNotFound).arg(f->FFieldName), this);
+            if (i < 0) DatabaseErrorFmt(DBConsts::SFieldNotFound, {f->FFieldName}, this);
             const TFieldDef& def = FFieldDefs[i];
             if (typeFamily(def.DataType) != typeFamily(f->FDataType))
-                DatabaseError(
-                    msg(DBConsts::SFieldTypeMismatch)
-                        .arg(f->FFieldName, FieldTypeName(f->FDataType), FieldTypeName(def.DataType)),
-                    this);
+                DatabaseErrorFmt(DBConsts::SFieldTypeMismatch,
+                                 {f->FFieldName, FieldTypeName(f->FDataType), FieldTypeName(def.DataType)}, this);
             if (def.InKey) f->FProviderFlags |= pfInKey;
             f->FSlot = i;
         } else {
@@ -179,15 +174,15 @@ void TDataSet::RestoreState(TDataSetState value) {
 }
 
 void TDataSet::CheckActive() const {
-    if (FState == dsInactive) DatabaseError(msg(DBConsts::SDataSetClosed), this);
+    if (FState == dsInactive) DatabaseErrorFmt(DBConsts::SDataSetClosed, {}, this);
 }
 
 void TDataSet::CheckInactive() const {
-    if (FState != dsInactive) DatabaseError(msg(DBConsts::SDataSetOpen), this);
+    if (FState != dsInactive) DatabaseErrorFmt(DBConsts::SDataSetOpen, {}, this);
 }
 
 void TDataSet::CheckCanModify() const {
-    if (!CanModify()) DatabaseError(msg(DBConsts::SDataSetReadOnly), this);
+    if (!CanModify()) DatabaseErrorFmt(DBConsts::SDataSetReadOnly, {}, this);
 }
 
 bool TDataSet::IsEmpty() const {
@@ -367,7 +362,7 @@ void TDataSet::UpdateRecord() {
     case dsInternalCalc:
         break;
     default:
-        DatabaseError(msg(DBConsts::SNotEditing), this);
+        DatabaseErrorFmt(DBConsts::SNotEditing, {}, this);
     }
     DataEvent(deUpdateRecord, 0);
 }
@@ -375,7 +370,7 @@ void TDataSet::UpdateRecord() {
 void TDataSet::CheckRequiredFields() const {
     for (TField* f : FFields)
         if (f->FRequired && !f->FReadOnly && f->FFieldKind == fkData && f->IsNull())
-            DatabaseError(msg(DBConsts::SFieldRequired).arg(f->DisplayName()));
+            DatabaseErrorFmt(DBConsts::SFieldRequired, {f->DisplayName()});
 }
 
 void TDataSet::Post() {
@@ -413,7 +408,7 @@ void TDataSet::Delete() {
         Cancel();
         return;
     }
-    if (InternalRecordCount() == 0) DatabaseError(msg(DBConsts::SDataSetEmpty), this);
+    if (InternalRecordCount() == 0) DatabaseErrorFmt(DBConsts::SDataSetEmpty, {}, this);
     CheckCanModify();
     DataEvent(deCheckBrowseMode, 0);
     if (BeforeDelete) BeforeDelete(this);
@@ -470,12 +465,12 @@ void TDataSet::SetFieldData(TField* field, const QVariant& value) {
     case dsInternalCalc:
         break;
     default:
-        DatabaseError(msg(DBConsts::SNotEditing), this);
+        DatabaseErrorFmt(DBConsts::SNotEditing, {}, this);
     }
     if (FState == dsCalcFields && field->FFieldKind == fkData)
-        DatabaseError(msg(DBConsts::SNotEditing), this);
+        DatabaseErrorFmt(DBConsts::SNotEditing, {}, this);
     if ((FState == dsEdit || FState == dsInsert) && field->FFieldKind == fkData && field->FReadOnly)
-        DatabaseError(msg(DBConsts::SFieldReadOnly).arg(field->DisplayName()));
+        DatabaseErrorFmt(DBConsts::SFieldReadOnly, {field->DisplayName()});
     const bool notify =
         FState != dsCalcFields && FState != dsFilter && FState != dsNewValue && FState != dsInternalCalc;
     if (notify) field->Validate(value);
@@ -535,7 +530,7 @@ TField* TDataSet::FindField(const QString& name) const {
 
 TField* TDataSet::FieldByName(const QString& name) const {
     TField* f = FindField(name);
-    if (!f) DatabaseError(msg(DBConsts::SFieldNotFound).arg(name), this);
+    if (!f) DatabaseErrorFmt(DBConsts::SFieldNotFound, {name}, this);
     return f;
 }
 
@@ -758,7 +753,7 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, c
 void TDataSet::ReadRecord(int position, const std::function<void()>& read) {
     CheckActive();
     if (position < 0 || position >= InternalRecordCount())
-        DatabaseError(msg(DBConsts::SRecordNotFound), this);
+        DatabaseErrorFmt(DBConsts::SRecordNotFound, {}, this);
     BeginTempRecord(position);
     TOnExit restore([&] { EndTempRecord(); });
     if (HasCalcFields()) CalculateFields();
@@ -775,7 +770,7 @@ TBookmark TDataSet::GetBookmark() const {
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     CheckBrowseMode();
     const int pos = bookmark.isEmpty() ? -1 : InternalBookmarkPosition(bookmark);
-    if (pos < 0) DatabaseError(msg(DBConsts::SRecordNotFound), this);
+    if (pos < 0) DatabaseErrorFmt(DBConsts::SRecordNotFound, {}, this);
     if (BeforeScroll) BeforeScroll(this);
     const int from = InternalGetPosition();
     InternalSetPosition(pos);

@@ -26,7 +26,7 @@ void TField::SetFieldName(const QString& value) {
         FDataSet->CheckInactive();
         TField* other = FDataSet->FindField(value);
         if (other && other != this)
-            DatabaseError(QString::fromLatin1(DBConsts::SDuplicateFieldName).arg(value), FDataSet);
+            DatabaseErrorFmt(DBConsts::SDuplicateFieldName, {value}, FDataSet);
     }
     FFieldName = value;
 }
@@ -58,7 +58,7 @@ void TField::SetDataSet(TDataSet* value) {
     if (value) {
         value->CheckInactive();
         if (!FFieldName.isEmpty() && value->FindField(FFieldName))
-            DatabaseError(QString::fromLatin1(DBConsts::SDuplicateFieldName).arg(DisplayName()), value);
+            DatabaseErrorFmt(DBConsts::SDuplicateFieldName, {DisplayName()}, value);
     }
     if (FDataSet) {
         FDataSet->CheckInactive();
@@ -99,7 +99,7 @@ const QVariant& TField::Data() const {
 }
 
 void TField::SetData(const QVariant& value) {
-    if (!FDataSet) DatabaseError(QString::fromLatin1(DBConsts::SDataSetMissing).arg(DisplayName()));
+    if (!FDataSet) DatabaseErrorFmt(DBConsts::SDataSetMissing, {DisplayName()});
     FDataSet->SetFieldData(this, value);
 }
 
@@ -164,8 +164,7 @@ void TField::SetAsVariant(const QVariant& value) {
 }
 
 void TField::AccessError(const char* typeName) const {
-    DatabaseError(
-        QString::fromLatin1(DBConsts::SFieldAccessError).arg(DisplayName(), QLatin1String(typeName)));
+    DatabaseErrorFmt(DBConsts::SFieldAccessError, {DisplayName(), QLatin1String(typeName)});
 }
 
 QString TField::AsString() const {

@@ -7,9 +7,9 @@ TFieldDef& TFieldDefs::Add(const QString& name, TFieldType dataType, int size, b
 }
 
 TFieldDef& TFieldDefs::AddDef(const TFieldDef& def) {
-    if (def.Name.trimmed().isEmpty()) DatabaseError(QString::fromLatin1(DBConsts::SFieldNameMissing));
+    if (def.Name.trimmed().isEmpty()) DatabaseErrorFmt(DBConsts::SFieldNameMissing);
     if (IndexOf(def.Name) >= 0)
-        DatabaseError(QString::fromLatin1(DBConsts::SDuplicateFieldName).arg(def.Name));
+        DatabaseErrorFmt(DBConsts::SDuplicateFieldName, {def.Name});
     FItems.append(def);
     FItems.last().FieldNo = int(FItems.size());
     return FItems.last();

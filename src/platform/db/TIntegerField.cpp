@@ -16,8 +16,8 @@ void TIntegerField::CheckRange(qint64 value) const {
         high = FMaxValue;
     }
     if (value < low || value > high)
-        DatabaseError(
-            QString::fromLatin1(DBConsts::SFieldRangeError).arg(value).arg(DisplayName()).arg(low).arg(high));
+        DatabaseErrorFmt(DBConsts::SFieldRangeError,
+                         {QString::number(value), DisplayName(), QString::number(low), QString::number(high)});
 }
 
 QString TIntegerField::AsString() const {
@@ -32,7 +32,7 @@ void TIntegerField::SetAsString(const QString& value) {
     }
     bool ok = false;
     const qint64 v = value.trimmed().toLongLong(&ok);
-    if (!ok) DatabaseError(QString::fromLatin1(DBConsts::SInvalidIntegerValue).arg(value, DisplayName()));
+    if (!ok) DatabaseErrorFmt(DBConsts::SInvalidIntegerValue, {value, DisplayName()});
     SetAsLargeInt(v);
 }
 

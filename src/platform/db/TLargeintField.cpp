@@ -21,7 +21,7 @@ void TLargeintField::SetAsString(const QString& value) {
     }
     bool ok = false;
     const qint64 v = value.trimmed().toLongLong(&ok);
-    if (!ok) DatabaseError(QString::fromLatin1(DBConsts::SInvalidIntegerValue).arg(value, DisplayName()));
+    if (!ok) DatabaseErrorFmt(DBConsts::SInvalidIntegerValue, {value, DisplayName()});
     SetAsLargeInt(v);
 }
 

@@ -16,7 +16,7 @@ QString TNumericField::FormatNumber(double value, bool displayText, const QStrin
 double TNumericField::ParseFloat(const QString& text) const {
     double value = 0;
     if (!TryStrToFloat(text.trimmed(), value))
-        DatabaseError(QString::fromLatin1(DBConsts::SInvalidFloatValue).arg(text, DisplayName()));
+        DatabaseErrorFmt(DBConsts::SInvalidFloatValue, {text, DisplayName()});
     return value;
 }
 

@@ -64,7 +64,7 @@ const TParam* TParams::FindParam(const QString& name) const {
 
 TParam& TParams::ParamByName(const QString& name) {
     TParam* p = FindParam(name);
-    if (!p) DatabaseError(QString::fromLatin1(DBConsts::SParameterNotFound).arg(name), FOwner);
+    if (!p) DatabaseErrorFmt(DBConsts::SParameterNotFound, {name}, FOwner);
     return *p;
 }
 

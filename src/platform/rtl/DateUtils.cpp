@@ -1,5 +1,7 @@
 #include "platform/rtl/DateUtils.h"
 
+#include "platform/rtl/SysConsts.h"
+
 #include "platform/rtl/Exceptions.h"
 
 #include <cmath>
@@ -459,7 +461,7 @@ bool TryStrToDate(const QString& s, QDateTime& date) {
 
 QDateTime StrToDate(const QString& s, const TFormatSettings& settings) {
     QDate d;
-    if (!TryStrToDate(s, d, settings)) throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(s));
+    if (!TryStrToDate(s, d, settings)) throw ConvertError(SysConsts::SInvalidDate, s);
     return QDateTime(d, QTime(0, 0));
 }
 
@@ -486,7 +488,7 @@ bool TryStrToTime(const QString& s, QTime& time) {
 
 QDateTime StrToTime(const QString& s) {
     QTime t;
-    if (!TryStrToTime(s, t)) throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(s));
+    if (!TryStrToTime(s, t)) throw ConvertError(SysConsts::SInvalidTime, s);
     return QDateTime(kZeroDate, t);
 }
 
@@ -518,7 +520,7 @@ bool TryStrToDateTime(const QString& s, QDateTime& dt) {
 QDateTime StrToDateTime(const QString& s) {
     QDateTime dt;
     if (!TryStrToDateTime(s, dt))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(s));
+        throw ConvertError(SysConsts::SInvalidDateTime, s);
     return dt;
 }
 
@@ -540,13 +542,13 @@ QTime Time() {
 QDate EncodeDate(int year, int month, int day) {
     const QDate d(year, month, day);
     if (!d.isValid() || year < 1 || year > 9999)
-        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+        throw ConvertError(SysConsts::SDateEncodeError);
     return d;
 }
 
 QTime EncodeTime(int hour, int minute, int second, int msec) {
     const QTime t(hour, minute, second, msec);
-    if (!t.isValid()) throw EConvertError(QStringLiteral("Invalid argument to time encode"));
+    if (!t.isValid()) throw ConvertError(SysConsts::STimeEncodeError);
     return t;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/rtl/StrUtils.h"
 
+#include "platform/rtl/SysConsts.h"
+
 #include "platform/rtl/Exceptions.h"
 
 #include <QMetaType>
@@ -180,13 +182,13 @@ bool TryStrToInt(const QString& s, int& value) {
 
 int StrToInt(const QString& s) {
     int v = 0;
-    if (!TryStrToInt(s, v)) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+    if (!TryStrToInt(s, v)) throw ConvertError(SysConsts::SInvalidInteger, s);
     return v;
 }
 
 qint64 StrToInt64(const QString& s) {
     qint64 v = 0;
-    if (!TryStrToInt64(s, v)) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+    if (!TryStrToInt64(s, v)) throw ConvertError(SysConsts::SInvalidInteger, s);
     return v;
 }
 
@@ -250,7 +252,7 @@ bool TryStrToFloat(const QString& s, double& value) {
 double StrToFloat(const QString& s, const TFormatSettings& settings) {
     double v = 0;
     if (!TryStrToFloat(s, v, settings))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+        throw ConvertError(SysConsts::SInvalidFloat, s);
     return v;
 }
 
@@ -286,7 +288,7 @@ bool TryStrToBool(const QString& s, bool& value) {
 
 bool StrToBool(const QString& s) {
     bool v = false;
-    if (!TryStrToBool(s, v)) throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(s));
+    if (!TryStrToBool(s, v)) throw ConvertError(SysConsts::SInvalidBoolean, s);
     return v;
 }
 
@@ -496,14 +498,14 @@ QString Format(const QString& fmt, const QVariantList& args) {
 
 QString Format(const QString& fmt, const QVariantList& args, const TFormatSettings& fs) {
     const auto invalid = [&fmt]() {
-        return EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(fmt));
+        return ConvertError(SysConsts::SInvalidFormat, fmt);
     };
     QString out;
     int argIndex = 0;
     qsizetype i = 0;
     const auto nextArg = [&]() -> const QVariant& {
         if (argIndex >= args.size())
-            throw EConvertError(QStringLiteral("No argument for format '%1'").arg(fmt));
+            throw ConvertError(SysConsts::SArgumentMissing, fmt);
         return args[argIndex++];
     };
     const auto readNumber = [&](int& target) -> bool {

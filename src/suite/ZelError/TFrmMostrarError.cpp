@@ -61,15 +61,13 @@ TFrmMostrarError::TFrmMostrarError(TComponent* AOwner) : TForm(AOwner) {
     BtnAceptar->SetCancel(true);
 }
 
-void TFrmMostrarError::Mostrar(const QString& title, const QString& kind, const QString& className,
-                               const QString& message) {
+void TFrmMostrarError::Mostrar(const QString& title, const QString& kind, const QString& message) {
     SetCaption(title.trimmed().isEmpty() ? QStringLiteral("Error") : title);
     LblTipo->SetCaption(SignificadoTipoError(kind));
     LblMensaje->SetCaption(message.isEmpty() ? QStringLiteral("No hay más información sobre el error.")
                                              : message);
     QStringList lines;
     lines << QStringLiteral("Tipo: %1 - %2").arg(kind.trimmed().toUpper(), SignificadoTipoError(kind));
-    if (!className.isEmpty()) lines << QStringLiteral("Clase: ") + className;
     lines << QStringLiteral("Mensaje: ") + message;
     MemDetalle->Lines()->SetText(lines.join(u'\n'));
 }

@@ -16,7 +16,7 @@ public:
 
     /// Fills the dialog. `kind` is the caller's kind letter; `className` is empty when the caller
     /// had no exception object.
-    void Mostrar(const QString& title, const QString& kind, const QString& className, const QString& message);
+    void Mostrar(const QString& title, const QString& kind, const QString& message);
     /// The detail text the copy button puts on the clipboard.
     QString Detalle() const;
 

@@ -7,6 +7,8 @@
 #include "platform/rtl/WideStrings.h"
 #include "platform/ui/TUIDriver.h"
 
+#include <QDebug>
+
 ZEL_DEFINE_UI_DRIVER_HOOK()
 
 /// Shows the failure `error` (null: none, kind "G") of the form titled `title` whose window is
@@ -15,9 +17,12 @@ ZEL_EXPORT void PGnMostrarError(WId handle, BSTR title, BSTR kind, int reserved,
     (void)reserved;
     if (dynamic_cast<EAbort*>(error)) return;
     ZelEnsureApplication();
+    // The class of the failure is for whoever reads the log; the user reads the message.
+    if (error)
+        qWarning().noquote() << QStringLiteral("%1 [%2] %3: %4")
+                                    .arg(BSTRToQString(title), BSTRToQString(kind), error->ClassName(), error->Message());
     TFrmMostrarError form;
-    form.Mostrar(BSTRToQString(title), BSTRToQString(kind), error ? error->ClassName() : QString(),
-                 error ? error->Message() : QString());
+    form.Mostrar(BSTRToQString(title), BSTRToQString(kind), error ? error->Message() : QString());
     ZelAttachToParent(&form, handle);
     form.ShowModal();
 }

@@ -264,7 +264,7 @@ TEST_F(InfoAyudaTest, ConditionsOfLabels) {
         help->CondicionEtiqueta(label);
         ADD_FAILURE() << "no error for a missing key field";
     } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("QrySoUbifi: Field 'NO_EXISTE' not found"));
+        EXPECT_EQ(e.Message(), QStringLiteral("QrySoUbifi: No se encontró el campo 'NO_EXISTE'"));
     }
 }
 

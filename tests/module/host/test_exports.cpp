@@ -368,7 +368,7 @@ TEST_F(ExportsTest, CountedStringSizesKeepTheCallersReferences) {
         shown.clear();
         ExpectErrorDialog();
         EXPECT_NO_THROW(CambiarTamanoW(ancho.Ptr(), malo));
-        EXPECT_EQ(shown, QStringList{QStringLiteral("'%1' is not a valid integer value").arg(bad)});
+        EXPECT_EQ(shown, QStringList{QStringLiteral("'%1' no es un valor entero válido").arg(bad)});
         EXPECT_EQ(CountedStringRefCount(malo), 1);
         CountedStringRelease(malo);
         EXPECT_EQ(FrmPelmar->MaxHeight(), 782);

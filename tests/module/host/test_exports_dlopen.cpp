@@ -48,7 +48,7 @@ TEST(ExportsFromAnotherProcess, AHostProgramLoadsTheLibraryAndDrivesItsExports) 
         {"tamanow_max_width", "598"},
         {"alto_refcount", "2"},
         {"ancho_refcount", "-1"},
-        {"convert_error", "Error de conversión de datos | '80O' is not a valid integer value"},
+        {"convert_error", "Error de conversión de datos | '80O' no es un valor entero válido"},
         {"malo_refcount", "1"},
         {"after_error_max_height", "782"},
         {"after_error_max_width", "598"},

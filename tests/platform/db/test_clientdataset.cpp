@@ -104,7 +104,7 @@ TEST_F(ClientDataSet, ParametersFilterTheFetch) {
     Cds.Open();
     EXPECT_EQ(Cds.RecordCount(), 1);
     EXPECT_EQ(Cds.FieldByName("NAME")->AsString(), "Pedro");
-    EXPECT_EQ(DbError([&] { Cds.Params().ParamByName("X"); }), "Cds: Parameter 'X' not found");
+    EXPECT_EQ(DbError([&] { Cds.Params().ParamByName("X"); }), "Cds: No se encontró el parámetro 'X'");
     // The value survives a new text that keeps the parameter.
     Cds.SetCommandText("select * from people where ID = :P_ID");
     EXPECT_EQ(Cds.Params().ParamByName("P_ID").AsInteger(), 3);
@@ -345,7 +345,7 @@ TEST_F(ClientDataSet, UndoingTheInsertOfTheCurrentRecordLeavesAValidCursor) {
 
 TEST_F(ClientDataSet, RefreshNeedsAnEmptyLogAndKeepsTheRecord) {
     EditName(2, "Luisa");
-    EXPECT_EQ(DbError([&] { Cds.Refresh(); }), "Cds: Must apply updates before refreshing data");
+    EXPECT_EQ(DbError([&] { Cds.Refresh(); }), "Cds: Debe aplicar las actualizaciones antes de refrescar los datos");
     Cds.CancelUpdates();
     auto& rows = Server.TableOf("DtsPPeople").Rows;
     rows.prepend({0, "Primero", 1.0, 0.0});
@@ -519,7 +519,7 @@ TEST_F(ClientDataSet, EmptyAndCreatedDataSets) {
     EXPECT_EQ(Cds.ChangeCount(), 0);
     TClientDataSet none;
     none.SetName("Vacio");
-    EXPECT_EQ(DbError([&] { none.CreateDataSet(); }), "Vacio: No fields defined. Cannot create dataset");
+    EXPECT_EQ(DbError([&] { none.CreateDataSet(); }), "Vacio: No hay campos definidos. No se puede crear el conjunto de datos");
 }
 
 } // namespace

@@ -87,66 +87,66 @@ TEST_P(DataSetErrors, RaiseTheHostWording) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataSetErrors,
     ::testing::Values(ErrorCase{"PostInBrowse", [](TClientDataSet& d) { d.Post(); },
-                                "Cds: Dataset not in edit or insert mode"},
+                                "Cds: El conjunto de datos no está en modo de edición o inserción"},
                       ErrorCase{"SetFieldInBrowse",
                                 [](TClientDataSet& d) { d.FieldByName("NAME")->SetAsString("x"); },
-                                "Cds: Dataset not in edit or insert mode"},
+                                "Cds: El conjunto de datos no está en modo de edición o inserción"},
                       ErrorCase{"UnknownField", [](TClientDataSet& d) { d.FieldByName("NOPE"); },
-                                "Cds: Field 'NOPE' not found"},
+                                "Cds: No se encontró el campo 'NOPE'"},
                       ErrorCase{"DeleteEmpty",
                                 [](TClientDataSet& d) {
                                     d.EmptyDataSet();
                                     d.Delete();
                                 },
-                                "Cds: Cannot perform this operation on an empty dataset"},
+                                "Cds: No se puede realizar esta operación con el conjunto de datos vacío"},
                       ErrorCase{"ClosedFirst",
                                 [](TClientDataSet& d) {
                                     d.Close();
                                     d.First();
                                 },
-                                "Cds: Cannot perform this operation on a closed dataset"},
+                                "Cds: No se puede realizar esta operación con el conjunto de datos cerrado"},
                       ErrorCase{"ReadOnlyEdit",
                                 [](TClientDataSet& d) {
                                     d.SetReadOnly(true);
                                     d.Edit();
                                 },
-                                "Cds: Cannot modify a read-only dataset"},
+                                "Cds: No se puede modificar un conjunto de datos de solo lectura"},
                       ErrorCase{"ReadOnlyField",
                                 [](TClientDataSet& d) {
                                     d.FieldByName("ID")->SetReadOnly(true);
                                     d.Edit();
                                     d.FieldByName("ID")->SetAsInteger(3);
                                 },
-                                "Field 'ID' cannot be modified"},
+                                "El campo 'ID' no se puede modificar"},
                       ErrorCase{"RequiredByLabel",
                                 [](TClientDataSet& d) {
                                     d.FieldByName("ID")->SetDisplayLabel("Código");
                                     d.Append();
                                     d.Post();
                                 },
-                                "Field 'Código' must have a value"},
+                                "El campo 'Código' debe tener un valor"},
                       ErrorCase{"BadInteger",
                                 [](TClientDataSet& d) {
                                     d.Edit();
                                     d.FieldByName("ID")->SetAsString("abc");
                                 },
-                                "'abc' is not a valid integer value for field 'ID'"},
+                                "'abc' no es un valor entero válido para el campo 'ID'"},
                       ErrorCase{"BadFloat",
                                 [](TClientDataSet& d) {
                                     d.Edit();
                                     d.FieldByName("AMOUNT")->SetAsString("1x");
                                 },
-                                "'1x' is not a valid floating point value for field 'AMOUNT'"},
+                                "'1x' no es un número válido para el campo 'AMOUNT'"},
                       ErrorCase{"WrongAccess", [](TClientDataSet& d) { d.FieldByName("ID")->AsDateTime(); },
-                                "Cannot access field 'ID' as type DateTime"},
+                                "No se puede leer o escribir el campo 'ID' como DateTime"},
                       ErrorCase{"OpenWithoutProvider",
                                 [](TClientDataSet& d) {
                                     d.Close();
                                     d.Open();
                                 },
-                                "Cds: Missing data provider or data packet"},
+                                "Cds: Falta el proveedor de datos o el paquete de datos"},
                       ErrorCase{"CreateWhileOpen", [](TClientDataSet& d) { d.CreateDataSet(); },
-                                "Cds: Cannot perform this operation on an open dataset"}),
+                                "Cds: No se puede realizar esta operación con el conjunto de datos abierto"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.Name); });
 
 TEST(DataSetErrors, BadFilterLeavesTheDataSetUnfiltered) {
@@ -163,7 +163,7 @@ TEST(DataSetErrors, StringFieldConversionsRaiseConvertErrors) {
         ds->FieldByName("NAME")->AsInteger();
         FAIL() << "no error";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "'abc' is not a valid integer value");
+        EXPECT_EQ(e.Message(), "'abc' no es un valor entero válido");
     }
 }
 
@@ -216,8 +216,8 @@ TEST(DataSetFields, PersistentFieldWithoutColumnOrOfAnotherTypeFailsTheOpen) {
         ds.FieldDefs().Add("NAME", TFieldType::ftString, 10);
         const QString error = DbError([&] { ds.CreateDataSet(); });
         EXPECT_EQ(error, declared == TFieldType::ftString
-                             ? "Cds: Type mismatch for field 'NAME', expecting: Integer actual: String"
-                             : "Cds: Field 'MISSING' not found");
+                             ? "Cds: El tipo del campo 'NAME' no corresponde: se esperaba Integer y es String"
+                             : "Cds: No se encontró el campo 'MISSING'");
         EXPECT_FALSE(ds.Active());
     }
 }
@@ -287,7 +287,7 @@ TEST(DataSetFields, SmallintRangeAndDisplayFormat) {
     ds.CreateDataSet();
     ds.Append();
     EXPECT_EQ(DbError([&] { ds.FieldByName("N")->SetAsInteger(40000); }),
-              "40000 is not a valid value for field 'N'. The allowed range is -32768 to 32767");
+              "40000 no es un valor válido para el campo 'N'. El rango permitido es de -32768 a 32767");
     auto* m = static_cast<TFloatField*>(ds.FieldByName("M"));
     m->SetDisplayFormat("#,##0.00");
     m->SetAsFloat(1234.5);
@@ -383,7 +383,7 @@ TEST(DataSetCalcFields, ComputedForEveryRecordAndEveryChange) {
         ds->ReadRecord(i, [&] { painted << twice->AsInteger(); });
     EXPECT_EQ(painted, (QList<int>{2, 14}));
     EXPECT_EQ(ds->RecNo(), 2);
-    EXPECT_EQ(DbError([&] { twice->SetAsInteger(1); }), "Cds: Dataset not in edit or insert mode");
+    EXPECT_EQ(DbError([&] { twice->SetAsInteger(1); }), "Cds: El conjunto de datos no está en modo de edición o inserción");
 }
 
 TEST(DataSetCalcFields, SelfLookupInsideOnCalcFieldsKeepsWritingTheEditedRecord) {
@@ -469,7 +469,7 @@ TEST(DataSetCalcFields, OnCalcFieldsMayNotWriteDataFields) {
     ds->OnCalcFields = [](TDataSet* d) { d->FieldByName("ID")->SetAsInteger(1); };
     ds->CreateDataSet();
     ds->Append();
-    EXPECT_EQ(DbError([&] { id->SetAsInteger(5); }), "Cds: Dataset not in edit or insert mode");
+    EXPECT_EQ(DbError([&] { id->SetAsInteger(5); }), "Cds: El conjunto de datos no está en modo de edición o inserción");
 }
 
 // ---- filters ----
@@ -537,7 +537,7 @@ TEST(DataSetLocate, MatchesByTypeCaseAndPrefix) {
         EXPECT_EQ(found, c.FoundId != 0) << c.Keys << " " << c.Values.toString().toStdString();
         EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), c.FoundId ? c.FoundId : 1) << c.Keys;
     }
-    EXPECT_EQ(DbError([&] { ds->Locate("NOPE", 1); }), "Cds: Field 'NOPE' not found");
+    EXPECT_EQ(DbError([&] { ds->Locate("NOPE", 1); }), "Cds: No se encontró el campo 'NOPE'");
 }
 
 TEST(DataSetLocate, LookupReturnsOneOrSeveralValuesWithoutMoving) {
@@ -576,7 +576,7 @@ TEST(DataSetBookmarks, SurviveChangesToOtherRecords) {
     EXPECT_EQ(ds->CompareBookmarks(third, ds->GetBookmark()), 0);
     ds->Delete();
     EXPECT_FALSE(ds->BookmarkValid(third));
-    EXPECT_EQ(DbError([&] { ds->GotoBookmark(third); }), "Cds: Record not found");
+    EXPECT_EQ(DbError([&] { ds->GotoBookmark(third); }), "Cds: No se encontró el registro");
     EXPECT_TRUE(ds->BookmarkValid(first));
 }
 
@@ -663,7 +663,7 @@ TEST(DataSetIndexes, UniqueIndexRefusesARepeatedKey) {
     ds->AppendRecord({1, "Ana"});
     ds->Append();
     ds->FieldByName("ID")->SetAsInteger(1);
-    EXPECT_EQ(DbError([&] { ds->Post(); }), "Cds: Key violation");
+    EXPECT_EQ(DbError([&] { ds->Post(); }), "Cds: Violación de llave");
     EXPECT_EQ(ds->State(), dsInsert);
     ds->FieldByName("ID")->SetAsInteger(2);
     ds->Post();

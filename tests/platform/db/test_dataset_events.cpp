@@ -119,7 +119,7 @@ TEST(DataSetEvents, FailedPostKeepsTheInsertWithItsValues) {
         ++postErrors;
         action = daFail;
     };
-    EXPECT_EQ(DbError([&] { ds->Post(); }), "Field 'ID' must have a value");
+    EXPECT_EQ(DbError([&] { ds->Post(); }), "El campo 'ID' debe tener un valor");
     EXPECT_EQ(postErrors, 1);
     EXPECT_EQ(ds->State(), dsInsert);
     EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "Sin codigo");

@@ -98,7 +98,7 @@ TEST(DataSource, FieldLinkEditsThroughAutoEditAndWritesBack) {
     ds->Edit(); // the dataset edits, yet this field cannot
     EXPECT_FALSE(link.Editing());
     ds->Cancel();
-    EXPECT_EQ(DbError([&] { link.SetFieldName("NOPE"); }), "Cds: Field 'NOPE' not found");
+    EXPECT_EQ(DbError([&] { link.SetFieldName("NOPE"); }), "Cds: No se encontró el campo 'NOPE'");
 }
 
 TEST(DataSource, LinkedByPublishedPropertiesAsAFormResourceDoes) {

@@ -54,7 +54,7 @@ TEST(Params, ValuesTypesAndCopies) {
     EXPECT_EQ(params.ParamByName("B").AsDateTime().date(), QDate(2024, 1, 2));
     params.ParamByName("C").Clear();
     EXPECT_TRUE(params.ParamByName("C").IsNull());
-    EXPECT_EQ(DbError([&] { params.ParamByName("D"); }), "QryPelmar: Parameter 'D' not found");
+    EXPECT_EQ(DbError([&] { params.ParamByName("D"); }), "QryPelmar: No se encontró el parámetro 'D'");
     EXPECT_EQ(params.FindParam("D"), nullptr);
 
     TParams other;

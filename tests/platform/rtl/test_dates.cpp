@@ -118,13 +118,13 @@ TEST_F(DatesTest, InvalidTextsRaiseWithTheirMessages) {
         StrToDate("31/02/2026");
         FAIL() << "no error";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "'31/02/2026' is not a valid date");
+        EXPECT_EQ(e.Message(), "'31/02/2026' no es una fecha válida");
     }
     try {
         StrToDateTime("x 10:00");
         FAIL() << "no error";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "'x 10:00' is not a valid date and time");
+        EXPECT_EQ(e.Message(), "'x 10:00' no es una fecha y hora válida");
     }
     EXPECT_THROW(StrToTime("25:00"), EConvertError);
     EXPECT_EQ(StrToDateDef("nada", QDateTime(QDate(2000, 1, 1), QTime(0, 0))).date(), QDate(2000, 1, 1));

@@ -114,7 +114,7 @@ TEST_F(StrUtilsTest, IntegerConversions) {
         StrToInt("abc");
         FAIL() << "no error";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "'abc' is not a valid integer value");
+        EXPECT_EQ(e.Message(), "'abc' no es un valor entero válido");
     }
     EXPECT_EQ(IntToHex(255, 4), "00FF");
     EXPECT_EQ(IntToHex(0x12345, 2), "12345");
@@ -139,7 +139,7 @@ TEST_F(StrUtilsTest, FloatConversionsFollowDecimalSeparator) {
         StrToFloat("1,000");
         FAIL() << "no error";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "'1,000' is not a valid floating point value");
+        EXPECT_EQ(e.Message(), "'1,000' no es un número válido");
     }
 }
 

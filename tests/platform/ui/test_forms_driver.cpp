@@ -277,9 +277,9 @@ TEST_F(ScriptedUI, ApplicationShowsExceptionsAndLeavesAbortSilent) {
         handled = e.ClassName() + QLatin1Char(':') + e.Message();
     };
     Application->Protect(nullptr,
-                         [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); });
+                         [] { throw EConvertError(QStringLiteral("'x' no es un valor entero válido")); });
     Application->OnException = nullptr;
-    EXPECT_EQ(handled, QStringLiteral("EConvertError:'x' is not a valid integer value"));
+    EXPECT_EQ(handled, QStringLiteral("EConvertError:'x' no es un valor entero válido"));
 }
 
 TEST_F(ScriptedUI, ModalHooksAndFailuresInOnCreateGoToTheHandler) {
