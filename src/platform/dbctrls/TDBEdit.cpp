@@ -3,6 +3,7 @@
 #include "platform/db/TField.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -113,9 +114,16 @@ bool TDBEdit::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::FocusIn:
             SafeCall([this] { SetFocused(true); });
             break;
-        case QEvent::FocusOut:
+        case QEvent::FocusOut: {
+            // The window losing activation (to the refusal's own message, among others) is not
+            // leaving the control: a bad entry is reported once, when focus moves within the form.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (FExiting || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
+            FExiting = true;
             SafeCall([this] { ExitControl(); });
+            FExiting = false;
             break;
+        }
         default:
             break;
         }

@@ -44,4 +44,5 @@ private:
     TFieldDataLink FDataLink;
     bool FFocused = false;
     bool FShowing = false;
+    bool FExiting = false; // leaving is being checked (and a refusal may be on screen)
 };

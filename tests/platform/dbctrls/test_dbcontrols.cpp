@@ -107,6 +107,51 @@ TEST_F(DBEditTest, CharactersTheFieldRefusesAreDropped) {
     EXPECT_EQ(cds->FieldByName(QStringLiteral("ID"))->AsInteger(), 142);
 }
 
+// The refusal's message takes the focus from the window while it is shown; that must not report
+// the same entry again, and the text stays for the user to mend, Ctrl+A selecting all of it.
+TEST_F(DBEditTest, ABadDateIsReportedOnceAndKeptSelectable) {
+    TClientDataSet datos(form.get());
+    datos.FieldDefs().Add(QStringLiteral("FECHA"), TFieldType::ftDate);
+    datos.CreateDataSet();
+    datos.AppendRecord({QDateTime(QDate(2024, 2, 1), QTime())});
+    TDataSource fuente(form.get());
+    fuente.SetDataSet(&datos);
+    auto* edit = new TDBEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetDataSource(&fuente);
+    edit->SetDataField(QStringLiteral("FECHA"));
+    EnterControl(edit->Widget());
+    edit->LineEdit()->selectAll();
+    TypeInto(edit->Widget(), QStringLiteral("31/02/2024"));
+    ASSERT_EQ(edit->Text(), QStringLiteral("31/02/2024"));
+
+    driver.AnswerMessage([&](const TUIInteraction&) {
+        QFocusEvent toTheMessage(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(edit->Widget(), &toTheMessage);
+        LeaveControl(edit->Widget());
+        return mrOk;
+    });
+    LeaveControl(edit->Widget());
+    ASSERT_EQ(driver.Messages().size(), 1);
+    EXPECT_TRUE(driver.Messages()[0].contains(QStringLiteral("31/02/2024"))) << driver.Messages()[0].toStdString();
+    EXPECT_EQ(edit->Text(), QStringLiteral("31/02/2024"));
+    EXPECT_EQ(datos.FieldByName(QStringLiteral("FECHA"))->AsDateTime().date(), QDate(2024, 2, 1));
+
+    // Switching to another window checks nothing; Ctrl+A selects the whole entry.
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(edit->Widget(), &away);
+    EXPECT_EQ(driver.Messages().size(), 1);
+    edit->LineEdit()->deselect();
+    PressKey(edit->Widget(), Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    EXPECT_EQ(edit->LineEdit()->selectedText(), QStringLiteral("31/02/2024"));
+
+    // Each new attempt to leave with the bad entry is one message more.
+    driver.AnswerMessage();
+    LeaveControl(edit->Widget());
+    EXPECT_EQ(driver.Messages().size(), 2);
+    datos.Cancel();
+}
+
 TEST_F(DBEditTest, TextAndMemoShowTheField) {
     auto* text = new TDBText(form.get());
     text->SetParent(form.get());
