@@ -49,6 +49,11 @@ public:
     RemoteFunctionRegistry& RemoteFunctions() { return FFunctions; }
     const RemoteFunctionRegistry& RemoteFunctions() const { return FFunctions; }
 
+    /// Fetches, applies and dispatch calls served so far by every connection: what a client asked
+    /// the server for, as an operator's figure.
+    qint64 RequestsServed() const { return FRequestsServed.load(std::memory_order_relaxed); }
+    void CountRequest() { FRequestsServed.fetch_add(1, std::memory_order_relaxed); }
+
     /// Engine code of the log-in reply ("SQLITE", "PG"), database and server names.
     QString EngineCode() const;
     QString DatabaseName() const;
@@ -60,6 +65,7 @@ private:
     std::unique_ptr<SqlBackendPool> FPool;
     LoginThrottle FThrottle;
     std::function<void(const QString&)> FLog;
+    std::atomic<qint64> FRequestsServed{0};
 };
 
 /// Creates the server's own tables when the database lacks them.

@@ -232,6 +232,7 @@ QCborMap ServerConnection::Serve(const QString& op, const QCborMap& request, boo
     if (op == WireOp::Call) {
         const QString method = text(WireKey::Method);
         QVariantList args = CborToVariants(request.value(WireKey::Args));
+        FCore.CountRequest();
         const QVariant result = DispatchCall(*this, method, args);
         return QCborMap{{WireKey::Result, VariantToCbor(result)},
                         {WireKey::Args, VariantsToCbor(args)}};
@@ -244,6 +245,7 @@ QCborMap ServerConnection::Serve(const QString& op, const QCborMap& request, boo
     } else {
         RequireProgram();
     }
+    FCore.CountRequest();
     const QString provider = text(WireKey::Provider);
     if (!ProviderExists(provider))
         throw EDatabaseError(QStringLiteral("El proveedor '%1' no existe en el servidor").arg(provider));

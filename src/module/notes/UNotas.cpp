@@ -531,6 +531,14 @@ bool TFrmNotas::PExistenNotas(TComponent* pOwner, SDCOMConnection* pDCServidor, 
     FNombreCampo = pNombreCampo;
     FTemaCampo = pTemaCampo;
     FAliasName = pAliasName;
+    const bool existe = ContarNotas(*QryExiste, pCodigoUsuario, pNombreForma, pNombreCampo, pTemaCampo);
+    QryGnNotas->Close();
+    return existe;
+}
+
+bool TFrmNotas::ContarNotas(SClientDataSet& pQryExiste, const QString& pCodigoUsuario,
+                            const QString& pNombreForma, const QString& pNombreCampo,
+                            const QString& pTemaCampo) {
     QStringList sql{QStringLiteral("SELECT COUNT(FOR_NOTA) AS EXISTE"), QStringLiteral("FROM GN_NOTAS"),
                     QStringLiteral("WHERE (UPPER(FOR_NOTA) LIKE :P_FOR_NOTA"),
                     QStringLiteral("AND  UPPER(USU_NOTA) LIKE :P_USU_NOTA")};
@@ -546,19 +554,24 @@ bool TFrmNotas::PExistenNotas(TComponent* pOwner, SDCOMConnection* pDCServidor, 
         sql << QStringLiteral("AND CAM_NOTA IS NULL)") << QStringLiteral("OR (TIP_ALER LIKE 'G'")
             << QStringLiteral("AND UPPER(FOR_NOTA) LIKE :P_FOR_NOTA")
             << QStringLiteral("AND CAM_NOTA IS NULL)");
-    QryExiste->Close();
-    QryExiste->SetCommandText(sql.join(QStringLiteral("\n")));
-    QryExiste->Params().ParamByName(QStringLiteral("P_FOR_NOTA")).SetAsString(pNombreForma.toUpper());
-    QryExiste->Params().ParamByName(QStringLiteral("P_USU_NOTA")).SetAsString(pCodigoUsuario.toUpper());
+    pQryExiste.Close();
+    pQryExiste.SetCommandText(sql.join(QStringLiteral("\n")));
+    pQryExiste.Params().ParamByName(QStringLiteral("P_FOR_NOTA")).SetAsString(pNombreForma.toUpper());
+    pQryExiste.Params().ParamByName(QStringLiteral("P_USU_NOTA")).SetAsString(pCodigoUsuario.toUpper());
     if (campo) {
-        QryExiste->Params().ParamByName(QStringLiteral("P_CAM_NOTA")).SetAsString(pNombreCampo.toUpper());
-        QryExiste->Params().ParamByName(QStringLiteral("P_CON_CAMP")).SetAsString(pTemaCampo.toUpper());
+        pQryExiste.Params().ParamByName(QStringLiteral("P_CAM_NOTA")).SetAsString(pNombreCampo.toUpper());
+        pQryExiste.Params().ParamByName(QStringLiteral("P_CON_CAMP")).SetAsString(pTemaCampo.toUpper());
     }
-    QryExiste->Open();
-    const bool existe = QryExiste->FieldByName(QStringLiteral("EXISTE"))->AsInteger() > 0;
-    QryExiste->Close();
-    QryGnNotas->Close();
+    pQryExiste.Open();
+    const bool existe = pQryExiste.FieldByName(QStringLiteral("EXISTE"))->AsInteger() > 0;
+    pQryExiste.Close();
     return existe;
+}
+
+quint64 TFrmNotas::FCambiosNotas = 0;
+
+quint64 TFrmNotas::CambiosNotas() {
+    return FCambiosNotas;
 }
 
 void TFrmNotas::PGenerarNotas(TComponent* pOwner, SDCOMConnection* pDCServidor, const QString& pCodigoUsuario,
@@ -795,6 +808,7 @@ int TFrmNotas::SiguienteNumero(const QString& forNota) {
 void TFrmNotas::QryGnNotasAfterPost(TDataSet* DataSet) {
     FRMT_NOTA = DataSet->FieldByName(QStringLiteral("RMT_NOTA"))->AsInteger();
     gBoModificado = true;
+    ++FCambiosNotas;
     ReabrirDetalles();
     // The note is stored; whatever happens to the e-mail, it stays stored.
     if (Texto(DataSet, "COR_ALER") == QStringLiteral("S")) EnviarCorreo();
@@ -837,6 +851,7 @@ void TFrmNotas::QryGnNotasBeforeDelete(TDataSet*) {
 
 void TFrmNotas::QryGnNotasAfterDelete(TDataSet*) {
     gBoModificado = true;
+    ++FCambiosNotas;
 }
 
 void TFrmNotas::QryGnNotasAfterScroll(TDataSet* DataSet) {

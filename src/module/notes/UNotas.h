@@ -62,6 +62,14 @@ public:
     bool PExistenNotas(TComponent* pOwner, SDCOMConnection* pDCServidor, const QString& pCodigoUsuario,
                        const QString& pNombreForma, const QString& pNombreCampo, const QString& pTemaCampo,
                        const QString& pAliasName);
+    /// The count of PExistenNotas through any dataset on the provider "DtsPExiste": what the notes
+    /// button asks without building a form.
+    static bool ContarNotas(SClientDataSet& pQryExiste, const QString& pCodigoUsuario,
+                            const QString& pNombreForma, const QString& pNombreCampo,
+                            const QString& pTemaCampo);
+    /// Grows whenever a notes form of the process saved or deleted a note, so that answers kept
+    /// by the notes buttons are asked again.
+    static quint64 CambiosNotas();
     QString PVerNota(TComponent* pOwner, SDCOMConnection* pDCServidor, const QString& pCodUsua,
                      const QString& pStForNota, int pInRmtNota);
 
@@ -169,4 +177,5 @@ private:
     int FRMT_NOTA = 0;
     bool gBoModificado = false;
     bool FAjustandoAlertas = false;
+    static quint64 FCambiosNotas;
 };

@@ -1,5 +1,6 @@
 #include "module/notes/ZNotas.h"
 
+#include "module/data/USClientDataSet.h"
 #include "module/data/USDCOMConnection.h"
 #include "module/notes/UNotas.h"
 #include "platform/db/TDataSet.h"
@@ -57,36 +58,76 @@ QString TZNotas::ValorTexto(const TField* field) {
     }
 }
 
+void TZNotas::SetForma(const QString& value) {
+    if (value != FForma) OlvidarRespuestas();
+    FForma = value;
+}
+
+void TZNotas::SetCampo(const QString& value) {
+    if (value != FCampo) OlvidarRespuestas();
+    FCampo = value;
+}
+
+void TZNotas::SetUsuario(const QString& value) {
+    if (value != FUsuario) OlvidarRespuestas();
+    FUsuario = value;
+}
+
+void TZNotas::SetServidor(SDCOMConnection* value) {
+    if (value != FSERVIDOR) OlvidarRespuestas();
+    FSERVIDOR = value;
+}
+
+void TZNotas::OlvidarRespuestas() {
+    FExisten.clear();
+}
+
+bool TZNotas::Consultar(const QString& campo, const QString& valor) {
+    if (!FQryExiste) {
+        FQryExiste = new SClientDataSet(this);
+        FQryExiste->SetName(QStringLiteral("QryExiste"));
+        FQryExiste->SetProviderName(QStringLiteral("DtsPExiste"));
+    }
+    FQryExiste->SetRemoteServer(FSERVIDOR);
+    const bool existen = TFrmNotas::ContarNotas(*FQryExiste, FUsuario, FForma, campo, valor);
+    if (FCambiosVistos != TFrmNotas::CambiosNotas()) {
+        FExisten.clear();
+        FCambiosVistos = TFrmNotas::CambiosNotas();
+    }
+    if (!campo.isEmpty()) FExisten.insert(valor, existen);
+    return existen;
+}
+
 void TZNotas::PonerGlyph(bool existen) {
+    if (FGlyphExisten == existen) return;
+    FGlyphExisten = existen;
     SetGlyph(LoadBitmapResource(existen ? QStringLiteral("NOTASB") : QStringLiteral("NOTAS")));
 }
 
 void TZNotas::Click() {
     TSpeedButton::Click();
-    TNotasForm form(new TFrmNotas(Owner()));
     if (FCampo.isEmpty()) {
-        form->PGenerarNotas(Owner(), FSERVIDOR, FUsuario, FForma, FTituloForma, QString(), QString(),
-                            QString());
-        PonerGlyph(
-            form->PExistenNotas(Owner(), FSERVIDOR, FUsuario, FForma, QString(), QString(), QString()));
+        {
+            TNotasForm form(new TFrmNotas(Owner()));
+            form->PGenerarNotas(Owner(), FSERVIDOR, FUsuario, FForma, FTituloForma, QString(), QString(),
+                                QString());
+        }
+        PonerGlyph(Consultar(QString(), QString()));
         return;
     }
     if (!FDataSet) throw Exception(QStringLiteral("La propiedad DataSet no ha sido asiganda."));
     TField* field = FDataSet->FieldByName(FCampo);
     const QString label = field->DisplayLabel();
-    if (field->IsNull()) {
-        form->PGenerarNotas(Owner(), FSERVIDOR, FUsuario, FForma, FTituloForma, FCampo, label, QString());
-        PonerGlyph(form->PExistenNotas(Owner(), FSERVIDOR, FUsuario, FForma, FCampo, QString(), QString()));
-        return;
+    const QString valor = field->IsNull() ? QString() : ValorTexto(field);
+    {
+        TNotasForm form(new TFrmNotas(Owner()));
+        form->PGenerarNotas(Owner(), FSERVIDOR, FUsuario, FForma, FTituloForma, FCampo, label, valor);
     }
-    const QString valor = ValorTexto(field);
-    form->PGenerarNotas(Owner(), FSERVIDOR, FUsuario, FForma, FTituloForma, FCampo, label, valor);
-    PonerGlyph(form->PExistenNotas(Owner(), FSERVIDOR, FUsuario, FForma, FCampo, valor, valor));
+    PonerGlyph(Consultar(FCampo, valor));
 }
 
 bool TZNotas::ExistenNotas() {
-    TNotasForm form(new TFrmNotas(Owner()));
-    return form->PExistenNotas(Owner(), FSERVIDOR, FUsuario, FForma, QString(), QString(), QString());
+    return Consultar(QString(), QString());
 }
 
 void TZNotas::Seguir() {
@@ -94,8 +135,12 @@ void TZNotas::Seguir() {
     TField* field = FDataSet->FindField(FCampo);
     if (!field || field->IsNull()) return;
     const QString valor = ValorTexto(field);
-    TNotasForm form(new TFrmNotas(Owner()));
-    PonerGlyph(form->PExistenNotas(Owner(), FSERVIDOR, FUsuario, FForma, FCampo, valor, valor));
+    if (FCambiosVistos == TFrmNotas::CambiosNotas())
+        if (auto hit = FExisten.constFind(valor); hit != FExisten.constEnd()) {
+            PonerGlyph(hit.value());
+            return;
+        }
+    PonerGlyph(Consultar(FCampo, valor));
 }
 
 void TZNotas::DataSetAfterScroll(TDataSet* DataSet) {

@@ -7,8 +7,11 @@
 #include "platform/db/TDataSet.h"
 #include "platform/ui/TSpeedButton.h"
 
+#include <QHash>
 #include <QPointer>
+#include <optional>
 
+class SClientDataSet;
 class TField;
 
 class TZNotas : public TSpeedButton {
@@ -32,13 +35,13 @@ public:
     const QString& TituloForma() const { return FTituloForma; }
     void SetTituloForma(const QString& value) { FTituloForma = value; }
     const QString& Forma() const { return FForma; }
-    void SetForma(const QString& value) { FForma = value; }
+    void SetForma(const QString& value);
     const QString& Campo() const { return FCampo; }
-    void SetCampo(const QString& value) { FCampo = value; }
+    void SetCampo(const QString& value);
     const QString& Usuario() const { return FUsuario; }
-    void SetUsuario(const QString& value) { FUsuario = value; }
+    void SetUsuario(const QString& value);
     SDCOMConnection* Servidor() const { return FSERVIDOR; }
-    void SetServidor(SDCOMConnection* value) { FSERVIDOR = value; }
+    void SetServidor(SDCOMConnection* value);
 
     void Click() override;
     /// Whether the form has notes the user may see (form-level notes).
@@ -53,6 +56,10 @@ private:
     void DataSetAfterPost(TDataSet* DataSet);
     void Seguir();
     void PonerGlyph(bool existen);
+    /// Asks the server whether notes of the field and value exist (form-level with an empty
+    /// field) and keeps the answer for the value.
+    bool Consultar(const QString& campo, const QString& valor);
+    void OlvidarRespuestas();
 
     QPointer<SDCOMConnection> FSERVIDOR;
     QString FTituloForma;
@@ -62,4 +69,10 @@ private:
     QPointer<TDataSet> FDataSet;
     std::function<void(TDataSet*)> FDataSetAfterScroll;
     std::function<void(TDataSet*)> FDataSetAfterPost;
+    /// The count query of the button, made on first use; the notes form is built only to show.
+    SClientDataSet* FQryExiste = nullptr;
+    /// Answers by key value, good until a note is saved or deleted (TFrmNotas::CambiosNotas).
+    QHash<QString, bool> FExisten;
+    quint64 FCambiosVistos = 0;
+    std::optional<bool> FGlyphExisten;
 };

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         EnsureGuiApplication();
         FFile = NewDemoDatabase();
-        InstallInProcessServer(OptionsFor(FFile));
+        FServer = InstallInProcessServer(OptionsFor(FFile));
         driver.OnFailure = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
         FPrevious = SetUIDriver(&driver);
     }
@@ -75,6 +75,9 @@ protected:
                              : cds.FieldByName(QStringLiteral("DIR_UBIC"))->Value();
     }
 
+    /// What the in-process server has been asked so far (fetches, applies, calls).
+    qint64 Requests() const { return FServer->RequestsServed(); }
+
     static int Rmt(TDataSet* cds) { return cds->FieldByName(QStringLiteral("RMT_UBIF"))->AsInteger(); }
     static QString Address(TDataSet* cds) { return cds->FieldByName(QStringLiteral("DIR_UBIC"))->AsString(); }
 
@@ -83,6 +86,7 @@ protected:
     TComponent FOwner;
 
 private:
+    std::shared_ptr<AppServerCore> FServer;
     SDCOMConnection* FReader = nullptr;
     TUIDriver* FPrevious = nullptr;
 };

@@ -367,6 +367,59 @@ TEST_F(NotesTest, TheButtonFollowsItsDatasetAndKeepsTheDatasetsOwnHandlers) {
     EXPECT_TRUE(Shows(button, "NOTASB")) << "a forgotten dataset no longer moves the picture";
 }
 
+TEST_F(NotesTest, TheButtonAsksOncePerKeyValueUntilANoteIsSaved) {
+    AddNote(1, "ADMIN", "U", "COD_EMPR", "1");
+    auto* cds = new TClientDataSet(&FOwner);
+    cds->FieldDefs().Add("COD_EMPR", TFieldType::ftInteger);
+    cds->CreateDataSet();
+    for (int v : {1, 1, 2, 1})
+        cds->AppendRecord({v});
+    TZNotas button(&FOwner);
+    button.SetServidor(connection);
+    button.SetUsuario("ADMIN");
+    button.SetForma("FrmPelmar");
+    button.SetCampo("COD_EMPR");
+    button.SetDataSet(cds);
+
+    struct Paso {
+        void (TDataSet::*Mover)();
+        const char* Picture;
+        qint64 Asks;
+    };
+    auto walk = [&](std::initializer_list<Paso> pasos) {
+        for (const Paso& p : pasos) {
+            const qint64 before = Requests();
+            (cds->*p.Mover)();
+            EXPECT_TRUE(Shows(button, p.Picture)) << "record " << cds->RecNo();
+            EXPECT_EQ(Requests() - before, p.Asks) << "record " << cds->RecNo();
+        }
+    };
+    walk({{&TDataSet::First, "NOTASB", 1},
+          {&TDataSet::Next, "NOTASB", 0},
+          {&TDataSet::Next, "NOTAS", 1},
+          {&TDataSet::Next, "NOTASB", 0},
+          {&TDataSet::Prior, "NOTAS", 0}});
+
+    // A note saved for value 2 in a notes form of the process: the next scroll asks again.
+    WithNotes(
+        [](TFrmNotas& f) {
+            f.QryGnNotas->Append();
+            f.QryGnNotas->Post();
+        },
+        "COD_EMPR", "2");
+    walk({{&TDataSet::Next, "NOTASB", 1}, {&TDataSet::Prior, "NOTASB", 1}, {&TDataSet::First, "NOTASB", 0}});
+    ASSERT_EQ(StoredNumbers(), QList<int>({1, 2}));
+    // ...and once it is deleted, the picture follows again.
+    WithNotes(
+        [this](TFrmNotas& f) {
+            driver.AnswerMessage(IDYES);
+            f.QryGnNotas->Delete();
+        },
+        "COD_EMPR", "2");
+    ASSERT_EQ(StoredNumbers(), QList<int>({1}));
+    walk({{&TDataSet::Last, "NOTASB", 1}, {&TDataSet::Prior, "NOTAS", 1}});
+}
+
 TEST_F(NotesTest, TheButtonOpensTheNotesOfTheFormOrOfTheCurrentRecord) {
     AddNote(1, "ADMIN", "U");
     TZNotas button(&FOwner);
