@@ -4,6 +4,7 @@
 
 #include "appserver/PostgresBackend.h"
 #include "appserver/SqliteBackend.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QDateTime>
@@ -126,7 +127,7 @@ template <class Char> QDateTime ParseDateTime(const Char* text, qsizetype size) 
         }
         if (!ok) return QDateTime();
     }
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+    return LocalDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "platform/ui/TApplication.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <type_traits>
 
 TDtmPelmar* DtmPelmar = nullptr;
@@ -204,6 +205,9 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
     QryPelmar->BeforeDelete = [this](TDataSet* d) { QryPelmarBeforeDelete(d); };
     QryPelmar->AfterDelete = [this](TDataSet* d) { QryPelmarAfterDelete(d); };
     QryPelmar->OnCalcFields = [this](TDataSet* d) { QryPelmarCalcFields(d); };
+    // Reading the locations again reads their names again.
+    QryPelmar->BeforeOpen = [this](TDataSet*) { OlvidarNombres(); };
+    QryPelmar->BeforeRefresh = [this](TDataSet*) { OlvidarNombres(); };
     QryPelmarRMT_NIVE->OnChange = [this](TField* f) { QryPelmarRMT_NIVEChange(f); };
 
     // ---- QrySoUbiem: the employees of the current location ----
@@ -236,6 +240,8 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
     QrySoUbiem->AfterEdit = [this](TDataSet* d) { QrySoUbiemAfterEdit(d); };
     QrySoUbiem->AfterPost = [this](TDataSet* d) { QrySoUbiemAfterPost(d); };
     QrySoUbiem->OnCalcFields = [this](TDataSet* d) { QrySoUbiemCalcFields(d); };
+    QrySoUbiem->BeforeOpen = [this](TDataSet*) { FEmpleados.Olvidar(); };
+    QrySoUbiem->BeforeRefresh = [this](TDataSet*) { FEmpleados.Olvidar(); };
 
     DtsSoUbiem = new TDataSource(this);
     DtsSoUbiem->SetName(QStringLiteral("DtsSoUbiem"));
@@ -444,103 +450,188 @@ QString TDtmPelmar::NombreNivel(const QStringList& pArLineas) {
     return nombre;
 }
 
+void TDtmPelmar::OlvidarNombres() {
+    for (TTablaNombres* t : {&FCentrosCosto, &FPaises, &FDivisiones, &FSeccionales, &FDependencias, &FZonas})
+        t->Olvidar();
+}
+
+QVariant TDtmPelmar::Nombre(TTablaNombres& pTabla, const QString& pStSQL, int pInClaves,
+                            const QVariantList& pArCodigo, const std::function<QVariant()>& pBuscarUno) {
+    if (FEmpresaNombres != Empresa()) {
+        OlvidarNombres();
+        FEmpresaNombres = Empresa();
+    }
+    if (!pTabla.Cargada()) pTabla.Cargar(*QryTemporal, pStSQL, pInClaves);
+    const QString codigo = TTablaNombres::Codigo(pArCodigo);
+    if (const QVariantList* hit = pTabla.Buscar(codigo)) return hit->value(0, Null());
+    // A code added since the table was read, or one nobody has.
+    const QVariant valor = pBuscarUno();
+    pTabla.Recordar(codigo, {valor});
+    return valor;
+}
+
 void TDtmPelmar::QryPelmarCalcFields(TDataSet*) {
     for (TStringField* f :
          {QryPelmarDtfNomCcost, QryPelmarDtfNomPais, QryPelmarDtfNomDpto, QryPelmarDtfNomMpio,
           QryPelmarDtfSucursal, QryPelmarDtfDependencia, QryPelmarDtfNombZona})
         f->Clear();
     const QString empresa = Numero(Empresa());
-    QVariant valor;
 
     if (!QryPelmarCOD_CCOS->IsNull()) {
-        BuscarDato(QStringLiteral("NOM_CCOS"), QStringLiteral("GN_CCOST"), valor,
-                   {QryPelmarCOD_CCOS->AsString()}, {QStringLiteral("COD_CCOS")});
-        QryPelmarDtfNomCcost->SetValue(valor);
+        const QString sql = QStringLiteral("SELECT COD_CCOS, NOM_CCOS FROM GN_CCOST WHERE COD_EMPR = ") + empresa +
+                            QStringLiteral(" ORDER BY COD_CCOS");
+        QryPelmarDtfNomCcost->SetValue(Nombre(FCentrosCosto, sql, 1, {QryPelmarCOD_CCOS->AsInteger()}, [this] {
+            QVariant valor;
+            BuscarDato(QStringLiteral("NOM_CCOS"), QStringLiteral("GN_CCOST"), valor, {QryPelmarCOD_CCOS->AsString()},
+                       {QStringLiteral("COD_CCOS")});
+            return valor;
+        }));
     }
 
     if (!QryPelmarCOD_PAIS->IsNull()) {
-        LeerValor(QStringLiteral(" SELECT NOM_PAIS FROM GN_PAISE WHERE COD_PAIS =:COD_PAIS "),
-                  {QryPelmarCOD_PAIS->AsInteger()}, valor);
-        QryPelmarDtfNomPais->SetValue(valor);
-        const QString divipol = QStringLiteral("SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS =:COD_PAIS AND "
-                                               "COD_DPTO =:COD_DPTO AND COD_MPIO =:COD_MPIO");
+        const QVariantList pais{QryPelmarCOD_PAIS->AsInteger()};
+        QryPelmarDtfNomPais->SetValue(
+            Nombre(FPaises, QStringLiteral("SELECT COD_PAIS, NOM_PAIS FROM GN_PAISE ORDER BY COD_PAIS"), 1, pais, [&] {
+                QVariant valor;
+                LeerValor(QStringLiteral(" SELECT NOM_PAIS FROM GN_PAISE WHERE COD_PAIS =:COD_PAIS "), pais, valor);
+                return valor;
+            }));
         if (!QryPelmarCOD_DPTO->IsNull()) {
             // The row of municipality 0 names the department.
-            LeerValor(divipol, {QryPelmarCOD_PAIS->AsInteger(), QryPelmarCOD_DPTO->AsInteger(), 0}, valor);
-            QryPelmarDtfNomDpto->SetValue(valor);
-            if (!QryPelmarCOD_MPIO->IsNull()) {
-                LeerValor(divipol,
-                          {QryPelmarCOD_PAIS->AsInteger(), QryPelmarCOD_DPTO->AsInteger(),
-                           QryPelmarCOD_MPIO->AsInteger()},
-                          valor);
-                QryPelmarDtfNomMpio->SetValue(valor);
-            }
+            QryPelmarDtfNomDpto->SetValue(NombreDivision(0));
+            if (!QryPelmarCOD_MPIO->IsNull())
+                QryPelmarDtfNomMpio->SetValue(NombreDivision(QryPelmarCOD_MPIO->AsInteger()));
         }
     }
 
     if (!QryPelmarCOD_ARBO->IsNull() && !QryPelmarIDE_ARBO->IsNull() && !QryPelmarCOD_NIV1->IsNull()) {
-        QryPelmarDtfSucursal->SetAsString(
-            NombreNivel({QStringLiteral("SELECT NOM_NIVE"), QStringLiteral("FROM GN_NIVEL"),
-                         QStringLiteral("WHERE COD_EMPR = ") + empresa + QStringLiteral(" AND"),
-                         QStringLiteral("      COD_ARBO = ") + Numero(QryPelmarCOD_ARBO->AsInteger()) +
-                             QStringLiteral(" AND"),
-                         QStringLiteral("      IDE_ARBO = ") + QuotedStr(QryPelmarIDE_ARBO->AsString()) +
-                             QStringLiteral(" AND"),
-                         QStringLiteral("      COD_NIVE = ") + Numero(QryPelmarCOD_NIV1->AsInteger())}));
+        const QString sql = QStringLiteral("SELECT COD_ARBO, IDE_ARBO, COD_NIVE, NOM_NIVE FROM GN_NIVEL WHERE COD_EMPR = ") +
+                            empresa + QStringLiteral(" ORDER BY COD_ARBO, IDE_ARBO, NUM_NIVE, COD_NIVE, IDE_NIVE");
+        const QVariantList codigo{QryPelmarCOD_ARBO->AsInteger(), QryPelmarIDE_ARBO->AsString(),
+                                  QryPelmarCOD_NIV1->AsInteger()};
+        const QVariant nombre = Nombre(FSeccionales, sql, 3, codigo, [this] { return QVariant(NombreSeccional()); });
+        QryPelmarDtfSucursal->SetAsString(Trim(nombre.toString()));
     }
 
     if (!QryPelmarRMT_NIVE->IsNull() && !QryPelmarCOD_NIV1->IsNull()) {
-        const QString sangria = QStringLiteral("\t   ");
-        QryPelmarDtfDependencia->SetAsString(NombreNivel(
-            {QStringLiteral("SELECT NOM_NIVE"), QStringLiteral("FROM GN_ANIVE B, GN_NIVEL C"),
-             QStringLiteral("WHERE B.COD_EMPR = C.COD_EMPR AND"),
-             sangria + QStringLiteral("B.COD_ARBO = C.COD_ARBO AND"),
-             sangria + QStringLiteral("B.IDE_ARBO = C.IDE_ARBO AND"),
-             sangria + QStringLiteral("B.NUM_NIVE = C.NUM_NIVE AND"),
-             sangria + QStringLiteral("B.COD_NIVE = C.COD_NIVE AND"),
-             sangria + QStringLiteral("B.IDE_NIVE = C.IDE_NIVE AND"),
-             sangria + QStringLiteral("B.COD_EMPR = ") + empresa + QStringLiteral(" AND"),
-             sangria + QStringLiteral("B.RMT_ANIV = ") + Numero(QryPelmarRMT_NIVE->AsInteger())}));
+        const QString sql = QStringLiteral("SELECT B.RMT_ANIV, C.NOM_NIVE FROM GN_ANIVE B, GN_NIVEL C WHERE "
+                                           "B.COD_EMPR = C.COD_EMPR AND B.COD_ARBO = C.COD_ARBO AND B.IDE_ARBO = "
+                                           "C.IDE_ARBO AND B.NUM_NIVE = C.NUM_NIVE AND B.COD_NIVE = C.COD_NIVE AND "
+                                           "B.IDE_NIVE = C.IDE_NIVE AND B.COD_EMPR = ") +
+                            empresa + QStringLiteral(" ORDER BY B.COD_ARBO, B.IDE_ARBO, B.RMT_ANIV");
+        const QVariant nombre = Nombre(FDependencias, sql, 1, {QryPelmarRMT_NIVE->AsInteger()},
+                                       [this] { return QVariant(NombreDependencia()); });
+        QryPelmarDtfDependencia->SetAsString(Trim(nombre.toString()));
     }
 
     if (!QryPelmarCOD_ZONA->IsNull()) {
-        // Zone codes are text even when they are all digits ("1"): written as a text value, so no
-        // database is asked to compare a text column with a number.
-        BuscarDato(QStringLiteral("NOM_UBIF"), QStringLiteral("NM_UBIFI"), valor,
-                   {QuotedStr(QryPelmarCOD_ZONA->AsString())}, {QStringLiteral("COD_UBIF")});
+        const QString sql = QStringLiteral("SELECT COD_UBIF, NOM_UBIF FROM NM_UBIFI WHERE COD_EMPR = ") + empresa +
+                            QStringLiteral(" ORDER BY COD_UBIF");
+        const QVariant valor = Nombre(FZonas, sql, 1, {QryPelmarCOD_ZONA->AsString()}, [this] {
+            // Zone codes are text even when they are all digits ("1"): written as a text value, so no
+            // database is asked to compare a text column with a number.
+            QVariant nombre;
+            BuscarDato(QStringLiteral("NOM_UBIF"), QStringLiteral("NM_UBIFI"), nombre,
+                       {QuotedStr(QryPelmarCOD_ZONA->AsString())}, {QStringLiteral("COD_UBIF")});
+            return nombre;
+        });
         QryPelmarDtfNombZona->SetAsString(VarIsNull(valor) ? QString() : valor.toString());
     }
 }
 
-void TDtmPelmar::QrySoUbiemCalcFields(TDataSet*) {
+QVariant TDtmPelmar::NombreDivision(int pInMunicipio) {
+    const QVariantList codigo{QryPelmarCOD_PAIS->AsInteger(), QryPelmarCOD_DPTO->AsInteger(), pInMunicipio};
+    return Nombre(FDivisiones,
+                  QStringLiteral("SELECT COD_PAIS, COD_DPTO, COD_MPIO, NOM_MPIO FROM GN_DIVIP ORDER BY COD_PAIS, "
+                                 "COD_DPTO, COD_MPIO, COD_LOCA"),
+                  3, codigo, [&] {
+                      QVariant valor;
+                      LeerValor(QStringLiteral("SELECT NOM_MPIO FROM GN_DIVIP WHERE COD_PAIS =:COD_PAIS AND "
+                                               "COD_DPTO =:COD_DPTO AND COD_MPIO =:COD_MPIO"),
+                                codigo, valor);
+                      return valor;
+                  });
+}
+
+QString TDtmPelmar::NombreSeccional() {
+    QStringList lineas;
+    lineas << QStringLiteral("SELECT NOM_NIVE") << QStringLiteral("FROM GN_NIVEL")
+           << QStringLiteral("WHERE COD_EMPR = ") + Numero(Empresa()) + QStringLiteral(" AND")
+           << QStringLiteral("      COD_ARBO = ") + Numero(QryPelmarCOD_ARBO->AsInteger()) + QStringLiteral(" AND")
+           << QStringLiteral("      IDE_ARBO = ") + QuotedStr(QryPelmarIDE_ARBO->AsString()) + QStringLiteral(" AND")
+           << QStringLiteral("      COD_NIVE = ") + Numero(QryPelmarCOD_NIV1->AsInteger());
+    return NombreNivel(lineas);
+}
+
+QString TDtmPelmar::NombreDependencia() {
+    const QString sangria = QStringLiteral("\t   ");
+    QStringList lineas;
+    lineas << QStringLiteral("SELECT NOM_NIVE") << QStringLiteral("FROM GN_ANIVE B, GN_NIVEL C")
+           << QStringLiteral("WHERE B.COD_EMPR = C.COD_EMPR AND");
+    for (const char* condicion : {"B.COD_ARBO = C.COD_ARBO AND", "B.IDE_ARBO = C.IDE_ARBO AND",
+                                  "B.NUM_NIVE = C.NUM_NIVE AND", "B.COD_NIVE = C.COD_NIVE AND",
+                                  "B.IDE_NIVE = C.IDE_NIVE AND"})
+        lineas << sangria + QString::fromLatin1(condicion);
+    lineas << sangria + QStringLiteral("B.COD_EMPR = ") + Numero(Empresa()) + QStringLiteral(" AND")
+           << sangria + QStringLiteral("B.RMT_ANIV = ") + Numero(QryPelmarRMT_NIVE->AsInteger());
+    return NombreNivel(lineas);
+}
+
+QVariantList TDtmPelmar::DatosEmpleado() {
+    const TParam& empresa = QrySoUbiem->Params().ParamByName(QStringLiteral("COD_EMPR"));
+    const TParam& ubicacion = QrySoUbiem->Params().ParamByName(QStringLiteral("RMT_UBIF"));
+    if (!FEmpleados.Cargada() && !empresa.IsNull() && !ubicacion.IsNull())
+        FEmpleados.Cargar(
+            *QryTemporal,
+            QStringLiteral("SELECT U.COD_EMPL, U.NRO_CONT, E.COD_EMPL, E.NOM_EMPL, E.APE_EMPL, B.COD_CARG, "
+                           "B.NOM_CARG FROM SO_UBIEM U LEFT JOIN BI_EMPLE E ON E.COD_EMPR = %1 AND E.COD_EMPL = "
+                           "U.COD_EMPL LEFT JOIN NM_CONTR A ON A.COD_EMPR = U.COD_EMPR AND A.COD_EMPL = U.COD_EMPL "
+                           "AND A.NRO_CONT = U.NRO_CONT LEFT JOIN BI_CARGO B ON B.COD_EMPR = A.COD_EMPR AND "
+                           "B.COD_CARG = A.COD_CARG WHERE U.COD_EMPR = %2 AND U.RMT_UBIF = %3")
+                .arg(Numero(Empresa()), Numero(empresa.AsInteger()), Numero(ubicacion.AsInteger())),
+            2);
+    const QString codigo = TTablaNombres::Codigo({QrySoUbiemCOD_EMPL->Value(), QrySoUbiemNRO_CONT->Value()});
+    if (const QVariantList* hit = FEmpleados.Buscar(codigo)) return *hit;
+
+    // A row typed in, or changed, since the location's rows were read.
+    QVariantList datos{Null(), Null(), Null(), Null(), Null()};
     if (!QrySoUbiemCOD_EMPL->IsNull()) {
-        const QString codigo = QString::number(QrySoUbiemCOD_EMPL->AsFloat(), 'f', -1);
-        QVariant valor;
-        LeerEmpleado(codigo, QStringLiteral("NOM_EMPL"), valor);
-        QrySoUbiemDtfNomEmpl->SetValue(valor);
-        LeerEmpleado(codigo, QStringLiteral("APE_EMPL"), valor);
-        QrySoUbiemDtfApeEmpl->SetValue(valor);
+        QVariantList empleado;
+        LeerEmpleado(QString::number(QrySoUbiemCOD_EMPL->AsFloat(), 'f', -1),
+                     {QStringLiteral("COD_EMPL"), QStringLiteral("NOM_EMPL"), QStringLiteral("APE_EMPL")}, empleado);
+        for (int i = 0; i < 3; ++i)
+            datos[i] = empleado.value(i, Null());
     }
-    QrySoUbiemDtfCodCarg->Clear();
-    QrySoUbiemDtfNomCarg->Clear();
     if (!QrySoUbiemNRO_CONT->IsNull()) {
         QryCargo->Close();
-        QryCargo->Params()
-            .ParamByName(QStringLiteral("P_COD_EMPR"))
-            .SetAsSmallInt(QrySoUbiemCOD_EMPR->AsInteger());
+        QryCargo->Params().ParamByName(QStringLiteral("P_COD_EMPR")).SetAsSmallInt(QrySoUbiemCOD_EMPR->AsInteger());
         TParam& empleado = QryCargo->Params().ParamByName(QStringLiteral("P_COD_EMPL"));
         if (QrySoUbiemCOD_EMPL->IsNull())
             empleado.Clear();
         else
             empleado.SetAsFloat(QrySoUbiemCOD_EMPL->AsFloat());
-        QryCargo->Params()
-            .ParamByName(QStringLiteral("P_NRO_CONT"))
-            .SetAsString(QrySoUbiemNRO_CONT->AsString());
+        QryCargo->Params().ParamByName(QStringLiteral("P_NRO_CONT")).SetAsString(QrySoUbiemNRO_CONT->AsString());
         QryCargo->Open();
         if (!QryCargo->IsEmpty()) {
-            QrySoUbiemDtfCodCarg->SetAsString(QryCargoCOD_CARG->AsString());
-            QrySoUbiemDtfNomCarg->SetAsString(QryCargoNOM_CARG->AsString());
+            datos[3] = QryCargoCOD_CARG->AsString();
+            datos[4] = QryCargoNOM_CARG->AsString();
         }
+    }
+    FEmpleados.Recordar(codigo, datos);
+    return datos;
+}
+
+void TDtmPelmar::QrySoUbiemCalcFields(TDataSet*) {
+    const QVariantList datos = DatosEmpleado();
+    if (!QrySoUbiemCOD_EMPL->IsNull()) {
+        QrySoUbiemDtfNomEmpl->SetValue(datos[1]);
+        QrySoUbiemDtfApeEmpl->SetValue(datos[2]);
+    }
+    QrySoUbiemDtfCodCarg->Clear();
+    QrySoUbiemDtfNomCarg->Clear();
+    if (!QrySoUbiemNRO_CONT->IsNull() && !VarIsNull(datos[3])) {
+        QrySoUbiemDtfCodCarg->SetAsString(datos[3].toString());
+        QrySoUbiemDtfNomCarg->SetAsString(datos[4].toString());
     }
 }
 
@@ -699,7 +790,7 @@ void TDtmPelmar::LeerValor(const QString& pStSQL, const QVariantList& pArValores
     pVaResultado = PrimerValor(cds);
 }
 
-void TDtmPelmar::LeerEmpleado(const QString& pStCodigo, const QString& pStCampo, QVariant& pVaResultado) {
+void TDtmPelmar::LeerEmpleado(const QString& pStCodigo, const QStringList& pArCampos, QVariantList& pArResultado) {
     TClientDataSet& cds = Temporal();
     TUsoTemporal uso(cds);
     cds.Close();
@@ -708,7 +799,9 @@ void TDtmPelmar::LeerEmpleado(const QString& pStCodigo, const QString& pStCampo,
     cds.SetCommandText(QStringLiteral("SELECT * FROM BI_EMPLE WHERE COD_EMPR = ") + Numero(Empresa()) +
                        QStringLiteral("  AND COD_EMPL = ") + codigo);
     cds.Open();
-    pVaResultado = cds.IsEmpty() ? Null() : cds.FieldByName(pStCampo)->Value();
+    pArResultado.clear();
+    for (const QString& campo : pArCampos)
+        pArResultado << (cds.IsEmpty() ? Null() : cds.FieldByName(campo)->Value());
 }
 
 // ---- reports -------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // Every dataset works through the location form's connection; posts and deletes reach the server
 // at once.
 
+#include "module/location/TTablaNombres.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/ui/TDataModule.h"
 
@@ -176,8 +177,22 @@ private:
     /// Runs `pStSQL` through CdsTemporal with `pArValores` given to its parameters in order; the
     /// first column of the first row, Null when there is none.
     void LeerValor(const QString& pStSQL, const QVariantList& pArValores, QVariant& pVaResultado);
-    /// Column `pStCampo` of employee `pStCodigo` of the company; Null when there is none.
-    void LeerEmpleado(const QString& pStCodigo, const QString& pStCampo, QVariant& pVaResultado);
+    /// Columns `pArCampos` of employee `pStCodigo` of the company, read with one query; Nulls when
+    /// there is none.
+    void LeerEmpleado(const QString& pStCodigo, const QStringList& pArCampos, QVariantList& pArResultado);
+    /// The name `pTabla` gives the code, the table read for the company first when it is not yet;
+    /// a code the table does not know is looked up alone by `pBuscarUno` and remembered.
+    QVariant Nombre(TTablaNombres& pTabla, const QString& pStSQL, int pInClaves, const QVariantList& pArCodigo,
+                    const std::function<QVariant()>& pBuscarUno);
+    /// The one-code look-ups of a department or municipality, a branch and a dependency.
+    QVariant NombreDivision(int pInMunicipio);
+    QString NombreSeccional();
+    QString NombreDependencia();
+    /// The name tables hold what the server had when the locations were last read.
+    void OlvidarNombres();
+    /// Names and position of the current row's employee and contract ([COD_EMPL of the employee,
+    /// NOM_EMPL, APE_EMPL, COD_CARG, NOM_CARG]), from one join over the location's rows.
+    QVariantList DatosEmpleado();
     /// NOM_NIVE of the first row of `pArLineas` through QryTemporal, trimmed; empty when none.
     QString NombreNivel(const QStringList& pArLineas);
     /// CdsTemporal, or an error naming what is missing.
@@ -185,6 +200,12 @@ private:
 
     QPointer<TClientDataSet> FCdsTemporal;
     QPointer<TComponent> FPnlPrograma;
+
+    // Code-to-name tables of the company the locations were read for.
+    int FEmpresaNombres = -1;
+    TTablaNombres FCentrosCosto, FPaises, FDivisiones, FSeccionales, FDependencias, FZonas;
+    /// The employees of the location QrySoUbiem was opened for.
+    TTablaNombres FEmpleados;
 };
 
 /// Created by the load call, freed by the unload call.

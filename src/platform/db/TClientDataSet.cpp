@@ -260,17 +260,28 @@ void TClientDataSet::StoreFieldValue(const TField* field, const QVariant& value)
     row->Calc[c] = stored;
 }
 
+quint64 TClientDataSet::ActiveCalcStamp() const {
+    const Row* row = ActiveRow();
+    return row ? row->CalcStamp : 0;
+}
+
+void TClientDataSet::SetActiveCalcStamp(quint64 stamp) {
+    if (Row* row = WritableRow()) row->CalcStamp = stamp;
+}
+
 // ---- editing -------------------------------------------------------------------------------
 
 void TClientDataSet::InternalEdit() {
     FEditRow = CurrentRow();
     FBuffer.Values = FEditRow->Values;
     FBuffer.Calc = FEditRow->Calc;
+    FBuffer.CalcStamp = FEditRow->CalcStamp;
 }
 
 void TClientDataSet::InternalInsert(bool append) {
     FBuffer.Values.assign(size_t(FieldDefs().Count()), Null());
     FBuffer.Calc.assign(size_t(CalcFieldCount()), Null());
+    FBuffer.CalcStamp = 0;
     FEditRow = nullptr;
     FInsertAppend = append;
     FInsertBefore = append ? nullptr : CurrentRow();
@@ -329,6 +340,7 @@ void TClientDataSet::InternalPost() {
         }
         row->Values = std::move(FBuffer.Values);
         row->Calc = std::move(FBuffer.Calc);
+        row->CalcStamp = FBuffer.CalcStamp;
         FEditRow = nullptr;
         if (!RowAccepted(row)) {
             FView.erase(FView.begin() + FPos);
@@ -339,6 +351,7 @@ void TClientDataSet::InternalPost() {
     auto fresh = NewRow();
     fresh->Values = std::move(FBuffer.Values);
     fresh->Calc = std::move(FBuffer.Calc);
+    fresh->CalcStamp = FBuffer.CalcStamp;
     if (FLogChanges) {
         fresh->Status = usInserted;
         FLog.push_back({LogKind::Insert, fresh->Id, usUnmodified, {}, 0});
@@ -581,6 +594,7 @@ void TClientDataSet::UndoEntry(const LogEntry& entry) {
             row->Status = entry.PriorStatus;
             if (entry.PriorStatus == usUnmodified) row->Original.reset();
             row->Calc.clear();
+            row->CalcStamp = 0;
         }
         break;
     case LogKind::Delete:
@@ -734,6 +748,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
                     live->Status = usUnmodified;
                     live->Original.reset();
                     live->Calc.clear();
+                    live->CalcStamp = 0;
                 }
             }
             break;

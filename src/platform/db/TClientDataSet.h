@@ -118,12 +118,15 @@ protected:
     TBookmark InternalGetBookmark() const override;
     int InternalBookmarkPosition(const TBookmark& bookmark) const override;
     void StoreFieldValue(const TField* field, const QVariant& value) override;
+    quint64 ActiveCalcStamp() const override;
+    void SetActiveCalcStamp(quint64 stamp) override;
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
     struct Row {
         std::vector<QVariant> Values;                    // one per field definition
         std::vector<QVariant> Calc;                      // calculated and lookup fields, sized when first set
+        quint64 CalcStamp = 0;                           // when Calc was computed (TDataSet::ActiveCalcStamp)
         std::unique_ptr<std::vector<QVariant>> Original; // as fetched, while modified
         TUpdateStatus Status = usUnmodified;
         bool Deleted = false;

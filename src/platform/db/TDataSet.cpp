@@ -217,6 +217,7 @@ void TDataSet::CalcCurrent() {
 void TDataSet::Resync() {
     // As the host platform's resynchronisation: neither end is reached, unless nothing is left.
     FBof = FEof = InternalRecordCount() == 0;
+    ++FCalcStamp;
     CalcCurrent();
     DataEvent(deDataSetChange, 0);
 }
@@ -518,6 +519,7 @@ void TDataSet::CalculateFields() {
         StoreFieldValue(f, hit.value());
     }
     if (OnCalcFields) OnCalcFields(this);
+    SetActiveCalcStamp(FCalcStamp);
 }
 
 // ---- fields --------------------------------------------------------------------------------
@@ -756,7 +758,8 @@ void TDataSet::ReadRecord(int position, const std::function<void()>& read) {
         DatabaseErrorFmt(DBConsts::SRecordNotFound, {}, this);
     BeginTempRecord(position);
     TOnExit restore([&] { EndTempRecord(); });
-    if (HasCalcFields()) CalculateFields();
+    // A repaint with nothing changed computes nothing: the values kept with the record stand.
+    if (HasCalcFields() && ActiveCalcStamp() != FCalcStamp) CalculateFields();
     read();
 }
 

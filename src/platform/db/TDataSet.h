@@ -233,6 +233,11 @@ protected:
     virtual int InternalBookmarkPosition(const TBookmark& bookmark) const = 0;
     /// Stores a value into the active record (the edit buffer, or the calculated values).
     virtual void StoreFieldValue(const TField* field, const QVariant& value) = 0;
+    /// When the calculated values of the active record were last computed (CalcStamp() then);
+    /// 0 for never. A storage that keeps them per record spares the computation of a record read
+    /// again with nothing changed.
+    virtual quint64 ActiveCalcStamp() const { return 0; }
+    virtual void SetActiveCalcStamp(quint64) {}
 
     // ---- for descendants ----
     void SetState(TDataSetState value);
@@ -246,7 +251,8 @@ protected:
         return TOnExit([this, saved] { RestoreState(saved); });
     }
     /// The current record changed: Bof and Eof are cleared (set when no record is left),
-    /// calculated fields are computed and the links told.
+    /// calculated fields are computed and the links told. Calculated values kept for other
+    /// records are computed again when next read, as after a fetch.
     void Resync();
     /// Clears and computes the calculated and lookup fields of the active record.
     void CalculateFields();
@@ -292,6 +298,7 @@ private:
     std::shared_ptr<TFilterExpression> FFilterExpr;
     QList<TField*> FFilterFields;
     int FCalcFieldCount = 0;
+    quint64 FCalcStamp = 1;
     int FDisableCount = 0;
     bool FFiltered = false;
     bool FFilterBlank = true;

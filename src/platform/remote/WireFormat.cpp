@@ -1,5 +1,6 @@
 #include "platform/remote/WireFormat.h"
 
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 
@@ -109,7 +110,7 @@ QDateTime ParseDateTimeText(const QString& text) {
         throw EConvertError(QStringLiteral("Fecha y hora inválida en el mensaje: %1").arg(text));
     // Local wall time has no zone suffix; everything else keeps its offset.
     const QStringView zone = view.mid(23);
-    if (zone.isEmpty()) return QDateTime(date, time);
+    if (zone.isEmpty()) return LocalDateTime(date, time);
     if (zone == u"Z") return QDateTime(date, time, Qt::UTC);
     const int h = Digits(zone, 1, 2), m = Digits(zone, 4, 2);
     if (zone.size() != 6 || (zone[0] != u'+' && zone[0] != u'-') || zone[3] != u':' || h < 0 || m < 0)

@@ -340,6 +340,16 @@ bool atEnd(const QString& s, qsizetype pos) {
 
 } // namespace
 
+QDateTime LocalDateTime(const QDate& date, const QTime& time) {
+    // The same zone the C library would find by itself, named so that it reads it only once.
+    static const bool zonaFijada = [] {
+        if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
+        return true;
+    }();
+    (void)zonaFijada;
+    return QDateTime(date, time);
+}
+
 QString FormatDateTime(const QString& fmt, const QDateTime& dt, const TFormatSettings& settings) {
     const QDateTime value = dt.isValid() ? dt : ZeroDateTime();
     QString out;

@@ -18,6 +18,11 @@ QString FormatDateTime(const QString& fmt, const QDateTime& dt);
 QString FormatDateTime(const QString& fmt, const QDateTime& dt, const TFormatSettings& settings);
 QString FormatDateTime(const QString& fmt, const QDate& date);
 
+/// The wall time of this computer's zone (what the databases store and the wire carries). The
+/// zone is read once for the process: left unset, the C library would look at the zone file
+/// again for every value.
+QDateTime LocalDateTime(const QDate& date, const QTime& time);
+
 QString DateToStr(const QDate& date);
 QString DateToStr(const QDateTime& dt);
 QString TimeToStr(const QTime& time);

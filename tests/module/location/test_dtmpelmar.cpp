@@ -316,6 +316,64 @@ TEST_F(DtmPelmarTest, NamesOfALocationComeFromTheirTables) {
     EXPECT_EQ(Texto(QStringLiteral("DtfNombZona")), QStringLiteral("Zona Centro"));
 }
 
+TEST_F(DtmPelmarTest, NamesAreReadOncePerCompanyAndFollowAChangedCode) {
+    auto todas = [this](const QString& sql) {
+        SClientDataSet cds;
+        cds.SetRemoteServer(FLector);
+        cds.SetProviderName(QStringLiteral("DtsPTemporal"));
+        cds.SetCommandText(sql);
+        cds.Open();
+        QHash<int, QStringList> filas;
+        for (cds.First(); !cds.Eof(); cds.Next())
+            filas.insert(cds.Fields()[0]->AsInteger(),
+                         {cds.Fields()[1]->AsString(), Trim(cds.Fields()[2]->AsString()), cds.Fields()[3]->AsString()});
+        return filas;
+    };
+    // What one join says of every location of the company: cost centre, branch, municipality.
+    const QString join = QStringLiteral(
+        "SELECT U.RMT_UBIF, C.NOM_CCOS, N.NOM_NIVE, D.NOM_MPIO FROM SO_UBIFI U "
+        "LEFT JOIN GN_CCOST C ON C.COD_EMPR = U.COD_EMPR AND C.COD_CCOS = U.COD_CCOS "
+        "LEFT JOIN GN_NIVEL N ON N.COD_EMPR = U.COD_EMPR AND N.COD_ARBO = U.COD_ARBO AND N.IDE_ARBO = U.IDE_ARBO "
+        "AND N.NUM_NIVE = 1 AND N.COD_NIVE = U.COD_NIV1 "
+        "LEFT JOIN GN_DIVIP D ON D.COD_PAIS = U.COD_PAIS AND D.COD_DPTO = U.COD_DPTO AND D.COD_MPIO = U.COD_MPIO "
+        "AND D.COD_LOCA = 0 WHERE U.COD_EMPR = %1");
+    for (int empresa : {1, 2}) {
+        const QHash<int, QStringList> esperado = todas(join.arg(empresa));
+        ASSERT_FALSE(esperado.isEmpty()) << empresa;
+        AbrirUbicaciones(empresa);
+        TDataSet* q = dtm->QryPelmar;
+        // Each location reads its employees and their names; its own names cost nothing.
+        const qint64 antes = Requests();
+        int filas = 0;
+        for (q->First(); !q->Eof(); q->Next(), ++filas) {
+            const QStringList& e = esperado.value(Rmt(q));
+            EXPECT_EQ((QStringList{Texto("DtfNomCcost"), Texto("DtfSucursal"), Texto("DtfNomMpio")}), e)
+                << empresa << " " << Rmt(q);
+        }
+        EXPECT_EQ(filas, esperado.size());
+        EXPECT_LE(Requests() - antes, 2 * filas) << empresa;
+        dtm->QryPelmar->Close();
+    }
+
+    // In an edit the names follow the codes at once, a code added since the names were read
+    // included.
+    AbrirUbicaciones();
+    IrA(23);
+    const QVariantList otro = Leido(
+        QStringLiteral("SELECT COD_CCOS, NOM_CCOS FROM GN_CCOST WHERE COD_EMPR = 1 AND COD_CCOS <> %1")
+            .arg(dtm->QryPelmarCOD_CCOS->AsInteger()));
+    ASSERT_EQ(otro.size(), 2);
+    std::unique_ptr<SqlBackend> db = OpenSqlBackend(QStringLiteral("sqlite:") + FFile);
+    db->Execute(QStringLiteral("INSERT INTO GN_CCOST (COD_EMPR, COD_CCOS, NOM_CCOS) VALUES (1, 7777, 'Centro Nuevo')"));
+    dtm->QryPelmar->Edit();
+    dtm->QryPelmarCOD_CCOS->SetAsInteger(otro[0].toInt());
+    EXPECT_EQ(Texto("DtfNomCcost"), otro[1].toString());
+    dtm->QryPelmarCOD_CCOS->SetAsInteger(7777);
+    EXPECT_EQ(Texto("DtfNomCcost"), QStringLiteral("Centro Nuevo"));
+    dtm->QryPelmar->Post();
+    EXPECT_EQ(Texto("DtfNomCcost"), QStringLiteral("Centro Nuevo"));
+}
+
 TEST_F(DtmPelmarTest, EmployeeRowsShowNameSurnameAndPosition) {
     AbrirUbicaciones();
     IrA(1);

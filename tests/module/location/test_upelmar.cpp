@@ -262,4 +262,40 @@ TEST_F(FrmPelmarTest, RendersTheGridTheRecordAndItsEmployees) {
     Pantalla(menu, QStringLiteral("location_report_options"));
 }
 
+TEST_F(FrmPelmarTest, ARepaintWithNothingChangedAsksTheServerNothing) {
+    ASSERT_TRUE(FForm);
+    SClientDataSet* qry = Ubicaciones();
+    ASSERT_GT(qry->RecordCount(), 20);
+    for (qry->First(); !qry->Eof() && DtmPelmar->QrySoUbiem->IsEmpty(); qry->Next()) {
+    }
+    ASSERT_FALSE(DtmPelmar->QrySoUbiem->IsEmpty());
+    QWidget* w = FForm->Widget();
+    w->resize(1100, 720);
+    FForm->ScBFrm->SetVisible(false);
+    FForm->DBGFrm->SetVisible(true);
+    const QImage primera = w->grab().toImage();
+    // The names in the grid are the locations' own.
+    const QString nombre = qry->FieldByName("DtfDependencia")->AsString();
+    ASSERT_FALSE(nombre.isEmpty());
+
+    qint64 antes = Requests();
+    EXPECT_EQ(w->grab().toImage(), primera);
+    EXPECT_EQ(Requests() - antes, 0) << "the location grid";
+    FForm->ScBFrm->SetVisible(true);
+    w->grab();
+    antes = Requests();
+    w->grab();
+    FForm->GrbEmpleados->Widget()->grab();
+    EXPECT_EQ(Requests() - antes, 0) << "the record and its employees";
+
+    // Moving reads the employees of the location moved to, and a repaint after it nothing more.
+    FForm->ScBFrm->SetVisible(false);
+    qry->Next();
+    w->grab();
+    antes = Requests();
+    w->grab();
+    EXPECT_EQ(Requests() - antes, 0) << "after a move";
+}
+
+
 } // namespace
