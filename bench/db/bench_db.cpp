@@ -1,12 +1,19 @@
-// Dataset engine speed against plain rows (std::vector of value vectors) in the same run:
-// appending and posting, scanning field reads, Locate and filtering. Prints each ratio.
+// Dataset engine speed in one run. "scan" (1M field reads) and "append" (append + post 100k rows)
+// against a vector of plain structs holding the same four values: what the rows cost at least.
+// Locate and filtering against a loop over the same structs. "apply-client-growth" and
+// "delete-growth" have no baseline: the time per row of 40k changes (deletes) over that of 10k,
+// which stays near 1 while the work per row does not grow with the dataset.
 
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TField.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,7 +23,13 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kScanRows = 250000; // 4 fields each: 1M field reads
 
-using PlainRows = std::vector<std::vector<QVariant>>;
+struct PlainRow {
+    int Id;
+    QString Name;
+    double Amount;
+    int Kind;
+};
+using PlainRows = std::vector<PlainRow>;
 
 QString NameOf(int i) {
     return QStringLiteral("Nombre %1").arg(i);
@@ -64,14 +77,8 @@ void BM_AppendPost_Baseline(benchmark::State& state) {
     const auto& names = Names();
     for (auto _ : state) {
         PlainRows rows;
-        for (int i = 0; i < kRows; ++i) {
-            std::vector<QVariant> row(4);
-            row[0] = i;
-            row[1] = names[i];
-            row[2] = double(i % 1000);
-            row[3] = i % 7;
-            rows.push_back(std::move(row));
-        }
+        for (int i = 0; i < kRows; ++i)
+            rows.push_back({i, names[i], double(i % 1000), i % 7});
         benchmark::DoNotOptimize(rows.data());
     }
 }
@@ -103,10 +110,10 @@ void BM_Scan_Baseline(benchmark::State& state) {
     for (auto _ : state) {
         qint64 sum = 0;
         for (const auto& row : rows) {
-            sum += row[0].toInt();
-            sum += row[1].toString().size();
-            sum += qint64(row[2].toDouble());
-            sum += row[3].toInt();
+            sum += row.Id;
+            sum += row.Name.size();
+            sum += qint64(row.Amount);
+            sum += row.Kind;
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -136,7 +143,7 @@ void BM_Locate_Baseline(benchmark::State& state) {
     for (auto _ : state) {
         size_t found = 0;
         for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i][1].toString().compare(wanted, Qt::CaseInsensitive) == 0) {
+            if (rows[i].Name.compare(wanted, Qt::CaseInsensitive) == 0) {
                 found = i;
                 break;
             }
@@ -156,9 +163,9 @@ void BM_Locate_DataSet(benchmark::State& state) {
 void BM_Filter_Baseline(benchmark::State& state) {
     const PlainRows rows = MakePlain(kRows);
     for (auto _ : state) {
-        std::vector<const std::vector<QVariant>*> view;
+        std::vector<const PlainRow*> view;
         for (const auto& row : rows)
-            if (row[2].toDouble() > 500 && row[3].toInt() == 3) view.push_back(&row);
+            if (row.Amount > 500 && row.Kind == 3) view.push_back(&row);
         benchmark::DoNotOptimize(view.data());
     }
 }
@@ -171,6 +178,56 @@ void BM_Filter_DataSet(benchmark::State& state) {
         benchmark::DoNotOptimize(ds->RecordCount());
         ds->SetFiltered(false);
     }
+}
+
+/// Takes every change and refuses none: only the client's own work is measured.
+class AcceptingServer : public IAppServer {
+public:
+    TDataPacketData AS_GetRecords(const QString&, const QString&, const QList<TParamValue>&) override { return {}; }
+    QList<TRecordError> AS_ApplyUpdates(const QString&, const QString&, const TDeltaPacket& delta, int,
+                                        int& errorCount) override {
+        errorCount = 0;
+        benchmark::DoNotOptimize(delta.Records.size());
+        return {};
+    }
+    QVariant Call(const QString&, QVariantList&) override { return {}; }
+};
+
+/// Seconds per row of applying `n` inserted rows in one ApplyUpdates.
+double ApplyPerRow(int n) {
+    const auto& names = Names();
+    AcceptingServer server;
+    TClientDataSet ds;
+    Define(ds);
+    ds.SetAppServer(&server);
+    ds.SetProviderName(QStringLiteral("DtsPBench"));
+    ds.CreateDataSet();
+    for (int i = 0; i < n; ++i)
+        ds.AppendRecord({i, names[size_t(i) % names.size()], double(i % 1000), i % 7});
+    QElapsedTimer timer;
+    timer.start();
+    ds.ApplyUpdates(-1);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (ds.ChangeCount() != 0) std::fprintf(stderr, "apply left %d changes\n", ds.ChangeCount());
+    return seconds / n;
+}
+
+/// Seconds per row of deleting `n` records one by one from the first.
+double DeletePerRow(int n) {
+    auto ds = MakeDataSet(n);
+    QElapsedTimer timer;
+    timer.start();
+    for (ds->First(); !ds->IsEmpty();)
+        ds->Delete();
+    return double(timer.nsecsElapsed()) / 1e9 / n;
+}
+
+/// The lower of three runs, so that one disturbed run does not make the figure.
+double Best(const std::function<double()>& run) {
+    double best = run();
+    for (int i = 0; i < 2; ++i)
+        best = std::min(best, run());
+    return best;
 }
 
 BENCHMARK(BM_AppendPost_Baseline)->Unit(benchmark::kMillisecond);
@@ -202,18 +259,22 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const struct {
         const char* Name;
-        double Aim;
-    } pairs[] = {{"AppendPost", 6}, {"Scan", 4}, {"Locate", 0}, {"Filter", 0}};
+        const char* Bench;
+        const char* Goal;
+    } pairs[] = {{"scan", "Scan", "8"}, {"append", "AppendPost", "8"}, {"locate", "Locate", "none"},
+                 {"filter", "Filter", "none"}};
     for (const auto& p : pairs) {
-        const auto base = reporter.Times.find(std::string("BM_") + p.Name + "_Baseline");
-        const auto ds = reporter.Times.find(std::string("BM_") + p.Name + "_DataSet");
+        const auto base = reporter.Times.find(std::string("BM_") + p.Bench + "_Baseline");
+        const auto ds = reporter.Times.find(std::string("BM_") + p.Bench + "_DataSet");
         if (base == reporter.Times.end() || ds == reporter.Times.end() || base->second <= 0) continue;
-        const double ratio = ds->second / base->second;
-        if (p.Aim > 0)
-            std::printf("ratio %-10s dataset/baseline = %.2f (aim: within %.0fx)\n", p.Name, ratio, p.Aim);
-        else
-            std::printf("ratio %-10s dataset/baseline = %.2f\n", p.Name, ratio);
+        std::printf("%s: ratio %.2f (goal %s)\n", p.Name, ds->second / base->second, p.Goal);
     }
+    const double apply10 = Best([] { return ApplyPerRow(10000); });
+    const double apply40 = Best([] { return ApplyPerRow(40000); });
+    std::printf("apply-client-growth: ratio %.2f (goal 1.2)\n", apply40 / apply10);
+    const double delete10 = Best([] { return DeletePerRow(10000); });
+    const double delete40 = Best([] { return DeletePerRow(40000); });
+    std::printf("delete-growth: ratio %.2f (goal 1.2)\n", delete40 / delete10);
     benchmark::Shutdown();
     return 0;
 }

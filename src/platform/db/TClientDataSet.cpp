@@ -12,6 +12,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -150,11 +151,11 @@ void TClientDataSet::LoadPacket(const TXmlDataPacket& packet) {
         row->Values = CanonicalRow(r.Values);
         if (r.RowState & dsRecDeleted) {
             row->Deleted = true;
-            FLog.push_back({LogKind::Delete, row->Id, usUnmodified, {}, int(FRows.size())});
+            FLog.push_back({LogKind::Delete, row->Id, usUnmodified, {}, int(FRows.size()), row.get()});
             FDeleted.push_back(std::move(row));
         } else if (r.RowState & dsRecNew) {
             row->Status = usInserted;
-            FLog.push_back({LogKind::Insert, row->Id, usUnmodified, {}, 0});
+            FLog.push_back({LogKind::Insert, row->Id, usUnmodified, {}, 0, row.get()});
             FRows.push_back(std::move(row));
         } else if ((r.RowState & dsRecOrg) && i + 1 < packet.Rows.size() &&
                    (packet.Rows[i + 1].RowState & dsRecModified)) {
@@ -166,7 +167,7 @@ void TClientDataSet::LoadPacket(const TXmlDataPacket& packet) {
                                          ? changes[c]
                                          : CanonicalFieldValue(FieldDefs()[c].DataType, changes[c]);
             row->Status = usModified;
-            FLog.push_back({LogKind::Modify, row->Id, usUnmodified, *row->Original, 0});
+            FLog.push_back({LogKind::Modify, row->Id, usUnmodified, *row->Original, 0, row.get()});
             FRows.push_back(std::move(row));
         } else {
             FRows.push_back(std::move(row));
@@ -288,6 +289,8 @@ void TClientDataSet::InternalInsert(bool append) {
 }
 
 int TClientDataSet::RowIndex(const Row* row) const {
+    // Unfiltered, the view is every row in order: the current row stands at the cursor.
+    if (FPos >= 0 && size_t(FPos) < FRows.size() && FRows[size_t(FPos)].get() == row) return FPos;
     for (size_t i = 0; i < FRows.size(); ++i)
         if (FRows[i].get() == row) return int(i);
     return -1;
@@ -331,7 +334,7 @@ void TClientDataSet::InternalPost() {
     if (State() == dsEdit) {
         Row* row = FEditRow;
         if (FLogChanges) {
-            LogEntry entry{LogKind::Modify, row->Id, row->Status, row->Values, 0};
+            LogEntry entry{LogKind::Modify, row->Id, row->Status, row->Values, 0, row};
             if (row->Status == usUnmodified) {
                 row->Original = std::make_unique<std::vector<QVariant>>(row->Values);
                 row->Status = usModified;
@@ -354,7 +357,7 @@ void TClientDataSet::InternalPost() {
     fresh->CalcStamp = FBuffer.CalcStamp;
     if (FLogChanges) {
         fresh->Status = usInserted;
-        FLog.push_back({LogKind::Insert, fresh->Id, usUnmodified, {}, 0});
+        FLog.push_back({LogKind::Insert, fresh->Id, usUnmodified, {}, 0, fresh.get()});
     }
     Row* row = fresh.get();
     if (FInsertAppend || !FInsertBefore) {
@@ -390,7 +393,7 @@ void TClientDataSet::InternalDelete() {
     if (FPos >= int(FView.size())) FPos = int(FView.size()) - 1;
     if (FLogChanges) {
         owned->Deleted = true;
-        FLog.push_back({LogKind::Delete, owned->Id, owned->Status, {}, index});
+        FLog.push_back({LogKind::Delete, owned->Id, owned->Status, {}, index, owned.get()});
         FDeleted.push_back(std::move(owned));
     }
 }
@@ -495,11 +498,7 @@ TDeltaPacket TClientDataSet::BuildDelta(std::vector<Row*>* rows) const {
     for (const LogEntry& entry : FLog) {
         if (seen.contains(entry.RowId)) continue;
         seen.insert(entry.RowId);
-        Row* row = FindLiveRow(entry.RowId);
-        if (!row)
-            for (const auto& d : FDeleted)
-                if (d->Id == entry.RowId) row = d.get();
-        if (!row) continue;
+        Row* row = entry.Target;
         TDeltaRecord rec;
         if (row->Deleted) {
             if (row->Status == usInserted) continue; // never reached the server
@@ -534,47 +533,42 @@ TDeltaPacket TClientDataSet::Delta() const {
     return BuildDelta(nullptr);
 }
 
-void TClientDataSet::DropLogOf(qint64 id) {
-    FLog.erase(std::remove_if(FLog.begin(), FLog.end(), [id](const LogEntry& e) { return e.RowId == id; }),
-               FLog.end());
-}
-
-void TClientDataSet::MergeRow(Row* row) {
-    DropLogOf(row->Id);
-    if (row->Deleted) {
-        FDeleted.erase(std::remove_if(FDeleted.begin(), FDeleted.end(),
-                                      [row](const std::unique_ptr<Row>& d) { return d.get() == row; }),
-                       FDeleted.end());
-        return;
+void TClientDataSet::MergeRows(const std::vector<Row*>& rows) {
+    if (rows.empty()) return;
+    // One pass over the log and one over the deleted rows, whatever the number of rows merged.
+    std::unordered_set<qint64> ids;
+    std::unordered_set<const Row*> gone;
+    for (Row* row : rows) {
+        ids.insert(row->Id);
+        if (row->Deleted) {
+            gone.insert(row);
+            continue;
+        }
+        row->Status = usUnmodified;
+        row->Original.reset();
     }
-    row->Status = usUnmodified;
-    row->Original.reset();
+    FLog.erase(std::remove_if(FLog.begin(), FLog.end(), [&](const LogEntry& e) { return ids.count(e.RowId) > 0; }),
+               FLog.end());
+    if (!gone.empty())
+        FDeleted.erase(std::remove_if(FDeleted.begin(), FDeleted.end(),
+                                      [&](const std::unique_ptr<Row>& d) { return gone.count(d.get()) > 0; }),
+                       FDeleted.end());
 }
 
 void TClientDataSet::DropSettledChanges() {
     // Changes that cancel out never reach the server: a record inserted and deleted again, or
     // edited back to its original values.
-    std::vector<qint64> settled;
+    std::vector<Row*> settled;
     for (const auto& d : FDeleted)
-        if (d->Status == usInserted) settled.push_back(d->Id);
+        if (d->Status == usInserted) settled.push_back(d.get());
     for (const auto& r : FRows)
         if (r->Status == usModified && r->Original) {
             bool same = true;
             for (size_t i = 0; i < r->Values.size() && same; ++i)
                 same = SameFieldValue(r->Values[i], (*r->Original)[i]);
-            if (same) settled.push_back(r->Id);
+            if (same) settled.push_back(r.get());
         }
-    for (qint64 id : settled) {
-        if (Row* row = FindLiveRow(id)) {
-            MergeRow(row);
-            continue;
-        }
-        for (const auto& d : FDeleted)
-            if (d->Id == id) {
-                MergeRow(d.get());
-                break;
-            }
-    }
+    MergeRows(settled);
 }
 
 void TClientDataSet::UndoEntry(const LogEntry& entry) {
@@ -589,7 +583,7 @@ void TClientDataSet::UndoEntry(const LogEntry& entry) {
         break;
     }
     case LogKind::Modify:
-        if (Row* row = FindLiveRow(entry.RowId)) {
+        if (Row* row = entry.Target; !row->Deleted) {
             row->Values = entry.PriorValues;
             row->Status = entry.PriorStatus;
             if (entry.PriorStatus == usUnmodified) row->Original.reset();
@@ -702,8 +696,11 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
     for (const TRecordError& e : errors)
         failed.insert(e.RecordIndex);
     if (!rolledBack) {
+        std::vector<Row*> applied;
+        applied.reserve(rows.size());
         for (int i = 0; i < delta.Records.size(); ++i)
-            if (!failed.contains(i)) MergeRow(rows[size_t(i)]);
+            if (!failed.contains(i)) applied.push_back(rows[size_t(i)]);
+        MergeRows(applied);
         DropSettledChanges();
     }
 
@@ -772,7 +769,8 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
         if (action == raCancel || action == raRefresh) RebuildView(FindLiveRow(keepId));
     }
     if (State() == dsBrowse) {
-        RebuildView(FindLiveRow(keepId));
+        // Without refused records the view is as it was: merging leaves every row in place.
+        if (!errors.isEmpty()) RebuildView(FindLiveRow(keepId));
         Resync();
     }
     return errorCount;

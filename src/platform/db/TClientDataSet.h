@@ -139,6 +139,7 @@ private:
         TUpdateStatus PriorStatus;
         std::vector<QVariant> PriorValues; // Modify: the values before the post
         int PriorIndex = 0;                // Delete: where the row stood
+        Row* Target = nullptr;             // the row, live or deleted, while the entry is logged
     };
     enum class Source { Provider, Created, Packet };
 
@@ -152,8 +153,8 @@ private:
     bool RowAccepted(Row* row);
     void RebuildView(const Row* keep);
     void UndoEntry(const LogEntry& entry);
-    void DropLogOf(qint64 id);
-    void MergeRow(Row* row);
+    /// The rows' changes are settled: their log entries go, deleted ones are freed.
+    void MergeRows(const std::vector<Row*>& rows);
     void DropSettledChanges();
     void RevertRow(qint64 id);
     TDeltaPacket BuildDelta(std::vector<Row*>* rows) const;
