@@ -1100,20 +1100,32 @@ private:
                         state.Locations[k * 2 % firstSites].CostCentre, 12 + int(k), true);
         if (firstSites > 0)
             addLocation(state.Locations.back().Dependency, state.Locations.back().CostCentre, 1, false);
+        // A large site: further floors of the working dependencies, in turn, up to the company's
+        // share of the locations asked for (shared out as the employees are).
+        const int asked = std::max(0, FOptions.Locations);
+        const int share = plan.Code == 1 ? asked - asked / 5 : asked / 5;
+        for (int k = 0; firstSites > 0 && int(state.Locations.size()) < share; ++k) {
+            const Location& site = state.Locations[size_t(k) % firstSites];
+            addLocation(site.Dependency, site.CostCentre, 20 + k / int(firstSites), true);
+        }
 
         // Most active contracts of a dependency and cost centre already sit at its first location;
         // "Cargar Empleados" adds the rest. A contract is assigned at most once.
-        std::vector<int> locationOf(state.Nodes.size() * 1000, 0);
+        // On a large site the contracts of a dependency are spread over its floors in turn.
+        std::vector<std::vector<int>> locationsOf(state.Nodes.size() * 1000);
+        std::vector<size_t> nextOf(locationsOf.size(), 0);
         auto key = [&](int dependency, int costCentre) {
             return size_t(dependency) * 1000 + size_t(costCentre % 1000);
         };
-        for (size_t l = 0; l < firstSites; ++l)
-            locationOf[key(state.Locations[l].Dependency, state.Locations[l].CostCentre)] =
-                state.Locations[l].Rmt;
+        for (size_t l = 0; l < state.Locations.size(); ++l)
+            if (l < firstSites || l >= firstSites + std::min<size_t>(3, firstSites) + 1)
+                locationsOf[key(state.Locations[l].Dependency, state.Locations[l].CostCentre)].push_back(
+                    state.Locations[l].Rmt);
         for (const auto& c : state.Contracts) {
             if (!c.Active) continue;
-            const int rmt = locationOf[key(c.Dependency, c.CostCentre)];
-            if (rmt == 0 || rng.Chance(25)) continue;
+            const size_t k = key(c.Dependency, c.CostCentre);
+            if (locationsOf[k].empty() || rng.Chance(25)) continue;
+            const int rmt = locationsOf[k][nextOf[k]++ % locationsOf[k].size()];
             ubiem.Rows.append(
                 Audit(rng) +
                 QVariantList{plan.Code, rmt, c.Employee, c.Number,

@@ -21,6 +21,9 @@ struct DemoOptions {
     /// Employees of both companies together (about four in five work for company 1).
     int Employees = 300;
     quint32 Seed = 1;
+    /// Physical work locations of both companies together (about four in five for company 1);
+    /// 0 or fewer than the working dependencies: one per working dependency and a few more.
+    int Locations = 0;
 };
 
 /// The demo tables, in an order in which every referenced row comes before its references.

@@ -89,10 +89,10 @@ QString EmbeddedPasswordFile() {
     return LocalFolder() + QStringLiteral("/clave-inicial.txt");
 }
 
-void SeedDemoDatabase(SqlBackend& db, const QString& password, int employees) {
+void SeedDemoDatabase(SqlBackend& db, const QString& password, int employees, int locations) {
     CreateSchema(db, ReadSchemaFile());
     EnsureServerSchema(db);
-    const QList<DemoTable> tables = GenerateDemoData(DemoOptions{employees, 1});
+    const QList<DemoTable> tables = GenerateDemoData(DemoOptions{employees, 1, locations});
     LoadDemoTables(db, tables);
     for (const DemoTable& table : tables) {
         if (table.Name != QStringLiteral("GN_USUAR")) continue;

@@ -16,8 +16,9 @@ QString EmbeddedDatabaseFile();
 QString EmbeddedPasswordFile();
 
 /// Fills an empty database: the suite schema, the server's tables, the demo data of `employees`
-/// employees, and `password` as the log-in password of every demo user (stored hashed).
-void SeedDemoDatabase(SqlBackend& db, const QString& password, int employees = 300);
+/// employees (spread over `locations` locations when more than one per working dependency), and
+/// `password` as the log-in password of every demo user (stored hashed).
+void SeedDemoDatabase(SqlBackend& db, const QString& password, int employees = 300, int locations = 0);
 
 /// Creates the embedded database when it does not exist yet and installs the in-process server
 /// on it (a blank computer name then reaches it). Returns the server. Idempotent within the

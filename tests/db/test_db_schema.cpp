@@ -453,6 +453,30 @@ TEST_F(DemoTest, OrganisationTreesHangTogether) {
     EXPECT_GT(Db->Count("SELECT COUNT(*) FROM GN_DIVIP WHERE COD_LOCA <> 0"), 0);
 }
 
+TEST(DemoLargeSite, LocationsAskedForShareTheEmployeesOfTheirDependencies) {
+    QTemporaryDir dir;
+    Database db(dir.filePath("large.db"));
+    db.Exec(SchemaText());
+    DemoOptions options;
+    options.Employees = 3000;
+    options.Locations = 1000;
+    db.Load(GenerateDemoData(options));
+    EXPECT_EQ(db.Count("SELECT COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 1"), 800);
+    EXPECT_EQ(db.Count("SELECT COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 2"), 200);
+    // Every assigned contract sits at a location of its own dependency and cost centre, once.
+    EXPECT_EQ(db.Count("SELECT COUNT(*) FROM SO_UBIEM E JOIN SO_UBIFI U ON U.COD_EMPR = E.COD_EMPR AND "
+                       "U.RMT_UBIF = E.RMT_UBIF JOIN NM_CONTR C ON C.COD_EMPR = E.COD_EMPR AND C.COD_EMPL = "
+                       "E.COD_EMPL AND C.NRO_CONT = E.NRO_CONT WHERE C.RMT_NIVE <> U.RMT_NIVE OR C.COD_CCOS <> "
+                       "U.COD_CCOS"),
+              0);
+    EXPECT_EQ(db.Count("SELECT COUNT(*) FROM (SELECT COD_EMPR, COD_EMPL, NRO_CONT FROM SO_UBIEM GROUP BY "
+                       "COD_EMPR, COD_EMPL, NRO_CONT HAVING COUNT(*) > 1)"),
+              0);
+    // The employees are spread: far more locations have some than there are working dependencies.
+    const qint64 dependencies = db.Count("SELECT COUNT(DISTINCT RMT_NIVE) FROM SO_UBIFI WHERE COD_EMPR = 1");
+    EXPECT_GT(db.Count("SELECT COUNT(DISTINCT RMT_UBIF) FROM SO_UBIEM WHERE COD_EMPR = 1"), 2 * dependencies);
+}
+
 TEST_F(DemoTest, EmployeesContractsAndLocationsReferenceExistingRows) {
     EXPECT_EQ(Db->Count("SELECT COUNT(*) FROM BI_EMPLE"), 300);
     EXPECT_GT(Db->Count("SELECT COUNT(*) FROM BI_EMPLE WHERE COD_EMPR = 2"), 0);

@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QTime>
+#include <algorithm>
 #include <termios.h>
 #include <unistd.h>
 
@@ -161,7 +162,7 @@ int InitDb(const CliOptions& options, FILE* out) {
     if (generated) password = RandomHex(8);
     std::unique_ptr<SqlBackend> db = OpenSqlBackend(options.DatabaseUrl);
     const int employees = options.Employees > 0 ? options.Employees : 300;
-    SeedDemoDatabase(*db, password, employees);
+    SeedDemoDatabase(*db, password, employees, std::max(0, options.Locations));
     const SqlResult users = db->Execute(QStringLiteral("SELECT COD_USUA FROM GN_USUAR"));
     Print(out, QStringLiteral("Base de datos creada: %1 usuarios, %2 empleados de demostración\n")
                    .arg(users.Rows.size())

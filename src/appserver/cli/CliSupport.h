@@ -16,6 +16,7 @@ struct CliOptions {
     QString User;              // --user
     QString Program;           // --program: the program log-in that data changes need
     int Employees = 300;       // init-db
+    int Locations = 0;         // init-db
     QString AdminPasswordFile; // init-db
 };
 

@@ -1,5 +1,5 @@
 // tesmar-cli: the operator's tool.
-//   init-db --db URL [--employees N] [--admin-password-file F]
+//   init-db --db URL [--employees N] [--locations N] [--admin-password-file F]
 //   [--server HOST:PORT [--tls-ca F] [--tls-require] | --db URL] --user U [--program P] call METHOD [ARG...]
 //   [--server HOST:PORT [--tls-ca F] [--tls-require] | --db URL] --user U query "SQL"
 //   [--server HOST:PORT [--tls-ca F] [--tls-require] | --db URL] --user U save-xml "SQL" FILE
@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
                       QStringLiteral("code")});
     parser.addOption({QStringLiteral("employees"), QStringLiteral("Empleados de demostración"),
                       QStringLiteral("n"), QStringLiteral("300")});
+    parser.addOption({QStringLiteral("locations"),
+                      QStringLiteral("Ubicaciones de demostración (0: una por dependencia con personal)"),
+                      QStringLiteral("n"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("admin-password-file"), QStringLiteral("Archivo con la clave inicial"),
                       QStringLiteral("file")});
     parser.addPositionalArgument(QStringLiteral("command"),
@@ -55,6 +58,7 @@ int main(int argc, char** argv) {
     options.User = parser.value(QStringLiteral("user"));
     options.Program = parser.value(QStringLiteral("program"));
     options.Employees = parser.value(QStringLiteral("employees")).toInt();
+    options.Locations = parser.value(QStringLiteral("locations")).toInt();
     options.AdminPasswordFile = parser.value(QStringLiteral("admin-password-file"));
     options.Command = positional.first();
     options.Arguments = positional.mid(1);
