@@ -159,6 +159,8 @@ TVirtualStringTree::TVirtualStringTree(TComponent* AOwner)
     view->setModel(FModel);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The view's own toggle would run after OnDblClick and undo a node the handler just opened.
+    view->setExpandsOnDoubleClick(false);
     WatchWidget(view->viewport());
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
                      [this](const QModelIndex& current) { SafeCall([&] { ViewCurrentChanged(current); }); });
@@ -189,6 +191,14 @@ TVirtualStringTree::~TVirtualStringTree() {
     FRoot->Children.clear();
     delete FModel;
     delete FRoot;
+}
+
+void TVirtualStringTree::DblClick() {
+    PVirtualNode node = FFocusedNode;
+    const bool before = Expanded(node);
+    TWinControl::DblClick();
+    if (node && FFocusedNode == node && Expanded(node) == before && HasChildren(node))
+        SetExpanded(node, !before);
 }
 
 QTreeView* TVirtualStringTree::TreeView() const {

@@ -152,6 +152,8 @@ public:
     void InitNode(PVirtualNode Node);
 
     // State.
+    /// OnDblClick first; a node the handler neither opened nor closed then toggles, as in any tree.
+    void DblClick() override;
     bool Expanded(PVirtualNode Node) const { return Node && (Node->States & vsExpanded); }
     void SetExpanded(PVirtualNode Node, bool value);
     void FullExpand(PVirtualNode Node = nullptr);

@@ -149,6 +149,36 @@ TEST_F(OnDemandTree, DoubleClickOnANodeRunsOnDblClickOnceWithTheNodeFocused) {
     form.Hide();
 }
 
+// A picker loads a node's children on a double click and opens it: the node stays open; a node the
+// handler leaves alone opens and closes with each double click.
+TEST_F(OnDemandTree, ADoubleClickThatLoadsChildrenLeavesTheNodeOpen) {
+    tree->SetRootNodeCount(2);
+    form.SetBounds(0, 0, 300, 200);
+    tree->SetAlign(alClient);
+    form.Show();
+    PVirtualNode first = tree->GetFirst();
+    PVirtualNode second = tree->GetNextSibling(first);
+    tree->OnDblClick = [&](TComponent*) {
+        if (tree->FocusedNode() == first) tree->SetExpanded(first, true);
+    };
+    QCoreApplication::processEvents();
+    const auto doubleClick = [&](PVirtualNode node) {
+        const QRect row = tree->TreeView()->visualRect(tree->IndexOf(node));
+        QTest::mouseClick(tree->TreeView()->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        QTest::mouseDClick(tree->TreeView()->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    };
+    doubleClick(first);
+    EXPECT_TRUE(tree->Expanded(first));
+    EXPECT_TRUE(tree->TreeView()->isExpanded(tree->IndexOf(first)));
+    tree->SetExpanded(first, false);
+    QCoreApplication::processEvents();
+    doubleClick(second);
+    EXPECT_TRUE(tree->TreeView()->isExpanded(tree->IndexOf(second)));
+    doubleClick(second);
+    EXPECT_FALSE(tree->TreeView()->isExpanded(tree->IndexOf(second)));
+    form.Hide();
+}
+
 TEST(VirtualTree, LargeTreeBuiltWithAddChildInsideAnUpdate) {
     TForm form;
     auto* tree = new TVirtualStringTree(&form);
