@@ -10,7 +10,8 @@
 #include <QString>
 #include <memory>
 
-class QHttpServer;
+class QTcpServer;
+class QTcpSocket;
 
 class TTolvoService {
 public:
@@ -30,8 +31,12 @@ public:
     };
     TAnswer Handle(const QByteArray& soapAction, const QByteArray& body) const;
 
+    /// A request body larger than this is refused with 413 before it is read.
+    static constexpr qint64 DefaultMaxRequestBytes = 1024 * 1024;
+
     /// Starts serving POST requests on any path; returns the port, 0 when it cannot listen.
-    quint16 Listen(const QHostAddress& address, quint16 port);
+    quint16 Listen(const QHostAddress& address, quint16 port,
+                   qint64 maxRequestBytes = DefaultMaxRequestBytes);
 
 private:
     TSoapElement GetEspecificactionByLenguage(const TSoapElement& request) const;
@@ -39,6 +44,10 @@ private:
     /// Translate and Diccionario: [language, program, ...] in pDataIN.
     TSoapElement ArrayOperation(const TSoapElement& request) const;
 
+    /// Reads the requests of one connection, holding at most one head or one body at a time.
+    void Serve(QTcpSocket* socket);
+
     TTolvoDefinitions FDefinitions;
-    std::unique_ptr<QHttpServer> FServer;
+    qint64 FMaxRequestBytes = DefaultMaxRequestBytes;
+    std::unique_ptr<QTcpServer> FServer;
 };

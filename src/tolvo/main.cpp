@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("definitions"),
                       QStringLiteral("Folder of the definitions, DIR/<language>/<program>.json."),
                       QStringLiteral("dir"), QStringLiteral("definitions")});
+    parser.addOption({QStringLiteral("max-request-bytes"),
+                      QStringLiteral("Largest request body accepted; a larger one gets 413."),
+                      QStringLiteral("bytes"), QString::number(TTolvoService::DefaultMaxRequestBytes)});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -41,8 +44,15 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    bool limitOk = false;
+    const qint64 maxRequestBytes = parser.value(QStringLiteral("max-request-bytes")).toLongLong(&limitOk);
+    if (!limitOk || maxRequestBytes < 0) {
+        err << "tolvo-service: --max-request-bytes expects a number of bytes\n";
+        return 2;
+    }
+
     TTolvoService service(folder);
-    const quint16 bound = service.Listen(address, quint16(port));
+    const quint16 bound = service.Listen(address, quint16(port), maxRequestBytes);
     if (bound == 0) {
         err << "tolvo-service: cannot listen on " << listen << "\n";
         return 1;

@@ -110,7 +110,10 @@ void WriteElement(QXmlStreamWriter& w, const TSoapElement& e, bool isArrayItem) 
         if (VarIsClear(e.Value)) {
             w.writeAttribute(SoapNs::XmlSchemaInstance, QStringLiteral("nil"), QStringLiteral("true"));
         } else {
-            const TTypedText t = TypedText(e.Value);
+            // A parsed item keeps the type it was sent with.
+            const TTypedText t = e.TypeNamespace == SoapNs::XmlSchema && !e.TypeName.isEmpty()
+                                     ? TTypedText{e.TypeName, e.Value.toString()}
+                                     : TypedText(e.Value);
             if (isArrayItem)
                 w.writeAttribute(SoapNs::XmlSchemaInstance, QStringLiteral("type"),
                                  kXsPrefix + u':' + t.Type);
