@@ -42,3 +42,41 @@ CREATE TABLE SV_SALID (
   FEC_SALI TIMESTAMP,
   PRIMARY KEY (IDE_SESI, COD_PROG, FEC_ENTR)
 );
+
+-- The tables each program may write and how: TIP_ESCR "I" insert, "M" modify, "D" delete, each
+-- allowed when the user's flag NUM_FLAG (1-9 of the rights string) is "S", or always (0) for a
+-- user with rights in the program. Whatever is not listed, no client of the program writes.
+CREATE TABLE SV_PRTAB (
+  COD_PROG VARCHAR(20) NOT NULL,
+  NOM_TABL VARCHAR(30) NOT NULL,
+  TIP_ESCR CHAR(1) NOT NULL,
+  NUM_FLAG SMALLINT NOT NULL,
+  PRIMARY KEY (COD_PROG, NOM_TABL, TIP_ESCR)
+);
+
+-- The physical-locations program: its locations and their employees by the user's modify (1),
+-- insert (2) and delete (3) flags; the change log only grows; notes for every user of the
+-- program; stored reports, charts and merge documents with the print flag (5).
+INSERT INTO SV_PRTAB (COD_PROG, NOM_TABL, TIP_ESCR, NUM_FLAG) VALUES
+  ('ZPELMAR', 'SO_UBIFI', 'I', 2), ('ZPELMAR', 'SO_UBIFI', 'M', 1), ('ZPELMAR', 'SO_UBIFI', 'D', 3),
+  ('ZPELMAR', 'SO_UBIEM', 'I', 2), ('ZPELMAR', 'SO_UBIEM', 'M', 1), ('ZPELMAR', 'SO_UBIEM', 'D', 3),
+  ('ZPELMAR', 'GN_LOGBO', 'I', 0),
+  ('ZPELMAR', 'GN_NOTAS', 'I', 0), ('ZPELMAR', 'GN_NOTAS', 'M', 0), ('ZPELMAR', 'GN_NOTAS', 'D', 0),
+  ('ZPELMAR', 'GN_NFILE', 'I', 0), ('ZPELMAR', 'GN_NFILE', 'M', 0), ('ZPELMAR', 'GN_NFILE', 'D', 0),
+  ('ZPELMAR', 'GN_CONOT', 'I', 0), ('ZPELMAR', 'GN_CONOT', 'M', 0), ('ZPELMAR', 'GN_CONOT', 'D', 0),
+  ('ZPELMAR', 'GN_DREPO', 'I', 5), ('ZPELMAR', 'GN_DREPO', 'M', 5), ('ZPELMAR', 'GN_DREPO', 'D', 5),
+  ('ZPELMAR', 'GN_CWORD', 'I', 5), ('ZPELMAR', 'GN_CWORD', 'M', 5), ('ZPELMAR', 'GN_CWORD', 'D', 5),
+  ('ZPELMAR', 'GN_DGRAF', 'I', 5), ('ZPELMAR', 'GN_DGRAF', 'M', 5), ('ZPELMAR', 'GN_DGRAF', 'D', 5);
+
+-- The server's journal of every write it carried out for a client: who (user, session, program),
+-- when, what kind (I insert, M modify, D delete, S a statement of "EjecutarSQL"), which table and
+-- how many rows. No client reads or writes it; tesmar-cli lists it.
+CREATE TABLE SV_BITAC (
+  IDE_SESI VARCHAR(32) NOT NULL,
+  COD_USUA VARCHAR(8) NOT NULL,
+  COD_PROG VARCHAR(20),
+  FEC_BITA TIMESTAMP NOT NULL,
+  TIP_OPER CHAR(1) NOT NULL,
+  NOM_TABL VARCHAR(60),
+  NUM_REGI INTEGER NOT NULL
+);

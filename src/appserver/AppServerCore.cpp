@@ -2,6 +2,7 @@
 
 #include "appserver/DatabaseSetup.h"
 #include "appserver/SessionStore.h"
+#include "appserver/SqlText.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QDebug>
@@ -75,7 +76,26 @@ QString AppServerCore::ServerName() const {
 }
 
 void EnsureServerSchema(SqlBackend& db) {
-    if (db.TableColumns(QStringLiteral("SV_SESIO")).isEmpty()) CreateSchema(db, ReadServerSchemaFile());
+    // Table by table, so that a database made by an older server gains the tables added since,
+    // each with its first rows.
+    QStringList missing;
+    QStringList script;
+    for (const QString& statement : SplitSqlScript(ReadServerSchemaFile())) {
+        const QString keyword = SqlLeadingKeyword(statement);
+        const QString table = ResolveSqlTable(statement);
+        if (keyword == u"CREATE") {
+            QStringList code;
+            for (const QString& line : statement.split(u'\n'))
+                if (!line.trimmed().startsWith(QStringLiteral("--"))) code << line;
+            const QString created = code.join(u' ').section(u'(', 0, 0).simplified().section(u' ', 2, 2).toUpper();
+            if (!db.TableColumns(created).isEmpty()) continue;
+            missing << created;
+            script << statement;
+        } else if (keyword == u"INSERT" && missing.contains(table)) {
+            script << statement;
+        }
+    }
+    if (!script.isEmpty()) CreateSchema(db, script.join(QStringLiteral(";\n")));
 }
 
 QString ReadServerSchemaFile() {

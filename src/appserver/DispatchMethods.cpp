@@ -195,6 +195,8 @@ int EjecutarSQL(ServerConnection& c, QVariantList& args) {
         QList<TParamValue> params;
         for (qsizetype i = 0; i < names.size(); ++i)
             params.append({names[i], TFieldType::ftUnknown, request.at(i + 1)});
+        const SqlAccess access = c.ClientAccess();
+        const ScopedSqlAccess scoped(c.Db(), access);
         const SqlResult r = c.Db().Execute(sql, params);
         args[1] = QVariantList{qlonglong(r.RowsAffected)};
         return 0;

@@ -508,3 +508,7 @@ QStringList PostgresBackend::PrimaryKey(const QString& table) {
         key << row[0].toString().toUpper();
     return key;
 }
+
+void PostgresBackend::SetAccess(const SqlAccess* access) {
+    FAccess = access;
+}

@@ -30,6 +30,7 @@ public:
     QStringList PrimaryKey(const QString& table) override;
     QList<TFieldDesc> TableColumns(const QString& table) override;
     void Interrupt() override;
+    void SetAccess(const SqlAccess* access) override;
 
 private:
     struct ConnCloser {
@@ -73,4 +74,5 @@ private:
     QHash<QString, Prepared> FPrepared; // by SQL text and parameter types
     QHash<unsigned int, CatalogTable> FTables;
     int FNextStatement = 0;
+    const SqlAccess* FAccess = nullptr;
 };

@@ -73,8 +73,9 @@ TDataPacketData ProviderFetch(SqlBackend& db, const QString& providerName, const
 }
 
 QList<TRecordError> ProviderApply(SqlBackend& db, const QString& providerName, const QString& commandText,
-                                  const TDeltaPacket& delta, int maxErrors, int& errorCount) {
+                                  const TDeltaPacket& delta, int maxErrors, int& errorCount,
+                                  const SqlAccess* access) {
     errorCount = 0;
     const QString sql = CommandFor(providerName, commandText);
-    return ResolveDelta(db, ResolveSqlTable(sql), delta, maxErrors, errorCount);
+    return ResolveDelta(db, ResolveSqlTable(sql), delta, maxErrors, errorCount, access);
 }

@@ -15,7 +15,8 @@ TDataPacketData ProviderFetch(SqlBackend& db, const QString& providerName, const
 /// no row is a record error. When more than maxErrors records fail (maxErrors -1: no limit) the
 /// whole apply is rolled back.
 QList<TRecordError> ProviderApply(SqlBackend& db, const QString& providerName, const QString& commandText,
-                                  const TDeltaPacket& delta, int maxErrors, int& errorCount);
+                                  const TDeltaPacket& delta, int maxErrors, int& errorCount,
+                                  const SqlAccess* access = nullptr);
 
 /// True for a provider name the server offers.
 bool ProviderExists(const QString& providerName);

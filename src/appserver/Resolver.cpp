@@ -1,5 +1,6 @@
 #include "appserver/Resolver.h"
 
+#include "appserver/Journal.h"
 #include "appserver/SqlText.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
@@ -69,6 +70,30 @@ public:
         return 1;
     }
 
+    /// Throws when the client may not make the record's change: the kind is not allowed on the
+    /// table, or the old or new values name a company outside the access.
+    void Check(const TDeltaRecord& r, const SqlAccess& access) const {
+        SqlWriteKind kind = SqlWriteKind::Insert;
+        if (r.Status == TUpdateStatus::usUnmodified) return;
+        if (r.Status == TUpdateStatus::usModified) kind = SqlWriteKind::Modify;
+        if (r.Status == TUpdateStatus::usDeleted) kind = SqlWriteKind::Delete;
+        if (!access.MayWrite(FTable, kind)) throw EDatabaseError(WriteRefusal(FTable, kind));
+        const qsizetype company = ColumnIndex(QStringLiteral("COD_EMPR"));
+        if (company < 0) return;
+        const qsizetype field = FColumnOf.indexOf(company);
+        auto check = [&](const QVariant& value) {
+            if (!VarIsClear(value) && access.Companies.contains(value.toInt())) return;
+            throw EDatabaseError(VarIsClear(value)
+                                     ? QStringLiteral("No tiene permiso para escribir filas sin empresa en la tabla %1")
+                                           .arg(FTable)
+                                     : QStringLiteral("No tiene permiso para escribir datos de la empresa %1")
+                                           .arg(value.toInt()));
+        };
+        if (kind != SqlWriteKind::Insert) check(At(r.OldValues, field));
+        if (kind == SqlWriteKind::Insert || (kind == SqlWriteKind::Modify && !VarIsEmpty(At(r.NewValues, field))))
+            check(At(r.NewValues, field));
+    }
+
     /// The row the record names as it is now, in delta field order; empty when there is none.
     QVariantList CurrentValues(const TDeltaRecord& r) {
         const QVariantList& keyValues = r.Status == TUpdateStatus::usInserted ? r.NewValues : r.OldValues;
@@ -133,8 +158,10 @@ private:
         for (qsizetype field = 0; field < FColumnOf.size(); ++field) {
             const qsizetype c = FColumnOf[field];
             if (c < 0) continue;
-            const bool inKey =
-                FKey.isEmpty() ? !IsBlobType(FColumns[c].DataType) : FKey.contains(FColumns[c].Name);
+            // The company is matched too, so that the old values checked against the client's
+            // companies are the row's own.
+            const bool inKey = FKey.isEmpty() ? !IsBlobType(FColumns[c].DataType)
+                                              : FKey.contains(FColumns[c].Name) || FColumns[c].Name == u"COD_EMPR";
             if (!inKey) continue;
             where << Match(st, FColumns[c], At(r.OldValues, field));
             used << c;
@@ -216,11 +243,16 @@ private:
 } // namespace
 
 QList<TRecordError> ResolveDelta(SqlBackend& db, const QString& table, const TDeltaPacket& delta,
-                                 int maxErrors, int& errorCount) {
+                                 int maxErrors, int& errorCount, const SqlAccess* access) {
     errorCount = 0;
     if (!IsSqlIdentifier(table))
         throw EDatabaseError(QStringLiteral("Unable to resolve the table of the statement"));
     TableResolver resolver(db, table.toUpper(), delta.Fields);
+    // Refused whole, before anything is written.
+    if (access)
+        for (const TDeltaRecord& record : delta.Records)
+            resolver.Check(record, *access);
+    QHash<QChar, qint64> written; // rows per kind, for the journal
     QList<TRecordError> errors;
     const QString savepoint = QStringLiteral("SAVEPOINT APPLY_RECORD");
     const QString release = QStringLiteral("RELEASE SAVEPOINT APPLY_RECORD");
@@ -243,6 +275,10 @@ QList<TRecordError> ResolveDelta(SqlBackend& db, const QString& table, const TDe
             }
             if (error.Message.isEmpty()) {
                 if (savepoints) db.Execute(release);
+                if (record.Status != TUpdateStatus::usUnmodified)
+                    ++written[record.Status == TUpdateStatus::usInserted  ? u'I'
+                              : record.Status == TUpdateStatus::usModified ? u'M'
+                                                                           : u'D'];
                 continue;
             }
             if (savepoints) {
@@ -259,6 +295,9 @@ QList<TRecordError> ResolveDelta(SqlBackend& db, const QString& table, const TDe
                 return errors;
             }
         }
+        if (access)
+            for (auto it = written.constBegin(); it != written.constEnd(); ++it)
+                WriteJournal(db, *access, it.key(), table.toUpper(), it.value());
         db.Commit();
     } catch (...) {
         db.Rollback();

@@ -121,6 +121,16 @@ void ServerConnection::RequireSession() {
     FSession.Expires = now.addSecs(FCore.Options().SessionLifetimeSeconds);
 }
 
+SqlAccess ServerConnection::ClientAccess() const {
+    SqlAccess access;
+    access.Session = FSession.Id;
+    access.User = FRights.User;
+    access.Companies = FRights.Companies;
+    access.Program = FRights.Program;
+    if (FRights.ProgramAllowed) access.Writes = FRights.Writes;
+    return access;
+}
+
 void ServerConnection::RequireProgram() {
     RequireSession();
     if (FRights.Program.isEmpty())
@@ -249,6 +259,8 @@ QCborMap ServerConnection::Serve(const QString& op, const QCborMap& request, boo
     const QString provider = text(WireKey::Provider);
     if (!ProviderExists(provider))
         throw EDatabaseError(QStringLiteral("El proveedor '%1' no existe en el servidor").arg(provider));
+    const SqlAccess access = ClientAccess();
+    const ScopedSqlAccess scoped(Db(), access);
     if (op == WireOp::Fetch) {
         const TDataPacketData packet =
             ProviderFetch(Db(), provider, text(WireKey::Sql), CborToParams(request.value(WireKey::Params)));
@@ -258,7 +270,7 @@ QCborMap ServerConnection::Serve(const QString& op, const QCborMap& request, boo
     int errorCount = 0;
     const QList<TRecordError> errors =
         ProviderApply(Db(), provider, text(WireKey::Sql), CborToDelta(request.value(WireKey::Delta)),
-                      int(request.value(WireKey::MaxErrors).toInteger(-1)), errorCount);
+                      int(request.value(WireKey::MaxErrors).toInteger(-1)), errorCount, &access);
     return QCborMap{{WireKey::Errors, RecordErrorsToCbor(errors)},
                     {WireKey::ErrorCount, errorCount}};
 }

@@ -58,6 +58,8 @@ public:
     void RequireProgram();
     /// The rights loaded by the last RequireSession.
     const SessionRights& Rights() const { return FRights; }
+    /// What client statements of this call may do, from those rights.
+    SqlAccess ClientAccess() const;
     void SetCompany(int company);
     int Company() const { return FSession.Company; }
     /// Protocol and server computer named by "Set_Appserver".

@@ -119,6 +119,15 @@ std::optional<SessionRights> LoadUserRights(SqlBackend& db, const QString& user,
     rights.UserType = permission.Rows.first().at(0).toString().trimmed().toUpper();
     rights.Flags =
         EffectiveFlags(rights.UserType, permission.Rows.first().at(1).toString().trimmed().toUpper());
+    const SqlResult writes =
+        db.Execute(QStringLiteral("SELECT NOM_TABL, TIP_ESCR, NUM_FLAG FROM SV_PRTAB "
+                                  "WHERE UPPER(COD_PROG) = :PST_COD_PROG"),
+                   {Text("PST_COD_PROG", rights.Program)});
+    for (const QVariantList& row : writes.Rows) {
+        const int flag = row.at(2).toInt();
+        if (flag != 0 && !rights.Flag(flag)) continue;
+        rights.Writes[row.at(0).toString().trimmed().toUpper()] += row.at(1).toString().trimmed().toUpper();
+    }
     return rights;
 }
 

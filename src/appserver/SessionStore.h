@@ -4,6 +4,7 @@
 #include "appserver/SqlBackend.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <optional>
 
 struct SessionRecord {
@@ -22,6 +23,7 @@ struct SessionRights {
     bool ProgramAllowed = false; // the user has rights in the program
     QString UserType;     // "C", "D" or "A"
     QString Flags = QStringLiteral("NNNNNNNNN"); // the nine flags once the type's rules apply
+    QHash<QString, QString> Writes; // table -> kinds ("I", "M", "D") the program and the flags allow
 
     /// Flag k (1..9) is "S"; never without rights in the program.
     bool Flag(int k) const;
@@ -32,7 +34,8 @@ struct SessionRights {
 /// may always modify, insert, delete, browse and print; browsing refused refuses modify and print.
 QString EffectiveFlags(const QString& userType, const QString& flags);
 
-/// The rights of an active user in program (empty: none); nothing for an unknown or inactive user.
+/// The rights of an active user in program (empty: none), with the writes that SV_PRTAB lists for
+/// the program and the user's flags allow; nothing for an unknown or inactive user.
 std::optional<SessionRights> LoadUserRights(SqlBackend& db, const QString& user, const QString& program);
 /// True when the user exists and is not marked inactive.
 bool IsUserActive(SqlBackend& db, const QString& user);

@@ -2,6 +2,7 @@
 // The seam between the application server and its databases. One backend object is one
 // database connection; it is used by one thread at a time.
 
+#include "appserver/SqlAccess.h"
 #include "platform/remote/ProviderTypes.h"
 
 #include <QList>
@@ -55,6 +56,11 @@ public:
     /// undoes everything, such as a full disk).
     virtual bool InTransaction() const { return true; }
 
+    /// Client statements run under access until it is set back to null: they read only what it
+    /// allows and write only what it allows, checked by the engine. The server's own statements
+    /// (with access null) are not restricted. The access must outlive its use.
+    virtual void SetAccess(const SqlAccess* access) = 0;
+
     /// Column names of the table's primary key, upper case, in key order.
     virtual QStringList PrimaryKey(const QString& table) = 0;
 
@@ -65,6 +71,18 @@ public:
     /// Cancels the statement running now; callable from any thread while another uses the
     /// connection. The statement fails with EDatabaseError.
     virtual void Interrupt() = 0;
+};
+
+/// Sets the access of a client call on the backend and takes it away at the end of the scope.
+class ScopedSqlAccess {
+public:
+    ScopedSqlAccess(SqlBackend& db, const SqlAccess& access) : FDb(db) { FDb.SetAccess(&access); }
+    ~ScopedSqlAccess() { FDb.SetAccess(nullptr); }
+    ScopedSqlAccess(const ScopedSqlAccess&) = delete;
+    ScopedSqlAccess& operator=(const ScopedSqlAccess&) = delete;
+
+private:
+    SqlBackend& FDb;
 };
 
 /// Opens "sqlite:PATH" or "postgresql://..." (any libpq connection URI). Throws EDatabaseError.

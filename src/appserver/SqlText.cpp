@@ -220,6 +220,28 @@ QString ResolveSqlTable(const QString& sql) {
     return QString();
 }
 
+QString QualifySqlTarget(const QString& sql, const QString& table, const QString& schema) {
+    const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(table)),
+                                  QRegularExpression::CaseInsensitiveOption);
+    bool done = false;
+    return MapSqlCode(sql, [&](const QString& code) {
+        if (done) return code;
+        const QRegularExpressionMatch m = word.match(code);
+        if (!m.hasMatch()) return code;
+        done = true;
+        return code.left(m.capturedStart()) + schema + u'.' + code.mid(m.capturedStart());
+    });
+}
+
+bool SqlMentions(const QString& sql, const QString& word) {
+    return Tokens(sql).contains(word);
+}
+
+QString SqlLeadingKeyword(const QString& sql) {
+    const QStringList t = Tokens(sql);
+    return t.isEmpty() ? QString() : t.first();
+}
+
 bool IsSqlSchemaChange(const QString& sql) {
     const QStringList t = Tokens(sql);
     return !t.isEmpty() && (t[0] == u"CREATE" || t[0] == u"ALTER" || t[0] == u"DROP");

@@ -29,6 +29,16 @@ QStringList SplitSqlScript(const QString& script);
 /// UPDATE or DELETE FROM. Empty when there is none (a sub-select in FROM, no FROM at all).
 QString ResolveSqlTable(const QString& sql);
 
+/// The statement with the first mention of table in its code (outside literals and comments)
+/// written as schema.table: the target of an INSERT, UPDATE or DELETE that ResolveSqlTable found.
+QString QualifySqlTarget(const QString& sql, const QString& table, const QString& schema);
+
+/// True when the statement's code uses the word (upper case) as a name or keyword.
+bool SqlMentions(const QString& sql, const QString& word);
+
+/// The first word of a statement, upper case ("SELECT", "INSERT", "(" ...); empty for none.
+QString SqlLeadingKeyword(const QString& sql);
+
 /// True for a statement that changes the schema (CREATE, ALTER, DROP), after which prepared
 /// statements and cached table descriptions are stale.
 bool IsSqlSchemaChange(const QString& sql);

@@ -25,6 +25,32 @@ void UnicodeCase(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
+/// tesmar_empresa(COD_EMPR): the company is one of the access's (any company without access).
+void CompanyAllowed(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* access = *static_cast<const SqlAccess* const*>(sqlite3_user_data(ctx));
+    if (!access) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    const bool allowed = sqlite3_value_type(argv[0]) != SQLITE_NULL &&
+                         access->Companies.contains(int(sqlite3_value_int64(argv[0])));
+    sqlite3_result_int(ctx, allowed ? 1 : 0);
+}
+
+/// tesmar_propio(COD_USUA): the row belongs to the access's user (every row without access).
+void OwnRow(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* access = *static_cast<const SqlAccess* const*>(sqlite3_user_data(ctx));
+    if (!access) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const bool own = text && QString::fromUtf8(text).trimmed().toUpper() == access->User;
+    sqlite3_result_int(ctx, own ? 1 : 0);
+}
+
+const QString kCompanyRefusal = QStringLiteral("No tiene permiso para escribir datos de otra empresa");
+
 QString ColumnText(sqlite3_stmt* s, int i) {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
                              sqlite3_column_bytes(s, i));
@@ -58,6 +84,12 @@ SqliteBackend::SqliteBackend(const QString& path, const SqlLimits& limits) : FLi
                                        nullptr) != SQLITE_OK)
             Fail();
     }
+    if (sqlite3_create_function_v2(raw, "tesmar_empresa", 1, SQLITE_UTF8, &FAccess, CompanyAllowed, nullptr,
+                                   nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(raw, "tesmar_propio", 1, SQLITE_UTF8, &FAccess, OwnRow, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
+        Fail();
+    sqlite3_set_authorizer(raw, &SqliteBackend::Authorize, this);
     for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
                                "PRAGMA foreign_keys=OFF", "PRAGMA case_sensitive_like=ON"}) {
         if (sqlite3_exec(raw, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) Fail();
@@ -85,6 +117,7 @@ void SqliteBackend::Interrupt() {
 }
 
 void SqliteBackend::Fail(const QString& context) const {
+    if (!FRefusal.isEmpty()) throw EDatabaseError(FRefusal);
     const int code = sqlite3_errcode(FDb.get()) & 0xff;
     QString message = QString::fromUtf8(sqlite3_errmsg(FDb.get()));
     const int extended = sqlite3_extended_errcode(FDb.get());
@@ -113,9 +146,35 @@ SqliteBackend::Statement& SqliteBackend::Prepare(const QString& sql) {
         FStatements.clear();
         FSchemaChanged = false;
     }
-    if (auto it = FStatements.find(sql); it != FStatements.end()) return **it;
+    // A statement is authorized when it is prepared, so one prepared under an access is kept
+    // for that access only.
+    const QString key = FAccess ? FAccessKey + u'\x1f' + sql : sql;
+    if (auto it = FStatements.find(key); it != FStatements.end()) return **it;
+    if (FAccess) {
+        static const QStringList allowed{QStringLiteral("SELECT"), QStringLiteral("WITH"),
+                                         QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                                         QStringLiteral("DELETE"), QStringLiteral("VALUES"),
+                                         QStringLiteral("(")};
+        const QString keyword = SqlLeadingKeyword(sql);
+        // Only the views are named: the tables behind them are never reached by their schema.
+        if (!allowed.contains(keyword) || SqlMentions(sql, QStringLiteral("MAIN")))
+            throw EDatabaseError(QStringLiteral("No tiene permiso para ejecutar esta sentencia en el servidor"));
+    }
+    // A write to a table behind a view goes to the table itself; the view would refuse it.
+    QString text = sql;
+    FWriteTarget.clear();
+    if (FAccess) {
+        const QString keyword = SqlLeadingKeyword(sql);
+        const QString target = keyword == u"INSERT" || keyword == u"UPDATE" || keyword == u"DELETE"
+                                   ? ResolveSqlTable(sql)
+                                   : QString();
+        if (FShadowed.contains(target)) {
+            FWriteTarget = target;
+            text = QualifySqlTarget(sql, target, QStringLiteral("main"));
+        }
+    }
 
-    const SqlTranslation tr = TranslateSqlParams(sql, SqlPlaceholderStyle::QuestionNumber);
+    const SqlTranslation tr = TranslateSqlParams(text, SqlPlaceholderStyle::QuestionNumber);
     if (tr.MultipleStatements) throw EDatabaseError(QStringLiteral("Only one SQL statement is allowed"));
     const QByteArray utf8 = tr.Sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
@@ -204,7 +263,7 @@ SqliteBackend::Statement& SqliteBackend::Prepare(const QString& sql) {
         st->Kinds.push_back(kind);
     }
     if (FStatements.size() >= kStatementCacheLimit) FStatements.clear();
-    return **FStatements.insert(sql, st);
+    return **FStatements.insert(key, st);
 }
 
 void SqliteBackend::Bind(Statement& st, const QList<TParamValue>& params) {
@@ -305,6 +364,7 @@ SqlResult SqliteBackend::Execute(const QString& sql, const QList<TParamValue>& p
         ~DeadlineEnd() { B->FDeadline = {}; }
     } deadlineEnd{this};
     if (FInterrupted.load()) throw EDatabaseError(SqlCancelledMessage());
+    FRefusal.clear();
     Statement& st = Prepare(sql);
     sqlite3_stmt* s = st.Stmt.get();
     struct Resetter {
@@ -428,15 +488,30 @@ void SqliteBackend::ExecuteScript(const QString& script) {
     }
 }
 
+template <class Work> auto SqliteBackend::AsServer(Work work) {
+    struct Restore {
+        SqliteBackend* Self;
+        const SqlAccess* Access;
+        QString Key;
+        ~Restore() {
+            Self->FAccess = Access;
+            Self->FAccessKey = Key;
+        }
+    } restore{this, FAccess, FAccessKey};
+    FAccess = nullptr;
+    FAccessKey.clear();
+    return work();
+}
+
 void SqliteBackend::Begin() {
-    Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    AsServer([&] { Execute(QStringLiteral("BEGIN IMMEDIATE")); });
 }
 void SqliteBackend::Commit() {
-    Execute(QStringLiteral("COMMIT"));
+    AsServer([&] { Execute(QStringLiteral("COMMIT")); });
 }
 void SqliteBackend::Rollback() {
     // A failed statement may already have ended the transaction; rolling back then is no error.
-    if (!sqlite3_get_autocommit(FDb.get())) Execute(QStringLiteral("ROLLBACK"));
+    if (!sqlite3_get_autocommit(FDb.get())) AsServer([&] { Execute(QStringLiteral("ROLLBACK")); });
 }
 
 bool SqliteBackend::InTransaction() const {
@@ -444,9 +519,11 @@ bool SqliteBackend::InTransaction() const {
 }
 
 QList<TFieldDesc> SqliteBackend::TableColumns(const QString& table) {
-    const SqlResult r =
-        Execute(QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(:T)"),
-                {TParamValue{QStringLiteral("T"), TFieldType::ftString, table}});
+    // The table itself, not a view of this connection that shadows it.
+    const SqlResult r = AsServer([&] {
+        return Execute(QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(:T, 'main')"),
+                       {TParamValue{QStringLiteral("T"), TFieldType::ftString, table}});
+    });
     QList<TFieldDesc> columns;
     for (const QVariantList& row : r.Rows) {
         TFieldDesc f = FieldFromDeclaredType(row[1].toString());
@@ -459,11 +536,113 @@ QList<TFieldDesc> SqliteBackend::TableColumns(const QString& table) {
 }
 
 QStringList SqliteBackend::PrimaryKey(const QString& table) {
-    const SqlResult r =
-        Execute(QStringLiteral("SELECT name FROM pragma_table_info(:T) WHERE pk > 0 ORDER BY pk"),
-                {TParamValue{QStringLiteral("T"), TFieldType::ftString, table}});
+    const SqlResult r = AsServer([&] {
+        return Execute(QStringLiteral("SELECT name FROM pragma_table_info(:T, 'main') WHERE pk > 0 ORDER BY pk"),
+                       {TParamValue{QStringLiteral("T"), TFieldType::ftString, table}});
+    });
     QStringList key;
     for (const QVariantList& row : r.Rows)
         key << row[0].toString().toUpper();
     return key;
+}
+
+void SqliteBackend::SetAccess(const SqlAccess* access) {
+    if (access && !FViewsReady) CreateClientViews();
+    FAccess = access;
+    FAccessKey = access ? access->Key() : QString();
+}
+
+void SqliteBackend::CreateClientViews() {
+    AsServer([&] {
+        const SqlResult tables = Execute(QStringLiteral(
+            "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
+        QStringList script;
+        for (const QVariantList& row : tables.Rows) {
+            const QString table = row.at(0).toString().toUpper();
+            FTables << table;
+            // The server's own tables are never shown to clients, filtered or not.
+            if (IsPrivateTable(table)) continue;
+            QStringList shown;
+            bool company = false;
+            for (const TFieldDesc& c : TableColumns(table)) {
+                company = company || c.Name == u"COD_EMPR";
+                shown << (table == u"GN_USUAR" && c.Name == u"PAS_MBOX"
+                              ? QStringLiteral("CASE WHEN tesmar_propio(COD_USUA) THEN PAS_MBOX END AS PAS_MBOX")
+                              : c.Name);
+            }
+            QString filter;
+            if (company)
+                filter = QStringLiteral(" WHERE tesmar_empresa(COD_EMPR)");
+            else if (table == u"SV_PERMI")
+                filter = QStringLiteral(" WHERE tesmar_propio(COD_USUA)");
+            else if (table != u"GN_USUAR")
+                continue;
+            FShadowed << table;
+            script << QStringLiteral("CREATE TEMP VIEW %1 AS SELECT %2 FROM main.%1%3")
+                          .arg(table, shown.join(u", "), filter);
+            if (!company) continue;
+            // Rows of other companies are passed over; new values of another company stop the
+            // statement.
+            const QString refuse =
+                QStringLiteral("SELECT RAISE(ABORT, '%1') WHERE NOT tesmar_empresa(NEW.COD_EMPR);").arg(kCompanyRefusal);
+            const QString skip = QStringLiteral("SELECT RAISE(IGNORE) WHERE NOT tesmar_empresa(OLD.COD_EMPR);");
+            script << QStringLiteral("CREATE TEMP TRIGGER tesmar_ins_%1 BEFORE INSERT ON main.%1 BEGIN %2 END")
+                          .arg(table, refuse);
+            script << QStringLiteral("CREATE TEMP TRIGGER tesmar_upd_%1 BEFORE UPDATE ON main.%1 BEGIN %2 %3 END")
+                          .arg(table, skip, refuse);
+            script << QStringLiteral("CREATE TEMP TRIGGER tesmar_del_%1 BEFORE DELETE ON main.%1 BEGIN %2 END")
+                          .arg(table, skip);
+        }
+        for (const QString& statement : script) {
+            const QByteArray utf8 = statement.toUtf8();
+            if (sqlite3_exec(FDb.get(), utf8.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                Fail(statement.left(80));
+        }
+    });
+    FStatements.clear();
+    FViewsReady = true;
+}
+
+int SqliteBackend::Authorize(void* self, int action, const char* first, const char*, const char* schema,
+                             const char* inner) {
+    auto* me = static_cast<SqliteBackend*>(self);
+    const SqlAccess* access = me->FAccess;
+    if (!access) return SQLITE_OK;
+    auto refuse = [me](const QString& why) {
+        if (me->FRefusal.isEmpty()) me->FRefusal = why;
+        return SQLITE_DENY;
+    };
+    const QString table = first ? QString::fromUtf8(first).toUpper() : QString();
+    // Only the views and triggers of this connection run statements of their own; clients cannot
+    // create any.
+    const bool ours = inner != nullptr;
+    // The table behind a view is reached only as the target of the statement being prepared
+    // (its rows then pass the company triggers).
+    const bool behindView = qstrcmp(schema, "main") == 0 && me->FShadowed.contains(table) && table != me->FWriteTarget;
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE:
+    case SQLITE_FUNCTION:
+        return SQLITE_OK;
+    case SQLITE_READ:
+        if (ours) return SQLITE_OK;
+        if (IsPrivateTable(table) || !me->FTables.contains(table) || behindView)
+            return refuse(QStringLiteral("No tiene permiso para leer la tabla %1").arg(table));
+        if (access->Program.isEmpty() && !access->MayReadWithoutProgram(table))
+            return refuse(QStringLiteral("No tiene permiso para leer la tabla %1 sin iniciar un programa").arg(table));
+        return SQLITE_OK;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE: {
+        if (ours) return SQLITE_OK;
+        const SqlWriteKind kind = action == SQLITE_INSERT   ? SqlWriteKind::Insert
+                                  : action == SQLITE_UPDATE ? SqlWriteKind::Modify
+                                                            : SqlWriteKind::Delete;
+        if (IsPrivateTable(table) || !me->FTables.contains(table) || behindView || !access->MayWrite(table, kind))
+            return refuse(WriteRefusal(table, kind));
+        return SQLITE_OK;
+    }
+    default:
+        return refuse(QStringLiteral("No tiene permiso para ejecutar esta sentencia en el servidor"));
+    }
 }

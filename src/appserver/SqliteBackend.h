@@ -35,6 +35,14 @@ public:
     QStringList PrimaryKey(const QString& table) override;
     QList<TFieldDesc> TableColumns(const QString& table) override;
     void Interrupt() override;
+    /// Under an access, the tables with a company column, the users and the rights are read
+    /// through temporary views of this connection that shadow them: the views pass only rows of
+    /// the access's companies (and the user's own rights and mailbox password). A write goes to
+    /// the table itself, where temporary triggers pass over rows of other companies and refuse
+    /// new values of another company. The authorizer refuses everything else: other statements
+    /// than SELECT, INSERT, UPDATE and DELETE, private tables, the tables behind the views, and
+    /// writes the access does not allow.
+    void SetAccess(const SqlAccess* access) override;
 
 private:
     struct DbCloser {
@@ -59,6 +67,11 @@ private:
     };
 
     Statement& Prepare(const QString& sql);
+    static int Authorize(void* self, int action, const char* first, const char* second, const char* schema,
+                         const char* inner);
+    void CreateClientViews();
+    /// Runs work as the server's own statements, whatever access is set.
+    template <class Work> auto AsServer(Work work);
     void Bind(Statement& st, const QList<TParamValue>& params);
     [[noreturn]] void Fail(const QString& context = QString()) const;
     static int OnProgress(void* self);
@@ -71,4 +84,11 @@ private:
     std::chrono::steady_clock::time_point FDeadline{};
     bool FTimedOut = false;
     std::atomic<bool> FInterrupted{false};
+    const SqlAccess* FAccess = nullptr;
+    QString FAccessKey;
+    QString FRefusal;        // why the authorizer refused the statement being prepared
+    bool FViewsReady = false;
+    QStringList FTables;     // the tables of the database, upper case
+    QStringList FShadowed;   // the tables behind a view of this connection
+    QString FWriteTarget;    // the table behind a view that the statement being prepared writes
 };

@@ -282,7 +282,8 @@ TEST_F(ServerTls, EncryptsWhenOfferedAndRefusesClearText) {
     EXPECT_TRUE(secure->IsPrivate());
     const TDataPacketData packet = secure->AS_GetRecords(QStringLiteral("DtsPTemporal"),
                                                          QStringLiteral("SELECT COD_EMPR FROM GN_EMPRE"), {});
-    EXPECT_EQ(packet.Rows.size(), 3);
+    // The two companies of the user, of the three there are.
+    EXPECT_EQ(packet.Rows.size(), 2);
 
     // A client that will not encrypt gets no further than the hello.
     TConnectOptions clear = trusted;
@@ -411,8 +412,11 @@ namespace {
 
 TEST(ServerNetworkBridge, NamedServerIsReachedThroughTheLocalBridge) {
     const QString remoteUrl = NewServerDatabase(false);
-    OpenSqlBackend(remoteUrl)->Execute(
-        QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (7, 'SOLO REMOTA')"));
+    {
+        const std::unique_ptr<SqlBackend> remoteDb = OpenSqlBackend(remoteUrl);
+        remoteDb->Execute(QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (7, 'SOLO REMOTA')"));
+        remoteDb->Execute(QStringLiteral("INSERT INTO GN_UEMPR (COD_USUA, COD_EMPR) VALUES ('ADMIN', 7)"));
+    }
     RunningServer remote(remoteUrl);
     AppServerOptions local;
     local.DatabaseUrl = NewServerDatabase(false);

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTreeView>
 
+#include "appserver/SqlBackend.h"
 #include "module/controls/UArbol.h"
 #include "module/controls/ZsNivel.h"
 #include "platform/dbctrls/TDBLookupComboBox.h"
@@ -403,11 +404,9 @@ TEST_F(ArbolTest, FullLoadOfALargeTreeKeepsEveryParent) {
         "WITH RECURSIVE K(C) AS (SELECT 0 UNION ALL SELECT C + 1 FROM K WHERE C < 4), "
         "T(N, P, L) AS (SELECT 1, 0, 1 UNION ALL SELECT 5 * (T.N - 1) + 2 + K.C, T.N, T.L + 1 FROM T, K "
         "WHERE T.L < 7) ");
-    auto execute = [&](const QString& sql) {
-        QVariantList args{QVariantList{sql}, Unassigned(), QString()};
-        ASSERT_EQ(connection->AppServer()->Call(QStringLiteral("EjecutarSQL"), args).toInt(), 0)
-            << args.value(2).toString().toStdString();
-    };
+    // The tree is set up in the database itself: the program may not write organisation trees.
+    const std::unique_ptr<SqlBackend> db = OpenSqlBackend(QStringLiteral("sqlite:") + FFile);
+    auto execute = [&](const QString& sql) { db->Execute(sql); };
     execute(
         QStringLiteral("INSERT INTO GN_ARBOL (COD_EMPR, COD_ARBO, IDE_ARBO, NOM_ARBO, CAN_NIVE, CAP_FIJA) "
                        "VALUES (1, 3, 'BI', 'Estructura Masiva', 7, 'S')"));
