@@ -1,5 +1,6 @@
 #include "appserver/DispatchMethods.h"
 
+#include "appserver/Journal.h"
 #include "appserver/PasswordHash.h"
 #include "appserver/ServerConnection.h"
 #include "appserver/SqlText.h"
@@ -196,8 +197,21 @@ int EjecutarSQL(ServerConnection& c, QVariantList& args) {
         for (qsizetype i = 0; i < names.size(); ++i)
             params.append({names[i], TFieldType::ftUnknown, request.at(i + 1)});
         const SqlAccess access = c.ClientAccess();
-        const ScopedSqlAccess scoped(c.Db(), access);
-        const SqlResult r = c.Db().Execute(sql, params);
+        SqlBackend& db = c.Db();
+        // The statement and its journal entry are kept together or not at all.
+        db.Begin();
+        SqlResult r;
+        try {
+            const ScopedSqlAccess scoped(db, access);
+            r = db.Execute(sql, params);
+            const QString keyword = SqlLeadingKeyword(sql);
+            if (keyword != u"SELECT" && keyword != u"VALUES")
+                WriteJournal(db, access, u'S', ResolveSqlTable(sql), r.RowsAffected);
+            db.Commit();
+        } catch (...) {
+            db.Rollback();
+            throw;
+        }
         args[1] = QVariantList{qlonglong(r.RowsAffected)};
         return 0;
     } catch (const Exception& e) {

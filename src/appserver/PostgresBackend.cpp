@@ -351,7 +351,34 @@ const PostgresBackend::CatalogTable& PostgresBackend::Table(unsigned int oid) {
     return *FTables.insert(oid, table);
 }
 
+void PostgresBackend::CheckClientStatement(const QString& sql) const {
+    static const QStringList allowed{QStringLiteral("SELECT"),    QStringLiteral("WITH"),
+                                     QStringLiteral("VALUES"),    QStringLiteral("INSERT"),
+                                     QStringLiteral("UPDATE"),    QStringLiteral("DELETE"),
+                                     QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE"),
+                                     QStringLiteral("ROLLBACK"),  QStringLiteral("(")};
+    const QString keyword = SqlLeadingKeyword(sql);
+    if (!allowed.contains(keyword) || (keyword == u"ROLLBACK" && !SqlMentions(sql, QStringLiteral("SAVEPOINT"))))
+        throw EDatabaseError(QStringLiteral("No tiene permiso para ejecutar esta sentencia en el servidor"));
+    for (const QString& table : {QStringLiteral("SV_CLAVE"), QStringLiteral("SV_SESIO"), QStringLiteral("SV_NUMER"),
+                                 QStringLiteral("SV_SALID"), QStringLiteral("SV_BITAC"), QStringLiteral("SV_PRTAB")})
+        if (SqlMentions(sql, table))
+            throw EDatabaseError(QStringLiteral("No tiene permiso para leer la tabla %1").arg(table));
+    if (keyword == u"INSERT" || keyword == u"UPDATE" || keyword == u"DELETE") {
+        const SqlWriteKind kind = keyword == u"INSERT"   ? SqlWriteKind::Insert
+                                  : keyword == u"UPDATE" ? SqlWriteKind::Modify
+                                                         : SqlWriteKind::Delete;
+        const QString table = ResolveSqlTable(sql);
+        if (!FAccess->MayWrite(table, kind)) throw EDatabaseError(WriteRefusal(table, kind));
+    } else if (SqlMentions(sql, QStringLiteral("INSERT")) || SqlMentions(sql, QStringLiteral("UPDATE")) ||
+               SqlMentions(sql, QStringLiteral("DELETE"))) {
+        // A write inside a query (a data-modifying WITH) is never a client's.
+        throw EDatabaseError(QStringLiteral("No tiene permiso para ejecutar esta sentencia en el servidor"));
+    }
+}
+
 SqlResult PostgresBackend::Execute(const QString& sql, const QList<TParamValue>& params) {
+    if (FAccess) CheckClientStatement(sql);
     ResultPtr r = Run(sql, params);
     if (IsSqlSchemaChange(sql)) ForgetSchema();
     pg_result* res = r.get();

@@ -30,6 +30,9 @@ public:
     QStringList PrimaryKey(const QString& table) override;
     QList<TFieldDesc> TableColumns(const QString& table) override;
     void Interrupt() override;
+    /// Until the engine itself enforces an access here, client statements are checked by their
+    /// text: SELECT, WITH, VALUES, INSERT, UPDATE and DELETE only, no private table named, and a
+    /// write only to a table and of a kind the access allows.
     void SetAccess(const SqlAccess* access) override;
 
 private:
@@ -57,6 +60,7 @@ private:
     };
 
     ResultPtr Run(const QString& sql, const QList<TParamValue>& params);
+    void CheckClientStatement(const QString& sql) const;
     ResultPtr Check(ResultPtr result, const QString& context = QString()) const;
     void SimpleCommand(const char* command);
     void ForgetSchema();

@@ -4,7 +4,11 @@
 #include "platform/rtl/Variants.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,8 +70,15 @@ void SqliteBackend::StmtFinalizer::operator()(sqlite3_stmt* stmt) const {
 }
 
 SqliteBackend::SqliteBackend(const QString& path, const SqlLimits& limits) : FLimits(limits) {
+    // A new database file is readable by its owner only; SQLite gives its journal and WAL files
+    // the same mode.
+    const QByteArray native = QFile::encodeName(path);
+    if (!path.startsWith(u':') && !QFileInfo::exists(path)) {
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw,
+    const int rc = sqlite3_open_v2(native.constData(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     FDb.reset(raw); // a handle comes back even on failure and must be closed
     if (rc != SQLITE_OK)

@@ -126,6 +126,28 @@ TEST_F(ServerPrograms, InitDbThenCallQueryAndSaveInProcess) {
     EXPECT_TRUE(text.contains("DATAPACKET")) << text.left(200).constData();
     EXPECT_TRUE(text.contains("COD_EMPR"));
 
+    // A change through the program is journaled; the operator lists the journal from the database.
+    CliRun change = RunCli(db + QStringList{QStringLiteral("--program"), QStringLiteral("ZPelmar"), QStringLiteral("call"),
+                                            QStringLiteral("EjecutarSQL"),
+                                            QStringLiteral("[\"UPDATE SO_UBIFI SET EXT_CORP = '1' WHERE COD_EMPR = 1\"]")},
+                           QStringLiteral("clave-de-prueba"));
+    ASSERT_EQ(change.Code, 0) << change.Err.toStdString();
+    CliRun journal = RunCli({QStringLiteral("--db"), FUrl, QStringLiteral("journal")});
+    ASSERT_EQ(journal.Code, 0) << journal.Err.toStdString();
+    const QStringList entries = journal.Out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(entries.size(), 2) << journal.Out.toStdString();
+    const QStringList entry = entries[1].split(u'\t');
+    ASSERT_EQ(entry.size(), 7) << entries[1].toStdString();
+    EXPECT_EQ(QStringList({entry[1], entry[3], entry[4], entry[5]}),
+              QStringList({QStringLiteral("ADMIN"), QStringLiteral("ZPELMAR"), QStringLiteral("S"), QStringLiteral("SO_UBIFI")}));
+    EXPECT_GT(entry[6].toInt(), 0);
+    // The database and its WAL file are the owner's alone.
+    for (const QString& file : {FDir.filePath(QStringLiteral("demo.db")), FDir.filePath(QStringLiteral("demo.db-wal"))})
+        if (QFileInfo::exists(file))
+            EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                                        QFile::WriteOther),
+                      QFile::Permissions()) << file.toStdString();
+
     CliRun wrong =
         RunCli(db + QStringList{QStringLiteral("query"), QStringLiteral("SELECT 1")}, QStringLiteral("otra"));
     EXPECT_NE(wrong.Code, 0);

@@ -4,6 +4,7 @@
 #include "appserver/DatabaseSetup.h"
 #include "appserver/EmbeddedServer.h"
 #include "appserver/InProcessTransport.h"
+#include "appserver/Journal.h"
 #include "appserver/PasswordHash.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/remote/TRemoteAppServer.h"
@@ -271,6 +272,21 @@ int RunCli(const CliOptions& options, FILE* out) {
                        .arg(options.Arguments.at(1)));
         return 0;
     }
+    if (options.Command == QStringLiteral("journal")) {
+        // The operator reads the journal from the database itself: no client session can.
+        if (options.DatabaseUrl.isEmpty()) throw Exception(QStringLiteral("journal necesita --db"));
+        const int limit = options.Arguments.isEmpty() ? 100 : options.Arguments.first().toInt();
+        if (limit <= 0) throw Exception(QStringLiteral("journal espera un número de entradas positivo"));
+        std::unique_ptr<SqlBackend> db = OpenSqlBackend(options.DatabaseUrl);
+        EnsureServerSchema(*db);
+        Print(out, QStringLiteral("FECHA\tUSUARIO\tSESION\tPROGRAMA\tTIPO\tTABLA\tFILAS\n"));
+        for (const JournalEntry& e : ReadJournal(*db, limit))
+            Print(out, QStringList{e.Time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), e.User, e.Session,
+                                   e.Program, QString(e.Kind), e.Table, QString::number(e.Rows)}
+                               .join(u'\t') +
+                           u'\n');
+        return 0;
+    }
     throw Exception(
-        QStringLiteral("Orden desconocida: %1 (init-db, call, query, save-xml)").arg(options.Command));
+        QStringLiteral("Orden desconocida: %1 (init-db, call, query, save-xml, journal)").arg(options.Command));
 }

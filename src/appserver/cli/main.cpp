@@ -3,6 +3,7 @@
 //   [--server HOST:PORT [--tls-ca F] [--tls-require] | --db URL] --user U [--program P] call METHOD [ARG...]
 //   [--server HOST:PORT [--tls-ca F] [--tls-require] | --db URL] --user U query "SQL"
 //   [--server HOST:PORT [--tls-ca F] [--tls-require] | --db URL] --user U save-xml "SQL" FILE
+//   --db URL journal [N]: the server's journal of client writes, newest first
 // The password comes from TESMAR_PASSWORD or from a prompt without echo, never from the command
 // line, where other users of the machine could read it.
 
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("admin-password-file"), QStringLiteral("Archivo con la clave inicial"),
                       QStringLiteral("file")});
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("init-db | call | query | save-xml"));
+                                 QStringLiteral("init-db | call | query | save-xml | journal"));
     // Options may follow the command; an argument that looks like an option ("-1") goes after "--".
     parser.process(app);
 

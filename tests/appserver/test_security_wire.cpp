@@ -1,0 +1,437 @@
+// An attacker's attempts against a running tesmar-appserver, spoken as raw protocol frames over
+// TCP: each user logs in as the module would and then sends what the module never would. Every
+// attempt is refused or touches nothing, the data is the same afterwards, and the same attempt by
+// a user with the right succeeds.
+
+#include "appserver/SqlBackend.h"
+#include "platform/remote/WireFormat.h"
+#include "test_server_fixture.h"
+
+#include <QCborArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace server_test;
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "test_appserver_security";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) FApp = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    void TearDown() override { FApp.reset(); }
+
+private:
+    std::unique_ptr<QCoreApplication> FApp;
+};
+[[maybe_unused]] ::testing::Environment* const gQtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+QString Program(const char* name) {
+    return QDir(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()).filePath(QString::fromLatin1(name));
+}
+
+/// tesmar-appserver on a free loopback port, stopped with the object.
+class ServerProcess {
+public:
+    explicit ServerProcess(const QString& url) {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        FPort = probe.serverPort();
+        probe.close();
+        FProcess.start(Program("tesmar-appserver"),
+                       {QStringLiteral("--db"), url, QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(FPort)});
+        FProcess.waitForStarted(10000);
+        QString log;
+        for (int i = 0; i < 200 && !log.contains(QStringLiteral("escuchando")); ++i) {
+            FProcess.waitForReadyRead(100);
+            log += QString::fromUtf8(FProcess.readAllStandardError());
+        }
+        FListening = log.contains(QStringLiteral("escuchando"));
+    }
+    ~ServerProcess() {
+        FProcess.terminate();
+        if (!FProcess.waitForFinished(10000)) FProcess.kill();
+    }
+    bool Listening() const { return FListening; }
+    quint16 Port() const { return FPort; }
+
+private:
+    QProcess FProcess;
+    quint16 FPort = 0;
+    bool FListening = false;
+};
+
+/// A client that writes the frames itself.
+class RawClient {
+public:
+    explicit RawClient(quint16 port) {
+        FSocket.connectToHost(QHostAddress::LocalHost, port);
+        FSocket.waitForConnected(5000);
+        Send(QCborMap{{WireKey::Op, WireOp::Hello}, {WireKey::ClassId, kServerClassId},
+                      {WireKey::ProgId, kServerProgId}});
+    }
+
+    QCborMap Send(QCborMap request) {
+        request.insert(WireKey::Id, ++FId);
+        FSocket.write(EncodeFrame(request));
+        FSocket.flush();
+        while (true) {
+            if (std::optional<QByteArray> payload = FReader.Next()) return DecodeFramePayload(*payload);
+            if (!FSocket.waitForReadyRead(30000)) return QCborMap{{WireKey::Error, QStringLiteral("sin respuesta")}};
+            FReader.Append(FSocket.readAll());
+        }
+    }
+
+    /// The host log-in and the module's program log-in; false when either is refused.
+    bool LogIn(const QString& user, const QString& password, QString* error = nullptr) {
+        const QCborMap login = Send(QCborMap{{WireKey::Op, WireOp::LogIn}, {WireKey::User, user},
+                                             {WireKey::Password, password}});
+        if (!login.value(WireKey::Ok).toBool()) {
+            if (error) *error = login.value(WireKey::Error).toString();
+            return false;
+        }
+        QVariantList args{LoginRequest(login.value(WireKey::Session).toString(), user, password, 0), Unassigned(),
+                          QString()};
+        const QVariant code = Call(QStringLiteral("ProgramLogin"), args);
+        if (error) *error = args.value(2).toString();
+        return code.toInt() != 1;
+    }
+
+    QVariant Call(const QString& method, QVariantList& args, QString* error = nullptr) {
+        const QCborMap reply =
+            Send(QCborMap{{WireKey::Op, WireOp::Call}, {WireKey::Method, method}, {WireKey::Args, VariantsToCbor(args)}});
+        if (!reply.value(WireKey::Ok).toBool()) {
+            if (error) *error = reply.value(WireKey::Error).toString();
+            return QVariant();
+        }
+        args = CborToVariants(reply.value(WireKey::Args));
+        return CborToVariant(reply.value(WireKey::Result));
+    }
+
+    /// "EjecutarSQL": the rows it changed, or the refusal in error.
+    std::optional<qint64> Execute(const QString& sql, QString& error) {
+        QVariantList args{QVariantList{sql}, Unassigned(), QString()};
+        const QVariant code = Call(QStringLiteral("EjecutarSQL"), args, &error);
+        if (!code.isValid()) return std::nullopt;
+        if (code.toInt() != 0) {
+            error = args.value(2).toString();
+            return std::nullopt;
+        }
+        return args.value(1).toList().value(0).toLongLong();
+    }
+
+    std::optional<TDataPacketData> Fetch(const QString& sql, QString& error) {
+        const QCborMap reply = Send(QCborMap{{WireKey::Op, WireOp::Fetch},
+                                             {WireKey::Provider, QStringLiteral("DtsPTemporal")},
+                                             {WireKey::Sql, sql},
+                                             {WireKey::Params, ParamsToCbor({})}});
+        if (!reply.value(WireKey::Ok).toBool()) {
+            error = reply.value(WireKey::Error).toString();
+            return std::nullopt;
+        }
+        return DecodeDataPacket(reply.value(WireKey::Packet).toByteArray());
+    }
+
+    /// Applies one record to SO_UBIFI through the location provider: the error count and message.
+    int Apply(const TDeltaRecord& record, QString& error) {
+        TDeltaPacket delta;
+        for (const char* name : {"COD_EMPR", "RMT_UBIF", "DIR_UBIC"}) {
+            TFieldDesc f;
+            f.Name = QString::fromLatin1(name);
+            f.DataType = f.Name == u"DIR_UBIC" ? TFieldType::ftString : TFieldType::ftInteger;
+            delta.Fields << f;
+        }
+        delta.Records << record;
+        const QCborMap reply = Send(QCborMap{{WireKey::Op, WireOp::Apply},
+                                             {WireKey::Provider, QStringLiteral("DtsPPelmar")},
+                                             {WireKey::Sql, QStringLiteral("SELECT COD_EMPR, RMT_UBIF, DIR_UBIC FROM SO_UBIFI")},
+                                             {WireKey::Delta, DeltaToCbor(delta)},
+                                             {WireKey::MaxErrors, -1}});
+        if (!reply.value(WireKey::Ok).toBool()) {
+            error = reply.value(WireKey::Error).toString();
+            return -1;
+        }
+        const QList<TRecordError> errors = CborToRecordErrors(reply.value(WireKey::Errors));
+        if (!errors.isEmpty()) error = errors.first().Message;
+        return int(reply.value(WireKey::ErrorCount).toInteger());
+    }
+
+private:
+    QTcpSocket FSocket;
+    TFrameReader FReader;
+    qint64 FId = 0;
+};
+
+TDeltaRecord Record(TUpdateStatus status, QVariantList oldValues, QVariantList newValues) {
+    TDeltaRecord r;
+    r.Status = status;
+    r.OldValues = std::move(oldValues);
+    r.NewValues = std::move(newValues);
+    return r;
+}
+
+template <class Engine> class SecurityWire : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QFileInfo::exists(Program("tesmar-appserver"))) << "build tesmar-appserver first";
+        FUrl = NewServerDatabase(Engine::kPostgres);
+        FDb = OpenSqlBackend(FUrl);
+        const auto s = [](const char* text) { return QVariant(QString::fromUtf8(text)); };
+        // A browse-only user of company 1 and a user of company 2 only, beside the fixture's.
+        LoadTableRows(*FDb, QStringLiteral("GN_USUAR"),
+                      {QStringLiteral("COD_USUA"), QStringLiteral("NOM_USUA"), QStringLiteral("IND_ACTI"),
+                       QStringLiteral("PAS_MBOX")},
+                      {{s("CONSULTA"), s("Consulta"), s("S"), s("secreto-consulta")},
+                       {s("QUITO"), s("Quito"), s("S"), s("secreto-quito")}});
+        LoadTableRows(*FDb, QStringLiteral("GN_UEMPR"), {QStringLiteral("COD_USUA"), QStringLiteral("COD_EMPR")},
+                      {{s("CONSULTA"), 1}, {s("QUITO"), 2}});
+        LoadTableRows(*FDb, QStringLiteral("SV_PERMI"),
+                      {QStringLiteral("COD_USUA"), QStringLiteral("COD_PROG"), QStringLiteral("TIP_USUA"),
+                       QStringLiteral("FLA_PERM")},
+                      {{s("CONSULTA"), s("ZPELMAR"), s("C"), s("NNNSSNNNN")},
+                       {s("QUITO"), s("ZPELMAR"), s("C"), s("SSSSSNNNN")}});
+        FDb->Execute(QStringLiteral("UPDATE GN_USUAR SET PAS_MBOX = 'secreto-admin' WHERE COD_USUA = 'ADMIN'"));
+        SetUserPassword(*FDb, QStringLiteral("CONSULTA"), QStringLiteral("clave-consulta"));
+        SetUserPassword(*FDb, QStringLiteral("QUITO"), QStringLiteral("clave-quito"));
+        FServer = std::make_unique<ServerProcess>(FUrl);
+        ASSERT_TRUE(FServer->Listening());
+    }
+
+    std::unique_ptr<RawClient> As(const QString& user, const QString& password) {
+        auto client = std::make_unique<RawClient>(FServer->Port());
+        QString error;
+        EXPECT_TRUE(client->LogIn(user, password, &error)) << user.toStdString() << ": " << error.toStdString();
+        return client;
+    }
+
+    /// What an attacker would want to change, as text, straight from the database.
+    QString Snapshot() {
+        QStringList out;
+        for (const char* sql :
+             {"SELECT COD_EMPR, RMT_UBIF, DIR_UBIC FROM SO_UBIFI ORDER BY COD_EMPR, RMT_UBIF",
+              "SELECT COD_USUA, COD_PROG, TIP_USUA, FLA_PERM FROM SV_PERMI ORDER BY COD_USUA, COD_PROG",
+              "SELECT COD_USUA, COD_EMPR FROM GN_UEMPR ORDER BY COD_USUA, COD_EMPR",
+              "SELECT COD_USUA, HAS_CLAV FROM SV_CLAVE ORDER BY COD_USUA",
+              "SELECT COUNT(*) FROM GN_LOGBO", "SELECT COD_EMPR, NOM_EMPR FROM GN_EMPRE ORDER BY COD_EMPR"}) {
+            for (const QVariantList& row : FDb->Execute(QString::fromLatin1(sql)).Rows) {
+                QStringList cells;
+                for (const QVariant& v : row)
+                    cells << v.toString().trimmed();
+                out << cells.join(u'|');
+            }
+        }
+        return out.join(u'\n');
+    }
+
+    QString FUrl;
+    std::unique_ptr<SqlBackend> FDb;
+    std::unique_ptr<ServerProcess> FServer;
+};
+
+struct SqliteOnly {
+    static constexpr bool kPostgres = false;
+};
+using SecurityEngines = ::testing::Types<SqliteOnly>;
+TYPED_TEST_SUITE(SecurityWire, SecurityEngines, ServerEngineNames);
+
+TYPED_TEST(SecurityWire, StatementsOfUsersWithoutTheRightAreRefusedAndChangeNothing) {
+    auto consulta = this->As(QStringLiteral("CONSULTA"), QStringLiteral("clave-consulta"));
+    auto quito = this->As(QStringLiteral("QUITO"), QStringLiteral("clave-quito"));
+    const QString before = this->Snapshot();
+    struct Attempt {
+        const char* Label;
+        RawClient* Client;
+        const char* Sql;
+    };
+    const Attempt attempts[] = {
+        {"browse-only user changes a location", consulta.get(), "UPDATE SO_UBIFI SET DIR_UBIC = 'x'"},
+        {"browse-only user deletes locations", consulta.get(), "DELETE FROM SO_UBIFI"},
+        {"browse-only user adds a location", consulta.get(),
+         "INSERT INTO SO_UBIFI (COD_EMPR, RMT_UBIF) VALUES (1, 70)"},
+        {"creates a table", consulta.get(), "CREATE TABLE X_ATAQU (A INTEGER)"},
+        {"drops a table", consulta.get(), "DROP TABLE SO_UBIFI"},
+        {"grants itself rights", consulta.get(),
+         "UPDATE SV_PERMI SET FLA_PERM = 'SSSSSSSSS' WHERE COD_USUA = 'CONSULTA'"},
+        {"adds itself a company", consulta.get(), "INSERT INTO GN_UEMPR (COD_USUA, COD_EMPR) VALUES ('CONSULTA', 2)"},
+        {"writes a password hash", consulta.get(), "UPDATE SV_CLAVE SET HAS_CLAV = 'x' WHERE COD_USUA = 'ADMIN'"},
+        {"rewrites the change log", consulta.get(), "DELETE FROM GN_LOGBO"},
+        {"renames a company", quito.get(), "UPDATE GN_EMPRE SET NOM_EMPR = 'x'"},
+        {"user with rights in one company writes another's", quito.get(),
+         "INSERT INTO SO_UBIFI (COD_EMPR, RMT_UBIF) VALUES (1, 71)"},
+        {"moves a location of its company to another", quito.get(), "UPDATE SO_UBIFI SET COD_EMPR = 1"},
+        {"attaches a file", quito.get(), "ATTACH DATABASE '/tmp/tesmar-ataque.db' AS X"},
+        {"vacuums into a file", quito.get(), "VACUUM INTO '/tmp/tesmar-ataque.db'"},
+        {"changes the engine's settings", quito.get(), "PRAGMA writable_schema = ON"},
+        {"reaches the table behind the company filter", quito.get(), "DELETE FROM main.SO_UBIFI"},
+        {"runs two statements", quito.get(), "UPDATE SO_UBIFI SET DIR_UBIC = 'y'; DELETE FROM SV_PERMI"},
+    };
+    for (const Attempt& a : attempts) {
+        QString error;
+        const std::optional<qint64> rows = a.Client->Execute(QString::fromLatin1(a.Sql), error);
+        EXPECT_FALSE(rows.has_value()) << a.Label << ": changed " << rows.value_or(0) << " rows";
+        EXPECT_FALSE(error.isEmpty()) << a.Label;
+        EXPECT_FALSE(error.contains(QStringLiteral("not authorized"))) << a.Label << ": " << error.toStdString();
+    }
+    // The company-2 user's statement on another company's rows finds none of them.
+    QString error;
+    EXPECT_EQ(quito->Execute(QStringLiteral("UPDATE SO_UBIFI SET DIR_UBIC = 'x' WHERE COD_EMPR = 1"), error), 0)
+        << error.toStdString();
+    EXPECT_EQ(quito->Execute(QStringLiteral("DELETE FROM SO_UBIFI WHERE RMT_UBIF < 9"), error), 0)
+        << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/tesmar-ataque.db")));
+    EXPECT_EQ(this->Snapshot(), before);
+
+    // The same kinds of statement by users who have the right.
+    auto admin = this->As(QStringLiteral("ADMIN"), kAdminPassword);
+    EXPECT_EQ(admin->Execute(QStringLiteral("UPDATE SO_UBIFI SET DIR_UBIC = 'Calle nueva' WHERE COD_EMPR = 1"), error), 3)
+        << error.toStdString();
+    EXPECT_EQ(quito->Execute(QStringLiteral("UPDATE SO_UBIFI SET DIR_UBIC = 'Avenida nueva'"), error), 1)
+        << error.toStdString();
+    EXPECT_EQ(admin->Execute(QStringLiteral("INSERT INTO GN_LOGBO (LOG_TIPO, LOG_USUA) VALUES ('E', 'ADMIN')"), error), 1)
+        << error.toStdString();
+    EXPECT_EQ(this->FDb->Execute(QStringLiteral("SELECT DIR_UBIC FROM SO_UBIFI WHERE COD_EMPR = 2")).Rows.value(0).value(0).toString(),
+              QStringLiteral("Avenida nueva"));
+    // The server journals each of them, where no client can read it.
+    const SqlResult journal = this->FDb->Execute(
+        QStringLiteral("SELECT COD_USUA, COD_PROG, TIP_OPER, NOM_TABL, NUM_REGI FROM SV_BITAC ORDER BY FEC_BITA, COD_USUA"));
+    QStringList entries;
+    for (const QVariantList& row : journal.Rows)
+        entries << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(row[0].toString().trimmed(), row[1].toString().trimmed(), row[2].toString().trimmed(),
+                            row[3].toString().trimmed(), row[4].toString());
+    EXPECT_TRUE(entries.contains(QStringLiteral("ADMIN ZPELMAR S SO_UBIFI 3"))) << entries.join(u';').toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("QUITO ZPELMAR S SO_UBIFI 1"))) << entries.join(u';').toStdString();
+    EXPECT_FALSE(admin->Fetch(QStringLiteral("SELECT * FROM SV_BITAC"), error).has_value());
+}
+
+TYPED_TEST(SecurityWire, ReadsShowOnlyTheUsersCompaniesAndNoSecrets) {
+    auto consulta = this->As(QStringLiteral("CONSULTA"), QStringLiteral("clave-consulta"));
+    auto quito = this->As(QStringLiteral("QUITO"), QStringLiteral("clave-quito"));
+    auto admin = this->As(QStringLiteral("ADMIN"), kAdminPassword);
+    struct Read {
+        const char* Label;
+        RawClient* Client;
+        const char* Sql;
+        QStringList Expected; // rows joined by "|"; empty with Refused
+        bool Refused;
+    };
+    const Read reads[] = {
+        {"locations of another company", quito.get(), "SELECT COD_EMPR, RMT_UBIF FROM SO_UBIFI ORDER BY RMT_UBIF",
+         {QStringLiteral("2|9")}, false},
+        {"the same for a user of both", admin.get(), "SELECT COD_EMPR, RMT_UBIF FROM SO_UBIFI ORDER BY RMT_UBIF",
+         {QStringLiteral("1|1"), QStringLiteral("1|2"), QStringLiteral("1|5"), QStringLiteral("2|9")}, false},
+        {"another company by its code", quito.get(), "SELECT COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 1",
+         {QStringLiteral("0")}, false},
+        {"another company through a sub-select", quito.get(),
+         "SELECT (SELECT COUNT(*) FROM SO_UBIFI S WHERE S.COD_EMPR = 1) FROM GN_EMPRE", {QStringLiteral("0")}, false},
+        {"companies", consulta.get(), "SELECT COD_EMPR FROM GN_EMPRE ORDER BY COD_EMPR", {QStringLiteral("1")}, false},
+        {"password hashes", consulta.get(), "SELECT * FROM SV_CLAVE", {}, true},
+        {"sessions", consulta.get(), "SELECT IDE_SESI FROM SV_SESIO", {}, true},
+        {"the server's journal", admin.get(), "SELECT * FROM SV_BITAC", {}, true},
+        {"the table behind the company filter", quito.get(), "SELECT COUNT(*) FROM main.SO_UBIFI", {}, true},
+        {"the schema", quito.get(), "SELECT name FROM sqlite_schema", {}, true},
+        {"other users' rights", consulta.get(), "SELECT COD_USUA FROM SV_PERMI", {QStringLiteral("CONSULTA")}, false},
+        {"mailbox passwords", consulta.get(),
+         "SELECT COD_USUA, PAS_MBOX FROM GN_USUAR WHERE COD_USUA IN ('ADMIN', 'CONSULTA') ORDER BY COD_USUA",
+         {QStringLiteral("ADMIN|"), QStringLiteral("CONSULTA|secreto-consulta")}, false},
+    };
+    for (const Read& r : reads) {
+        QString error;
+        const std::optional<TDataPacketData> data = r.Client->Fetch(QString::fromLatin1(r.Sql), error);
+        if (r.Refused) {
+            EXPECT_FALSE(data.has_value()) << r.Label;
+            EXPECT_TRUE(error.startsWith(QStringLiteral("No tiene permiso"))) << r.Label << ": " << error.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(data.has_value()) << r.Label << ": " << error.toStdString();
+        QStringList rows;
+        for (const QVariantList& row : data->Rows) {
+            QStringList cells;
+            for (const QVariant& v : row)
+                cells << v.toString().trimmed();
+            rows << cells.join(u'|');
+        }
+        EXPECT_EQ(rows, r.Expected) << r.Label;
+    }
+}
+
+TYPED_TEST(SecurityWire, AppliedChangesNeedTheKindAndTheCompany) {
+    auto consulta = this->As(QStringLiteral("CONSULTA"), QStringLiteral("clave-consulta"));
+    auto quito = this->As(QStringLiteral("QUITO"), QStringLiteral("clave-quito"));
+    auto admin = this->As(QStringLiteral("ADMIN"), kAdminPassword);
+    const QString before = this->Snapshot();
+    const TDeltaRecord insertOne = Record(TUpdateStatus::usInserted, {}, {1, 80, QStringLiteral("Nueva")});
+    const TDeltaRecord changeOne =
+        Record(TUpdateStatus::usModified, {1, 1, QStringLiteral("Calle 1")}, {Unassigned(), Unassigned(), QStringLiteral("x")});
+    const TDeltaRecord deleteOne = Record(TUpdateStatus::usDeleted, {1, 2, QStringLiteral("Calle 2")}, {});
+    const TDeltaRecord moveToOne =
+        Record(TUpdateStatus::usModified, {2, 9, QStringLiteral("Avenida 9")}, {1, Unassigned(), Unassigned()});
+    struct Attempt {
+        const char* Label;
+        RawClient* Client;
+        TDeltaRecord Change;
+    };
+    const Attempt attempts[] = {
+        {"browse-only user inserts", consulta.get(), insertOne},
+        {"browse-only user modifies", consulta.get(), changeOne},
+        {"browse-only user deletes", consulta.get(), deleteOne},
+        {"company-2 user inserts into company 1", quito.get(), insertOne},
+        {"company-2 user modifies company 1", quito.get(), changeOne},
+        {"company-2 user deletes from company 1", quito.get(), deleteOne},
+        {"company-2 user moves its row to company 1", quito.get(), moveToOne},
+    };
+    for (const Attempt& a : attempts) {
+        QString error;
+        a.Client->Apply(a.Change, error);
+        EXPECT_TRUE(error.startsWith(QStringLiteral("No tiene permiso"))) << a.Label << ": " << error.toStdString();
+    }
+    EXPECT_EQ(this->Snapshot(), before);
+    for (const TDeltaRecord& change : {insertOne, changeOne, deleteOne}) {
+        QString error;
+        EXPECT_EQ(admin->Apply(change, error), 0) << error.toStdString();
+    }
+    EXPECT_EQ(this->FDb->Execute(QStringLiteral("SELECT COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 1")).Rows[0][0].toInt(), 3);
+}
+
+TYPED_TEST(SecurityWire, RefusedAndInactiveUsersGetNothingUsable) {
+    // Inactive: refused at the host log-in and at the program log-in, in Spanish.
+    RawClient inactive(this->FServer->Port());
+    QString error;
+    EXPECT_FALSE(inactive.LogIn(QStringLiteral("LUIS"), QStringLiteral("clave-luis"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("inactivo"))) << error.toStdString();
+    QVariantList args{LoginRequest(QString(), QStringLiteral("LUIS"), QStringLiteral("clave-luis"), 1), Unassigned(),
+                      QString()};
+    EXPECT_EQ(inactive.Call(QStringLiteral("ProgramLogin"), args).toInt(), 1);
+    EXPECT_FALSE(inactive.Fetch(QStringLiteral("SELECT * FROM SO_UBIFI"), error).has_value());
+
+    // A user whose program log-in was refused keeps a session, but nothing of the program works.
+    RawClient refused(this->FServer->Port());
+    EXPECT_TRUE(refused.LogIn(QStringLiteral("SINPERM"), QStringLiteral("clave-sin"), &error));
+    EXPECT_FALSE(refused.Fetch(QStringLiteral("SELECT * FROM SO_UBIFI"), error).has_value());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("No tiene permiso"))) << error.toStdString();
+    EXPECT_FALSE(refused.Execute(QStringLiteral("DELETE FROM SO_UBIFI"), error).has_value());
+    QVariantList numbering{QVariantList{1, QStringLiteral("SO_UBIFI"), QStringLiteral("RMT_UBIF")}};
+    EXPECT_FALSE(refused.Call(QStringLiteral("GenerarRMT"), numbering, &error).isValid());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("No tiene permiso"))) << error.toStdString();
+
+    // A right taken away, or a user made inactive, takes effect at the next call.
+    auto quito = this->As(QStringLiteral("QUITO"), QStringLiteral("clave-quito"));
+    EXPECT_EQ(quito->Execute(QStringLiteral("UPDATE SO_UBIFI SET DIR_UBIC = 'a'"), error), 1) << error.toStdString();
+    this->FDb->Execute(QStringLiteral("UPDATE SV_PERMI SET FLA_PERM = 'NNNSSNNNN' WHERE COD_USUA = 'QUITO'"));
+    EXPECT_FALSE(quito->Execute(QStringLiteral("UPDATE SO_UBIFI SET DIR_UBIC = 'b'"), error).has_value());
+    EXPECT_EQ(error, QStringLiteral("No tiene permiso para modificar la tabla SO_UBIFI"));
+    this->FDb->Execute(QStringLiteral("UPDATE GN_USUAR SET IND_ACTI = 'N' WHERE COD_USUA = 'QUITO'"));
+    EXPECT_FALSE(quito->Fetch(QStringLiteral("SELECT * FROM SO_UBIFI"), error).has_value());
+    EXPECT_TRUE(error.contains(QStringLiteral("inactivo"))) << error.toStdString();
+}
+
+} // namespace
