@@ -199,10 +199,10 @@ int EjecutarSQL(ServerConnection& c, QVariantList& args) {
         const SqlAccess access = c.ClientAccess();
         SqlBackend& db = c.Db();
         // The statement and its journal entry are kept together or not at all.
+        const ScopedSqlAccess scoped(db, access);
         db.Begin();
         SqlResult r;
         try {
-            const ScopedSqlAccess scoped(db, access);
             r = db.Execute(sql, params);
             const QString keyword = SqlLeadingKeyword(sql);
             if (keyword != u"SELECT" && keyword != u"VALUES")

@@ -519,10 +519,18 @@ void SqliteBackend::Begin() {
 }
 void SqliteBackend::Commit() {
     AsServer([&] { Execute(QStringLiteral("COMMIT")); });
+    FViewsUncommitted = false;
 }
 void SqliteBackend::Rollback() {
     // A failed statement may already have ended the transaction; rolling back then is no error.
     if (!sqlite3_get_autocommit(FDb.get())) AsServer([&] { Execute(QStringLiteral("ROLLBACK")); });
+    if (FViewsUncommitted) {
+        FViewsReady = false;
+        FViewsUncommitted = false;
+        FTables.clear();
+        FShadowed.clear();
+        FStatements.clear();
+    }
 }
 
 bool SqliteBackend::InTransaction() const {
@@ -612,6 +620,8 @@ void SqliteBackend::CreateClientViews() {
     });
     FStatements.clear();
     FViewsReady = true;
+    // Made inside a transaction, they go if it is rolled back.
+    FViewsUncommitted = InTransaction();
 }
 
 int SqliteBackend::Authorize(void* self, int action, const char* first, const char*, const char* schema,

@@ -88,6 +88,7 @@ private:
     QString FAccessKey;
     QString FRefusal;        // why the authorizer refused the statement being prepared
     bool FViewsReady = false;
+    bool FViewsUncommitted = false; // made in the transaction still open
     QStringList FTables;     // the tables of the database, upper case
     QStringList FShadowed;   // the tables behind a view of this connection
     QString FWriteTarget;    // the table behind a view that the statement being prepared writes
