@@ -634,9 +634,10 @@ int SqliteBackend::Authorize(void* self, int action, const char* first, const ch
         return SQLITE_DENY;
     };
     const QString table = first ? QString::fromUtf8(first).toUpper() : QString();
-    // Only the views and triggers of this connection run statements of their own; clients cannot
-    // create any.
-    const bool ours = inner != nullptr;
+    // Only this connection's views read a table of their own name. A common table expression names
+    // itself here too, so a name alone proves nothing: what it reads is checked as the client's.
+    const QString innerName = inner ? QString::fromUtf8(inner).toUpper() : QString();
+    const bool ours = !innerName.isEmpty() && innerName == table && me->FShadowed.contains(innerName);
     // The table behind a view is reached only as the target of the statement being prepared
     // (its rows then pass the company triggers).
     const bool behindView = qstrcmp(schema, "main") == 0 && me->FShadowed.contains(table) && table != me->FWriteTarget;
@@ -647,6 +648,9 @@ int SqliteBackend::Authorize(void* self, int action, const char* first, const ch
         return SQLITE_OK;
     case SQLITE_READ:
         if (ours) return SQLITE_OK;
+        // A common table expression belongs to no database: it holds only what its own, checked,
+        // statement read.
+        if (!schema) return SQLITE_OK;
         if (IsPrivateTable(table) || !me->FTables.contains(table) || behindView)
             return refuse(QStringLiteral("No tiene permiso para leer la tabla %1").arg(table));
         if (access->Program.isEmpty() && !access->MayReadWithoutProgram(table))

@@ -351,9 +351,10 @@ TYPED_TEST(ServerAbuse, LongStatementsEndAtTheirTimeoutAndNeverHoldTheOthers) {
     // Served while every long statement still runs.
     for (int i = 0; i < 5; ++i) {
         EXPECT_TRUE(Served(*good));
-        EXPECT_EQ(good->AS_GetRecords(QStringLiteral("DtsPTemporal"), QStringLiteral("SELECT COD_EMPR FROM GN_EMPRE"), {})
+        EXPECT_EQ(good->AS_GetRecords(QStringLiteral("DtsPTemporal"),
+                                      QStringLiteral("SELECT COD_EMPR FROM GN_EMPRE WHERE COD_EMPR = 1"), {})
                       .Rows.size(),
-                  3);
+                  1);
     }
     EXPECT_EQ(ended.load(), 0);
     for (std::thread& t : threads)
