@@ -142,11 +142,13 @@ TEST_F(ServerPrograms, InitDbThenCallQueryAndSaveInProcess) {
               QStringList({QStringLiteral("ADMIN"), QStringLiteral("ZPELMAR"), QStringLiteral("S"), QStringLiteral("SO_UBIFI")}));
     EXPECT_GT(entry[6].toInt(), 0);
     // The database and its WAL file are the owner's alone.
-    for (const QString& file : {FDir.filePath(QStringLiteral("demo.db")), FDir.filePath(QStringLiteral("demo.db-wal"))})
-        if (QFileInfo::exists(file))
+    for (const QString& file : {FDir.filePath(QStringLiteral("demo.db")), FDir.filePath(QStringLiteral("demo.db-wal"))}) {
+        if (QFileInfo::exists(file)) {
             EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
                                                         QFile::WriteOther),
                       QFile::Permissions()) << file.toStdString();
+        }
+    }
 
     CliRun wrong =
         RunCli(db + QStringList{QStringLiteral("query"), QStringLiteral("SELECT 1")}, QStringLiteral("otra"));
