@@ -84,7 +84,7 @@ static TField* createField(TFieldType type, TComponent* owner) {
     case TFieldType::ftUnknown:
         break;
     }
-    DatabaseError(QStringLiteral("Unknown field type"));
+    DatabaseError(QStringLiteral("Tipo de campo desconocido"));
 }
 
 TField* CreateFieldOfType(TFieldType type, TComponent* owner) {

@@ -23,7 +23,7 @@ namespace {
 }
 
 QString TypeMismatch() {
-    return QStringLiteral("Type mismatch in expression");
+    return QStringLiteral("Tipos incompatibles en la expresión");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -263,7 +263,7 @@ public:
             t.Text = Quoted(c);
         } else if (c == QLatin1Char('[')) {
             const qsizetype close = FText.indexOf(QLatin1Char(']'), FPos + 1);
-            if (close < 0) Fail(QStringLiteral("Unterminated field name"));
+            if (close < 0) Fail(QStringLiteral("Nombre de campo sin cerrar"));
             t.Kind = Tk::QuotedName;
             t.Text = FText.mid(FPos + 1, close - FPos - 1);
             FPos = close + 1;
@@ -326,7 +326,7 @@ public:
                 t.Kind = Tk::Ge;
             }
         } else {
-            Fail(QStringLiteral("Invalid filter expression character: '%1'").arg(c));
+            Fail(QStringLiteral("Carácter no válido en la expresión del filtro: '%1'").arg(c));
         }
         t.Source = FText.mid(start, FPos - start);
         if (t.Kind != Tk::String && t.Kind != Tk::QuotedName && t.Kind != Tk::Number && t.Kind != Tk::Name)
@@ -339,7 +339,7 @@ private:
         QString value;
         ++FPos;
         for (;;) {
-            if (FPos >= FText.size()) Fail(QStringLiteral("Unterminated string constant"));
+            if (FPos >= FText.size()) Fail(QStringLiteral("Constante de texto sin cerrar"));
             const QChar ch = FText[FPos++];
             if (ch == quote) {
                 if (FPos < FText.size() && FText[FPos] == quote) {
@@ -369,7 +369,7 @@ public:
 
     PNode Parse() {
         PNode root = ParseOr();
-        if (FTok.Kind != Tk::End) Fail(QStringLiteral("Filter expression incorrectly terminated"));
+        if (FTok.Kind != Tk::End) Fail(QStringLiteral("La expresión del filtro termina de forma incorrecta"));
         RequireCondition(*root);
         return root;
     }
@@ -378,7 +378,7 @@ private:
     void Advance() { FTok = FLexer.Next(); }
 
     QString Found() const {
-        if (FTok.Kind == Tk::End) return QStringLiteral("nothing");
+        if (FTok.Kind == Tk::End) return QStringLiteral("el final");
         if (FTok.Kind == Tk::String) return FTok.Source; // quoted already
         return QLatin1Char('\'') + FTok.Source + QLatin1Char('\'');
     }
@@ -389,7 +389,7 @@ private:
 
     void Expect(Tk kind, const char* what) {
         if (FTok.Kind != kind)
-            Fail(QStringLiteral("%1 expected but %2 found").arg(QLatin1String(what), Found()));
+            Fail(QStringLiteral("Se esperaba %1 pero se encontró %2").arg(QLatin1String(what), Found()));
         Advance();
     }
 
@@ -404,7 +404,7 @@ private:
 
     static constexpr int kMaxDepth = 256;
 
-    [[noreturn]] static void TooDeep() { Fail(QStringLiteral("Filter expression is nested too deeply")); }
+    [[noreturn]] static void TooDeep() { Fail(QStringLiteral("La expresión del filtro tiene demasiados niveles")); }
 
     /// Guards the parser's own recursion (parentheses, NOT, unary minus).
     struct DepthGuard {
@@ -475,7 +475,7 @@ private:
                 negated = true;
                 Advance();
             }
-            if (!IsKeyword("NULL")) Fail(QStringLiteral("NULL expected but %1 found").arg(Found()));
+            if (!IsKeyword("NULL")) Fail(QStringLiteral("Se esperaba NULL pero se encontró %1").arg(Found()));
             Advance();
             auto n = Unary(NK::IsNull, std::move(left));
             n->Negated = negated;
@@ -486,7 +486,7 @@ private:
             Advance();
             negated = true;
             if (!IsKeyword("LIKE") && !IsKeyword("IN"))
-                Fail(QStringLiteral("LIKE or IN expected but %1 found").arg(Found()));
+                Fail(QStringLiteral("Se esperaba LIKE o IN pero se encontró %1").arg(Found()));
         }
         if (IsKeyword("LIKE")) {
             Advance();
@@ -508,7 +508,7 @@ private:
                     continue;
                 }
                 if (FTok.Kind != Tk::RParen)
-                    Fail(QStringLiteral("')' or ',' expected but %1 found").arg(Found()));
+                    Fail(QStringLiteral("Se esperaba ')' o ',' pero se encontró %1").arg(Found()));
                 Advance();
                 break;
             }
@@ -658,7 +658,7 @@ private:
             const qlonglong i = text.toLongLong(&ok);
             if (ok) return Constant(i);
             const double d = text.toDouble(&ok);
-            if (!ok || !std::isfinite(d)) Fail(QStringLiteral("Constant out of range"));
+            if (!ok || !std::isfinite(d)) Fail(QStringLiteral("Constante fuera de rango"));
             return Constant(d);
         }
         case Tk::String: {
@@ -669,7 +669,7 @@ private:
         case Tk::QuotedName: {
             const QString name = FTok.Text;
             if (name.trimmed().isEmpty())
-                Fail(QStringLiteral("Expression expected but %1 found").arg(Found()));
+                Fail(QStringLiteral("Se esperaba una expresión pero se encontró %1").arg(Found()));
             Advance();
             return FieldRef(name);
         }
@@ -691,7 +691,7 @@ private:
                 return Constant(value);
             }
             for (const char* word : {"AND", "OR", "NOT", "IS", "LIKE", "IN"})
-                if (IsKeyword(word)) Fail(QStringLiteral("Expression expected but %1 found").arg(Found()));
+                if (IsKeyword(word)) Fail(QStringLiteral("Se esperaba una expresión pero se encontró %1").arg(Found()));
             const QString name = FTok.Text;
             Advance();
             if (FTok.Kind != Tk::LParen) return FieldRef(name);
@@ -710,11 +710,11 @@ private:
             Expect(Tk::RParen, "')'");
             const qsizetype argc = n->Args.size();
             const bool ok = *fn == Fn::Substring ? (argc == 2 || argc == 3) : argc == 1;
-            if (!ok) Fail(QStringLiteral("Wrong number of arguments to '%1'").arg(name.toUpper()));
+            if (!ok) Fail(QStringLiteral("Número de argumentos incorrecto para '%1'").arg(name.toUpper()));
             return n;
         }
         default:
-            Fail(QStringLiteral("Expression expected but %1 found").arg(Found()));
+            Fail(QStringLiteral("Se esperaba una expresión pero se encontró %1").arg(Found()));
         }
     }
 

@@ -32,14 +32,14 @@ void TBlobField::SetAsBytes(const QByteArray& value) {
 void TBlobField::LoadFromFile(const QString& fileName) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+        throw EInOutError(QStringLiteral("No se puede abrir el archivo \"%1\". %2").arg(fileName, f.errorString()));
     SetAsBytes(f.readAll());
 }
 
 void TBlobField::SaveToFile(const QString& fileName) const {
     QFile f(fileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
+        throw EInOutError(QStringLiteral("No se puede crear el archivo \"%1\". %2").arg(fileName, f.errorString()));
     f.write(AsBytes());
 }
 

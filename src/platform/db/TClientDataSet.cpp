@@ -841,12 +841,12 @@ void TClientDataSet::SaveToFile(const QString& fileName) const {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(buffer.data()) != buffer.data().size())
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+        throw EInOutError(QStringLiteral("No se puede crear el archivo \"%1\". %2").arg(fileName, file.errorString()));
 }
 
 void TClientDataSet::LoadFromFile(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        throw EInOutError(QStringLiteral("No se puede abrir el archivo \"%1\". %2").arg(fileName, file.errorString()));
     LoadFromStream(file);
 }

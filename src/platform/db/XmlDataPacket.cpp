@@ -232,7 +232,7 @@ QString TimeText(const QTime& t) {
 
 QString ValueText(const TFieldDesc& f, const QVariant& v, bool latin1Memos) {
     auto invalid = [&]() -> QString {
-        throw EDatabaseError(QStringLiteral("Invalid value for field '%1': %2").arg(f.Name, v.toString()));
+        throw EDatabaseError(QStringLiteral("Valor no válido para el campo '%1': %2").arg(f.Name, v.toString()));
     };
     auto checkedText = [&](const QString& s) {
         if (!IsXmlText(s))
@@ -664,7 +664,7 @@ void WriteXmlDataPacket(const TXmlDataPacket& packet, QIODevice& device) {
         if (attrNames[i] != f.Name) {
             if (!IsXmlText(f.Name))
                 throw EDatabaseError(
-                    QStringLiteral("The field name '%1' cannot be written to XML").arg(f.Name));
+                    QStringLiteral("El nombre de campo '%1' no se puede escribir en XML").arg(f.Name));
             xml.writeAttribute(QStringLiteral("fieldname"), f.Name);
         }
         xml.writeAttribute(QStringLiteral("attrname"), attrNames[i]);
@@ -699,7 +699,7 @@ void WriteXmlDataPacket(const TXmlDataPacket& packet, QIODevice& device) {
         if (it.key() == kChangeLog) continue; // derived from the rows above
         const QString value = it.value().toString();
         if (!IsXmlText(value))
-            throw EDatabaseError(QStringLiteral("The parameter '%1' cannot be written to XML").arg(it.key()));
+            throw EDatabaseError(QStringLiteral("El parámetro '%1' no se puede escribir en XML").arg(it.key()));
         xml.writeAttribute(it.key(), value);
     }
     if (!packet.Params.contains(QStringLiteral("LCID")))
@@ -717,7 +717,7 @@ void WriteXmlDataPacket(const TXmlDataPacket& packet, QIODevice& device) {
                                      .arg(row.Values.size())
                                      .arg(packet.Fields.size()));
         if ((row.RowState & dsRecModified) && r == 0)
-            throw EDatabaseError(QStringLiteral("The modified row 1 has no original row before it"));
+            throw EDatabaseError(QStringLiteral("La fila modificada 1 no tiene antes su fila original"));
         const bool delta = (row.RowState & dsRecModified) != 0;
         xml.writeStartElement(QStringLiteral("ROW"));
         if (row.RowState != 0) xml.writeAttribute(kRowState, QString::number(row.RowState));
@@ -736,7 +736,7 @@ void WriteXmlDataPacket(const TXmlDataPacket& packet, QIODevice& device) {
     const QByteArray out = QByteArrayLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>  ") + body;
     if (xml.hasError() || device.write(out) != out.size())
         throw EDatabaseError(
-            QStringLiteral("Cannot write the XML data packet: %1").arg(device.errorString()));
+            QStringLiteral("No se puede escribir el paquete de datos XML: %1").arg(device.errorString()));
 }
 
 TXmlDataPacket ReadXmlDataPacket(QIODevice& device) {

@@ -4,4 +4,4 @@
 #include <QString>
 
 /// The navigator's and the grid's question before a delete.
-inline const QString SDeleteRecordQuestion = QStringLiteral("Delete record?");
+inline const QString SDeleteRecordQuestion = QStringLiteral("¿Borrar registro?");

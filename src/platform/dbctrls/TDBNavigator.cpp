@@ -12,8 +12,9 @@
 namespace {
 
 const char* const DefaultHints[NavButtonCount] = {
-    "First record", "Prior record", "Next record", "Last record",  "Insert record", "Delete record",
-    "Edit record",  "Post edit",    "Cancel edit", "Refresh data", "Apply updates", "Cancel updates"};
+    "Primer registro", "Registro anterior", "Registro siguiente", "Último registro",
+    "Insertar registro", "Borrar registro", "Editar registro", "Grabar cambios",
+    "Cancelar cambios", "Refrescar datos", "Aplicar cambios", "Descartar cambios"};
 
 /// The navigator's own picture of a button: a small symbol, normal and disabled side by side.
 QImage DefaultGlyph(TNavigateBtn button) {

@@ -1,7 +1,7 @@
 #pragma once
 // The record navigator: a row of buttons (TNavButton) that move through, edit, post, cancel,
 // refresh and apply the dataset of a data source. The buttons are enabled as the dataset's state
-// allows; the delete button asks "Delete record?" first while ConfirmDelete is on.
+// allows; the delete button asks "¿Borrar registro?" first while ConfirmDelete is on.
 
 #include "platform/db/TDataLink.h"
 #include "platform/db/TDataSource.h"

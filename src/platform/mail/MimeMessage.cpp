@@ -253,7 +253,7 @@ QByteArray BuildMimeMessage(const TMailMessage& message, const QDateTime& date) 
     for (const QString& path : message.Attachments) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+            throw EFOpenError(QStringLiteral("No se puede abrir el archivo \"%1\". %2").arg(path, file.errorString()));
         const QString name = QFileInfo(path).fileName();
         attachments.append({name, GuessMimeType(name), file.readAll()});
     }

@@ -4,7 +4,7 @@
 #include "platform/rtl/OnExit.h"
 
 void TStrings::Error(int index) const {
-    throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    throw EStringListError(QStringLiteral("Índice de lista fuera de límites (%1)").arg(index));
 }
 
 int TStrings::CompareStrings(const QString& a, const QString& b) const {

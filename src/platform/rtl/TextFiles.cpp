@@ -92,15 +92,15 @@ QByteArray EncodeText(const QString& text, TTextEncoding encoding) {
 QString ReadTextFile(const QString& path, TTextEncoding* detected) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        throw EFOpenError(QStringLiteral("No se puede abrir el archivo \"%1\". %2").arg(path, file.errorString()));
     return DecodeText(file.readAll(), detected);
 }
 
 void WriteTextFile(const QString& path, const QString& text, TTextEncoding encoding) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+        throw EFCreateError(QStringLiteral("No se puede crear el archivo \"%1\". %2").arg(path, file.errorString()));
     file.write(EncodeText(text, encoding));
     if (!file.commit())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+        throw EFCreateError(QStringLiteral("No se puede crear el archivo \"%1\". %2").arg(path, file.errorString()));
 }

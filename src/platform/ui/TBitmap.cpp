@@ -34,7 +34,7 @@ void TBitmap::LoadFromFile(const QString& fileName) {
     QImage image;
     if (!image.load(fileName))
         throw EInOutError(
-            QStringLiteral("Cannot open file \"%1\". The file is not a picture.").arg(fileName));
+            QStringLiteral("No se puede abrir el archivo \"%1\". El archivo no es una imagen.").arg(fileName));
     FImage = image.convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -44,7 +44,7 @@ void TBitmap::SaveToFile(const QString& fileName) const {
                          : (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) ? "JPEG"
                                                                                                : "BMP";
     if (FImage.isNull() || !FImage.save(fileName, format))
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\".").arg(fileName));
+        throw EInOutError(QStringLiteral("No se puede crear el archivo \"%1\".").arg(fileName));
 }
 
 void TBitmap::LoadFromResourceName(const QString& name) {

@@ -291,9 +291,9 @@ void TControl::Notification(TComponent* component, TOperation operation) {
 void TControl::SetParent(TWinControl* AParent) {
     if (AParent == FParent) return;
     if (AParent == this)
-        throw EInvalidOperation(QStringLiteral("A control cannot have itself as its parent"));
+        throw EInvalidOperation(QStringLiteral("Un control no puede ser su propio contenedor"));
     if (auto* self = qobject_cast<TWinControl*>(this); self && AParent && self->ContainsControl(AParent))
-        throw EInvalidOperation(QStringLiteral("A control cannot have itself as its parent"));
+        throw EInvalidOperation(QStringLiteral("Un control no puede ser su propio contenedor"));
     TWinControl* old = FParent;
     if (old) {
         old->RemoveControl(this);

@@ -298,7 +298,7 @@ void TCustomForm::BringToFront() {
 
 int TCustomForm::ShowModal() {
     AfterConstruction();
-    if (Visible() || IsModal()) throw EInvalidOperation(QStringLiteral("Cannot make a visible window modal"));
+    if (Visible() || IsModal()) throw EInvalidOperation(QStringLiteral("No se puede mostrar como modal una ventana visible"));
     FModalResult = mrNone;
     FFormState |= fsModal;
     Application->ModalStarted();
@@ -390,7 +390,7 @@ void TCustomForm::Release() {
 void TCustomForm::SetActiveControl(TWinControl* control) {
     if (control == FActiveControl) return;
     if (control && (control->GetParentForm() != this || (!IsLoading() && !control->CanFocus())))
-        throw EInvalidOperation(QStringLiteral("Cannot focus a disabled or invisible window"));
+        throw EInvalidOperation(QStringLiteral("No se puede dar el foco a una ventana deshabilitada o invisible"));
     if (FActiveControl) RemoveFreeNotification(FActiveControl);
     FActiveControl = control;
     if (control) {

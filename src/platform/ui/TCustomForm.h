@@ -53,7 +53,7 @@ public:
     int FormState() const { return FFormState; }
 
     TWinControl* ActiveControl() const { return FActiveControl; }
-    /// Raises EInvalidOperation "Cannot focus a disabled or invisible window" for a control
+    /// Raises EInvalidOperation "No se puede dar el foco a una ventana deshabilitada o invisible" for a control
     /// that cannot take the focus.
     void SetActiveControl(TWinControl* control);
     TMainMenu* Menu() const { return FMenu; }
@@ -67,7 +67,7 @@ public:
     void EmbedInto(QWidget* host);
 
     /// Shows the form modally through the UI driver and returns its modal result.
-    /// Raises EInvalidOperation "Cannot make a visible window modal" when it is already visible.
+    /// Raises EInvalidOperation "No se puede mostrar como modal una ventana visible" when it is already visible.
     int ShowModal();
     int ModalResult() const { return FModalResult; }
     /// On a modal form a result other than mrNone ends the modal show.

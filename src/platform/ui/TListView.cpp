@@ -87,7 +87,7 @@ void TListItem::Delete() {
 
 TListItem* TListItems::Item(int index) const {
     if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw EListError(QStringLiteral("Índice de lista fuera de límites (%1)").arg(index));
     return FItems[size_t(index)].get();
 }
 

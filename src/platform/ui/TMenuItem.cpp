@@ -178,7 +178,7 @@ void TMenuItem::UpdateIcon() {
 
 TMenuItem* TMenuItem::Items(int index) const {
     if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw EListError(QStringLiteral("Índice de lista fuera de límites (%1)").arg(index));
     return FItems.at(index);
 }
 

@@ -72,7 +72,7 @@ TStatusBar::TStatusBar(TComponent* AOwner) : TControl(AOwner, NewWidget<StatusWi
 
 TStatusPanel* TStatusBar::Panels(int index) const {
     if (index < 0 || index >= PanelCount())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw EListError(QStringLiteral("Índice de lista fuera de límites (%1)").arg(index));
     return FPanels[size_t(index)].get();
 }
 

@@ -162,7 +162,7 @@ bool TWinControl::Focused() const {
 }
 
 void TWinControl::SetFocus() {
-    if (!CanFocus()) throw EInvalidOperation(QStringLiteral("Cannot focus a disabled or invisible window"));
+    if (!CanFocus()) throw EInvalidOperation(QStringLiteral("No se puede dar el foco a una ventana deshabilitada o invisible"));
     TCustomForm* form = GetParentForm();
     if (form && form != this) form->SetActiveControl(this);
     if (QWidget* w = FocusWidget()) w->setFocus(Qt::OtherFocusReason);

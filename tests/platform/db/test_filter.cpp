@@ -218,31 +218,31 @@ TEST_P(FilterSyntaxError, RaisesDatabaseErrorWhenParsed) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, FilterSyntaxError,
-    ::testing::Values(ErrorCase{"COD_PAIS =", "Expression expected but nothing found"},
-                      ErrorCase{"COD_PAIS = 1 AND", "Expression expected but nothing found"},
-                      ErrorCase{"COD_PAIS = 1 COD_MPIO = 0", "Filter expression incorrectly terminated"},
-                      ErrorCase{"(COD_PAIS = 1))", "Filter expression incorrectly terminated"},
-                      ErrorCase{"(COD_PAIS = 1", "')' expected but nothing found"},
-                      ErrorCase{"NOM_UBIF = 'Sede", "Unterminated string constant"},
-                      ErrorCase{"NOM_UBIF = \"Sede", "Unterminated string constant"},
-                      ErrorCase{"[NOM UBIF = 1", "Unterminated field name"},
-                      ErrorCase{"[] = 1", "Expression expected but '[]' found"},
-                      ErrorCase{"A # 1", "Invalid filter expression character: '#'"},
-                      ErrorCase{"A = 1 AND AND B = 2", "Expression expected but 'AND' found"},
+    ::testing::Values(ErrorCase{"COD_PAIS =", "Se esperaba una expresión pero se encontró el final"},
+                      ErrorCase{"COD_PAIS = 1 AND", "Se esperaba una expresión pero se encontró el final"},
+                      ErrorCase{"COD_PAIS = 1 COD_MPIO = 0", "La expresión del filtro termina de forma incorrecta"},
+                      ErrorCase{"(COD_PAIS = 1))", "La expresión del filtro termina de forma incorrecta"},
+                      ErrorCase{"(COD_PAIS = 1", "Se esperaba ')' pero se encontró el final"},
+                      ErrorCase{"NOM_UBIF = 'Sede", "Constante de texto sin cerrar"},
+                      ErrorCase{"NOM_UBIF = \"Sede", "Constante de texto sin cerrar"},
+                      ErrorCase{"[NOM UBIF = 1", "Nombre de campo sin cerrar"},
+                      ErrorCase{"[] = 1", "Se esperaba una expresión pero se encontró '[]'"},
+                      ErrorCase{"A # 1", "Carácter no válido en la expresión del filtro: '#'"},
+                      ErrorCase{"A = 1 AND AND B = 2", "Se esperaba una expresión pero se encontró 'AND'"},
                       ErrorCase{"A < NULL", "NULL only allowed with '=' and '<>'"},
-                      ErrorCase{"A IS 1", "NULL expected but '1' found"},
-                      ErrorCase{"A NOT 1", "LIKE or IN expected but '1' found"},
+                      ErrorCase{"A IS 1", "Se esperaba NULL pero se encontró '1'"},
+                      ErrorCase{"A NOT 1", "Se esperaba LIKE o IN pero se encontró '1'"},
                       ErrorCase{"A IN ()", "IN predicate list may not be empty"},
-                      ErrorCase{"A IN 1", "'(' expected but '1' found"},
-                      ErrorCase{"A IN (1 2)", "')' or ',' expected but '2' found"},
-                      ErrorCase{"A IN (1 'dos')", "')' or ',' expected but 'dos' found"},
-                      ErrorCase{"A = ١", "Invalid filter expression character: '١'"},
-                      ErrorCase{"A = 1 AND 5", "Type mismatch in expression"},
-                      ErrorCase{"'Sede'", "Type mismatch in expression"},
-                      ErrorCase{"A + 1", "Type mismatch in expression"},
-                      ErrorCase{"NOT UPPER(A)", "Type mismatch in expression"},
+                      ErrorCase{"A IN 1", "Se esperaba '(' pero se encontró '1'"},
+                      ErrorCase{"A IN (1 2)", "Se esperaba ')' o ',' pero se encontró '2'"},
+                      ErrorCase{"A IN (1 'dos')", "Se esperaba ')' o ',' pero se encontró 'dos'"},
+                      ErrorCase{"A = ١", "Carácter no válido en la expresión del filtro: '١'"},
+                      ErrorCase{"A = 1 AND 5", "Tipos incompatibles en la expresión"},
+                      ErrorCase{"'Sede'", "Tipos incompatibles en la expresión"},
+                      ErrorCase{"A + 1", "Tipos incompatibles en la expresión"},
+                      ErrorCase{"NOT UPPER(A)", "Tipos incompatibles en la expresión"},
                       ErrorCase{"FOO(A) = 1", "Function 'FOO' is not supported in a filter expression"},
-                      ErrorCase{"SUBSTRING(A) = 1", "Wrong number of arguments to 'SUBSTRING'"}));
+                      ErrorCase{"SUBSTRING(A) = 1", "Número de argumentos incorrecto para 'SUBSTRING'"}));
 // clang-format on
 
 // Failures that depend on the record's values surface when the record is evaluated.
@@ -256,9 +256,9 @@ TEST(FilterRecordError, RaisesForValuesThatCannotBeCompared) {
         {"FEC_INGR = '31/02/2024'", "'31/02/2024' is not a valid date"},
         {"HOR_ENTR = 'tarde'", "'tarde' is not a valid time"},
         {"NOM_UBIF", "Field 'NOM_UBIF' is not of type Boolean"},
-        {"FEC_INGR > 5", "Type mismatch in expression"},
-        {"IND_ACTI = 'quizá'", "Type mismatch in expression"},
-        {"NOM_UBIF * 2 = 1", "Type mismatch in expression"},
+        {"FEC_INGR > 5", "Tipos incompatibles en la expresión"},
+        {"IND_ACTI = 'quizá'", "Tipos incompatibles en la expresión"},
+        {"NOM_UBIF * 2 = 1", "Tipos incompatibles en la expresión"},
         {"NO_EXISTE = 1", "Field 'NO_EXISTE' not found"},
     };
     for (const auto& c : cases) {
@@ -312,7 +312,7 @@ TEST(FilterSize, LongConditionsWorkAndDeepNestingIsRefused) {
             TFilterExpression filter(text, false, true);
             ADD_FAILURE() << "accepted " << text.left(20).toStdString();
         } catch (const EDatabaseError& e) {
-            EXPECT_EQ(e.Message(), "Filter expression is nested too deeply");
+            EXPECT_EQ(e.Message(), "La expresión del filtro tiene demasiados niveles");
         }
     }
 }

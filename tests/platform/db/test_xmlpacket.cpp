@@ -458,9 +458,9 @@ TEST(XmlPacketWrite, RefusesWhatThePacketCannotCarryAndWritesNothing) {
         const char* Message;
     } cases[] = {
         {"text in an integer", Field("NRO", TFieldType::ftInteger), QString("doce"),
-         "Invalid value for field 'NRO': doce"},
+         "Valor no válido para el campo 'NRO': doce"},
         {"text in a date", Field("FEC", TFieldType::ftDate), QString("ayer"),
-         "Invalid value for field 'FEC': ayer"},
+         "Valor no válido para el campo 'FEC': ayer"},
         {"control character", Field("NOM", TFieldType::ftString, 10), QString("a\u0001b"),
          "Field 'NOM' holds a character that an XML data packet cannot carry"},
         {"variant field", Field("VAR", TFieldType::ftVariant), 1,

@@ -204,7 +204,7 @@ TEST_F(DBGridTest, KeysAppendInsertAndDeleteWithTheQuestion) {
     EXPECT_EQ(cds->State(), dsBrowse);
     EXPECT_EQ(cds->RecordCount(), 4);
 
-    // Ctrl+Delete asks "Delete record?" (dgConfirmDelete); Cancel keeps the record.
+    // Ctrl+Delete asks "¿Borrar registro?" (dgConfirmDelete); Cancel keeps the record.
     ClickCell(0, 1);
     driver.AnswerMessage(mrCancel);
     PressKey(View(), Qt::Key_Delete, Qt::ControlModifier);
@@ -213,7 +213,7 @@ TEST_F(DBGridTest, KeysAppendInsertAndDeleteWithTheQuestion) {
     PressKey(View(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(cds->RecordCount(), 3);
     EXPECT_EQ(driver.Messages(),
-              (QStringList{QStringLiteral("Delete record?"), QStringLiteral("Delete record?")}));
+              (QStringList{QStringLiteral("¿Borrar registro?"), QStringLiteral("¿Borrar registro?")}));
     EXPECT_EQ(Cell(0, 1), QStringLiteral("Beto"));
     EXPECT_EQ(Model()->rowCount(), 3);
 }

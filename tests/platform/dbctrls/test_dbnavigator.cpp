@@ -138,7 +138,7 @@ TEST_F(DBNavigatorTest, DeleteAsksFirstWhileConfirmDeleteIsOn) {
     nav->Buttons(nbDelete)->Click();
     EXPECT_EQ(cds->RecordCount(), 3);
     ASSERT_EQ(driver.Met().size(), 1);
-    EXPECT_EQ(driver.Met()[0].Text, QStringLiteral("Delete record?"));
+    EXPECT_EQ(driver.Met()[0].Text, QStringLiteral("¿Borrar registro?"));
     EXPECT_EQ(driver.Met()[0].DlgType, mtConfirmation);
 
     driver.AnswerMessage(mrOk);
@@ -156,15 +156,15 @@ TEST_F(DBNavigatorTest, DeleteAsksFirstWhileConfirmDeleteIsOn) {
 TEST_F(DBNavigatorTest, HintsVisibleButtonsAndLayout) {
     auto* nav = new TDBNavigator(form.get());
     nav->SetParent(form.get());
-    EXPECT_EQ(nav->Buttons(nbFirst)->Hint(), QStringLiteral("First record"));
-    EXPECT_EQ(nav->Buttons(nbPost)->Hint(), QStringLiteral("Post edit"));
+    EXPECT_EQ(nav->Buttons(nbFirst)->Hint(), QStringLiteral("Primer registro"));
+    EXPECT_EQ(nav->Buttons(nbPost)->Hint(), QStringLiteral("Grabar cambios"));
     // Given hints replace the own ones by position; a blank one keeps the own hint.
     nav->SetHintList({QStringLiteral("Primero"), QString(), QStringLiteral("Siguiente")});
     EXPECT_EQ(nav->Buttons(nbFirst)->Hint(), QStringLiteral("Primero"));
-    EXPECT_EQ(nav->Buttons(nbPrior)->Hint(), QStringLiteral("Prior record"));
+    EXPECT_EQ(nav->Buttons(nbPrior)->Hint(), QStringLiteral("Registro anterior"));
     EXPECT_EQ(nav->Buttons(nbNext)->Hint(), QStringLiteral("Siguiente"));
     nav->Hints()->Clear();
-    EXPECT_EQ(nav->Buttons(nbFirst)->Hint(), QStringLiteral("First record"));
+    EXPECT_EQ(nav->Buttons(nbFirst)->Hint(), QStringLiteral("Primer registro"));
 
     EXPECT_EQ(nav->VisibleButtons(), DefaultNavButtons);
     EXPECT_FALSE(nav->Buttons(nbApplyUpdates)->Visible());

@@ -94,7 +94,7 @@ TEST(StringList, IndexOfCaseAndBounds) {
             list.Strings(bad);
             FAIL() << "no error for " << bad;
         } catch (const EStringListError& e) {
-            EXPECT_EQ(e.Message(), QString("List index out of bounds (%1)").arg(bad));
+            EXPECT_EQ(e.Message(), QString("Índice de lista fuera de límites (%1)").arg(bad));
         }
     }
     EXPECT_THROW(list.Delete(3), EStringListError);
