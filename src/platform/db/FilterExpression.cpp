@@ -500,7 +500,7 @@ private:
             n->Negated = negated;
             Adopt(*n, std::move(left));
             Expect(Tk::LParen, "'('");
-            if (FTok.Kind == Tk::RParen) Fail(QStringLiteral("IN predicate list may not be empty"));
+            if (FTok.Kind == Tk::RParen) Fail(QStringLiteral("La lista de IN no puede estar vacía"));
             for (;;) {
                 Adopt(*n, ParseSum());
                 if (FTok.Kind == Tk::Comma) {
@@ -541,7 +541,7 @@ private:
         PNode right = ParseSum();
         if (IsNullConst(*left) || IsNullConst(*right)) {
             // "X = NULL" and "X <> NULL" are the host's spelling of IS [NOT] NULL.
-            if (op != Op::Eq && op != Op::Ne) Fail(QStringLiteral("NULL only allowed with '=' and '<>'"));
+            if (op != Op::Eq && op != Op::Ne) Fail(QStringLiteral("NULL solo se admite con '=' y '<>'"));
             auto n = Unary(NK::IsNull, IsNullConst(*left) ? std::move(right) : std::move(left));
             n->Negated = op == Op::Ne;
             return n;
@@ -696,7 +696,7 @@ private:
             Advance();
             if (FTok.Kind != Tk::LParen) return FieldRef(name);
             const auto fn = FunctionNamed(name);
-            if (!fn) Fail(QStringLiteral("Function '%1' is not supported in a filter expression").arg(name));
+            if (!fn) Fail(QStringLiteral("La función '%1' no se admite en una expresión de filtro").arg(name));
             Advance();
             auto n = std::make_unique<Node>(NK::Func);
             n->Func = *fn;
@@ -845,7 +845,7 @@ int CompareTemporal(const Operand& t, const Operand& other) {
         if (ko == VK::Time) return Order(t.Value().toTime(), other.Value().toTime());
         if (ko == VK::Str) {
             const auto time = TimeOf(other);
-            if (!time) Fail(QStringLiteral("'%1' is not a valid time").arg(other.Value().toString()));
+            if (!time) Fail(QStringLiteral("'%1' no es una hora válida").arg(other.Value().toString()));
             return Order(t.Value().toTime(), *time);
         }
         Fail(TypeMismatch());
@@ -856,7 +856,7 @@ int CompareTemporal(const Operand& t, const Operand& other) {
     }
     if (ko == VK::Str) {
         const auto date = DateOf(other);
-        if (!date) Fail(QStringLiteral("'%1' is not a valid date").arg(other.Value().toString()));
+        if (!date) Fail(QStringLiteral("'%1' no es una fecha válida").arg(other.Value().toString()));
         if (kt == VK::Date && !date->Time.isValid()) return Order(t.Value().toDate(), date->Date);
         return Order(AsDateTime(t.Value(), kt), date->DateTime());
     }
@@ -1074,7 +1074,7 @@ QVariant EvalFunc(const Node& n, Context& ctx) {
             d = AsDateTime(v, k).date();
         else if (k == VK::Str) {
             const auto parsed = TextToDate(v.toString());
-            if (!parsed) Fail(QStringLiteral("'%1' is not a valid date").arg(v.toString()));
+            if (!parsed) Fail(QStringLiteral("'%1' no es una fecha válida").arg(v.toString()));
             d = parsed->Date;
         } else
             Fail(TypeMismatch());
@@ -1135,7 +1135,7 @@ bool EvalBool(const Node& n, Context& ctx) {
         if (k == VK::Null) return false;
         if (k == VK::Bool) return v.toBool();
         if (n.Kind == NK::Field)
-            Fail(QStringLiteral("Field '%1' is not of type Boolean").arg(ctx.E.Fields[n.Field]));
+            Fail(QStringLiteral("El campo '%1' no es de tipo lógico").arg(ctx.E.Fields[n.Field]));
         Fail(TypeMismatch());
     }
     }

@@ -648,7 +648,7 @@ void WriteXmlDataPacket(const TXmlDataPacket& packet, QIODevice& device) {
     for (auto it = packet.Params.begin(); it != packet.Params.end(); ++it)
         if (!IsXmlName(it.key()))
             throw EDatabaseError(
-                QStringLiteral("'%1' is not a valid data packet parameter name").arg(it.key()));
+                QStringLiteral("'%1' no es un nombre válido de parámetro del paquete de datos").arg(it.key()));
 
     // Build the whole text first so that a value that cannot be written leaves the device untouched.
     QByteArray body;

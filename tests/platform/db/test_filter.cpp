@@ -229,10 +229,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"[] = 1", "Se esperaba una expresión pero se encontró '[]'"},
                       ErrorCase{"A # 1", "Carácter no válido en la expresión del filtro: '#'"},
                       ErrorCase{"A = 1 AND AND B = 2", "Se esperaba una expresión pero se encontró 'AND'"},
-                      ErrorCase{"A < NULL", "NULL only allowed with '=' and '<>'"},
+                      ErrorCase{"A < NULL", "NULL solo se admite con '=' y '<>'"},
                       ErrorCase{"A IS 1", "Se esperaba NULL pero se encontró '1'"},
                       ErrorCase{"A NOT 1", "Se esperaba LIKE o IN pero se encontró '1'"},
-                      ErrorCase{"A IN ()", "IN predicate list may not be empty"},
+                      ErrorCase{"A IN ()", "La lista de IN no puede estar vacía"},
                       ErrorCase{"A IN 1", "Se esperaba '(' pero se encontró '1'"},
                       ErrorCase{"A IN (1 2)", "Se esperaba ')' o ',' pero se encontró '2'"},
                       ErrorCase{"A IN (1 'dos')", "Se esperaba ')' o ',' pero se encontró 'dos'"},
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"'Sede'", "Tipos incompatibles en la expresión"},
                       ErrorCase{"A + 1", "Tipos incompatibles en la expresión"},
                       ErrorCase{"NOT UPPER(A)", "Tipos incompatibles en la expresión"},
-                      ErrorCase{"FOO(A) = 1", "Function 'FOO' is not supported in a filter expression"},
+                      ErrorCase{"FOO(A) = 1", "La función 'FOO' no se admite en una expresión de filtro"},
                       ErrorCase{"SUBSTRING(A) = 1", "Número de argumentos incorrecto para 'SUBSTRING'"}));
 // clang-format on
 
@@ -252,10 +252,10 @@ TEST(FilterRecordError, RaisesForValuesThatCannotBeCompared) {
         const char* Text;
         const char* Message;
     } cases[] = {
-        {"FEC_INGR = 'mañana'", "'mañana' is not a valid date"},
-        {"FEC_INGR = '31/02/2024'", "'31/02/2024' is not a valid date"},
-        {"HOR_ENTR = 'tarde'", "'tarde' is not a valid time"},
-        {"NOM_UBIF", "Field 'NOM_UBIF' is not of type Boolean"},
+        {"FEC_INGR = 'mañana'", "'mañana' no es una fecha válida"},
+        {"FEC_INGR = '31/02/2024'", "'31/02/2024' no es una fecha válida"},
+        {"HOR_ENTR = 'tarde'", "'tarde' no es una hora válida"},
+        {"NOM_UBIF", "El campo 'NOM_UBIF' no es de tipo lógico"},
         {"FEC_INGR > 5", "Tipos incompatibles en la expresión"},
         {"IND_ACTI = 'quizá'", "Tipos incompatibles en la expresión"},
         {"NOM_UBIF * 2 = 1", "Tipos incompatibles en la expresión"},
