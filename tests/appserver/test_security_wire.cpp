@@ -5,6 +5,7 @@
 
 #include "appserver/SqlBackend.h"
 #include "platform/remote/WireFormat.h"
+#include "appserver/support/ServerProcess.h"
 #include "test_server_fixture.h"
 
 #include <QCborArray>
@@ -19,56 +20,8 @@ using namespace server_test;
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_appserver_security";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) FApp = std::make_unique<QCoreApplication>(argc, argv);
-    }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    std::unique_ptr<QCoreApplication> FApp;
-};
 [[maybe_unused]] ::testing::Environment* const gQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-QString Program(const char* name) {
-    return QDir(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()).filePath(QString::fromLatin1(name));
-}
-
-/// tesmar-appserver on a free loopback port, stopped with the object.
-class ServerProcess {
-public:
-    explicit ServerProcess(const QString& url) {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        FPort = probe.serverPort();
-        probe.close();
-        FProcess.start(Program("tesmar-appserver"),
-                       {QStringLiteral("--db"), url, QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(FPort)});
-        FProcess.waitForStarted(10000);
-        QString log;
-        for (int i = 0; i < 200 && !log.contains(QStringLiteral("escuchando")); ++i) {
-            FProcess.waitForReadyRead(100);
-            log += QString::fromUtf8(FProcess.readAllStandardError());
-        }
-        FListening = log.contains(QStringLiteral("escuchando"));
-    }
-    ~ServerProcess() {
-        FProcess.terminate();
-        if (!FProcess.waitForFinished(10000)) FProcess.kill();
-    }
-    bool Listening() const { return FListening; }
-    quint16 Port() const { return FPort; }
-
-private:
-    QProcess FProcess;
-    quint16 FPort = 0;
-    bool FListening = false;
-};
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment("test_appserver_security"));
 
 /// A client that writes the frames itself.
 class RawClient {

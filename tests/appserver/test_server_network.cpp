@@ -6,6 +6,7 @@
 #include "platform/remote/TRemoteAppServer.h"
 #include "platform/remote/WireFormat.h"
 #include "platform/rtl/Exceptions.h"
+#include "appserver/support/ServerProcess.h"
 #include "test_server_fixture.h"
 
 #include <QCoreApplication>
@@ -23,22 +24,8 @@ using namespace server_test;
 
 namespace {
 
-// Sockets and TLS want an application object; no event loop of it is ever run.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_appserver_server";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) FApp = std::make_unique<QCoreApplication>(argc, argv);
-    }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    std::unique_ptr<QCoreApplication> FApp;
-};
 [[maybe_unused]] ::testing::Environment* const gQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment("test_appserver_server"));
 
 /// A server on a free loopback port whose log lines the test can read.
 struct RunningServer {

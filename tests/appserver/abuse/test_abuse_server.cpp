@@ -2,6 +2,7 @@
 // raw frames where a client would not behave, and a well-behaved client beside that must still be
 // served. Each abuse is checked against the bound that stops it.
 
+#include "appserver/support/ServerProcess.h"
 #include "appserver/test_server_fixture.h"
 #include "platform/connection/TDCOMConnection.h"
 #include "platform/remote/TRemoteAppServer.h"
@@ -31,73 +32,8 @@ using namespace server_test;
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_appserver_abuse";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) FApp = std::make_unique<QCoreApplication>(argc, argv);
-    }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    std::unique_ptr<QCoreApplication> FApp;
-};
 [[maybe_unused]] ::testing::Environment* const gQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-QString Program(const char* name) {
-    return QDir(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()).filePath(QString::fromLatin1(name));
-}
-
-quint16 FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-/// A tesmar-appserver process on a free loopback port; stopped with SIGTERM at the end.
-class ServerProcess {
-public:
-    ServerProcess(const QString& url, const QStringList& options) : FPort(FreePort()) {
-        FProcess.start(Program("tesmar-appserver"),
-                       QStringList{QStringLiteral("--db"), url, QStringLiteral("--listen"), Name()} + options);
-        if (!FProcess.waitForStarted(10000)) throw std::runtime_error("tesmar-appserver did not start");
-        for (int i = 0; i < 50 && !Log().contains(QStringLiteral("escuchando")); ++i) {
-        }
-        if (!Log().contains(QStringLiteral("escuchando")))
-            throw std::runtime_error(("tesmar-appserver is not listening: " + Log()).toStdString());
-    }
-    ~ServerProcess() {
-        if (FProcess.state() == QProcess::NotRunning) return;
-        ::kill(pid_t(FProcess.processId()), SIGTERM);
-        if (!FProcess.waitForFinished(20000)) FProcess.kill();
-        FProcess.waitForFinished();
-    }
-    QString Name() const { return QStringLiteral("127.0.0.1:%1").arg(FPort); }
-    quint16 Port() const { return FPort; }
-    QString Log() {
-        while (FProcess.waitForReadyRead(200))
-            FLog += QString::fromUtf8(FProcess.readAllStandardError());
-        FLog += QString::fromUtf8(FProcess.readAllStandardError());
-        return FLog;
-    }
-    /// Resident memory of the process, in MiB.
-    double ResidentMiB() const {
-        QFile status(QStringLiteral("/proc/%1/status").arg(FProcess.processId()));
-        if (!status.open(QIODevice::ReadOnly)) return -1;
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-        return -1;
-    }
-    QProcess& Process() { return FProcess; }
-
-private:
-    quint16 FPort;
-    QProcess FProcess;
-    QString FLog;
-};
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment("test_appserver_abuse"));
 
 std::unique_ptr<TRemoteAppServer> LoggedIn(const QString& name, const QString& user = QStringLiteral("ADMIN"),
                                            const QString& password = kAdminPassword, TConnectOptions options = {}) {
