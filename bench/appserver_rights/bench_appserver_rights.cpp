@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 #include <QTemporaryDir>
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -121,16 +123,6 @@ BENCHMARK(FetchChecked)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ApplyPlain)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ApplyChecked)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            Times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> Times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -138,14 +130,10 @@ int main(int argc, char** argv) {
     Shared();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* mine, const char* base) {
-        const double b = reporter.Times[base];
-        return b > 0 ? reporter.Times[mine] / b : 0.0;
-    };
     std::printf("fetch %d rows, checked / unchecked: ratio %.2f (goal 1.1)\n", kFetchRows,
-                ratio("FetchChecked", "FetchPlain"));
+                reporter.Ratio("FetchChecked", "FetchPlain"));
     std::printf("apply %d inserts, checked / unchecked: ratio %.2f (goal 1.1)\n", kApplyRows,
-                ratio("ApplyChecked", "ApplyPlain"));
+                reporter.Ratio("ApplyChecked", "ApplyPlain"));
     benchmark::Shutdown();
     return 0;
 }

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 #include <QTemporaryDir>
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -181,17 +183,6 @@ BENCHMARK(ProviderFetchRowsZoneCached)->Unit(benchmark::kMillisecond)->MinTime(1
 BENCHMARK(RawInserts)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ProviderApplyInserts)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-/// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            Times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> Times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -199,16 +190,12 @@ int main(int argc, char** argv) {
     Shared();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* mine, const char* base) {
-        const double b = reporter.Times[base];
-        return b > 0 ? reporter.Times[mine] / b : 0.0;
-    };
     std::printf("ratio fetch %d rows x 10 columns, ProviderFetch / raw step loop: %.2f\n", kFetchRows,
-                ratio("ProviderFetchRows", "RawFetch"));
+                reporter.Ratio("ProviderFetchRows", "RawFetch"));
     std::printf("ratio fetch with TZ=:/etc/localtime (same zone, no zone-file check per date): %.2f\n",
-                ratio("ProviderFetchRowsZoneCached", "RawFetch"));
+                reporter.Ratio("ProviderFetchRowsZoneCached", "RawFetch"));
     std::printf("ratio apply %d inserts, ProviderApply / raw inserts in one transaction: %.2f\n", kApplyRows,
-                ratio("ProviderApplyInserts", "RawInserts"));
+                reporter.Ratio("ProviderApplyInserts", "RawInserts"));
     benchmark::Shutdown();
     return 0;
 }
