@@ -7,6 +7,8 @@
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TField.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -14,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -239,18 +240,6 @@ BENCHMARK(BM_Locate_DataSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter_DataSet)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every run, to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> Times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -263,18 +252,15 @@ int main(int argc, char** argv) {
         const char* Goal;
     } pairs[] = {{"scan", "Scan", "8"}, {"append", "AppendPost", "8"}, {"locate", "Locate", "none"},
                  {"filter", "Filter", "none"}};
-    for (const auto& p : pairs) {
-        const auto base = reporter.Times.find(std::string("BM_") + p.Bench + "_Baseline");
-        const auto ds = reporter.Times.find(std::string("BM_") + p.Bench + "_DataSet");
-        if (base == reporter.Times.end() || ds == reporter.Times.end() || base->second <= 0) continue;
-        std::printf("%s: ratio %.2f (goal %s)\n", p.Name, ds->second / base->second, p.Goal);
-    }
+    for (const auto& p : pairs)
+        reporter.PrintRatio(p.Name, std::string("BM_") + p.Bench + "_DataSet", std::string("BM_") + p.Bench + "_Baseline",
+                            p.Goal);
     const double apply10 = Best([] { return ApplyPerRow(10000); });
     const double apply40 = Best([] { return ApplyPerRow(40000); });
-    std::printf("apply-client-growth: ratio %.2f (goal 1.2)\n", apply40 / apply10);
+    RatioReporter::Print("apply-client-growth", apply40 / apply10, "1.2");
     const double delete10 = Best([] { return DeletePerRow(10000); });
     const double delete40 = Best([] { return DeletePerRow(40000); });
-    std::printf("delete-growth: ratio %.2f (goal 1.2)\n", delete40 / delete10);
+    RatioReporter::Print("delete-growth", delete40 / delete10, "1.2");
     benchmark::Shutdown();
     return 0;
 }

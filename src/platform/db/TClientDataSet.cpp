@@ -133,7 +133,7 @@ void TClientDataSet::LoadRows(const TDataPacketData& data) {
             def.Name = base + QStringLiteral("_%1").arg(k);
         FieldDefs().AddDef(def);
     }
-    FRows.reserve(data.Rows.size());
+    FRows.reserve(size_t(data.Rows.size()));
     for (const QVariantList& values : data.Rows) {
         auto row = NewRow();
         row->Values = CanonicalRow(values);
@@ -291,8 +291,14 @@ void TClientDataSet::InternalInsert(bool append) {
 int TClientDataSet::RowIndex(const Row* row) const {
     // Unfiltered, the view is every row in order: the current row stands at the cursor.
     if (FPos >= 0 && size_t(FPos) < FRows.size() && FRows[size_t(FPos)].get() == row) return FPos;
-    for (size_t i = 0; i < FRows.size(); ++i)
-        if (FRows[i].get() == row) return int(i);
+    // Filtered, the rows changed one after another stand next to each other: the search goes
+    // outwards from the last place changed.
+    const int n = int(FRows.size());
+    const int from = int(FRows.GapPosition());
+    for (int d = 0; d <= n; ++d) {
+        if (from - d - 1 >= 0 && FRows[size_t(from - d - 1)].get() == row) return from - d - 1;
+        if (from + d < n && FRows[size_t(from + d)].get() == row) return from + d;
+    }
     return -1;
 }
 
@@ -346,7 +352,7 @@ void TClientDataSet::InternalPost() {
         row->CalcStamp = FBuffer.CalcStamp;
         FEditRow = nullptr;
         if (!RowAccepted(row)) {
-            FView.erase(FView.begin() + FPos);
+            FView.erase(size_t(FPos));
             if (FPos >= int(FView.size())) FPos = int(FView.size()) - 1;
         }
         return;
@@ -364,7 +370,7 @@ void TClientDataSet::InternalPost() {
         FRows.push_back(std::move(fresh));
     } else {
         const int at = RowIndex(FInsertBefore);
-        FRows.insert(at < 0 ? FRows.end() : FRows.begin() + at, std::move(fresh));
+        FRows.insert(at < 0 ? FRows.size() : size_t(at), std::move(fresh));
     }
     FInsertBefore = nullptr;
     if (!RowAccepted(row)) return;
@@ -372,7 +378,7 @@ void TClientDataSet::InternalPost() {
         FView.push_back(row);
         FPos = int(FView.size()) - 1;
     } else {
-        FView.insert(FView.begin() + FPos, row);
+        FView.insert(size_t(FPos), row);
     }
 }
 
@@ -388,13 +394,18 @@ void TClientDataSet::InternalDelete() {
     FEditRow = nullptr;
     const int index = RowIndex(row);
     std::unique_ptr<Row> owned = std::move(FRows[size_t(index)]);
-    FRows.erase(FRows.begin() + index);
-    FView.erase(FView.begin() + FPos);
+    FRows.erase(size_t(index));
+    FView.erase(size_t(FPos));
     if (FPos >= int(FView.size())) FPos = int(FView.size()) - 1;
     if (FLogChanges) {
         owned->Deleted = true;
         FLog.push_back({LogKind::Delete, owned->Id, owned->Status, {}, index, owned.get()});
         FDeleted.push_back(std::move(owned));
+    } else if (owned->Status != usUnmodified) {
+        // The row is freed: the changes logged before for it go with it.
+        const qint64 id = owned->Id;
+        FLog.erase(std::remove_if(FLog.begin(), FLog.end(), [id](const LogEntry& e) { return e.RowId == id; }),
+                   FLog.end());
     }
 }
 
@@ -417,8 +428,8 @@ void TClientDataSet::InternalRefresh() {
 
     const TDataPacketData data = server->AS_GetRecords(FProviderName, FCommandText, FParams.ToParamValues());
     const TFieldDefs oldDefs = FieldDefs();
-    std::vector<std::unique_ptr<Row>> rows;
-    rows.reserve(data.Rows.size());
+    GapVector<std::unique_ptr<Row>> rows;
+    rows.reserve(size_t(data.Rows.size()));
     // Columns are matched by name, so a reordered answer still fills the fields already bound.
     std::vector<int> from;
     for (const TFieldDef& def : oldDefs.Items()) {
@@ -574,12 +585,8 @@ void TClientDataSet::DropSettledChanges() {
 void TClientDataSet::UndoEntry(const LogEntry& entry) {
     switch (entry.Kind) {
     case LogKind::Insert: {
-        const int index = [&] {
-            for (size_t i = 0; i < FRows.size(); ++i)
-                if (FRows[i]->Id == entry.RowId) return int(i);
-            return -1;
-        }();
-        if (index >= 0) FRows.erase(FRows.begin() + index);
+        const int index = RowIndex(entry.Target);
+        if (index >= 0 && FRows[size_t(index)]->Id == entry.RowId) FRows.erase(size_t(index));
         break;
     }
     case LogKind::Modify:
@@ -592,14 +599,15 @@ void TClientDataSet::UndoEntry(const LogEntry& entry) {
         }
         break;
     case LogKind::Delete:
-        for (auto it = FDeleted.begin(); it != FDeleted.end(); ++it) {
+        // Undone from the last change backwards: the row is found near the end.
+        for (auto it = FDeleted.rbegin(); it != FDeleted.rend(); ++it) {
             if ((*it)->Id != entry.RowId) continue;
             std::unique_ptr<Row> row = std::move(*it);
-            FDeleted.erase(it);
+            FDeleted.erase(std::next(it).base());
             row->Deleted = false;
             row->Status = entry.PriorStatus;
             const size_t at = std::min(size_t(std::max(entry.PriorIndex, 0)), FRows.size());
-            FRows.insert(FRows.begin() + at, std::move(row));
+            FRows.insert(at, std::move(row));
             break;
         }
         break;

@@ -4,6 +4,7 @@
 // of the records the server refused). Saves and loads the XML data packet with its change log.
 
 #include "platform/db/EReconcileError.h"
+#include "platform/db/GapVector.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TParams.h"
 #include "platform/remote/ProviderTypes.h"
@@ -171,8 +172,8 @@ private:
     bool FReadOnly = false;
     bool FLogChanges = true;
 
-    std::vector<std::unique_ptr<Row>> FRows; // live rows in their order
-    std::vector<Row*> FView;                 // the visible ones
+    GapVector<std::unique_ptr<Row>> FRows; // live rows in their order
+    GapVector<Row*> FView;                 // the visible ones
     std::vector<std::unique_ptr<Row>> FDeleted;
     std::vector<LogEntry> FLog;
     std::vector<const Row*> FTemp;

@@ -326,6 +326,71 @@ TEST_F(ClientDataSet, UndoRevertAndCancelUpdates) {
     EXPECT_EQ(Cds.Lookup("ID", 3, "NAME").toString(), "Pedro");
 }
 
+// Deletes and inserts one after another at different places, with and without a filter: the rows
+// left, their order, bookmarks, and every undo putting each record back where it stood.
+TEST(ClientDataSetRows, DeletesAndInsertsAnywhereUndoBackToTheSameOrder) {
+    struct Step {
+        char Op;   // 'd' deletes, 'i' inserts before
+        int RecNo; // the record it is done at
+    };
+    const struct {
+        const char* Name;
+        const char* Filter;
+        std::vector<Step> Steps;
+    } cases[] = {
+        {"first ones", "", {{'d', 1}, {'d', 1}, {'d', 1}, {'i', 1}, {'d', 2}}},
+        {"last ones", "", {{'d', 20}, {'d', 19}, {'d', 18}, {'i', 17}, {'d', 17}}},
+        {"every other going down", "", {{'d', 2}, {'d', 3}, {'d', 4}, {'i', 4}, {'d', 6}}},
+        {"far apart", "", {{'d', 15}, {'d', 3}, {'i', 10}, {'d', 17}, {'d', 1}, {'i', 5}}},
+        {"filtered", "AMOUNT > 2", {{'d', 1}, {'d', 1}, {'i', 2}, {'d', 5}, {'d', 4}, {'d', 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 20; ++i)
+            rows << QVariantList{i, QStringLiteral("N%1").arg(i), double(i % 5)};
+        auto ds = MakePeople(rows);
+        ds->SetFilter(QString::fromLatin1(c.Filter));
+        ds->SetFiltered(*c.Filter != 0);
+        auto ids = [&] {
+            QList<int> out;
+            for (ds->First(); !ds->Eof(); ds->Next())
+                out << ds->FieldByName("ID")->AsInteger();
+            return out;
+        };
+        QList<int> model = ids();
+        const QList<int> original = model;
+        const TBookmark lastMark = [&] {
+            ds->Last();
+            return ds->GetBookmark();
+        }();
+        QList<QList<int>> before;
+        int next = 100;
+        for (const Step& step : c.Steps) {
+            before << ids();
+            ds->SetRecNo(step.RecNo);
+            ASSERT_EQ(ds->RecNo(), step.RecNo);
+            if (step.Op == 'd') {
+                model.removeAt(step.RecNo - 1);
+                ds->Delete();
+            } else {
+                model.insert(step.RecNo - 1, next);
+                ds->InsertRecord({next++, "Nuevo", 4.0});
+            }
+            ASSERT_EQ(ids(), model);
+        }
+        EXPECT_EQ(ds->BookmarkValid(lastMark), model.contains(original.last()));
+        while (!before.isEmpty()) {
+            ASSERT_TRUE(ds->UndoLastChange(true));
+            EXPECT_EQ(ids(), before.takeLast());
+        }
+        EXPECT_EQ(ds->ChangeCount(), 0);
+        EXPECT_TRUE(ds->BookmarkValid(lastMark));
+        ds->GotoBookmark(lastMark);
+        EXPECT_EQ(ds->RecNo(), int(original.size()));
+    }
+}
+
 TEST_F(ClientDataSet, UndoingTheInsertOfTheCurrentRecordLeavesAValidCursor) {
     const int mark = Cds.SavePoint();
     Cds.AppendRecord({4, "Cuarto"});
@@ -366,6 +431,19 @@ TEST_F(ClientDataSet, LogChangesOffKeepsNothingPending) {
     Cds.Delete();
     EXPECT_EQ(Cds.ChangeCount(), 0);
     EXPECT_EQ(Cds.RecordCount(), 2);
+    // A record inserted while logging, deleted while not, leaves nothing to send.
+    Cds.SetLogChanges(true);
+    Cds.AppendRecord({7, "Siete"});
+    EditName(2, "Luisa");
+    Cds.SetLogChanges(false);
+    ASSERT_TRUE(Cds.Locate("ID", 7));
+    Cds.Delete();
+    EXPECT_EQ(Cds.ChangeCount(), 1);
+    const TDeltaPacket delta = Cds.Delta();
+    ASSERT_EQ(delta.Records.size(), 1);
+    EXPECT_EQ(delta.Records[0].Status, usModified);
+    Cds.CancelUpdates();
+    EXPECT_EQ(Cds.Lookup("ID", 2, "NAME").toString(), "Luis");
 }
 
 TEST_F(ClientDataSet, XmlFileKeepsRowsAndTheChangeLog) {
