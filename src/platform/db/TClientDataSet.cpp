@@ -230,10 +230,11 @@ TClientDataSet::Row* TClientDataSet::WritableRow() {
 const QVariant& TClientDataSet::GetFieldValue(const TField* field) const {
     const int slot = field->Slot();
     if (slot < 0) return nullValue();
-    const Row* row = ActiveRow();
+    // Browsing, the cursor's row is read straight away.
+    const Row* row = FTemp.empty() && State() == dsBrowse ? CurrentRow() : ActiveRow();
     if (!row) return nullValue();
     const int n = int(row->Values.size());
-    if (slot < n) return row->Values[slot];
+    if (slot < n) return row->Values[size_t(slot)];
     const size_t c = size_t(slot - FieldDefs().Count());
     return c < row->Calc.size() ? row->Calc[c] : nullValue();
 }

@@ -602,6 +602,8 @@ void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
         }
     }
     if (FDisableCount == 0) {
+        // Without data sources a move costs no copy of the list.
+        if (FDataSources.isEmpty()) return;
         const auto sources = FDataSources;
         for (TDataSource* s : sources)
             s->DataEvent(event, info);

@@ -43,6 +43,7 @@ void TDataSource::RemoveDataLink(TDataLink* link) {
 }
 
 void TDataSource::NotifyDataLinks(TDataEvent event, intptr_t info) {
+    if (FDataLinks.isEmpty()) return;
     const auto links = FDataLinks;
     for (TDataLink* l : links)
         if (FDataLinks.contains(l)) l->DataEvent(event, info);

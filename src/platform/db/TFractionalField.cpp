@@ -36,7 +36,9 @@ void TFractionalField::SetAsLargeInt(qint64 value) {
     SetAsFloat(double(value));
 }
 double TFractionalField::AsFloat() const {
-    return Data().toDouble();
+    const QVariant& v = Data();
+    if (const double* d = VarPeek<double>(v)) return *d;
+    return v.toDouble();
 }
 void TFractionalField::SetAsFloat(double value) {
     SetData(value);

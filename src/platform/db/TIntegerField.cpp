@@ -37,13 +37,17 @@ void TIntegerField::SetAsString(const QString& value) {
 }
 
 int TIntegerField::AsInteger() const {
-    return Data().toInt();
+    const QVariant& v = Data();
+    if (const int* i = VarPeek<int>(v)) return *i;
+    return v.toInt();
 }
 void TIntegerField::SetAsInteger(int value) {
     SetAsLargeInt(value);
 }
 qint64 TIntegerField::AsLargeInt() const {
-    return Data().toLongLong();
+    const QVariant& v = Data();
+    if (const int* i = VarPeek<int>(v)) return *i;
+    return v.toLongLong();
 }
 
 void TIntegerField::SetAsLargeInt(qint64 value) {

@@ -20,8 +20,9 @@ void TStringField::SetFixedChar(bool value) {
 
 QString TStringField::AsString() const {
     const QVariant& v = Data();
+    if (const QString* s = VarPeek<QString>(v)) return *s;
     if (VarIsClear(v)) return QString();
-    return v.typeId() == QMetaType::QString ? v.toString() : CanonicalFieldValue(DataType(), v).toString();
+    return CanonicalFieldValue(DataType(), v).toString();
 }
 
 void TStringField::SetAsString(const QString& value) {

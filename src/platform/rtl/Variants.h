@@ -24,6 +24,11 @@ inline bool VarIsNull(const QVariant& v) {
 inline bool VarIsClear(const QVariant& v) {
     return VarIsEmpty(v) || VarIsNull(v);
 }
+/// The value held when it is a T, read in place without any conversion; nullptr otherwise.
+template <typename T>
+const T* VarPeek(const QVariant& v) {
+    return v.metaType() == QMetaType::fromType<T>() ? static_cast<const T*>(v.constData()) : nullptr;
+}
 inline bool VarIsArray(const QVariant& v) {
     return v.typeId() == QMetaType::QVariantList;
 }
