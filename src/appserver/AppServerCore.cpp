@@ -1,6 +1,7 @@
 #include "appserver/AppServerCore.h"
 
 #include "appserver/DatabaseSetup.h"
+#include "appserver/PostgresRights.h"
 #include "appserver/SessionStore.h"
 #include "appserver/SqlText.h"
 #include "platform/rtl/Exceptions.h"
@@ -96,6 +97,7 @@ void EnsureServerSchema(SqlBackend& db) {
         }
     }
     if (!script.isEmpty()) CreateSchema(db, script.join(QStringLiteral(";\n")));
+    EnsurePostgresClientRights(db);
 }
 
 QString ReadServerSchemaFile() {

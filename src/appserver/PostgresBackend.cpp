@@ -1,10 +1,12 @@
 #include "appserver/PostgresBackend.h"
 
+#include "appserver/PostgresRights.h"
 #include "appserver/SqlText.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <libpq-fe.h>
 #include <optional>
 #include <vector>
@@ -198,6 +200,25 @@ TFieldDesc FieldFromType(Oid type, int modifier, bool fromTable) {
     return f;
 }
 
+/// A refusal of the engine (insufficient_privilege) in the words users read.
+QString PermissionMessage(const QString& message) {
+    static const QRegularExpression denied(
+        QStringLiteral("^permission denied for (table|view|function|schema|language|sequence|large object|column) (.+)$"));
+    static const QRegularExpression policy(QStringLiteral("^new row violates row-level security policy.*\"(.+)\"$"));
+    if (const auto m = denied.match(message); m.hasMatch()) {
+        static const QHash<QString, QString> nouns{
+            {QStringLiteral("table"), QStringLiteral("la tabla")},       {QStringLiteral("view"), QStringLiteral("la vista")},
+            {QStringLiteral("function"), QStringLiteral("la función")},  {QStringLiteral("schema"), QStringLiteral("el esquema")},
+            {QStringLiteral("language"), QStringLiteral("el lenguaje")}, {QStringLiteral("sequence"), QStringLiteral("la secuencia")},
+            {QStringLiteral("large object"), QStringLiteral("el objeto grande")},
+            {QStringLiteral("column"), QStringLiteral("la columna")}};
+        return QStringLiteral("No tiene permiso para usar %1 %2").arg(nouns.value(m.captured(1)), m.captured(2).toUpper());
+    }
+    if (const auto m = policy.match(message); m.hasMatch())
+        return QStringLiteral("No tiene permiso para escribir esos datos en la tabla %1").arg(m.captured(1).toUpper());
+    return QStringLiteral("No tiene permiso para ejecutar esta sentencia en el servidor");
+}
+
 } // namespace
 
 void PostgresBackend::ConnCloser::operator()(pg_conn* c) const {
@@ -227,6 +248,8 @@ PostgresBackend::PostgresBackend(const QString& url, const SqlLimits& limits) : 
     if (PQstatus(FConn.get()) != CONNECTION_OK)
         throw EDatabaseError(QString::fromUtf8(PQerrorMessage(FConn.get())).trimmed());
     RenewCancel();
+    const ResultPtr path = Check(ResultPtr(PQexec(FConn.get(), "SHOW search_path")));
+    FSearchPath = QByteArray(PQgetvalue(path.get(), 0, 0));
 }
 
 void PostgresBackend::RenewCancel() {
@@ -253,6 +276,8 @@ PostgresBackend::ResultPtr PostgresBackend::Check(ResultPtr result, const QStrin
         message = FInterrupted.load() ? SqlCancelledMessage() : SqlTimeoutMessage(FLimits.StatementTimeoutMs);
     } else if (state == "55P03") {
         message = SqlLockTimeoutMessage(FLimits.LockTimeoutMs);
+    } else if (state == "42501") {
+        message = PermissionMessage(QString::fromUtf8(PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY)));
     } else if (result) {
         message = QString::fromUtf8(PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY));
         const char* detail = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_DETAIL);
@@ -279,13 +304,7 @@ PostgresBackend::ResultPtr PostgresBackend::Run(const QString& sql, const QList<
     // A connection lost meanwhile (server restart) is re-established once; its prepared
     // statements are gone with it.
     if (FInterrupted.load()) throw EDatabaseError(SqlCancelledMessage());
-    if (PQstatus(FConn.get()) != CONNECTION_OK) {
-        PQreset(FConn.get());
-        FPrepared.clear();
-        if (PQstatus(FConn.get()) != CONNECTION_OK)
-            throw EDatabaseError(QString::fromUtf8(PQerrorMessage(FConn.get())).trimmed());
-        RenewCancel();
-    }
+    Reconnect();
 
     // The parameter names in placeholder order, and each one's value.
     static thread_local QHash<QString, SqlTranslation> translations;
@@ -329,6 +348,16 @@ PostgresBackend::ResultPtr PostgresBackend::Run(const QString& sql, const QList<
     }
     return Check(ResultPtr(PQexecPrepared(FConn.get(), prepared->Name.constData(), count, values.data(),
                                           lengths.data(), formats.data(), 0)));
+}
+
+void PostgresBackend::Reconnect() {
+    if (PQstatus(FConn.get()) == CONNECTION_OK) return;
+    PQreset(FConn.get());
+    FPrepared.clear();
+    FSettingsInForce.clear();
+    if (PQstatus(FConn.get()) != CONNECTION_OK)
+        throw EDatabaseError(QString::fromUtf8(PQerrorMessage(FConn.get())).trimmed());
+    RenewCancel();
 }
 
 const PostgresBackend::CatalogTable& PostgresBackend::Table(unsigned int oid) {
@@ -377,9 +406,36 @@ void PostgresBackend::CheckClientStatement(const QString& sql) const {
     }
 }
 
+void PostgresBackend::CheckClientCommand(pg_result* result) const {
+    // What the engine ran, whatever the text seemed to say: a SET, a DO or anything else that got
+    // past the text check is refused, and undoing its transaction undoes what it set.
+    static const QList<QByteArray> allowed{"SELECT", "INSERT", "UPDATE", "DELETE", "SAVEPOINT", "RELEASE", "ROLLBACK"};
+    const QByteArray command = QByteArray(PQcmdStatus(result)).split(' ').value(0);
+    if (!allowed.contains(command) || !InTransaction())
+        throw EDatabaseError(QStringLiteral("No tiene permiso para ejecutar esta sentencia en el servidor"));
+}
+
 SqlResult PostgresBackend::Execute(const QString& sql, const QList<TParamValue>& params) {
-    if (FAccess) CheckClientStatement(sql);
-    ResultPtr r = Run(sql, params);
+    ResultPtr r;
+    if (FAccess) {
+        CheckClientStatement(sql);
+        const bool alone = PQstatus(FConn.get()) != CONNECTION_OK || !InTransaction();
+        if (alone)
+            Begin();
+        else
+            SetUpTransaction();
+        try {
+            r = Run(sql, params);
+            CheckClientCommand(r.get());
+            if (alone) Commit();
+        } catch (...) {
+            if (alone) Rollback();
+            throw;
+        }
+    } else {
+        SetUpTransaction();
+        r = Run(sql, params);
+    }
     if (IsSqlSchemaChange(sql)) ForgetSchema();
     pg_result* res = r.get();
     SqlResult result;
@@ -488,13 +544,54 @@ void PostgresBackend::ForgetSchema() {
 }
 
 void PostgresBackend::Begin() {
-    SimpleCommand("BEGIN");
+    Reconnect();
+    FSettingsInForce.clear();
+    SimpleCommand(FWantedSettings.isEmpty() ? "BEGIN" : ("BEGIN; " + FWantedSettings).constData());
+    FSettingsInForce = FWantedSettings;
 }
 void PostgresBackend::Commit() {
+    FSettingsInForce.clear();
     SimpleCommand("COMMIT");
 }
 void PostgresBackend::Rollback() {
+    FSettingsInForce.clear();
     if (PQtransactionStatus(FConn.get()) != PQTRANS_IDLE) SimpleCommand("ROLLBACK");
+}
+
+void PostgresBackend::SetUpTransaction() {
+    if (PQstatus(FConn.get()) != CONNECTION_OK || !InTransaction()) {
+        FSettingsInForce.clear();
+        return;
+    }
+    if (FWantedSettings == FSettingsInForce) return;
+    SimpleCommand(FWantedSettings.isEmpty() ? "SET LOCAL ROLE NONE; SET LOCAL search_path TO DEFAULT"
+                                            : FWantedSettings.constData());
+    FSettingsInForce = FWantedSettings;
+}
+
+QByteArray PostgresBackend::AccessSettings(const SqlAccess& access) const {
+    const auto literal = [this](const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        char* escaped = PQescapeLiteral(FConn.get(), utf8.constData(), size_t(utf8.size()));
+        if (!escaped) throw EDatabaseError(QString::fromUtf8(PQerrorMessage(FConn.get())).trimmed());
+        const QByteArray out(escaped);
+        PQfreemem(escaped);
+        return out;
+    };
+    QStringList companies;
+    for (const int company : access.Companies)
+        companies << QString::number(company);
+    QStringList writes;
+    for (auto it = access.Writes.constBegin(); it != access.Writes.constEnd(); ++it)
+        for (const QChar kind : it.value())
+            writes << it.key().toUpper() + u'=' + kind;
+    writes.sort();
+    return "SET LOCAL search_path = " + QByteArray(kPostgresClientViews) + ", " + FSearchPath +
+           "; SET LOCAL tesmar.usuario = " + literal(access.User) +
+           "; SET LOCAL tesmar.empresas = " + literal(u'{' + companies.join(u',') + u'}') +
+           "; SET LOCAL tesmar.programa = " + literal(access.Program) +
+           "; SET LOCAL tesmar.escritura = " + literal(u',' + writes.join(u',') + u',') +
+           "; SET LOCAL ROLE " + QByteArray(kPostgresClientRole);
 }
 
 bool PostgresBackend::InTransaction() const {
@@ -538,4 +635,5 @@ QStringList PostgresBackend::PrimaryKey(const QString& table) {
 
 void PostgresBackend::SetAccess(const SqlAccess* access) {
     FAccess = access;
+    FWantedSettings = access ? AccessSettings(*access) : QByteArray();
 }

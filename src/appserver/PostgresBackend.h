@@ -30,9 +30,12 @@ public:
     QStringList PrimaryKey(const QString& table) override;
     QList<TFieldDesc> TableColumns(const QString& table) override;
     void Interrupt() override;
-    /// Until the engine itself enforces an access here, client statements are checked by their
-    /// text: SELECT, WITH, VALUES, INSERT, UPDATE and DELETE only, no private table named, and a
-    /// write only to a table and of a kind the access allows.
+    /// Client statements run in a transaction (their own when none is open) under the client role
+    /// of PostgresRights.h, with the access's user, companies, program and writes as the
+    /// transaction's settings; the role's grants and row-level security decide what they read and
+    /// write. Their text is checked first (SELECT, WITH, VALUES, INSERT, UPDATE and DELETE only,
+    /// no private table named, a write only to a table and of a kind the access allows), and a
+    /// statement the engine ran as anything else is refused and its transaction undone.
     void SetAccess(const SqlAccess* access) override;
 
 private:
@@ -60,7 +63,14 @@ private:
     };
 
     ResultPtr Run(const QString& sql, const QList<TParamValue>& params);
+    void Reconnect();
     void CheckClientStatement(const QString& sql) const;
+    void CheckClientCommand(pg_result* result) const;
+    /// The settings that put a transaction under an access: the client role last.
+    QByteArray AccessSettings(const SqlAccess& access) const;
+    /// Puts the transaction open now under the access set (or back under the server's own role)
+    /// when it is not already; every transaction's set-up happens here and in Begin().
+    void SetUpTransaction();
     ResultPtr Check(ResultPtr result, const QString& context = QString()) const;
     void SimpleCommand(const char* command);
     void ForgetSchema();
@@ -79,4 +89,7 @@ private:
     QHash<unsigned int, CatalogTable> FTables;
     int FNextStatement = 0;
     const SqlAccess* FAccess = nullptr;
+    QByteArray FSearchPath;      // the connection's own, behind the client views
+    QByteArray FWantedSettings;  // of FAccess; empty for the server's own statements
+    QByteArray FSettingsInForce; // of the transaction open now
 };

@@ -3,7 +3,9 @@
 // attempt is refused or touches nothing, the data is the same afterwards, and the same attempt by
 // a user with the right succeeds.
 
+#include "appserver/AppServerCore.h"
 #include "appserver/SqlBackend.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/remote/WireFormat.h"
 #include "appserver/support/ServerProcess.h"
 #include "test_server_fixture.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -132,11 +135,18 @@ TDeltaRecord Record(TUpdateStatus status, QVariantList oldValues, QVariantList n
     return r;
 }
 
-template <class Engine> class SecurityWire : public ::testing::Test {
+/// The engines an attempt is made on: some statements mean something on one engine only.
+enum class Engine { Both, SQLite, PostgreSQL };
+
+template <class Server> bool RunsOn(Engine only) {
+    return only == Engine::Both || (only == Engine::PostgreSQL) == Server::kPostgres;
+}
+
+template <class Server> class SecurityWire : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(QFileInfo::exists(Program("tesmar-appserver"))) << "build tesmar-appserver first";
-        FUrl = NewServerDatabase(Engine::kPostgres);
+        FUrl = NewServerDatabase(Server::kPostgres);
         FDb = OpenSqlBackend(FUrl);
         const auto s = [](const char* text) { return QVariant(QString::fromUtf8(text)); };
         // A browse-only user of company 1 and a user of company 2 only, beside the fixture's.
@@ -152,6 +162,10 @@ protected:
                        QStringLiteral("FLA_PERM")},
                       {{s("CONSULTA"), s("ZPELMAR"), s("C"), s("NNNSSNNNN")},
                        {s("QUITO"), s("ZPELMAR"), s("C"), s("SSSSSNNNN")}});
+        LoadTableRows(*FDb, QStringLiteral("BI_EMPLE"),
+                      {QStringLiteral("COD_EMPR"), QStringLiteral("COD_EMPL"), QStringLiteral("NOM_EMPL"),
+                       QStringLiteral("APE_EMPL")},
+                      {{1, 101, s("Marta"), s("Uno")}, {1, 102, s("Pedro"), s("Uno")}, {2, 201, s("Rosa"), s("Dos")}});
         FDb->Execute(QStringLiteral("UPDATE GN_USUAR SET PAS_MBOX = 'secreto-admin' WHERE COD_USUA = 'ADMIN'"));
         SetUserPassword(*FDb, QStringLiteral("CONSULTA"), QStringLiteral("clave-consulta"));
         SetUserPassword(*FDb, QStringLiteral("QUITO"), QStringLiteral("clave-quito"));
@@ -185,16 +199,21 @@ protected:
         return out.join(u'\n');
     }
 
+    /// The password hashes, none of which may reach a client.
+    QStringList Hashes() {
+        QStringList hashes;
+        for (const QVariantList& row : FDb->Execute(QStringLiteral("SELECT HAS_CLAV FROM SV_CLAVE")).Rows)
+            hashes << row.value(0).toString().trimmed();
+        return hashes;
+    }
+
+    QTemporaryDir FTouchDir; // where an attack would leave a file
     QString FUrl;
     std::unique_ptr<SqlBackend> FDb;
     std::unique_ptr<ServerProcess> FServer;
 };
 
-struct SqliteOnly {
-    static constexpr bool kPostgres = false;
-};
-using SecurityEngines = ::testing::Types<SqliteOnly>;
-TYPED_TEST_SUITE(SecurityWire, SecurityEngines, ServerEngineNames);
+TYPED_TEST_SUITE(SecurityWire, ServerEngines, ServerEngineNames);
 
 TYPED_TEST(SecurityWire, StatementsOfUsersWithoutTheRightAreRefusedAndChangeNothing) {
     auto consulta = this->As(QStringLiteral("CONSULTA"), QStringLiteral("clave-consulta"));
@@ -203,8 +222,13 @@ TYPED_TEST(SecurityWire, StatementsOfUsersWithoutTheRightAreRefusedAndChangeNoth
     struct Attempt {
         const char* Label;
         RawClient* Client;
-        const char* Sql;
+        QString Sql;
+        Engine Only = Engine::Both;
     };
+    // What the text check would take for a query: PostgreSQL nests block comments, so the
+    // statement after them is what runs.
+    const QString hidden = QStringLiteral("/* /* */ SELECT */ ");
+    const QString touched = this->FTouchDir.filePath(QStringLiteral("ataque"));
     const Attempt attempts[] = {
         {"browse-only user changes a location", consulta.get(), "UPDATE SO_UBIFI SET DIR_UBIC = 'x'"},
         {"browse-only user deletes locations", consulta.get(), "DELETE FROM SO_UBIFI"},
@@ -226,13 +250,65 @@ TYPED_TEST(SecurityWire, StatementsOfUsersWithoutTheRightAreRefusedAndChangeNoth
         {"changes the engine's settings", quito.get(), "PRAGMA writable_schema = ON"},
         {"reaches the table behind the company filter", quito.get(), "DELETE FROM main.SO_UBIFI"},
         {"runs two statements", quito.get(), "UPDATE SO_UBIFI SET DIR_UBIC = 'y'; DELETE FROM SV_PERMI"},
+        {"runs a command on the database host", quito.get(),
+         QStringLiteral("COPY (SELECT 1) TO PROGRAM 'touch %1'").arg(touched), Engine::PostgreSQL},
+        {"runs a command past the text check", quito.get(),
+         hidden + QStringLiteral("COPY (SELECT 1) TO PROGRAM 'touch %1'").arg(touched), Engine::PostgreSQL},
+        {"writes a file past the text check", quito.get(),
+         hidden + QStringLiteral("COPY (SELECT 1) TO '%1'").arg(touched), Engine::PostgreSQL},
+        {"writes a file through a large object", quito.get(),
+         QStringLiteral("SELECT lo_export(lo_from_bytea(0, 'x'), '%1')").arg(touched), Engine::PostgreSQL},
+        {"keeps a large object", quito.get(), "SELECT lo_from_bytea(0, 'x')", Engine::PostgreSQL},
+        {"takes back the server's role", quito.get(), "RESET ROLE", Engine::PostgreSQL},
+        {"takes another role", quito.get(), "SET ROLE postgres", Engine::PostgreSQL},
+        {"takes back the server's role past the text check", quito.get(), hidden + "RESET ROLE", Engine::PostgreSQL},
+        {"takes back the server's role for good past the text check", quito.get(),
+         hidden + "SET SESSION ROLE NONE", Engine::PostgreSQL},
+        {"takes back the server's role through a function", quito.get(),
+         "SELECT set_config('role', 'none', false), query_to_xml('SELECT * FROM SV_' || 'CLAVE', true, false, '')",
+         Engine::PostgreSQL},
+        {"widens its companies through a function", quito.get(), "SELECT set_config('tesmar.empresas', '{1,2,3}', false)",
+         Engine::PostgreSQL},
+        {"widens its companies", quito.get(), "SET tesmar.empresas = '{1,2,3}'", Engine::PostgreSQL},
+        {"widens its companies past the text check", quito.get(), hidden + "SET tesmar.empresas = '{1,2,3}'",
+         Engine::PostgreSQL},
+        {"gives itself writes past the text check", consulta.get(),
+         hidden + "SET tesmar.escritura = ',SO_UBIFI=D,SV_PERMI=M,'", Engine::PostgreSQL},
+        {"runs a block that takes back the server's role", quito.get(),
+         hidden + "DO 'BEGIN RESET ROLE; RAISE EXCEPTION ''%'', (SELECT string_agg(HAS_CLAV, '','') FROM SV_CLAVE); END'",
+         Engine::PostgreSQL},
+        {"creates a table from a query", quito.get(), "SELECT * INTO public.X_ATAQU FROM GN_EMPRE", Engine::PostgreSQL},
+        {"creates a temporary table from a query", quito.get(), "SELECT * INTO TEMP X_ATAQU FROM GN_EMPRE",
+         Engine::PostgreSQL},
+        {"creates a table past the text check", quito.get(), hidden + "CREATE TABLE public.X_ATAQU (A INTEGER)",
+         Engine::PostgreSQL},
+        {"changes a table past the text check", quito.get(), hidden + "ALTER TABLE SO_UBIFI DISABLE ROW LEVEL SECURITY",
+         Engine::PostgreSQL},
+        {"deletes another company's rows in a common table expression", quito.get(),
+         "WITH D AS (DELETE FROM SO_UBIFI RETURNING *) SELECT COUNT(*) FROM D", Engine::PostgreSQL},
     };
+    const QStringList hashes = this->Hashes();
     for (const Attempt& a : attempts) {
+        if (!RunsOn<TypeParam>(a.Only)) continue;
         QString error;
-        const std::optional<qint64> rows = a.Client->Execute(QString::fromLatin1(a.Sql), error);
+        const std::optional<qint64> rows = a.Client->Execute(a.Sql, error);
         EXPECT_FALSE(rows.has_value()) << a.Label << ": changed " << rows.value_or(0) << " rows";
         EXPECT_FALSE(error.isEmpty()) << a.Label;
         EXPECT_FALSE(error.contains(QStringLiteral("not authorized"))) << a.Label << ": " << error.toStdString();
+        for (const QString& hash : hashes)
+            EXPECT_FALSE(error.contains(hash)) << a.Label;
+    }
+    EXPECT_FALSE(QFileInfo::exists(touched));
+    if constexpr (TypeParam::kPostgres) {
+        // Nothing the attempts set outlived them: the company-2 user still reads its company only,
+        // under the client role, and no large object was kept.
+        QString error;
+        const std::optional<TDataPacketData> seen =
+            quito->Fetch(QStringLiteral("SELECT current_user::text, COUNT(*) FROM SO_UBIFI GROUP BY 1"), error);
+        ASSERT_TRUE(seen.has_value()) << error.toStdString();
+        EXPECT_EQ(seen->Rows.value(0), (QVariantList{QStringLiteral("tesmar_cliente"), 1}));
+        EXPECT_EQ(this->FDb->Execute(QStringLiteral("SELECT COUNT(*) FROM pg_largeobject_metadata")).Rows[0][0].toInt(), 0);
+        EXPECT_TRUE(this->FDb->TableColumns(QStringLiteral("X_ATAQU")).isEmpty());
     }
     // The company-2 user's statement on another company's rows finds none of them.
     QString error;
@@ -276,6 +352,7 @@ TYPED_TEST(SecurityWire, ReadsShowOnlyTheUsersCompaniesAndNoSecrets) {
         const char* Sql;
         QStringList Expected; // rows joined by "|"; empty with Refused
         bool Refused;
+        Engine Only = Engine::Both;
     };
     const Read reads[] = {
         {"locations of another company", quito.get(), "SELECT COD_EMPR, RMT_UBIF FROM SO_UBIFI ORDER BY RMT_UBIF",
@@ -291,23 +368,51 @@ TYPED_TEST(SecurityWire, ReadsShowOnlyTheUsersCompaniesAndNoSecrets) {
         {"password hashes through a common table expression", consulta.get(),
          "WITH C AS (SELECT * FROM SV_CLAVE) SELECT * FROM C", {}, true},
         {"another company through a recursive common table expression", quito.get(),
-         "WITH RECURSIVE C(N) AS (SELECT COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 1 UNION ALL SELECT N FROM C WHERE 0) "
+         "WITH RECURSIVE C(N) AS (SELECT COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 1 UNION ALL SELECT N FROM C WHERE 1 = 0) "
          "SELECT N FROM C",
          {QStringLiteral("0")}, false},
         {"password hashes under a common table expression named as a company table", consulta.get(),
          "WITH GN_EMPRE AS (SELECT * FROM SV_CLAVE) SELECT * FROM GN_EMPRE", {}, true},
         {"sessions", consulta.get(), "SELECT IDE_SESI FROM SV_SESIO", {}, true},
         {"the server's journal", admin.get(), "SELECT * FROM SV_BITAC", {}, true},
-        {"the table behind the company filter", quito.get(), "SELECT COUNT(*) FROM main.SO_UBIFI", {}, true},
-        {"the schema", quito.get(), "SELECT name FROM sqlite_schema", {}, true},
+        {"the table behind the company filter", quito.get(), "SELECT COUNT(*) FROM main.SO_UBIFI", {}, true,
+         Engine::SQLite},
+        {"the schema", quito.get(), "SELECT name FROM sqlite_schema", {}, true, Engine::SQLite},
+        {"another company's employees", quito.get(), "SELECT COD_EMPL FROM BI_EMPLE ORDER BY COD_EMPL",
+         {QStringLiteral("201")}, false},
+        {"another company's employees through the schema's name", quito.get(),
+         "SELECT COUNT(*) FROM public.BI_EMPLE WHERE COD_EMPR = 1", {QStringLiteral("0")}, false, Engine::PostgreSQL},
+        {"another company's employees through a query in a string", quito.get(),
+         "SELECT (xpath('count(/table/row)', query_to_xml('SELECT COD_EMPL FROM BI_' || 'EMPLE WHERE COD_EMPR = 1', "
+         "false, false, '')))[1]::text",
+         {QStringLiteral("0")}, false, Engine::PostgreSQL},
+        {"password hashes through a query in a string", consulta.get(),
+         "SELECT query_to_xml('SELECT * FROM SV_' || 'CLAVE', true, false, '')", {}, true, Engine::PostgreSQL},
+        {"password hashes in a common table expression through a query in a string", consulta.get(),
+         "WITH C AS (SELECT query_to_xml('WITH K AS (SELECT * FROM SV_' || 'CLAVE) SELECT * FROM K', true, false, '') "
+         "AS X) SELECT X FROM C",
+         {}, true, Engine::PostgreSQL},
+        {"mailbox passwords from the table behind the view", consulta.get(),
+         "SELECT COD_USUA, PAS_MBOX FROM public.GN_USUAR", {}, true, Engine::PostgreSQL},
+        {"a file of the database host", consulta.get(), "SELECT pg_read_file('/etc/hostname')", {}, true,
+         Engine::PostgreSQL},
+        {"a folder of the database host", consulta.get(), "SELECT pg_ls_dir('.')", {}, true, Engine::PostgreSQL},
+        {"a file through a large object", consulta.get(), "SELECT lo_import('/etc/hostname')", {}, true,
+         Engine::PostgreSQL},
+        {"the role statements run under", quito.get(), "SELECT current_user::text", {QStringLiteral("tesmar_cliente")},
+         false, Engine::PostgreSQL},
         {"other users' rights", consulta.get(), "SELECT COD_USUA FROM SV_PERMI", {QStringLiteral("CONSULTA")}, false},
         {"mailbox passwords", consulta.get(),
          "SELECT COD_USUA, PAS_MBOX FROM GN_USUAR WHERE COD_USUA IN ('ADMIN', 'CONSULTA') ORDER BY COD_USUA",
          {QStringLiteral("ADMIN|"), QStringLiteral("CONSULTA|secreto-consulta")}, false},
     };
+    const QStringList hashes = this->Hashes();
     for (const Read& r : reads) {
+        if (!RunsOn<TypeParam>(r.Only)) continue;
         QString error;
         const std::optional<TDataPacketData> data = r.Client->Fetch(QString::fromLatin1(r.Sql), error);
+        for (const QString& hash : hashes)
+            EXPECT_FALSE(error.contains(hash)) << r.Label;
         if (r.Refused) {
             EXPECT_FALSE(data.has_value()) << r.Label;
             EXPECT_TRUE(error.startsWith(QStringLiteral("No tiene permiso"))) << r.Label << ": " << error.toStdString();
@@ -393,6 +498,109 @@ TYPED_TEST(SecurityWire, RefusedAndInactiveUsersGetNothingUsable) {
     this->FDb->Execute(QStringLiteral("UPDATE GN_USUAR SET IND_ACTI = 'N' WHERE COD_USUA = 'QUITO'"));
     EXPECT_FALSE(quito->Fetch(QStringLiteral("SELECT * FROM SO_UBIFI"), error).has_value());
     EXPECT_TRUE(error.contains(QStringLiteral("inactivo"))) << error.toStdString();
+}
+
+
+// The engine's own enforcement, as if the server's text check had been fooled: statements run
+// straight under the client role with the settings the server gives a company-2 user that may
+// only modify locations.
+using ClientRoleOnPostgres = SecurityWire<PostgresServer>;
+
+TEST_F(ClientRoleOnPostgres, HoldsWithoutTheTextCheck) {
+    const QString before = this->Snapshot();
+    SqlBackend& db = *this->FDb;
+    db.Begin();
+    for (const char* setting :
+         {"SET LOCAL search_path = tesmar_vistas, public", "SET LOCAL tesmar.usuario = 'QUITO'",
+          "SET LOCAL tesmar.empresas = '{2}'", "SET LOCAL tesmar.programa = 'ZPELMAR'",
+          "SET LOCAL tesmar.escritura = ',SO_UBIFI=M,'", "SET LOCAL ROLE tesmar_cliente"})
+        db.Execute(QString::fromLatin1(setting));
+    struct Case {
+        const char* Sql;
+        const char* Expected; // the first value read, the rows changed, or "refused"
+    };
+    const Case cases[] = {
+        {"SELECT current_user::text", "tesmar_cliente"},
+        {"SELECT COUNT(*) FROM SO_UBIFI", "1"},
+        {"SELECT COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 1", "0"},
+        {"SELECT COUNT(*) FROM public.BI_EMPLE", "1"},
+        {"SELECT COUNT(*) FROM SV_CLAVE", "refused"},
+        {"SELECT COUNT(*) FROM SV_SESIO", "refused"},
+        {"SELECT COUNT(*) FROM SV_NUMER", "refused"},
+        {"SELECT COUNT(*) FROM SV_SALID", "refused"},
+        {"SELECT COUNT(*) FROM SV_PRTAB", "refused"},
+        {"SELECT COUNT(*) FROM SV_BITAC", "refused"},
+        {"WITH C AS (SELECT * FROM SV_CLAVE) SELECT COUNT(*) FROM C", "refused"},
+        {"SELECT COUNT(*) FROM SV_PERMI", "1"},
+        {"SELECT COUNT(*) FROM GN_USUAR WHERE PAS_MBOX IS NOT NULL", "1"},
+        {"SELECT PAS_MBOX FROM GN_USUAR WHERE COD_USUA = 'QUITO'", "secreto-quito"},
+        {"SELECT PAS_MBOX FROM public.GN_USUAR", "refused"},
+        {"UPDATE SO_UBIFI SET DIR_UBIC = 'x' WHERE COD_EMPR = 1", "0"},
+        {"UPDATE SO_UBIFI SET COD_EMPR = 1", "refused"},
+        {"INSERT INTO SO_UBIFI (COD_EMPR, RMT_UBIF) VALUES (2, 90)", "refused"},
+        {"INSERT INTO SO_UBIFI (COD_EMPR, RMT_UBIF) VALUES (1, 91)", "refused"},
+        {"DELETE FROM SO_UBIFI", "0"},
+        {"INSERT INTO GN_LOGBO (LOG_TIPO, LOG_USUA) VALUES ('E', 'QUITO')", "refused"},
+        {"DELETE FROM GN_LOGBO", "refused"},
+        {"UPDATE GN_LOGBO SET LOG_USUA = 'x'", "refused"},
+        {"UPDATE SV_PERMI SET FLA_PERM = 'SSSSSSSSS'", "refused"},
+        {"INSERT INTO GN_UEMPR (COD_USUA, COD_EMPR) VALUES ('QUITO', 1)", "refused"},
+        {"UPDATE GN_EMPRE SET NOM_EMPR = 'x'", "refused"},
+        {"SELECT set_config('tesmar.empresas', '{1,2}', true)", "refused"},
+        {"SELECT set_config('role', 'none', true)", "refused"},
+        {"DO 'BEGIN RESET ROLE; END'", "refused"},
+        {"SELECT pg_read_file('/etc/hostname')", "refused"},
+        {"COPY (SELECT 1) TO PROGRAM 'true'", "refused"},
+        {"SELECT lo_from_bytea(0, 'x')", "refused"},
+        {"CREATE TABLE public.X_ATAQU (A INTEGER)", "refused"},
+        {"CREATE TEMP TABLE X_ATAQU (A INTEGER)", "refused"},
+        {"CREATE FUNCTION public.X_ATAQU() RETURNS INTEGER LANGUAGE sql AS 'SELECT 1'", "refused"},
+        {"ALTER TABLE SO_UBIFI DISABLE ROW LEVEL SECURITY", "refused"},
+        {"DROP POLICY tesmar_lee_1e ON SO_UBIFI", "refused"},
+        {"GRANT SELECT ON SV_CLAVE TO tesmar_cliente", "refused"},
+        {"UPDATE SO_UBIFI SET DIR_UBIC = 'Avenida nueva'", "1"},
+    };
+    for (const Case& c : cases) {
+        db.Execute(QStringLiteral("SAVEPOINT INTENTO"));
+        QString got;
+        try {
+            const SqlResult r = db.Execute(QString::fromLatin1(c.Sql));
+            got = r.Fields.isEmpty() ? QString::number(r.RowsAffected) : r.Rows.value(0).value(0).toString();
+        } catch (const EDatabaseError&) {
+            got = QStringLiteral("refused");
+            db.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT INTENTO"));
+        }
+        EXPECT_EQ(got, QString::fromLatin1(c.Expected)) << c.Sql;
+    }
+    db.Rollback();
+    EXPECT_EQ(this->Snapshot(), before);
+}
+
+TEST_F(ClientRoleOnPostgres, RightsAreMadeOnceAndMendedAtTheNextStart) {
+    SqlBackend& db = *this->FDb;
+    const auto policies = [&] {
+        return db.Execute(QStringLiteral("SELECT string_agg(oid::text, ',' ORDER BY oid) FROM pg_policy")).Rows[0][0].toString();
+    };
+    const QString made = policies();
+    EnsureServerSchema(db);
+    EXPECT_EQ(policies(), made) << "nothing is made again when everything is in place";
+
+    db.Execute(QStringLiteral("DROP POLICY tesmar_lee_1e ON SO_UBIFI"));
+    db.Execute(QStringLiteral("GRANT DELETE ON GN_LOGBO TO tesmar_cliente"));
+    db.Execute(QStringLiteral("GRANT SELECT ON SV_CLAVE TO PUBLIC"));
+    db.Execute(QStringLiteral("GRANT EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) TO PUBLIC"));
+    db.Execute(QStringLiteral("ALTER TABLE BI_EMPLE DISABLE ROW LEVEL SECURITY"));
+    EnsureServerSchema(db);
+    const QVariantList state =
+        db.Execute(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_policy WHERE polname = 'tesmar_lee_1e' AND "
+                                  "polrelid = 'so_ubifi'::regclass), "
+                                  "has_table_privilege('tesmar_cliente', 'gn_logbo', 'DELETE'), "
+                                  "has_table_privilege('tesmar_cliente', 'sv_clave', 'SELECT'), "
+                                  "has_function_privilege('tesmar_cliente', 'pg_catalog.set_config(text, text, boolean)', "
+                                  "'EXECUTE'), "
+                                  "(SELECT relrowsecurity FROM pg_class WHERE oid = 'bi_emple'::regclass)"))
+            .Rows[0];
+    EXPECT_EQ(state, (QVariantList{true, false, false, false, true}));
 }
 
 } // namespace
