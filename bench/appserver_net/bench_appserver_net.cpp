@@ -1,13 +1,18 @@
 // The network server against the floor of its transport and its database:
-//   dispatch round trip over TCP   vs  a raw TCP echo of the same request bytes  (aim: within 3x)
-//   fetch of 100k rows x 10 columns over TCP  vs  a raw libsqlite3 read loop    (aim: within 4x)
+//   dispatch-tcp  a dispatch round trip over TCP, against a raw TCP echo of the same request bytes;
+//   fetch-tcp     a fetch of the 16-column table with timestamps (100k rows, bench/BenchTable.h)
+//                 over TCP, against a libsqlite3 step loop building the same values.
 // Both sides of each ratio run in this process, on loopback, in the same run.
 
 #include "appserver/AppServerCore.h"
+#include "appserver/DatabaseSetup.h"
 #include "appserver/NetworkServer.h"
 #include "appserver/PasswordHash.h"
 #include "platform/remote/TRemoteAppServer.h"
 #include "platform/remote/WireFormat.h"
+
+#include "BenchRatio.h"
+#include "BenchTable.h"
 
 #include <QCborArray>
 #include <QCoreApplication>
@@ -18,7 +23,6 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sqlite3.h>
@@ -27,8 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int kRows = 100000;
 
 struct Fixture {
     QTemporaryDir Dir;
@@ -46,31 +48,19 @@ struct Fixture {
         const QString url = QStringLiteral("sqlite:") + Path;
         {
             std::unique_ptr<SqlBackend> db = OpenSqlBackend(url);
+            // The application's tables: a log-in reads its user there.
+            CreateSchema(*db, ReadSchemaFile());
             EnsureServerSchema(*db);
-            db->ExecuteScript(QStringLiteral("CREATE TABLE BENCH (ID INTEGER NOT NULL, COD_EMPR SMALLINT, "
-                                             "NOM_BENC VARCHAR(40), VAL_BENC DOUBLE PRECISION, "
-                                             "FEC_BENC DATE, CAN_BENC INTEGER, DES_BENC VARCHAR(80), "
-                                             "IND_BENC CHAR(1), TOT_BENC DOUBLE PRECISION, "
-                                             "OBS_BENC VARCHAR(60), PRIMARY KEY (ID))"));
-            db->Begin();
-            const QString insert = QStringLiteral(
-                "INSERT INTO BENCH VALUES (:ID, :EMP, :NOM, :VAL, :FEC, :CAN, :DES, :IND, :TOT, :OBS)");
-            for (int i = 0; i < kRows; ++i) {
-                db->Execute(
-                    insert,
-                    {{QStringLiteral("ID"), TFieldType::ftInteger, i},
-                     {QStringLiteral("EMP"), TFieldType::ftSmallint, 1 + i % 2},
-                     {QStringLiteral("NOM"), TFieldType::ftString, QStringLiteral("Nombre %1").arg(i)},
-                     {QStringLiteral("VAL"), TFieldType::ftFloat, i * 1.25},
-                     {QStringLiteral("FEC"), TFieldType::ftDate, QDate(2020, 1, 1).addDays(i % 2000)},
-                     {QStringLiteral("CAN"), TFieldType::ftInteger, i % 97},
-                     {QStringLiteral("DES"), TFieldType::ftString,
-                      QStringLiteral("Descripción del registro %1").arg(i)},
-                     {QStringLiteral("IND"), TFieldType::ftString, QStringLiteral("S")},
-                     {QStringLiteral("TOT"), TFieldType::ftFloat, i * 0.5},
-                     {QStringLiteral("OBS"), TFieldType::ftString, QStringLiteral("obs")}});
-            }
-            db->Commit();
+            bench_table::Load(*db);
+            LoadTableRows(*db, QStringLiteral("GN_USUAR"), {"COD_USUA", "NOM_USUA", "IND_ACTI"},
+                          {{QStringLiteral("BENCH"), QStringLiteral("Bench"), QStringLiteral("S")}});
+            LoadTableRows(*db, QStringLiteral("GN_EMPRE"), {"COD_EMPR", "NOM_EMPR"}, {{1, QStringLiteral("EMPRESA")}});
+            LoadTableRows(*db, QStringLiteral("GN_UEMPR"), {"COD_USUA", "COD_EMPR"}, {{QStringLiteral("BENCH"), 1}});
+            LoadTableRows(*db, QStringLiteral("GN_PROGR"), {"COD_PROG", "NOM_PROG", "RUT_PROG"},
+                          {{QStringLiteral("ZPelmar"), QStringLiteral("Ubicación física"), QStringLiteral("zpelmar")}});
+            LoadTableRows(*db, QStringLiteral("SV_PERMI"), {"COD_USUA", "COD_PROG", "TIP_USUA", "FLA_PERM"},
+                          {{QStringLiteral("BENCH"), QStringLiteral("ZPELMAR"), QStringLiteral("C"),
+                            QStringLiteral("SSSSSSSSS")}});
             SetUserPassword(*db, QStringLiteral("BENCH"), QStringLiteral("bench"));
         }
         AppServerOptions options;
@@ -80,7 +70,13 @@ struct Fixture {
         Server->Log = [](const QString&) {};
         const quint16 port = Server->Listen(QHostAddress::LocalHost, 0);
         Client = ConnectAppServer(QStringLiteral("127.0.0.1:%1").arg(port));
-        Client->LogIn(QStringLiteral("BENCH"), QStringLiteral("bench"));
+        // Tables are read by a program that has started, as the forms do.
+        const QString session = Client->LogIn(QStringLiteral("BENCH"), QStringLiteral("bench"));
+        QVariantList login{QVariantList{session, QStringLiteral("BENCH"), QStringLiteral("bench"), QStringLiteral("C"), 1,
+                                        QStringLiteral("ZPelmar"), QStringLiteral("127.0.0.1"), QStringLiteral("DCOM")},
+                           QVariant(), QString()};
+        if (Client->Call(QStringLiteral("ProgramLogin"), login).toInt() != 0)
+            std::fprintf(stderr, "program log-in refused: %s\n", qPrintable(login.value(2).toString()));
         StartEcho();
     }
 
@@ -159,8 +155,8 @@ void BM_RawTcpEcho(benchmark::State& state) {
 void BM_FetchRowsTcp(benchmark::State& state) {
     for (auto _ : state) {
         const TDataPacketData packet = gFixture->Client->AS_GetRecords(
-            QStringLiteral("DtsPTemporal"), QStringLiteral("SELECT * FROM BENCH"), {});
-        if (packet.Rows.size() != kRows) state.SkipWithError("wrong row count");
+            QStringLiteral("DtsPTemporal"), QString::fromLatin1(bench_table::kFetchSql), {});
+        if (packet.Rows.size() != bench_table::kRows) state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(packet.Rows.data());
     }
 }
@@ -169,49 +165,12 @@ void BM_RawSqliteLoop(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(gFixture->Path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     for (auto _ : state) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM BENCH", -1, &stmt, nullptr);
-        // The same values a client ends up holding: one variant per cell.
-        QList<QVariantList> rows;
-        rows.reserve(kRows);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            QVariantList row;
-            row.reserve(10);
-            for (int c = 0; c < 10; ++c) {
-                switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_INTEGER:
-                    row.append(qlonglong(sqlite3_column_int64(stmt, c)));
-                    break;
-                case SQLITE_FLOAT:
-                    row.append(sqlite3_column_double(stmt, c));
-                    break;
-                case SQLITE_NULL:
-                    row.append(QVariant());
-                    break;
-                default:
-                    row.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                                                 sqlite3_column_bytes(stmt, c)));
-                }
-            }
-            rows.append(std::move(row));
-        }
-        sqlite3_finalize(stmt);
-        if (rows.size() != kRows) state.SkipWithError("wrong row count");
+        const QList<QVariantList> rows = bench_table::FetchSqlite(db);
+        if (rows.size() != bench_table::kRows) state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(rows.data());
     }
     sqlite3_close(db);
 }
-
-/// Collects the time per iteration of each benchmark for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> Times;
-};
 
 } // namespace
 
@@ -227,16 +186,8 @@ int main(int argc, char** argv) {
     gFixture = &fixture;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto& [name, time] : reporter.Times)
-        std::printf("%s: %.3f\n", name.c_str(), time);
-    auto ratio = [&](const char* a, const char* b, double aim) {
-        const auto ia = reporter.Times.find(a), ib = reporter.Times.find(b);
-        if (ia == reporter.Times.end() || ib == reporter.Times.end() || ib->second <= 0) return;
-        const double r = ia->second / ib->second;
-        std::printf("ratio %s / %s = %.2f (aim <= %.0f)\n", a, b, r, aim);
-    };
-    ratio("BM_DispatchRoundTripTcp/real_time", "BM_RawTcpEcho/real_time", 3);
-    ratio("BM_FetchRowsTcp/min_time:2.000/real_time", "BM_RawSqliteLoop/min_time:2.000/real_time", 4);
+    reporter.PrintRatio("dispatch-tcp", "BM_DispatchRoundTripTcp", "BM_RawTcpEcho", "3");
+    reporter.PrintRatio("fetch-tcp", "BM_FetchRowsTcp", "BM_RawSqliteLoop", "3");
     gFixture = nullptr;
     benchmark::Shutdown();
     return 0;

@@ -1,37 +1,38 @@
-// Provider fetch and apply on SQLite against raw libsqlite3 loops doing the same work; prints the
-// ratios (provider time / raw time).
+// Provider fetch and apply against the raw client-library loops doing the same work, in one run:
+//   fetch-inprocess   ProviderFetch of the 16-column table with timestamps from SQLite, against a
+//                     libsqlite3 step loop building the same values (bench/BenchTable.h);
+//   fetch-postgresql  the same fetch from a private PostgreSQL server over TCP loopback, against
+//                     libpq fetching the same rows and building the same values;
+//   apply-server      ProviderApply of 10k inserts, against the same inserts bound by hand in one
+//                     transaction.
 
 #include "appserver/DatabaseSetup.h"
 #include "appserver/Providers.h"
+#include "appserver/support/PgTestInstance.h"
 #include "platform/rtl/Variants.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
 #include "BenchRatio.h"
+#include "BenchTable.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
+#include <exception>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
 
-constexpr int kFetchRows = 100000;
 constexpr int kApplyRows = 10000;
 
 const char* const kSchema = R"(
-CREATE TABLE BN_DATOS (
-  COD_DATO INTEGER NOT NULL, NOM_DATO VARCHAR(40), FIJ_DATO CHAR(8), SMA_DATO SMALLINT, NUM_DATO NUMERIC(12,2),
-  DBL_DATO DOUBLE PRECISION, FEC_DATO DATE, HOR_DATO TIMESTAMP, TXT_DATO VARCHAR(60), BIG_DATO BIGINT,
-  PRIMARY KEY (COD_DATO));
 CREATE TABLE BN_CARGA (
   COD_DATO INTEGER NOT NULL, NOM_DATO VARCHAR(40), FIJ_DATO CHAR(8), SMA_DATO SMALLINT, NUM_DATO NUMERIC(12,2),
   DBL_DATO DOUBLE PRECISION, FEC_DATO DATE, HOR_DATO TIMESTAMP, TXT_DATO VARCHAR(60), BIG_DATO BIGINT,
   PRIMARY KEY (COD_DATO));
 )";
-
-const QStringList kColumns{"COD_DATO", "NOM_DATO", "FIJ_DATO", "SMA_DATO", "NUM_DATO",
-                           "DBL_DATO", "FEC_DATO", "HOR_DATO", "TXT_DATO", "BIG_DATO"};
 
 QVariantList RowValues(int i) {
     return {i,
@@ -51,17 +52,27 @@ struct Fixture {
     QString Path = Dir.filePath(QStringLiteral("bench.db"));
     std::unique_ptr<SqlBackend> Db = OpenSqlBackend(QStringLiteral("sqlite:") + Path);
     sqlite3* Raw = nullptr;
+    std::unique_ptr<SqlBackend> Pg; // none when PostgreSQL could not be started
+    PGconn* RawPg = nullptr;
 
     Fixture() {
         CreateSchema(*Db, QString::fromUtf8(kSchema));
-        QList<QVariantList> rows;
-        rows.reserve(kFetchRows);
-        for (int i = 0; i < kFetchRows; ++i)
-            rows << RowValues(i);
-        LoadTableRows(*Db, QStringLiteral("BN_DATOS"), kColumns, rows);
+        bench_table::Load(*Db);
         sqlite3_open_v2(Path.toUtf8().constData(), &Raw, SQLITE_OPEN_READWRITE, nullptr);
+        try {
+            const QString url = PgTestInstance::Shared().CreateDatabase();
+            Pg = OpenSqlBackend(url);
+            bench_table::Load(*Pg);
+            RawPg = PQconnectdb(url.toUtf8().constData());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "PostgreSQL: %s\n", e.what());
+            Pg.reset();
+        }
     }
-    ~Fixture() { sqlite3_close_v2(Raw); }
+    ~Fixture() {
+        if (RawPg) PQfinish(RawPg);
+        sqlite3_close_v2(Raw);
+    }
 };
 
 Fixture& Shared() {
@@ -69,31 +80,53 @@ Fixture& Shared() {
     return fixture;
 }
 
-const char* const kFetchSql = "SELECT * FROM BN_DATOS";
-
-void RawFetch(benchmark::State& state) {
-    sqlite3* db = Shared().Raw;
-    for (auto _ : state) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, kFetchSql, -1, &s, nullptr);
-        qint64 sum = 0;
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            for (int c = 0; c < 10; ++c) {
-                switch (sqlite3_column_type(s, c)) {
-                case SQLITE_INTEGER:
-                    sum += sqlite3_column_int64(s, c);
-                    break;
-                case SQLITE_FLOAT:
-                    sum += qint64(sqlite3_column_double(s, c));
-                    break;
-                default:
-                    sum += sqlite3_column_bytes(s, c) + (sqlite3_column_text(s, c) ? 1 : 0);
-                    break;
-                }
+/// The raw floor of a fetch from PostgreSQL: libpq's text result turned into a variant per cell.
+QList<QVariantList> FetchPostgres(PGconn* conn, const char* sql = bench_table::kFetchSql) {
+    using bench_table::Kind;
+    const std::vector<Kind>& kinds = bench_table::Kinds();
+    PGresult* result = PQexec(conn, sql);
+    QList<QVariantList> rows;
+    const int count = PQntuples(result);
+    rows.reserve(count);
+    for (int r = 0; r < count; ++r) {
+        QVariantList row;
+        row.reserve(qsizetype(kinds.size()));
+        for (int c = 0; c < int(kinds.size()); ++c) {
+            if (PQgetisnull(result, r, c)) {
+                row.append(QVariant());
+                continue;
+            }
+            const char* text = PQgetvalue(result, r, c);
+            const int size = PQgetlength(result, r, c);
+            switch (kinds[size_t(c)]) {
+            case Kind::Integer:
+                row.append(qlonglong(std::strtoll(text, nullptr, 10)));
+                break;
+            case Kind::Float:
+                row.append(std::strtod(text, nullptr));
+                break;
+            case Kind::Text:
+                row.append(QString::fromUtf8(text, size));
+                break;
+            default:
+                row.append(bench_table::DateCell(kinds[size_t(c)], text, size));
             }
         }
-        sqlite3_finalize(s);
-        benchmark::DoNotOptimize(sum);
+        rows.append(std::move(row));
+    }
+    PQclear(result);
+    return rows;
+}
+
+void CheckRows(benchmark::State& state, qsizetype rows) {
+    if (rows != bench_table::kRows) state.SkipWithError("wrong row count");
+}
+
+void RawFetch(benchmark::State& state) {
+    for (auto _ : state) {
+        const QList<QVariantList> rows = bench_table::FetchSqlite(Shared().Raw);
+        CheckRows(state, rows.size());
+        benchmark::DoNotOptimize(rows.data());
     }
 }
 
@@ -101,19 +134,35 @@ void ProviderFetchRows(benchmark::State& state) {
     SqlBackend& db = *Shared().Db;
     for (auto _ : state) {
         TDataPacketData data =
-            ProviderFetch(db, QStringLiteral("DtsPTemporal"), QString::fromLatin1(kFetchSql), {});
-        if (data.Rows.size() != kFetchRows) state.SkipWithError("wrong row count");
+            ProviderFetch(db, QStringLiteral("DtsPTemporal"), QString::fromLatin1(bench_table::kFetchSql), {});
+        CheckRows(state, data.Rows.size());
         benchmark::DoNotOptimize(data);
     }
 }
 
-// Local date-times cost a time-zone lookup each; with TZ unset, glibc re-reads the zone file
-// for every one. The same fetch with TZ naming the same zone file shows what that costs.
-void ProviderFetchRowsZoneCached(benchmark::State& state) {
-    const bool wasSet = qEnvironmentVariableIsSet("TZ");
-    if (!wasSet) qputenv("TZ", ":/etc/localtime");
-    ProviderFetchRows(state);
-    if (!wasSet) qunsetenv("TZ");
+void RawFetchPostgres(benchmark::State& state) {
+    if (!Shared().RawPg) {
+        state.SkipWithError("no PostgreSQL");
+        return;
+    }
+    for (auto _ : state) {
+        const QList<QVariantList> rows = FetchPostgres(Shared().RawPg);
+        CheckRows(state, rows.size());
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+void ProviderFetchPostgres(benchmark::State& state) {
+    if (!Shared().Pg) {
+        state.SkipWithError("no PostgreSQL");
+        return;
+    }
+    for (auto _ : state) {
+        TDataPacketData data = ProviderFetch(*Shared().Pg, QStringLiteral("DtsPTemporal"),
+                                             QString::fromLatin1(bench_table::kFetchSql), {});
+        CheckRows(state, data.Rows.size());
+        benchmark::DoNotOptimize(data);
+    }
 }
 
 void ClearLoadTable() {
@@ -179,7 +228,8 @@ void ProviderApplyInserts(benchmark::State& state) {
 
 BENCHMARK(RawFetch)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ProviderFetchRows)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(ProviderFetchRowsZoneCached)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(RawFetchPostgres)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(ProviderFetchPostgres)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(RawInserts)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ProviderApplyInserts)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -190,12 +240,10 @@ int main(int argc, char** argv) {
     Shared();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("ratio fetch %d rows x 10 columns, ProviderFetch / raw step loop: %.2f\n", kFetchRows,
-                reporter.Ratio("ProviderFetchRows", "RawFetch"));
-    std::printf("ratio fetch with TZ=:/etc/localtime (same zone, no zone-file check per date): %.2f\n",
-                reporter.Ratio("ProviderFetchRowsZoneCached", "RawFetch"));
-    std::printf("ratio apply %d inserts, ProviderApply / raw inserts in one transaction: %.2f\n", kApplyRows,
-                reporter.Ratio("ProviderApplyInserts", "RawInserts"));
+    reporter.PrintRatio("fetch-inprocess", "ProviderFetchRows", "RawFetch", "2");
+    if (!reporter.PrintRatio("fetch-postgresql", "ProviderFetchPostgres", "RawFetchPostgres", "3"))
+        std::printf("fetch-postgresql: not measured (PostgreSQL could not be started)\n");
+    reporter.PrintRatio("apply-server", "ProviderApplyInserts", "RawInserts", "1.5");
     benchmark::Shutdown();
     return 0;
 }

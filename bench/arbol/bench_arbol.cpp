@@ -17,9 +17,10 @@
 #include "platform/ui/TVirtualStringTree.h"
 
 #include <QTemporaryDir>
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 
 namespace {
 
@@ -173,18 +174,6 @@ BENCHMARK(BM_Picker_5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Queries_20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Picker_20000)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every run, to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred)
-                Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> Times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -192,12 +181,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto time = [&](const char* name) {
-        const auto it = reporter.Times.find(name);
-        return it == reporter.Times.end() ? 0.0 : it->second;
-    };
-    const double queries = time("BM_Queries_20000"), picker = time("BM_Picker_20000");
-    const double small = time("BM_Picker_5000");
+    const double queries = reporter.Time("BM_Queries_20000"), picker = reporter.Time("BM_Picker_20000");
+    const double small = reporter.Time("BM_Picker_5000");
     if (queries > 0 && picker > 0)
         std::printf("ratio load 20000 picker/queries = %.2f (aim: within 2x)\n", picker / queries);
     if (small > 0 && picker > 0)

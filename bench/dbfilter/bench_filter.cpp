@@ -3,6 +3,8 @@
 
 #include "platform/db/FilterExpression.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QHash>
@@ -10,7 +12,6 @@
 #include <QVariant>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -126,23 +127,6 @@ BENCHMARK(Filter_Prefix_ByRef)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(Filter_Prefix_ByIndex)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(Filter_Prefix_ByName)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-/// Keeps the best time per iteration of each benchmark over its repetitions for the ratios: the
-/// least disturbed run of a busy machine.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations <= 0) continue;
-            const std::string name = run.run_name.function_name;
-            const double t = run.GetAdjustedRealTime();
-            const auto it = Times.find(name);
-            if (it == Times.end() || t < it->second) Times[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -150,10 +134,8 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* name, const char* baseline) {
-        const auto t = reporter.Times.find(name);
-        const auto b = reporter.Times.find(baseline);
-        if (t == reporter.Times.end() || b == reporter.Times.end() || b->second <= 0) return;
-        std::printf("ratio %-24s / %-16s = %.2f\n", name, baseline, t->second / b->second);
+        if (const double r = reporter.Ratio(name, baseline); r > 0)
+            std::printf("ratio %-24s / %-16s = %.2f\n", name, baseline, r);
     };
     ratio("Filter_Codes_ByRef", "Baseline_Codes");
     ratio("Filter_Codes_ByIndex", "Baseline_Codes");

@@ -21,6 +21,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -212,31 +214,6 @@ BENCHMARK(BM_Prepare)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_PrepareFilterLinked)->Arg(kFilterSmall)->Arg(kFilterLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportPdf)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred) {
-                // Looked up without the run options: "BM_ExportPdf/5000".
-                const std::string name = r.run_name.function_name + "/" + r.run_name.args;
-                Times[name] = r.GetAdjustedRealTime();
-                if (const auto it = r.counters.find("pages"); it != r.counters.end())
-                    Pages[name] = it->second.value;
-            }
-    }
-    double Time(const std::string& name, int rows) const {
-        const auto it = Times.find(name + "/" + std::to_string(rows));
-        return it == Times.end() ? 0 : it->second;
-    }
-    double PagesOf(const std::string& name, int rows) const {
-        const auto it = Pages.find(name + "/" + std::to_string(rows));
-        return it == Pages.end() ? 0 : it->second;
-    }
-    std::map<std::string, double> Times;
-    std::map<std::string, double> Pages;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -257,8 +234,8 @@ int main(int argc, char** argv) {
                     kSmall / 1000, (largePrepare / kLarge) / (smallPrepare / kSmall));
     const double smallPdf = reporter.Time("BM_ExportPdf", kSmall),
                  largePdf = reporter.Time("BM_ExportPdf", kLarge);
-    const double smallPages = reporter.PagesOf("BM_ExportPdf", kSmall),
-                 largePages = reporter.PagesOf("BM_ExportPdf", kLarge);
+    const double smallPages = reporter.Counter("BM_ExportPdf/" + std::to_string(kSmall), "pages"),
+                 largePages = reporter.Counter("BM_ExportPdf/" + std::to_string(kLarge), "pages");
     if (smallPdf > 0 && largePdf > 0 && smallPages > 0 && largePages > 0)
         std::printf("ratio PDF time per page %dk/%dk = %.2f (%.0f and %.0f pages; 1 is linear)\n",
                     kLarge / 1000, kSmall / 1000, (largePdf / largePages) / (smallPdf / smallPages),
