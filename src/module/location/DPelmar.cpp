@@ -18,6 +18,7 @@
 #include "platform/report/TfrxReport.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variants.h"
 #include "platform/ui/TApplication.h"
@@ -211,13 +212,9 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
     QryPelmarRMT_NIVE->OnChange = [this](TField* f) { QryPelmarRMT_NIVEChange(f); };
 
     // ---- QrySoUbiem: the employees of the current location ----
-    QrySoUbiem =
-        NuevoDataSet(this, QStringLiteral("QrySoUbiem"), QStringLiteral("DtsPSoUbiem"),
-                     {QStringLiteral("SELECT * FROM SO_UBIEM"), QStringLiteral("WHERE COD_EMPR = :COD_EMPR"),
-                      QStringLiteral("AND RMT_UBIF = :RMT_UBIF")},
-                     QStringLiteral("SO_UBIEM"));
-    QrySoUbiem->Params().ParamByName(QStringLiteral("COD_EMPR")).SetDataType(TFieldType::ftSmallint);
-    QrySoUbiem->Params().ParamByName(QStringLiteral("RMT_UBIF")).SetDataType(TFieldType::ftInteger);
+    QrySoUbiem = NuevoDataSet(this, QStringLiteral("QrySoUbiem"), QStringLiteral("DtsPSoUbiem"), {},
+                              QStringLiteral("SO_UBIEM"));
+    EmpleadosDe(false);
     auto empleado = [this](const TDefCampo& d) { return NuevoCampo<TStringField>(this, QrySoUbiem, d); };
     QrySoUbiemACT_USUA = empleado({QStringLiteral("ACT_USUA"), QString(), fkData, 8});
     QrySoUbiemACT_HORA = NuevoCampo<TDateTimeField>(this, QrySoUbiem, QStringLiteral("ACT_HORA"));
@@ -317,8 +314,11 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
     frxRepSecci = new TfrxReport(this);
     frxRepSecci->SetName(QStringLiteral("frxRepSecci"));
     CrearReporteSecci(*frxRepSecci, datos);
-    for (TfrxReport* r : {frxRepNormal, frxRepSecci})
+    for (TfrxReport* r : {frxRepNormal, frxRepSecci}) {
         r->OnGetValue = [this](const QString& VarName, QVariant& Value) { frxRepSecciGetValue(VarName, Value); };
+        r->OnBeginDoc = [this](TComponent*) { ReporteInicio(); };
+        r->OnEndDoc = [this](TComponent*) { ReporteFin(); };
+    }
 
     OnCreate = [this](TComponent* s) { DataModuleCreate(s); };
 }
@@ -410,6 +410,38 @@ void TDtmPelmar::QryPelmarAfterScroll(TDataSet*) {
     else
         ubicacion.SetAsInteger(QryPelmarRMT_UBIF->AsInteger());
     QrySoUbiem->Open();
+}
+
+void TDtmPelmar::EmpleadosDe(bool pBoTodas) {
+    QStringList lineas{QStringLiteral("SELECT * FROM SO_UBIEM"), QStringLiteral("WHERE COD_EMPR = :COD_EMPR")};
+    // In the key's order, which is the order one location's rows come in.
+    lineas << (pBoTodas ? QStringLiteral("ORDER BY RMT_UBIF, COD_EMPL, NRO_CONT")
+                        : QStringLiteral("AND RMT_UBIF = :RMT_UBIF"));
+    QrySoUbiem->SetSQLLines(lineas);
+    QrySoUbiem->Params().ParamByName(QStringLiteral("COD_EMPR")).SetDataType(TFieldType::ftSmallint);
+    if (!pBoTodas) QrySoUbiem->Params().ParamByName(QStringLiteral("RMT_UBIF")).SetDataType(TFieldType::ftInteger);
+}
+
+void TDtmPelmar::ReporteInicio() {
+    // Reading the employees of every location once, instead of once per location as the master
+    // moves, is what keeps a report of thousands of locations quick.
+    QrySoUbiem->CheckBrowseMode();
+    FSilencioReporte = std::make_unique<TDataSet::TSilenced>(QryPelmar);
+    TOnExit deshacer([this] {
+        if (!QrySoUbiem->Active()) ReporteFin();
+    });
+    QrySoUbiem->Close();
+    EmpleadosDe(true);
+    QrySoUbiem->Params().ParamByName(QStringLiteral("COD_EMPR")).SetAsSmallInt(Empresa());
+    QrySoUbiem->Open();
+}
+
+void TDtmPelmar::ReporteFin() {
+    if (!FSilencioReporte) return;
+    FSilencioReporte.reset();
+    QrySoUbiem->Close();
+    EmpleadosDe(false);
+    if (QryPelmar->Active()) QryPelmarAfterScroll(QryPelmar);
 }
 
 void TDtmPelmar::QryPelmarRMT_NIVEChange(TField* Sender) {
@@ -579,16 +611,18 @@ QString TDtmPelmar::NombreDependencia() {
 
 QVariantList TDtmPelmar::DatosEmpleado() {
     const TParam& empresa = QrySoUbiem->Params().ParamByName(QStringLiteral("COD_EMPR"));
-    const TParam& ubicacion = QrySoUbiem->Params().ParamByName(QStringLiteral("RMT_UBIF"));
-    if (!FEmpleados.Cargada() && !empresa.IsNull() && !ubicacion.IsNull())
+    // Without a location parameter QrySoUbiem holds every location's rows (a report).
+    const TParam* ubicacion = QrySoUbiem->Params().FindParam(QStringLiteral("RMT_UBIF"));
+    if (!FEmpleados.Cargada() && !empresa.IsNull() && !(ubicacion && ubicacion->IsNull()))
         FEmpleados.Cargar(
             *QryTemporal,
             QStringLiteral("SELECT U.COD_EMPL, U.NRO_CONT, E.COD_EMPL, E.NOM_EMPL, E.APE_EMPL, B.COD_CARG, "
                            "B.NOM_CARG FROM SO_UBIEM U LEFT JOIN BI_EMPLE E ON E.COD_EMPR = %1 AND E.COD_EMPL = "
                            "U.COD_EMPL LEFT JOIN NM_CONTR A ON A.COD_EMPR = U.COD_EMPR AND A.COD_EMPL = U.COD_EMPL "
                            "AND A.NRO_CONT = U.NRO_CONT LEFT JOIN BI_CARGO B ON B.COD_EMPR = A.COD_EMPR AND "
-                           "B.COD_CARG = A.COD_CARG WHERE U.COD_EMPR = %2 AND U.RMT_UBIF = %3")
-                .arg(Numero(Empresa()), Numero(empresa.AsInteger()), Numero(ubicacion.AsInteger())),
+                           "B.COD_CARG = A.COD_CARG WHERE U.COD_EMPR = %2")
+                    .arg(Numero(Empresa()), Numero(empresa.AsInteger())) +
+                (ubicacion ? QStringLiteral(" AND U.RMT_UBIF = ") + Numero(ubicacion->AsInteger()) : QString()),
             2);
     const QString codigo = TTablaNombres::Codigo({QrySoUbiemCOD_EMPL->Value(), QrySoUbiemNRO_CONT->Value()});
     if (const QVariantList* hit = FEmpleados.Buscar(codigo)) return *hit;

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 class SClientDataSet;
 class TDataSource;
@@ -62,6 +63,11 @@ public:
     /// The report variables "gStCodUsua", "gStDateFormat" and "gStNomProg"; other names are left
     /// as they are.
     void frxRepSecciGetValue(const QString& VarName, QVariant& Value);
+    /// While a report is prepared QrySoUbiem holds the employees of every location of the company
+    /// (the report links them to their location) and the master moves without reloading them;
+    /// after, it holds the current location's again.
+    void ReporteInicio();
+    void ReporteFin();
 
     /// One value of column `pStCampo` of table `pStTabla` by key: `pArValores[i]` belongs to
     /// column `pArCampos[i]`. A value beginning with a quote is a text, one beginning with a digit
@@ -204,8 +210,11 @@ private:
     // Code-to-name tables of the company the locations were read for.
     int FEmpresaNombres = -1;
     TTablaNombres FCentrosCosto, FPaises, FDivisiones, FSeccionales, FDependencias, FZonas;
-    /// The employees of the location QrySoUbiem was opened for.
+    /// The employees of the location QrySoUbiem was opened for (of every location during a report).
     TTablaNombres FEmpleados;
+    /// QrySoUbiem's statement: one location's rows, or every location's in key order.
+    void EmpleadosDe(bool pBoTodas);
+    std::unique_ptr<TDataSet::TSilenced> FSilencioReporte;
 };
 
 /// Created by the load call, freed by the unload call.

@@ -156,6 +156,7 @@ void CrearReporteNormal(TfrxReport& pReporte, const TPelmarReportDataSets& pDato
 
     auto* empleados = c.Banda<TfrxDetailData>(QStringLiteral("DetailData1"), 18);
     empleados->SetDataSet(pDatos.frxDBDtsSoUbiem);
+    empleados->SetDetailFields(QStringLiteral("RMT_UBIF"));
     const char* campos[] = {"COD_EMPL", "DtfNomEmpl", "DtfApeEmpl", "NRO_CONT"};
     for (int i = 0; i < 4; ++i)
         c.Texto(empleados, TConstructor::Campo(emp, campos[i]), columnas[i], 1, anchos[i]);
@@ -225,6 +226,7 @@ void CrearReporteSecci(TfrxReport& pReporte, const TPelmarReportDataSets& pDatos
     c.Banda<TfrxMasterData>(QStringLiteral("MasterData1"), 0)->SetDataSet(pDatos.frxDBDtsPelmar);
     auto* empleados = c.Banda<TfrxDetailData>(QStringLiteral("DetailData1"), 18);
     empleados->SetDataSet(pDatos.frxDBDtsSoUbiem);
+    empleados->SetDetailFields(QStringLiteral("RMT_UBIF"));
     const QString valores[] = {TConstructor::Campo(emp, "COD_EMPL"), TConstructor::Campo(emp, "DtfNomEmpl"),
                                TConstructor::Campo(emp, "DtfApeEmpl"),
                                TConstructor::Campo(emp, "DtfCodCarg") + ' ' +

@@ -8,8 +8,9 @@
 class TfrxDBDataset;
 class TfrxReport;
 
-/// The report datasets of the data module: locations (`QryPelmar`), employees of the current
-/// location (`QrySoUbiem`), the company row with the logo (`QryEmpresa`) and the master form's
+/// The report datasets of the data module: locations (`QryPelmar`), employees (`QrySoUbiem`,
+/// holding every location's while a report is prepared: the employee bands link them to their
+/// location by RMT_UBIF), the company row with the logo (`QryEmpresa`) and the master form's
 /// company dataset (`CdsGnEmpre`).
 struct TPelmarReportDataSets {
     TfrxDBDataset* frxDBDtsPelmar = nullptr;

@@ -34,6 +34,30 @@ bool SameGroupValue(const QVariant& a, const QVariant& b) {
     return frxValueToText(a) == frxValueToText(b);
 }
 
+/// The text a link key is compared by: the fields' values as reports show them; no key when one
+/// is null, as a null equals nothing.
+bool LinkKey(const QList<TField*>& fields, QString& key) {
+    key.clear();
+    for (TField* f : fields) {
+        if (f->IsNull()) return false;
+        key += frxValueToText(f->AsVariant());
+        key += QChar(0x1f);
+    }
+    return true;
+}
+
+QList<TField*> LinkFieldsOf(TDataSet* ds, const QStringList& names, const TfrxDataBand* band, const char* whose) {
+    QList<TField*> fields;
+    for (const QString& name : names) {
+        TField* f = ds->FindField(name);
+        if (!f)
+            throw EfrxReportError(QStringLiteral("Detail band %1: %2 dataset has no field '%3' to link by")
+                                      .arg(band->Name(), QLatin1String(whose), name));
+        fields.append(f);
+    }
+    return fields;
+}
+
 void CheckArgs(const QString& name, const QVariantList& args, int count) {
     if (args.size() != count)
         throw EfrxReportError(
@@ -62,6 +86,13 @@ void TfrxEngine::Compile() {
             if (auto* data = qobject_cast<TfrxDataBand*>(band); data && !data->DataSet())
                 throw EfrxReportError(QStringLiteral("Data band %1: the report has no dataset named '%2'")
                                           .arg(data->Name(), data->DataSetName()));
+            if (auto* detail = qobject_cast<TfrxDetailData*>(band);
+                detail && detail->DetailFieldList().size() != detail->MasterFieldList().size())
+                throw EfrxReportError(
+                    QStringLiteral("Detail band %1 links %2 field(s) of its dataset to %3 of its master")
+                        .arg(detail->Name())
+                        .arg(detail->DetailFieldList().size())
+                        .arg(detail->MasterFieldList().size()));
             for (TfrxComponent* object : band->Objects()) {
                 auto* memo = qobject_cast<TfrxMemoView*>(object);
                 if (!memo || !memo->DataField().isEmpty()) continue;
@@ -117,6 +148,7 @@ TfrxEngine::PageLayout TfrxEngine::BuildLayout(TfrxReportPage* page) const {
                 if (!lastMaster)
                     throw EfrxReportError(
                         QStringLiteral("Detail band %1 has no master band above it").arg(data->Name()));
+                node->Master = lastMaster->Band;
                 lastMaster->Details.push_back(std::move(node));
             } else {
                 lastMaster = node.get();
@@ -180,6 +212,7 @@ void TfrxEngine::RunPass() {
     FPage = nullptr;
     FPageNo = 0;
     FReprints.clear();
+    FLinks.clear();
     for (auto& [key, acc] : FAccumulators)
         acc.Reset();
     for (TfrxReportPage* page : FReport.Pages()) {
@@ -345,8 +378,27 @@ void TfrxEngine::RunDataNode(const DataNode& node) {
         if (auto* query = qobject_cast<TfrxCustomQuery*>(node.Band->DataSet())) query->BeforeStartReport(&FReport);
     TDataSet* ds = DataSetOf(node.Band);
     if (!ds || !ds->Active()) return;
-    ds->First();
-    if (ds->Eof()) return;
+    // A detail linked by key fields walks only its master's rows, by record number.
+    const auto* detail = qobject_cast<TfrxDetailData*>(node.Band);
+    const std::vector<int>* linked =
+        detail && !detail->DetailFieldList().isEmpty() ? &LinkedRows(node, ds) : nullptr;
+    int at = 0;
+    const auto eof = [&] { return linked ? at >= int(linked->size()) : ds->Eof(); };
+    const auto step = [&](int by) {
+        if (!linked) {
+            ds->MoveBy(by);
+            return;
+        }
+        at += by;
+        if (at >= 0 && at < int(linked->size())) ds->SetRecNo((*linked)[size_t(at)]);
+    };
+    if (linked) {
+        if (linked->empty()) return;
+        ds->SetRecNo(linked->front());
+    } else {
+        ds->First();
+        if (ds->Eof()) return;
+    }
     const int savedLine = FLine;
     FLine = 0;
     if (node.Header) {
@@ -363,7 +415,7 @@ void TfrxEngine::RunDataNode(const DataNode& node) {
     };
     QVariantList current;
     bool first = true;
-    while (!ds->Eof()) {
+    while (!eof()) {
         QVariantList values;
         for (TfrxGroupHeader* group : node.Groups) {
             const auto it = FConditions.constFind(group);
@@ -377,9 +429,9 @@ void TfrxEngine::RunDataNode(const DataNode& node) {
             }
         if (!first && changed < groups) {
             // Footers show the group that ends: step back onto its last row.
-            ds->Prior();
+            step(-1);
             closeGroups(changed);
-            ds->Next();
+            step(1);
         }
         for (int i = changed; i < groups; ++i) {
             ShowBand(node.Groups[i]);
@@ -389,14 +441,37 @@ void TfrxEngine::RunDataNode(const DataNode& node) {
         ++FLine;
         ShowBand(node.Band);
         Accumulate(node.Band);
-        for (const auto& detail : node.Details)
-            RunDataNode(*detail);
-        ds->Next();
+        for (const auto& child : node.Details)
+            RunDataNode(*child);
+        step(1);
         first = false;
     }
     closeGroups(0);
     if (node.Header) FReprints.removeAll(node.Header);
     FLine = savedLine;
+}
+
+const std::vector<int>& TfrxEngine::LinkedRows(const DataNode& node, TDataSet* detail) {
+    static const std::vector<int> none;
+    const auto* band = static_cast<const TfrxDetailData*>(node.Band);
+    TDataSet* master = node.Master ? DataSetOf(node.Master) : nullptr;
+    if (!master || !master->Active() || master->IsEmpty()) return none;
+    QString key;
+    if (!LinkKey(LinkFieldsOf(master, band->MasterFieldList(), band, "the master's"), key)) return none;
+    // A detail query opens again for each master row: its rows are indexed each time.
+    const bool ownQuery = qobject_cast<TfrxCustomQuery*>(node.Band->DataSet());
+    auto it = FLinks.find(band);
+    if (it == FLinks.end() || ownQuery) {
+        QHash<QString, std::vector<int>> index;
+        const QList<TField*> fields = LinkFieldsOf(detail, band->DetailFieldList(), band, "its");
+        const TDataSet::TSilenced silenced(detail);
+        QString rowKey;
+        for (detail->First(); !detail->Eof(); detail->Next())
+            if (LinkKey(fields, rowKey)) index[rowKey].push_back(detail->RecNo());
+        it = FLinks.insert_or_assign(band, std::move(index)).first;
+    }
+    const auto rows = it->second.constFind(key);
+    return rows == it->second.constEnd() ? none : *rows;
 }
 
 void TfrxEngine::Accumulate(TfrxDataBand* band) {

@@ -39,6 +39,7 @@ public:
 private:
     struct DataNode {
         TfrxDataBand* Band = nullptr;
+        TfrxDataBand* Master = nullptr; // of a detail band
         TfrxHeader* Header = nullptr;
         QList<TfrxGroupHeader*> Groups;  // outermost first
         QList<TfrxGroupFooter*> Footers; // footer of Groups[i], or null
@@ -75,6 +76,8 @@ private:
     void Accumulate(TfrxDataBand* band);
     void ResetAggregates(TfrxBand* container);
     TDataSet* DataSetOf(TfrxDataBand* band) const;
+    /// The record numbers of a detail linked by key fields that belong to the master's current row.
+    const std::vector<int>& LinkedRows(const DataNode& node, TDataSet* detail);
     double PrintableHeight() const;
 
     TfrxReport& FReport;
@@ -84,6 +87,8 @@ private:
     QHash<const TfrxGroupHeader*, TfrxExpression> FConditions;
     QHash<QString, TfrxExpression> FVariableExpressions;
     std::map<const TfrxAggregate*, Accumulator> FAccumulators;
+    // Per detail band linked by key fields: its record numbers by key, built once per pass.
+    std::map<const TfrxDataBand*, QHash<QString, std::vector<int>>> FLinks;
     QList<TfrxBand*> FReprints; // bands printed again at the top of each new page
     TfrxPreparedPage* FPage = nullptr;
     double FCurY = 0;

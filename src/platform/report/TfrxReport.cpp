@@ -125,6 +125,10 @@ void TfrxReport::Clear() {
 }
 
 bool TfrxReport::PrepareReport(bool clearLastReport) {
+    if (OnBeginDoc) OnBeginDoc(this);
+    TOnExit endDoc([this] {
+        if (OnEndDoc) OnEndDoc(this);
+    });
     for (const QString& name : DataSetNames())
         if (auto* query = qobject_cast<TfrxCustomQuery*>(FindDataSet(name))) query->BeforeStartReport(this);
     TfrxPreparedPages pages;

@@ -116,6 +116,10 @@ public:
 
     TfrxGetValueEvent OnGetValue;
     TNotifyEvent OnPreview;
+    /// Run by PrepareReport before the datasets are walked, and after, however preparing ends
+    /// (once OnBeginDoc ran): the owner may put its datasets in the shape the report reads.
+    TNotifyEvent OnBeginDoc;
+    TNotifyEvent OnEndDoc;
 
 private:
     QString FReportTitle;

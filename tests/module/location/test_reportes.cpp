@@ -19,6 +19,7 @@
 #include "platform/ui/TPanel.h"
 
 #include <QDir>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -265,4 +266,62 @@ TEST_F(ReportesUbicacionTest, ReporteSecciGroupsByBranchAndDependencyAndCountsTh
               empleado[5].toString().trimmed()})));
     EXPECT_TRUE(pages[0].contains(Fila({"Zona", zona})));
     EXPECT_TRUE(pages[0].contains(Fila({"Ext. Corp.", extension})));
+}
+
+TEST_F(ReportesUbicacionTest, EveryLocationPrintsTheEmployeesTheFormShowsForItFromOneReadingOfThem) {
+    AbrirUbicaciones("rmt_ubif");
+    SClientDataSet* ubicaciones = dtm->QryPelmar;
+    SClientDataSet* empleados = dtm->QrySoUbiem;
+    // The rows of the employee columns, each location's after its column titles, as the form's
+    // employee grid shows them when the user stands on the location.
+    const QString titulos = QStringLiteral("Identificación|Nombres|Apellidos|Contrato");
+    QStringList esperado;
+    int conEmpleados = 0;
+    for (ubicaciones->First(); !ubicaciones->Eof(); ubicaciones->Next()) {
+        esperado << titulos;
+        conEmpleados += empleados->IsEmpty() ? 0 : 1;
+        for (empleados->First(); !empleados->Eof(); empleados->Next()) {
+            QStringList fila;
+            for (const char* campo : {"COD_EMPL", "DtfNomEmpl", "DtfApeEmpl", "NRO_CONT"})
+                fila << frxValueToText(empleados->FieldByName(campo)->AsVariant());
+            esperado << fila.join('|');
+        }
+    }
+    ASSERT_GT(conEmpleados, 2);
+    ubicaciones->First();
+    ubicaciones->MoveBy(2);
+    const int actual = ubicaciones->FieldByName("RMT_UBIF")->AsInteger();
+    const int suyos = empleados->RecordCount();
+
+    const qint64 antes = Requests();
+    TfrxReport& normal = *dtm->frxRepNormal;
+    normal.OnGetValue = [this](const QString& name, QVariant& value) { dtm->frxRepSecciGetValue(name, value); };
+    ASSERT_TRUE(normal.PrepareReport());
+    // The employees of every location and their names are read once, not once per location.
+    EXPECT_LE(Requests() - antes, 6);
+
+    // The rows of four texts side by side are the column titles and the employees.
+    QStringList impreso;
+    for (const TfrxPreparedPage& pagina : normal.PreparedPages().Pages()) {
+        QMap<double, QStringList> filas;
+        for (const TfrxPreparedObject& o : pagina.Objects)
+            if (o.Kind == TfrxPreparedObject::pkText) filas[o.Rect.top()] << o.Text;
+        for (const QStringList& fila : filas)
+            if (fila.size() == 4) impreso << fila.join('|');
+    }
+    EXPECT_EQ(impreso, esperado);
+
+    // The user is where the report found them, with that location's employees.
+    EXPECT_EQ(ubicaciones->FieldByName("RMT_UBIF")->AsInteger(), actual);
+    EXPECT_EQ(empleados->RecordCount(), suyos);
+    for (empleados->First(); !empleados->Eof(); empleados->Next())
+        EXPECT_EQ(empleados->FieldByName("RMT_UBIF")->AsInteger(), actual);
+    ubicaciones->Last();
+    const int ultima = ubicaciones->FieldByName("RMT_UBIF")->AsInteger();
+    EXPECT_EQ(empleados->RecordCount(),
+              Leido(QStringLiteral("SELECT COUNT(*) FROM SO_UBIEM WHERE COD_EMPR = 1 AND RMT_UBIF = %1").arg(ultima))
+                  .toInt())
+        << "the employees no longer follow the location";
+    for (empleados->First(); !empleados->Eof(); empleados->Next())
+        EXPECT_EQ(empleados->FieldByName("RMT_UBIF")->AsInteger(), ultima);
 }

@@ -249,6 +249,39 @@ TEST(ReportEngine, ExpressionsEvaluateAndFaultsAreNamed) {
     }
 }
 
+TEST(ReportEngine, ADetailLinkedByKeyFieldsPrintsWhatTheMastersFilterLeft) {
+    // The detail holds every employee, keys apart, one of them without a dependency; nothing
+    // narrows it as the master moves.
+    DependenciesData data({{"N", 1, "Ventas"}, {"N", 2, "Compras"}, {"S", 3, "Bodega"}, {"S", 4, "Planta"}},
+                          {{4, 40, "Max"},
+                           {1, 10, "Ana"},
+                           {Null(), 99, "Nadie"},
+                           {4, 41, "Sol"},
+                           {2, 20, "Eva"},
+                           {1, 11, "Luis"},
+                           {4, 42, "Teo"}});
+    data.Master.AfterScroll = nullptr;
+    data.Detail.SetFiltered(false);
+    TfrxReport filtered;
+    BuildGroupedReport(filtered, GroupedData());
+    ASSERT_TRUE(filtered.PrepareReport());
+
+    const struct {
+        QString detailFields, masterFields;
+    } links[] = {{"RMT_NIVE", ""}, {" RMT_NIVE ;", "rmt_nive"}};
+    for (const auto& link : links) {
+        TfrxReport report;
+        BuildGroupedReport(report, data);
+        auto* detail = report.Pages().first()->FindBand<TfrxDetailData>();
+        detail->SetDetailFields(link.detailFields);
+        detail->SetMasterFields(link.masterFields);
+        data.Detail.Last();
+        ASSERT_TRUE(report.PrepareReport());
+        EXPECT_EQ(AllTexts(report), AllTexts(filtered)) << link.detailFields.toStdString();
+        EXPECT_EQ(data.Detail.FieldByName("COD_EMPL")->AsInteger(), 42) << "the detail's row is lost";
+    }
+}
+
 TEST(ReportEngine, DefinitionFaultsStopThePreparationBeforeAnyPage) {
     DependenciesData& data = GroupedData();
     const struct {
@@ -267,6 +300,20 @@ TEST(ReportEngine, DefinitionFaultsStopThePreparationBeforeAnyPage) {
          "Data band MasterData1: the report has no dataset named 'Ausente'"},
         {[](TfrxReportPage* p) { AddBand<TfrxGroupFooter>(p, "GroupFooter9", 500); },
          "Group footer GroupFooter9 has no group header"},
+        {[](TfrxReportPage* p) {
+             auto* detail = p->FindBand<TfrxDetailData>();
+             detail->SetDetailFields("RMT_NIVE");
+             detail->SetMasterFields("ZONA;RMT_NIVE");
+         },
+         "Detail band DetailData1 links 1 field(s) of its dataset to 2 of its master"},
+        {[](TfrxReportPage* p) {
+             auto* detail = p->FindBand<TfrxDetailData>();
+             detail->SetDetailFields("RMT_NIVE;NADA");
+             detail->SetMasterFields("RMT_NIVE;ZONA");
+         },
+         "Detail band DetailData1: its dataset has no field 'NADA' to link by"},
+        {[](TfrxReportPage* p) { p->FindBand<TfrxDetailData>()->SetDetailFields("RMT_NIVE;NADA"); },
+         "Detail band DetailData1: the master's dataset has no field 'NADA' to link by"},
         // Found only once rows are printed.
         {[](TfrxReportPage* p) { AddMemo(p->FindBand<TfrxDetailData>(), "MemMal", "[Empleados.\"NADA\"]"); },
          "Dataset 'Empleados' has no field 'NADA'"},
