@@ -14,7 +14,12 @@
 #include "platform/ui/TSaveDialog.h"
 #include "platform/ui/TScrollBox.h"
 
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <cmath>
 
 TfrxPreviewForm::TfrxPreviewForm(TComponent* AOwner, TfrxReport* report) : TForm(AOwner), FReport(report) {
     SetName(QStringLiteral("frxPreviewForm"));
@@ -56,6 +61,8 @@ TfrxPreviewForm::TfrxPreviewForm(TComponent* AOwner, TfrxReport* report) : TForm
                         [this](TComponent*) { SetZoom(FZoom * 1.25); });
     BtnAlejar = button(QStringLiteral("BtnAlejar"), QStringLiteral("-"), 32,
                        [this](TComponent*) { SetZoom(FZoom / 1.25); });
+    BtnAncho = button(QStringLiteral("BtnAncho"), QStringLiteral("Ancho de página"), 110,
+                      [this](TComponent*) { SetZoom(PageWidthZoom()); });
     BtnImprimir = button(QStringLiteral("BtnImprimir"), QStringLiteral("Imprimir"), 80,
                          [this](TComponent*) { FReport->Print(); });
     BtnPDF = button(QStringLiteral("BtnPDF"), QStringLiteral("PDF"), 60,
@@ -78,7 +85,35 @@ TfrxPreviewForm::TfrxPreviewForm(TComponent* AOwner, TfrxReport* report) : TForm
 
     FOwnPDF = new TfrxPDFExport(this);
     FOwnDOCX = new TfrxDOCXExport(this);
+    FitPageWidth();
     ShowPage();
+}
+
+double TfrxPreviewForm::PageWidthZoom() const {
+    if (PageCount() == 0) return FZoom;
+    // The page is taller than the area at any useful zoom: its vertical bar takes a share of the width.
+    QScrollArea* area = SbxPagina->ScrollArea();
+    const int room = area->width() - 2 * area->frameWidth() - area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // The image is as wide as the page at the zoom, rounded: one pixel is kept for the rounding.
+    return std::max(1, room - 1) / FReport->PreparedPages().Page(FPageIndex).WidthUnits();
+}
+
+void TfrxPreviewForm::FitPageWidth() {
+    if (PageCount() == 0) return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect screenArea = screen->availableGeometry();
+    // Room for the window's frame, which the platform draws outside its bounds.
+    constexpr int kFrame = 16, kTitle = 40;
+    QScrollArea* area = SbxPagina->ScrollArea();
+    const int around = Width() - area->width() + 2 * area->frameWidth() +
+                       area->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
+    const TfrxPreparedPage& page = FReport->PreparedPages().Page(0);
+    const int wanted = int(std::ceil(page.WidthUnits())) + around;
+    const int width = std::min(std::max(Width(), wanted), screenArea.width() - kFrame);
+    const int height = std::min(std::max(Height(), int(screenArea.height() * 0.9)), screenArea.height() - kTitle);
+    SetBounds(Left(), Top(), width, height);
+    if (width < wanted) FZoom = std::clamp(PageWidthZoom(), 0.25, 1.0);
 }
 
 int TfrxPreviewForm::PageCount() const {
@@ -107,6 +142,8 @@ void TfrxPreviewForm::ShowPage() {
         bitmap.Image() =
             TfrxPageRenderer::RenderToImage(FReport->PreparedPages().Page(FPageIndex), 96 * FZoom);
     ImgPagina->Picture()->SetBitmap(bitmap);
+    // The scroll box sizes its area to its children when aligning, not when one of them grows.
+    SbxPagina->AlignControls();
 }
 
 TfrxCustomExportFilter* TfrxPreviewForm::FindFilter(const char* className,

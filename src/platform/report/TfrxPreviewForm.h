@@ -26,6 +26,8 @@ public:
     /// 1 shows the page at its real size.
     double Zoom() const { return FZoom; }
     void SetZoom(double value);
+    /// The zoom at which the page's whole width shows in the page area as it is now.
+    double PageWidthZoom() const;
     /// Exports through the filter, asking for the file name first when it shows its dialog;
     /// false when the user cancelled.
     bool ExportTo(TfrxCustomExportFilter& filter);
@@ -40,6 +42,7 @@ public:
     TButton* BtnUltima;
     TButton* BtnAcercar;
     TButton* BtnAlejar;
+    TButton* BtnAncho;
     TButton* BtnImprimir;
     TButton* BtnPDF;
     TButton* BtnDOCX;
@@ -50,6 +53,9 @@ public:
 
 private:
     void ShowPage();
+    /// Sizes the window to show a whole page width within the screen; on a screen too narrow
+    /// for that the page is zoomed to the width there is.
+    void FitPageWidth();
     TfrxCustomExportFilter* FindFilter(const char* className, TfrxCustomExportFilter* fallback) const;
 
     TfrxReport* FReport;

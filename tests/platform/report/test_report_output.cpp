@@ -10,15 +10,23 @@
 #include "platform/report/TfrxPictureView.h"
 #include "platform/report/TfrxPreviewForm.h"
 #include "platform/report/TfrxPrintDialog.h"
+#include "platform/report/TfrxReportPage.h"
+#include "platform/ui/TApplication.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TImage.h"
 #include "platform/ui/TLabel.h"
+#include "platform/ui/TScrollBox.h"
 #include "platform/ui/UITestFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <zip.h>
 
 namespace {
@@ -315,4 +323,48 @@ TEST_F(ReportWindows, ThePreviewPagesThroughTheReportAndExportsWhatItShows) {
     EXPECT_EQ(met[1].Text, "Reporte de Prueba.pdf");
     EXPECT_EQ(driver.Messages(), (QStringList{"Archivo guardado en " + dir.filePath("vista.pdf"),
                                               "Archivo guardado en " + dir.filePath("vista.docx")}));
+}
+
+TEST_F(ReportWindows, ThePreviewOpensWithAWholePageWidthInView) {
+    // The location report's page: wider than the window the preview used to open.
+    SampleReport sample;
+    sample.Report.Pages().first()->SetPaperWidth(260);
+    ASSERT_TRUE(sample.Report.PrepareReport());
+    const int pageWidth = int(sample.Report.PreparedPages().Page(0).WidthUnits() + 0.5);
+    EnsureGuiApplication();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            auto& preview = static_cast<TfrxPreviewForm&>(form);
+            QScrollArea* area = preview.SbxPagina->ScrollArea();
+            const auto shown = [&] { return preview.ImgPagina->Picture()->Bitmap()->Image().width(); };
+            const auto expectWholeWidth = [&](const char* when) {
+                // The scroll bars follow the page once the window has handled its events.
+                QCoreApplication::processEvents();
+                EXPECT_LE(shown(), area->viewport()->width()) << when;
+                EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << when;
+            };
+            EXPECT_TRUE(screen.contains(preview.Widget()->geometry())) << "beyond the screen";
+            expectWholeWidth("on opening");
+            // A screen wide enough shows the page at its real size; a narrower one, as wide as it fits.
+            if (screen.width() > pageWidth + 60)
+                EXPECT_EQ(shown(), pageWidth);
+            else
+                EXPECT_GE(shown(), area->viewport()->width() - 4);
+            const QString screens = qEnvironmentVariable("TESMAR_BINARY_DIR", QDir::tempPath()) + "/screens";
+            QDir().mkpath(screens);
+            preview.Widget()->grab().save(screens + "/report-preview.png");
+
+            QTest::mouseClick(preview.BtnAcercar->Widget(), Qt::LeftButton);
+            QTest::mouseClick(preview.BtnAcercar->Widget(), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_GT(area->horizontalScrollBar()->maximum(), 0) << "a page wider than the view scrolls";
+            QTest::mouseClick(preview.BtnAncho->Widget(), Qt::LeftButton);
+            expectWholeWidth("after \"Ancho de página\"");
+            EXPECT_GE(shown(), area->viewport()->width() - 4);
+            QTest::mouseClick(preview.BtnCerrar->Widget(), Qt::LeftButton);
+            return mrNone;
+        },
+        "TfrxPreviewForm");
+    sample.Report.ShowPreparedReport();
 }
