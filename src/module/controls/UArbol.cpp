@@ -178,7 +178,10 @@ void TFrmGnArbol::Iniciar(const QString& pIdeArbo, int pCodEmpr, TCustomRemoteSe
     vstGnArbol->SetBounds(10, 166, 344, 270);
     vstGnArbol->Header()->AddColumn()->SetWidth(450);
     vstGnArbol->SetImages(ImgLstArbol);
-    vstGnArbol->OnDblClick = [this](TComponent* s) { vstGnArbolDblClick(s); };
+    // A node's children are read when it is first opened (button, Right, + or double click).
+    vstGnArbol->OnInitChildren = [this](TComponent*, TVirtualNode* node, unsigned&) {
+        CargarHijos(node, vstGnArbol->GetNodeData<TDatoNivel>(node)->RMT_ANIV);
+    };
     vstGnArbol->OnGetText = [this](TComponent*, TVirtualNode* node, int, TVSTTextType, QString& text) {
         const TDatoNivel* dato = vstGnArbol->GetNodeData<TDatoNivel>(node);
         text = QStringLiteral("[") + IntToStr(dato->COD_NIVE) + QStringLiteral(" - ") +
@@ -193,8 +196,16 @@ void TFrmGnArbol::Iniciar(const QString& pIdeArbo, int pCodEmpr, TCustomRemoteSe
     BitBtnAceptar->SetCaption(QStringLiteral("&Aceptar"));
     BitBtnAceptar->SetGlyph(LoadBitmapResource(QStringLiteral("BBOK")));
     BitBtnAceptar->SetNumGlyphs(2);
-    BitBtnAceptar->SetBounds(264, 444, 90, 27);
+    BitBtnAceptar->SetDefault(true);
+    BitBtnAceptar->SetBounds(168, 444, 90, 27);
     BitBtnAceptar->OnClick = [this](TComponent* s) { BitBtnAceptarClick(s); };
+    BitBtnCancelar = Make<TBitBtn>(this, this, "BitBtnCancelar");
+    BitBtnCancelar->SetCaption(QStringLiteral("&Cancelar"));
+    BitBtnCancelar->SetGlyph(LoadBitmapResource(QStringLiteral("BBCANCEL")));
+    BitBtnCancelar->SetNumGlyphs(2);
+    BitBtnCancelar->SetModalResult(mrCancel);
+    BitBtnCancelar->SetCancel(true);
+    BitBtnCancelar->SetBounds(264, 444, 90, 27);
 
     QryNodos = MakeQuery(this, "QryNodos");
     QryNodos->SQL().SetText(SqlNodos().join(QStringLiteral("\r\n")));
@@ -288,16 +299,15 @@ void TFrmGnArbol::CargarHijos(TVirtualNode* parent, int key) {
     TField* codNive = QryNodos->FieldByName(QStringLiteral("COD_NIVE"));
     TField* nomNive = QryNodos->FieldByName(QStringLiteral("NOM_NIVE"));
     TField* numNive = QryNodos->FieldByName(QStringLiteral("NUM_NIVE"));
-    for (QryNodos->First(); !QryNodos->Eof(); QryNodos->Next())
-        AddNode(parent, rmtAniv->AsInteger(), key, codNive->AsInteger(), short(numNive->AsInteger()),
-                nomNive->AsString());
-}
-
-void TFrmGnArbol::vstGnArbolDblClick(TComponent*) {
-    TVirtualNode* node = vstGnArbol->FocusedNode();
-    if (!node || vstGnArbol->ChildCount(node) > 0) return;
-    CargarHijos(node, vstGnArbol->GetNodeData<TDatoNivel>(node)->RMT_ANIV);
-    vstGnArbol->SetExpanded(node, true);
+    // A node above the tree's last level may have children: it shows its button until opened.
+    const int niveles = QryGnArbol->FieldByName(QStringLiteral("CAN_NIVE"))->AsInteger();
+    const int ultimo = niveles >= 1 && niveles <= 7 ? niveles : 7;
+    for (QryNodos->First(); !QryNodos->Eof(); QryNodos->Next()) {
+        const short nivel = short(numNive->AsInteger());
+        TVirtualNode* node =
+            AddNode(parent, rmtAniv->AsInteger(), key, codNive->AsInteger(), nivel, nomNive->AsString());
+        if (nivel < ultimo) vstGnArbol->SetHasChildren(node, true);
+    }
 }
 
 void TFrmGnArbol::ChkBuscarClick(TComponent*) {

@@ -1,8 +1,9 @@
 #pragma once
 // TFrmGnArbol: the modal tree of an organisation tree's levels. The user picks the tree (or it is
-// fixed by the caller), opens the nodes one level per double click or loads the whole tree to
-// search it by node key or name, and accepts one node: its key, level code, name, the names of
-// its path and the keys of its ancestors by level.
+// fixed by the caller), opens the nodes (their children are read as each is first opened) or
+// loads the whole tree to search it by node key or name, and accepts one node (Enter or
+// "Aceptar"): its key, level code, name, the names of its path and the keys of its ancestors by
+// level. "Cancelar" or Escape closes it without a choice.
 
 #include "platform/ui/TForm.h"
 
@@ -60,6 +61,7 @@ public:
     TSpeedButton* SpdBtnBuscar = nullptr;
     TVirtualStringTree* vstGnArbol = nullptr;
     TBitBtn* BitBtnAceptar = nullptr;
+    TBitBtn* BitBtnCancelar = nullptr;
     TImageList* ImgLstArbol = nullptr;
     SClientDataSet* QryGnArbol = nullptr;
     TDataSource* DtsGnArbol = nullptr;
@@ -84,10 +86,10 @@ public:
     void EdtFiltroChange(TComponent* Sender);
     void EdtFiltroKeyPress(TComponent* Sender, QChar& Key);
     void SpdBtnBuscarClick(TComponent* Sender);
-    void vstGnArbolDblClick(TComponent* Sender);
     void BitBtnAceptarClick(TComponent* Sender);
 
-    /// Adds the children of the node with key `key` under `parent` (null: the roots).
+    /// Adds the children of the node with key `key` under `parent` (null: the roots); those that
+    /// may have children of their own read them when opened.
     void CargarHijos(TVirtualNode* parent, int key);
     /// Loads every node of the tree, level by level.
     void CargarArbol();

@@ -88,6 +88,8 @@ TFrmPolitica::TFrmPolitica(TComponent* AOwner) : TForm(AOwner) {
     vtsDivPol->SetImages(ImageList1);
     vtsDivPol->SetNodeDataSize(16);
     vtsDivPol->OnDblClick = [this](TComponent* s) { vtsDivPolDblClick(s); };
+    // A node's children are read when it is first opened (button, Right, + or double click).
+    vtsDivPol->OnInitChildren = [this](TComponent*, TVirtualNode* node, unsigned&) { CargarHijos(node); };
     vtsDivPol->OnGetText = [this](TComponent*, TVirtualNode* node, int, TVSTTextType, QString& text) {
         text = Dato(node)->Nombre;
     };
@@ -185,6 +187,8 @@ TDatoDivision* TFrmPolitica::Dato(TVirtualNode* node) {
 TVirtualNode* TFrmPolitica::AddNode(TVirtualNode* parent, const QString& tipo, short pais, short dpto,
                                     short mpio, short loca, const QString& nombre) {
     TVirtualNode* node = vtsDivPol->AddChild(parent);
+    // Countries, departments and municipalities may hold the next level: their button shows.
+    if (tipo != QLatin1String("L")) vtsDivPol->SetHasChildren(node, true);
     TDatoDivision* dato = Dato(node);
     dato->Tipo = tipo;
     dato->COD_PAIS = pais;
@@ -247,7 +251,7 @@ void TFrmPolitica::PosicionarNodo(short pais, short dpto, short mpio, short loca
         padre = node;
         vtsDivPol->SetFocusedNode(node);
         const bool localidad = paso.tipo[0] == 'L';
-        if (!localidad && vtsDivPol->ChildCount(node) == 0) ExpandirNodo();
+        if (!localidad) vtsDivPol->SetExpanded(node, true); // reads the children the first time
         if (paso.tipo[0] == 'M' || localidad) Mostrar(node);
     }
 }
@@ -283,15 +287,21 @@ int TFrmPolitica::AgregarHijos(TVirtualNode* node, SClientDataSet* query, const 
     }
     query->Close();
     CdsDiviPol->SetFiltered(false);
-    if (vtsDivPol->ChildCount(node) > 0) vtsDivPol->SetExpanded(node, true);
     return rows;
 }
 
-void TFrmPolitica::ExpandirNodo() {
+void TFrmPolitica::ExpandirNodo(TVirtualNode* node) {
+    if (!node) return;
+    CargarHijos(node);
+    if (node->ChildCount() == 0)
+        vtsDivPol->SetHasChildren(node, false);
+    else
+        vtsDivPol->SetExpanded(node, true);
+}
+
+void TFrmPolitica::CargarHijos(TVirtualNode* node) {
     gBoLocalidad = false;
     gSmTmpPais = gSmTmpDpto = gSmTmpMpio = 0;
-    TVirtualNode* node = vtsDivPol->FocusedNode();
-    if (!node) return;
     const TDatoDivision dato = *Dato(node);
     const QString pais = IntToStr(dato.COD_PAIS);
     const QString dpto = IntToStr(dato.COD_DPTO);
@@ -338,7 +348,7 @@ void TFrmPolitica::vtsDivPolDblClick(TComponent*) {
         BitBtnAceptar->Click();
         return;
     }
-    ExpandirNodo();
+    ExpandirNodo(node);
     if (municipio && !gBoLocalidad) BitBtnAceptar->Click();
 }
 
@@ -370,7 +380,7 @@ TVirtualNode* TFrmPolitica::AbrirNodo(short codigo, const QString& tipo, TVirtua
     TVirtualNode* node = BuscarNodoTipo(codigo, tipo, padre);
     if (!node) return nullptr;
     vtsDivPol->SetFocusedNode(node);
-    if (vtsDivPol->ChildCount(node) == 0 && tipo != QLatin1String("L")) ExpandirNodo();
+    if (tipo != QLatin1String("L")) vtsDivPol->SetExpanded(node, true); // reads the children the first time
     return node;
 }
 
@@ -422,8 +432,8 @@ void TFrmPolitica::BuscarTexto(const QString& texto) {
 
 TVirtualNode* TFrmPolitica::BuscarNombre(TVirtualNode* desde, const QString& texto) {
     const QString buscado = texto.toUpper();
-    for (TVirtualNode* node = desde ? vtsDivPol->GetNext(desde) : vtsDivPol->GetFirst(); node;
-         node = vtsDivPol->GetNext(node))
+    for (TVirtualNode* node = desde ? vtsDivPol->GetNextNoInit(desde) : vtsDivPol->GetFirstNoInit(); node;
+         node = vtsDivPol->GetNextNoInit(node))
         if (Dato(node)->Nombre.trimmed().toUpper().contains(buscado)) return node; // names are in mixed case
     return nullptr;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // TFrmPolitica: the modal tree of the political division. It starts with the countries, loads
-// departments, municipalities and localities as nodes are opened or searched (never twice), and
-// answers the codes of the chosen municipality or locality.
+// departments, municipalities and localities as nodes are first opened or searched (never twice),
+// and answers the codes of the chosen municipality or locality.
 
 #include "platform/ui/TForm.h"
 
@@ -70,8 +70,11 @@ public:
 
     void CargarPaises();
     void PosicionarNodo(short pais, short dpto, short mpio, short loca);
-    /// Loads the children of the focused node's own level.
-    void ExpandirNodo();
+    /// Reads the children of the node's own level and opens it; a node found to have none loses
+    /// its expand button.
+    void ExpandirNodo(TVirtualNode* node);
+    /// Adds the children of the node's level not shown yet (also when the user first opens it).
+    void CargarHijos(TVirtualNode* node);
     /// The first child of `padre` (null: the countries) of that level ("P", "D", "M", "L") whose
     /// own-level code is `codigo`.
     TVirtualNode* BuscarNodoTipo(short codigo, const QString& tipo, TVirtualNode* padre);

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Graphics.h"
 #include "platform/ui/TApplication.h"
+#include "platform/ui/TButton.h"
 #include "platform/ui/TCustomForm.h"
 #include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TScreen.h"
@@ -502,7 +503,12 @@ bool TControl::HandleKey(QObject* watched, QEvent* event) {
     ke->setAccepted(true);
     static_cast<QObject*>(watched)->event(ke);
     if (!ke->isAccepted() && (key == VK_RETURN || key == VK_ESCAPE))
-        if (TCustomForm* form = GetParentForm()) SafeCall([&] { form->DialogKey(key, shift); });
+        if (TCustomForm* form = GetParentForm())
+            if (TButton* button = form->DialogButton(key)) {
+                // Pressed here, the key goes no further up: the parents would press it again.
+                ke->setAccepted(true);
+                SafeCall([button] { button->Click(); });
+            }
     return true;
 }
 

@@ -406,7 +406,9 @@ void TCustomForm::FocusChanged(TWinControl* control) {
     FreeNotification(control);
 }
 
-TButton* TCustomForm::FindButton(bool isDefault) const {
+TButton* TCustomForm::DialogButton(Word key) const {
+    if (key != VK_RETURN && key != VK_ESCAPE) return nullptr;
+    const bool isDefault = key == VK_RETURN;
     const std::function<TButton*(const TWinControl*)> find = [&](const TWinControl* parent) -> TButton* {
         for (TControl* c : parent->ControlList()) {
             if (!c->Visible() || !c->Enabled()) continue;
@@ -417,14 +419,6 @@ TButton* TCustomForm::FindButton(bool isDefault) const {
         return nullptr;
     };
     return find(this);
-}
-
-bool TCustomForm::DialogKey(Word key, TShiftState) {
-    if (key != VK_RETURN && key != VK_ESCAPE) return false;
-    TButton* button = FindButton(key == VK_RETURN);
-    if (!button) return false;
-    button->Click();
-    return true;
 }
 
 bool TCustomForm::eventFilter(QObject* watched, QEvent* event) {

@@ -98,8 +98,9 @@ public:
     /// Called when ModalResult is set on a modal form (the driver's loop wakes up).
     std::function<void()> OnModalResultSet;
 
-    /// An Enter or Escape no control wanted: clicks the default or cancel button.
-    bool DialogKey(Word key, TShiftState shift);
+    /// The button that answers an Enter (the default one) or an Escape (the cancel one) no control
+    /// wanted: visible and enabled; null when there is none.
+    TButton* DialogButton(Word key) const;
     /// A control of the form received the focus.
     void FocusChanged(TWinControl* control);
     /// Marks the form active and runs OnActivate (once per activation).
@@ -131,7 +132,6 @@ private:
     void ApplyPosition();
     void ShowWindow();
     void HideWindow();
-    TButton* FindButton(bool isDefault) const;
 
     QWidget* FClient = nullptr;
     int FBorderStyle = bsSizeable;

@@ -56,7 +56,8 @@ public:
     }
 
     void fetchMore(const QModelIndex& parent) override {
-        if (parent.isValid()) FTree->InitChildren(NodeOf(parent));
+        // The view expands a node: a failure to read its children is shown, not thrown into Qt.
+        if (parent.isValid()) FTree->SafeCall([&] { FTree->InitChildren(NodeOf(parent)); });
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
@@ -103,6 +104,8 @@ public:
             return QVariant();
         return FTree->FHeader.Columns(section)->Text();
     }
+
+    void RowChanged(const QModelIndex& first, const QModelIndex& last) { emit dataChanged(first, last); }
 
     using QAbstractItemModel::beginInsertRows;
     using QAbstractItemModel::beginRemoveRows;
@@ -169,6 +172,13 @@ TVirtualStringTree::TVirtualStringTree(TComponent* AOwner)
     QObject::connect(view, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         PVirtualNode node = NodeAt(index);
         if (!node || FSyncing) return;
+        if (node->Children.empty()) {
+            // It was found to have no children (or they could not be read): nothing to open.
+            FSyncing = true;
+            TreeView()->collapse(index);
+            FSyncing = false;
+            return;
+        }
         node->States |= vsExpanded;
         if (OnExpanded) SafeCall([&] { OnExpanded(this, node); });
     });
@@ -250,9 +260,19 @@ void TVirtualStringTree::InitChildren(PVirtualNode Node) {
     InitNode(Node);
     Node->States |= vsChildrenInitialized;
     unsigned count = 0;
-    if ((Node->States & vsHasChildren) && OnInitChildren) OnInitChildren(this, Node, count);
+    if ((Node->States & vsHasChildren) && OnInitChildren) {
+        try {
+            OnInitChildren(this, Node, count);
+        } catch (...) {
+            // Asked again at the next expansion.
+            if (Node->Children.empty()) Node->States &= ~vsChildrenInitialized;
+            throw;
+        }
+    }
     if (count == 0 && Node->Children.empty()) {
+        const bool hadButton = Node->States & vsHasChildren;
         Node->States &= ~vsHasChildren;
+        if (hadButton) NodeChanged(Node);
         return;
     }
     InsertChildren(Node, int(count));
@@ -296,11 +316,22 @@ bool TVirtualStringTree::HasChildren(PVirtualNode Node) {
 }
 
 void TVirtualStringTree::SetHasChildren(PVirtualNode Node, bool value) {
-    if (!Node) return;
-    if (value)
+    if (!Node || Node == FRoot) return;
+    if (value) {
+        if (Node->States & vsHasChildren) return;
         Node->States |= vsHasChildren;
-    else
-        DeleteChildren(Node), Node->States &= ~vsHasChildren;
+        if (Node->Children.empty()) Node->States &= ~vsChildrenInitialized;
+    } else {
+        const bool hadButton = Node->States & vsHasChildren;
+        if (!Node->Children.empty()) DeleteChildren(Node);
+        Node->States = (Node->States & ~vsHasChildren) | vsChildrenInitialized;
+        if (!hadButton) return;
+    }
+    NodeChanged(Node);
+}
+
+void TVirtualStringTree::NodeChanged(PVirtualNode Node) {
+    if (FUpdateCount == 0) FModel->RowChanged(IndexOf(Node), IndexOf(Node, FModel->columnCount() - 1));
 }
 
 PVirtualNode TVirtualStringTree::AddChild(PVirtualNode Parent, const QVariant& data) {
@@ -438,6 +469,18 @@ PVirtualNode TVirtualStringTree::GetPreviousSibling(PVirtualNode Node) const {
     return Node->Parent->Children[Node->Index - 1];
 }
 
+PVirtualNode TVirtualStringTree::GetFirstNoInit() const {
+    return FRoot->Children.empty() ? nullptr : FRoot->Children.front();
+}
+
+PVirtualNode TVirtualStringTree::GetNextNoInit(PVirtualNode Node) const {
+    if (!Node) return nullptr;
+    if (!Node->Children.empty()) return Node->Children.front();
+    for (PVirtualNode n = Node; n && n != FRoot; n = n->Parent)
+        if (PVirtualNode sibling = GetNextSibling(n)) return sibling;
+    return nullptr;
+}
+
 PVirtualNode TVirtualStringTree::GetNext(PVirtualNode Node) {
     if (!Node) return nullptr;
     if (PVirtualNode child = (HasChildren(Node) ? GetFirstChild(Node) : nullptr)) return child;
@@ -555,7 +598,7 @@ void TVirtualStringTree::ViewSelectionChanged() {
 }
 
 PVirtualNode TVirtualStringTree::GetFirstSelected() {
-    for (PVirtualNode n = GetFirst(); n; n = GetNext(n))
+    for (PVirtualNode n = GetFirstNoInit(); n; n = GetNextNoInit(n))
         if (n->States & vsSelected) return n;
     return nullptr;
 }

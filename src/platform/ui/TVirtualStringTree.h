@@ -2,6 +2,9 @@
 // A tree of virtual nodes: the program says how many children a node has (RootNodeCount,
 // ChildCount, OnInitChildren on demand) and gives each cell's text through OnGetText; the nodes
 // carry their own data. Shown by a QTreeView over a model of the nodes, so large trees stay fast.
+// A node marked as having children shows its expand button before they are asked for; they are
+// asked for when it is first expanded (button, Right, +, double click), and a node found to have
+// none loses its button.
 
 #include "platform/ui/TCanvas.h"
 #include "platform/ui/TWinControl.h"
@@ -124,6 +127,8 @@ public:
     int ChildCount(PVirtualNode Node);
     void SetChildCount(PVirtualNode Node, int value);
     bool HasChildren(PVirtualNode Node);
+    /// True: the node shows an expand button and its children are asked for on first expansion.
+    /// False: the node has no children (any it had are freed).
     void SetHasChildren(PVirtualNode Node, bool value);
     /// Adds a node as the last child of Parent (null: the top level).
     PVirtualNode AddChild(PVirtualNode Parent, const QVariant& data = QVariant());
@@ -144,6 +149,9 @@ public:
     PVirtualNode GetLastChild(PVirtualNode Node);
     PVirtualNode GetNextSibling(PVirtualNode Node) const;
     PVirtualNode GetPreviousSibling(PVirtualNode Node) const;
+    /// Tree order over the nodes created so far: children not yet asked for are not asked for.
+    PVirtualNode GetFirstNoInit() const;
+    PVirtualNode GetNextNoInit(PVirtualNode Node) const;
     /// The parent, or null for a top-level node.
     PVirtualNode GetParent(PVirtualNode Node) const;
     /// 0 for a top-level node.
@@ -184,6 +192,8 @@ public:
     }
 
     TVTInitNodeEvent OnInitNode;
+    /// Asked once per node, when its children are first needed: it sets ChildCount for that many
+    /// new nodes (filled by OnInitNode), or adds them itself with AddChild and leaves it at 0.
     TVTInitChildrenEvent OnInitChildren;
     TVSTGetTextEvent OnGetText;
     TVTGetImageEvent OnGetImageIndex;
@@ -214,6 +224,8 @@ private:
     void FreeNode(PVirtualNode Node);
     bool InSubtree(PVirtualNode node, PVirtualNode top) const;
     void Renumber(PVirtualNode Parent);
+    /// The node's row is drawn again (its expand button follows HasChildren).
+    void NodeChanged(PVirtualNode Node);
     void ColumnsChanged();
     void ApplyViewState();
     void ViewCurrentChanged(const QModelIndex& current);

@@ -5,8 +5,8 @@
 
 #include "FrmPelmarFixture.h"
 
-#include "platform/ui/TPanel.h"
 #include "QbeRespuesta.h"
+#include "platform/ui/TPanel.h"
 
 #include "module/controls/UArbol.h"
 #include "module/controls/UArbolPolitica.h"
@@ -56,7 +56,7 @@ void Teclear(TEdit* edit, const QString& texto) {
 }
 
 TVirtualNode* Division(TFrmPolitica& f, const QString& tipo, const QString& nombre) {
-    for (TVirtualNode* n = f.vtsDivPol->GetFirst(); n; n = f.vtsDivPol->GetNext(n))
+    for (TVirtualNode* n = f.vtsDivPol->GetFirstNoInit(); n; n = f.vtsDivPol->GetNextNoInit(n))
         if (const auto* d = f.vtsDivPol->GetNodeData<TDatoDivision>(n);
             d->Tipo == tipo && d->Nombre == nombre)
             return n;

@@ -250,9 +250,12 @@ TEST_F(ScriptedUI, EnterAndEscapeReachDefaultAndCancelButtonsAndKeyPreviewSeesKe
         QCoreApplication::sendEvent(dlg.EdtValor->Widget(), &enter);
         return mrNone;
     });
+    int presses = 0;
+    form->BtnAceptar->OnClick = [&](TComponent*) { ++presses; };
     EXPECT_EQ(form->ShowModal(), mrOk);
     EXPECT_EQ(form->EdtValor->Text(), QStringLiteral("Ab"));
     EXPECT_EQ(typed, QStringLiteral("Axb\r"));
+    EXPECT_EQ(presses, 1); // the edit's parents do not press it again
 
     driver.AnswerModal([](TCustomForm& f) {
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));

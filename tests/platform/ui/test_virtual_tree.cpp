@@ -3,6 +3,7 @@
 
 #include "platform/ui/TForm.h"
 #include "platform/ui/TVirtualStringTree.h"
+#include "platform/ui/TreeViewLook.h"
 
 #include <QAbstractItemModel>
 #include <QTest>
@@ -176,6 +177,77 @@ TEST_F(OnDemandTree, ADoubleClickThatLoadsChildrenLeavesTheNodeOpen) {
     EXPECT_TRUE(tree->TreeView()->isExpanded(tree->IndexOf(second)));
     doubleClick(second);
     EXPECT_FALSE(tree->TreeView()->isExpanded(tree->IndexOf(second)));
+    form.Hide();
+}
+
+// Nodes that may have children show their button before anything is read; the first expansion,
+// whichever way the user asks for it, reads them; a node found to have none loses its button.
+TEST_F(OnDemandTree, ButtonsShowBeforeLoadingAndEveryWayOfOpeningReadsTheChildren) {
+    using namespace tree_look;
+    // The second root and the children of the third are empty; children come as AddChild rows.
+    tree->OnInitChildren = [this](TComponent*, PVirtualNode node, unsigned&) {
+        const int codigo = tree->GetNodeData<TDatoNivel>(node)->Codigo;
+        childAsks << codigo;
+        if (codigo == 2 || codigo / 10 == 3) return;
+        for (int i = 1; i <= 2; ++i)
+            tree->AddChild(node);
+    };
+    tree->SetRootNodeCount(4);
+    form.SetBounds(0, 0, 300, 300);
+    tree->SetAlign(alClient);
+    form.Show();
+    PVirtualNode first = tree->GetFirst();
+    PVirtualNode second = tree->GetNextSibling(first);
+    PVirtualNode third = tree->GetNextSibling(second);
+    PVirtualNode fourth = tree->GetNextSibling(third);
+    for (PVirtualNode root : {first, second, third, fourth})
+        EXPECT_TRUE(ButtonShown(tree, root)) << tree->Text(root).toStdString();
+    EXPECT_TRUE(childAsks.isEmpty());
+
+    ClickButton(tree, first); // the button
+    EXPECT_EQ(childAsks, QList<int>{1});
+    EXPECT_EQ(RowsShown(tree), (QStringList{"N1", "N11", "N12", "N2", "N3", "N4"}));
+    EXPECT_TRUE(tree->Expanded(first));
+    EXPECT_TRUE(ButtonShown(tree, tree->GetFirstChild(first))); // level 1 may have children too
+
+    tree->TreeView()->setFocus();
+    tree->TreeView()->setCurrentIndex(tree->IndexOf(second));
+    QTest::keyClick(tree->TreeView(), Qt::Key_Right); // nothing there: the button goes
+    EXPECT_EQ(childAsks, (QList<int>{1, 2}));
+    EXPECT_FALSE(ButtonShown(tree, second));
+    EXPECT_FALSE(tree->Expanded(second));
+    EXPECT_FALSE(tree->TreeView()->isExpanded(tree->IndexOf(second)));
+    QTest::keyClick(tree->TreeView(), Qt::Key_Right); // asked once only
+    EXPECT_EQ(childAsks, (QList<int>{1, 2}));
+
+    tree->TreeView()->setCurrentIndex(tree->IndexOf(third));
+    QTest::keyClick(tree->TreeView(), Qt::Key_Plus);
+    EXPECT_TRUE(tree->Expanded(third));
+    EXPECT_EQ(RowsShown(tree), (QStringList{"N1", "N11", "N12", "N2", "N3", "N31", "N32", "N4"}));
+    PVirtualNode leaf = tree->GetFirstChild(third);
+    DoubleClickRow(tree, leaf); // a child of the third has none: no button, nothing opens
+    EXPECT_FALSE(ButtonShown(tree, leaf));
+    EXPECT_FALSE(tree->Expanded(leaf));
+
+    DoubleClickRow(tree, fourth); // no handler: the double click opens and reads
+    EXPECT_TRUE(tree->Expanded(fourth));
+    EXPECT_EQ(RowsShown(tree).mid(8), (QStringList{"N41", "N42"}));
+    DoubleClickRow(tree, fourth); // and closes again
+    EXPECT_FALSE(tree->Expanded(fourth));
+    EXPECT_EQ(childAsks, (QList<int>{1, 2, 3, 31, 4}));
+
+    // Walking the nodes created so far asks for nothing more.
+    QStringList created;
+    for (PVirtualNode n = tree->GetFirstNoInit(); n; n = tree->GetNextNoInit(n))
+        created << tree->Text(n);
+    EXPECT_EQ(created, (QStringList{"N1", "N11", "N12", "N2", "N3", "N31", "N32", "N4", "N41", "N42"}));
+    EXPECT_EQ(childAsks.size(), 5);
+
+    // A button set later by the program, and taken away.
+    tree->SetHasChildren(second, true);
+    EXPECT_TRUE(ButtonShown(tree, second));
+    tree->SetHasChildren(tree->GetFirstChild(first), false);
+    EXPECT_FALSE(ButtonShown(tree, tree->GetFirstChild(first)));
     form.Hide();
 }
 

@@ -21,6 +21,7 @@
 #include "platform/ui/TGroupBox.h"
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/TVirtualStringTree.h"
+#include "platform/ui/TreeViewLook.h"
 
 namespace {
 
@@ -57,13 +58,13 @@ protected:
     }
     /// The node with that name among the nodes loaded now.
     static TVirtualNode* Find(TFrmGnArbol& f, const QString& name) {
-        for (TVirtualNode* n = f.vstGnArbol->GetFirst(); n; n = f.vstGnArbol->GetNext(n))
+        for (TVirtualNode* n = f.vstGnArbol->GetFirstNoInit(); n; n = f.vstGnArbol->GetNextNoInit(n))
             if (Dato(f, n)->NOM_NIVE == name) return n;
         return nullptr;
     }
     static QStringList Names(TFrmGnArbol& f) {
         QStringList names;
-        for (TVirtualNode* n = f.vstGnArbol->GetFirst(); n; n = f.vstGnArbol->GetNext(n))
+        for (TVirtualNode* n = f.vstGnArbol->GetFirstNoInit(); n; n = f.vstGnArbol->GetNextNoInit(n))
             names << Dato(f, n)->NOM_NIVE;
         return names;
     }
@@ -137,6 +138,130 @@ TEST_F(ArbolTest, NodeAtDepthThreeOpenedOnDemandIsAcceptedWithItsPathAndLevels) 
     EXPECT_EQ(nivel->Niveles, expected);
 }
 
+// As a user at the keyboard and mouse: buttons before anything is read, opening by the button,
+// Right, + and double click, Enter accepting the focused node and Escape or "Cancelar" closing
+// without a choice.
+TEST_F(ArbolTest, NodesOpenLikeAnyTreeAndEnterAcceptsWhileEscapeAndCancelarLeaveTheLevels) {
+    using namespace tree_look;
+    // A branch just opened, with no units under it yet.
+    const std::unique_ptr<SqlBackend> db = OpenSqlBackend(QStringLiteral("sqlite:") + FFile);
+    db->Execute(
+        QStringLiteral("INSERT INTO GN_NIVEL (COD_EMPR, COD_ARBO, IDE_ARBO, NUM_NIVE, COD_NIVE, IDE_NIVE, "
+                       "NOM_NIVE) VALUES (1, 1, 'BI', 1, 990, 1, 'Sucursal en Apertura')"));
+    db->Execute(
+        QStringLiteral("INSERT INTO GN_ANIVE (COD_EMPR, COD_ARBO, IDE_ARBO, RMT_ANIV, RMT_ANTE, NUM_NIVE, "
+                       "COD_NIVE, IDE_NIVE, EST_ACTI, PER_MOVI) VALUES (1, 1, 'BI', 99990, 0, 1, 990, 1, "
+                       "NULL, 'S')"));
+    int chosen = 0;
+    driver.AnswerModal(
+        Acting(
+            [&](TFrmGnArbol& f) {
+                TVirtualStringTree* tree = f.vstGnArbol;
+                QTreeView* view = tree->TreeView();
+                QStringList roots;
+                for (TVirtualNode* n = tree->GetFirstNoInit(); n; n = tree->GetNextSibling(n)) {
+                    roots << tree->Text(n, 0);
+                    EXPECT_TRUE(ButtonShown(tree, n)) << tree->Text(n, 0).toStdString();
+                }
+                EXPECT_EQ(RowsShown(tree), roots);
+                TVirtualNode* root = tree->GetFirst();
+
+                ClickButton(tree, root);
+                ASSERT_GT(root->ChildCount(), 0);
+                QStringList divisions;
+                for (TVirtualNode* d : root->Children)
+                    divisions << tree->Text(d, 0);
+                EXPECT_EQ(RowsShown(tree).mid(0, divisions.size() + 2),
+                          QStringList{roots[0]} + divisions + QStringList{roots.value(1)});
+
+                TVirtualNode* division = Find(f, QStringLiteral("Gerencia de Operaciones"));
+                ASSERT_NE(division, nullptr);
+                ClickRow(tree, division);
+                EXPECT_EQ(tree->FocusedNode(), division);
+                QTest::keyClick(view, Qt::Key_Right);
+                ASSERT_TRUE(tree->Expanded(division));
+                TVirtualNode* plant = Find(f, QStringLiteral("Planta de Producción"));
+                ASSERT_NE(plant, nullptr);
+                view->setCurrentIndex(tree->IndexOf(plant));
+                QTest::keyClick(view, Qt::Key_Plus);
+                EXPECT_TRUE(tree->Expanded(plant));
+                // A line without shifts loses its button; the packing line opens on its shifts.
+                TVirtualNode* processing = Find(f, QStringLiteral("Línea de Procesamiento"));
+                ASSERT_NE(processing, nullptr);
+                EXPECT_TRUE(ButtonShown(tree, processing));
+                DoubleClickRow(tree, processing);
+                EXPECT_FALSE(ButtonShown(tree, processing));
+                EXPECT_FALSE(tree->Expanded(processing));
+                TVirtualNode* section = Find(f, QStringLiteral("Línea de Empaque"));
+                ASSERT_NE(section, nullptr);
+                DoubleClickRow(tree, section);
+                ASSERT_TRUE(tree->Expanded(section));
+                EXPECT_TRUE(RowsShown(tree).contains(QStringLiteral("[%1 - %2] Turno Tarde")
+                                                         .arg(Dato(f, section->Children[1])->COD_NIVE)
+                                                         .arg(Dato(f, section->Children[1])->RMT_ANIV)));
+                // The tree has five levels: the shifts below a section show no button.
+                TVirtualNode* shift = section->Children.front();
+                EXPECT_EQ(Dato(f, shift)->NUM_NIVE, 5);
+                EXPECT_FALSE(ButtonShown(tree, shift));
+
+                // The new branch has nothing under it: its button goes when it is opened.
+                TVirtualNode* apertura = tree->GetLastChild(nullptr);
+                EXPECT_EQ(Dato(f, apertura)->NOM_NIVE, QStringLiteral("Sucursal en Apertura"));
+                DoubleClickRow(tree, apertura);
+                EXPECT_FALSE(ButtonShown(tree, apertura));
+                EXPECT_FALSE(tree->Expanded(apertura));
+
+                // Enter accepts the focused node.
+                ClickRow(tree, section);
+                chosen = Dato(f, section)->RMT_ANIV;
+                QTest::keyClick(view, Qt::Key_Return);
+                EXPECT_EQ(f.ModalResult(), mrOk);
+            },
+            mrNone),
+        QStringLiteral("TFrmGnArbol"));
+    nivel->EjecutarFrmNiveles(1, 1, QStringLiteral("BI"));
+    ASSERT_TRUE(nivel->BtnOK);
+    EXPECT_EQ(nivel->Niveles[0], chosen);
+    EXPECT_EQ(nivel->Niveles[4], chosen);
+
+    // Escape, and a click on "Cancelar": closed without a choice, the levels kept.
+    const TArInNiveles kept = nivel->Niveles;
+    const auto closing = [&](const std::function<void(TFrmGnArbol&)>& close) {
+        driver.AnswerModal(Acting(
+                               [&](TFrmGnArbol& f) {
+                                   TVirtualStringTree* tree = f.vstGnArbol;
+                                   ClickRow(tree, tree->GetFirst());
+                                   ASSERT_EQ(tree->FocusedNode(), tree->GetFirst());
+                                   close(f);
+                                   EXPECT_EQ(f.ModalResult(), mrCancel);
+                               },
+                               mrNone),
+                           QStringLiteral("TFrmGnArbol"));
+        nivel->EjecutarFrmNiveles(1, 1, QStringLiteral("BI"));
+        EXPECT_FALSE(nivel->BtnOK);
+        EXPECT_EQ(nivel->Niveles, kept);
+    };
+    closing([](TFrmGnArbol& f) { QTest::keyClick(f.vstGnArbol->TreeView(), Qt::Key_Escape); });
+    closing([](TFrmGnArbol& f) {
+        QTest::mouseClick(f.BitBtnCancelar->Widget(), Qt::LeftButton, Qt::NoModifier,
+                          f.BitBtnCancelar->Widget()->rect().center());
+    });
+
+    // Enter with no node focused: the refusal, and the dialog stays open.
+    driver.AnswerModal(Acting(
+                           [&](TFrmGnArbol& f) {
+                               f.vstGnArbol->SetFocusedNode(nullptr);
+                               QTest::keyClick(f.vstGnArbol->TreeView(), Qt::Key_Return);
+                               EXPECT_EQ(f.ModalResult(), mrNone);
+                           },
+                           mrCancel),
+                       QStringLiteral("TFrmGnArbol"));
+    driver.AnswerMessage(mrOk);
+    nivel->EjecutarFrmNiveles(1, 1, QStringLiteral("BI"));
+    EXPECT_EQ(driver.Messages(),
+              QStringList{QStringLiteral("Debe seleccionar un nivel del árbol válido...")});
+}
+
 TEST_F(ArbolTest, HiddenNodesOnDemandAndOrphansBecomeRootsInTheFullLoad) {
     driver.AnswerModal(
         Acting(
@@ -164,7 +289,8 @@ TEST_F(ArbolTest, HiddenNodesOnDemandAndOrphansBecomeRootsInTheFullLoad) {
                 EXPECT_EQ(f.vstGnArbol->GetParent(orphan), nullptr);
                 // Every other node hangs under the node its stored parent key names.
                 int checked = 0;
-                for (TVirtualNode* n = f.vstGnArbol->GetFirst(); n; n = f.vstGnArbol->GetNext(n)) {
+                for (TVirtualNode* n = f.vstGnArbol->GetFirstNoInit(); n;
+                     n = f.vstGnArbol->GetNextNoInit(n)) {
                     TVirtualNode* parent = f.vstGnArbol->GetParent(n);
                     if (!parent) continue;
                     EXPECT_EQ(Dato(f, parent)->RMT_ANIV, Dato(f, n)->RMT_ANTE);
@@ -223,10 +349,11 @@ TEST_F(ArbolTest, SearchByKeyAndByNameWithItsMessages) {
                 EXPECT_TRUE(f.vstGnArbol->Selected(target));
                 // A level code that is no node's key finds nothing.
                 QSet<int> keys;
-                for (TVirtualNode* n = f.vstGnArbol->GetFirst(); n; n = f.vstGnArbol->GetNext(n))
+                for (TVirtualNode* n = f.vstGnArbol->GetFirstNoInit(); n; n = f.vstGnArbol->GetNextNoInit(n))
                     keys.insert(Dato(f, n)->RMT_ANIV);
                 int code = -1;
-                for (TVirtualNode* n = f.vstGnArbol->GetFirst(); n && code < 0; n = f.vstGnArbol->GetNext(n))
+                for (TVirtualNode* n = f.vstGnArbol->GetFirstNoInit(); n && code < 0;
+                     n = f.vstGnArbol->GetNextNoInit(n))
                     if (!keys.contains(Dato(f, n)->COD_NIVE)) code = Dato(f, n)->COD_NIVE;
                 ASSERT_GE(code, 0);
                 f.EdtFiltro->SetText(QString::number(code));
@@ -235,7 +362,7 @@ TEST_F(ArbolTest, SearchByKeyAndByNameWithItsMessages) {
 
                 // "Nombre": every node whose name holds the trimmed text in any case, in tree order.
                 QList<TVirtualNode*> expected;
-                for (TVirtualNode* n = f.vstGnArbol->GetFirst(); n; n = f.vstGnArbol->GetNext(n))
+                for (TVirtualNode* n = f.vstGnArbol->GetFirstNoInit(); n; n = f.vstGnArbol->GetNextNoInit(n))
                     if (Dato(f, n)->NOM_NIVE.toUpper().contains(QStringLiteral("TURNO"))) expected << n;
                 f.CmbCampo->Select(1);
                 f.EdtFiltro->SetText(QStringLiteral("  turno "));
@@ -420,29 +547,30 @@ TEST_F(ArbolTest, FullLoadOfALargeTreeKeepsEveryParent) {
         nodes +
         QStringLiteral("SELECT 1, 3, 'BI', 100000 + N, CASE WHEN P = 0 THEN 0 ELSE 100000 + P END, L, N, 1, "
                        "NULL, 'S' FROM T"));
-    driver.AnswerModal(
-        Acting(
-            [&](TFrmGnArbol& f) {
-                EXPECT_EQ(f.vstGnArbol->TotalCount(), 1);
-                f.ChkBuscar->SetChecked(true);
-                ASSERT_EQ(f.vstGnArbol->TotalCount(), 19531);
-                int deepest = 0;
-                for (TVirtualNode* n = f.vstGnArbol->GetFirst(); n; n = f.vstGnArbol->GetNext(n)) {
-                    const TDatoNivel* d = Dato(f, n);
-                    TVirtualNode* parent = f.vstGnArbol->GetParent(n);
-                    ASSERT_EQ(parent ? Dato(f, parent)->RMT_ANIV : 0, d->RMT_ANTE) << d->RMT_ANIV;
-                    ASSERT_EQ(f.vstGnArbol->GetNodeLevel(n) + 1, d->NUM_NIVE);
-                    deepest = std::max(deepest, int(d->NUM_NIVE));
-                }
-                EXPECT_EQ(deepest, 7);
-                f.CmbCampo->Select(0);
-                f.EdtFiltro->SetText(QStringLiteral("119531"));
-                f.SpdBtnBuscar->Click();
-                ASSERT_NE(f.vstGnArbol->FocusedNode(), nullptr);
-                f.BitBtnAceptar->Click();
-            },
-            mrNone),
-        QStringLiteral("TFrmGnArbol"));
+    driver.AnswerModal(Acting(
+                           [&](TFrmGnArbol& f) {
+                               EXPECT_EQ(f.vstGnArbol->TotalCount(), 1);
+                               f.ChkBuscar->SetChecked(true);
+                               ASSERT_EQ(f.vstGnArbol->TotalCount(), 19531);
+                               int deepest = 0;
+                               for (TVirtualNode* n = f.vstGnArbol->GetFirstNoInit(); n;
+                                    n = f.vstGnArbol->GetNextNoInit(n)) {
+                                   const TDatoNivel* d = Dato(f, n);
+                                   TVirtualNode* parent = f.vstGnArbol->GetParent(n);
+                                   ASSERT_EQ(parent ? Dato(f, parent)->RMT_ANIV : 0, d->RMT_ANTE)
+                                       << d->RMT_ANIV;
+                                   ASSERT_EQ(f.vstGnArbol->GetNodeLevel(n) + 1, d->NUM_NIVE);
+                                   deepest = std::max(deepest, int(d->NUM_NIVE));
+                               }
+                               EXPECT_EQ(deepest, 7);
+                               f.CmbCampo->Select(0);
+                               f.EdtFiltro->SetText(QStringLiteral("119531"));
+                               f.SpdBtnBuscar->Click();
+                               ASSERT_NE(f.vstGnArbol->FocusedNode(), nullptr);
+                               f.BitBtnAceptar->Click();
+                           },
+                           mrNone),
+                       QStringLiteral("TFrmGnArbol"));
     nivel->EjecutarFrmNiveles(1, 3, QStringLiteral("BI"));
     ASSERT_TRUE(nivel->BtnOK);
     // The last node's ancestors in the five-way tree, one per level.

@@ -13,6 +13,7 @@
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TVirtualStringTree.h"
+#include "platform/ui/TreeViewLook.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ protected:
         return f.vtsDivPol->GetNodeData<TDatoDivision>(n);
     }
     static TVirtualNode* Find(TFrmPolitica& f, const QString& tipo, const QString& name) {
-        for (TVirtualNode* n = f.vtsDivPol->GetFirst(); n; n = f.vtsDivPol->GetNext(n))
+        for (TVirtualNode* n = f.vtsDivPol->GetFirstNoInit(); n; n = f.vtsDivPol->GetNextNoInit(n))
             if (Dato(f, n)->Tipo == tipo && Dato(f, n)->Nombre == name) return n;
         return nullptr;
     }
@@ -107,7 +108,7 @@ TEST_F(DivPolTest, OpensOnTheRecordsCodesAndWritesTheChosenMunicipality) {
                 const int departments = colombia->ChildCount();
                 EXPECT_GT(departments, 10);
                 f.vtsDivPol->SetFocusedNode(colombia);
-                f.ExpandirNodo();
+                f.ExpandirNodo(colombia);
                 EXPECT_EQ(colombia->ChildCount(), departments);
 
                 TVirtualNode* valle = Find(f, QStringLiteral("D"), QStringLiteral("Valle del Cauca"));
@@ -198,6 +199,70 @@ TEST_F(DivPolTest, LocalitiesNeedASecondDoubleClickAndAreWrittenWithFourFields) 
     EXPECT_EQ(Codes(&memory, 4), (QVariantList{1, 11, 1, 7}));
 }
 
+// Every country, department and municipality shows its button before its children are read;
+// the button, Right and + open it, and a municipality without localities loses its button.
+TEST_F(DivPolTest, NodesShowTheirButtonsAndOpenByMouseAndKeys) {
+    using namespace tree_look;
+    SetCodes(locations, {0, 0, 0}); // a record without codes: the countries only
+    driver.AnswerModal(
+        Acting(
+            [&](TFrmPolitica& f) {
+                TVirtualStringTree* tree = f.vtsDivPol;
+                QTreeView* view = tree->TreeView();
+                EXPECT_EQ(RowsShown(tree).size(), 10);
+                for (TVirtualNode* n = tree->GetFirstNoInit(); n; n = tree->GetNextSibling(n))
+                    EXPECT_TRUE(ButtonShown(tree, n)) << Dato(f, n)->Nombre.toStdString();
+                EXPECT_EQ(tree->TotalCount(), 10); // nothing read yet
+
+                TVirtualNode* colombia = Find(f, QStringLiteral("P"), QStringLiteral("Colombia"));
+                ClickButton(tree, colombia);
+                const QStringList rows = RowsShown(tree);
+                const int at = int(rows.indexOf(QStringLiteral("Colombia")));
+                ASSERT_GE(at, 0);
+                ASSERT_GT(colombia->ChildCount(), 10);
+                QStringList departments;
+                for (TVirtualNode* d : colombia->Children)
+                    departments << Dato(f, d)->Nombre;
+                EXPECT_EQ(rows.mid(at + 1, departments.size()), departments); // shown right under it
+
+                TVirtualNode* valle = Find(f, QStringLiteral("D"), QStringLiteral("Valle del Cauca"));
+                EXPECT_TRUE(ButtonShown(tree, valle));
+                ClickRow(tree, valle);
+                QTest::keyClick(view, Qt::Key_Right);
+                EXPECT_TRUE(tree->Expanded(valle));
+                TVirtualNode* palmira = Find(f, QStringLiteral("M"), QStringLiteral("Palmira"));
+                ASSERT_NE(palmira, nullptr);
+                EXPECT_TRUE(RowsShown(tree).contains(QStringLiteral("Palmira")));
+                EXPECT_TRUE(ButtonShown(tree, palmira));
+                view->setCurrentIndex(tree->IndexOf(palmira));
+                QTest::keyClick(view, Qt::Key_Right); // it has no localities
+                EXPECT_FALSE(ButtonShown(tree, palmira));
+                EXPECT_FALSE(tree->Expanded(palmira));
+                EXPECT_EQ(f.ModalResult(), mrNone); // opening is not choosing
+
+                TVirtualNode* bogotaDc = Find(f, QStringLiteral("D"), QStringLiteral("Bogotá D.C."));
+                view->setCurrentIndex(tree->IndexOf(bogotaDc));
+                QTest::keyClick(view, Qt::Key_Plus);
+                TVirtualNode* bogota = Find(f, QStringLiteral("M"), QStringLiteral("Bogotá D.C."));
+                ASSERT_NE(bogota, nullptr);
+                view->setCurrentIndex(tree->IndexOf(bogota));
+                QTest::keyClick(view, Qt::Key_Plus);
+                EXPECT_TRUE(tree->Expanded(bogota));
+                TVirtualNode* chapinero = Find(f, QStringLiteral("L"), QStringLiteral("Chapinero"));
+                ASSERT_NE(chapinero, nullptr);
+                EXPECT_TRUE(RowsShown(tree).contains(QStringLiteral("Chapinero")));
+                EXPECT_FALSE(ButtonShown(tree, chapinero));
+                // Its localities were read last: a double click on the municipality accepts it.
+                EXPECT_TRUE(f.gBoLocalidad);
+                DoubleClickRow(tree, bogota);
+                EXPECT_EQ(f.ModalResult(), mrOk);
+            },
+            mrNone),
+        QStringLiteral("TFrmPolitica"));
+    button->Click();
+    EXPECT_EQ(Codes(locations), (QVariantList{1, 11, 1}));
+}
+
 TEST_F(DivPolTest, AcceptAndCancelRules) {
     SetCodes(locations, {1, 11, 1});
     driver.AnswerModal(
@@ -250,7 +315,7 @@ TEST_F(DivPolTest, SearchOpensEveryPathAndNextWalksTheLoadedNames) {
                 EXPECT_EQ(Dato(f, f.vtsDivPol->GetParent(comuna))->Nombre, QStringLiteral("Cali"));
                 QList<TVirtualNode*> expected;
                 bool department = false;
-                for (TVirtualNode* n = f.vtsDivPol->GetFirst(); n; n = f.vtsDivPol->GetNext(n))
+                for (TVirtualNode* n = f.vtsDivPol->GetFirstNoInit(); n; n = f.vtsDivPol->GetNextNoInit(n))
                     if (Dato(f, n)->Nombre.toUpper().contains(QStringLiteral("SAN"))) {
                         expected << n;
                         department |= Dato(f, n)->Tipo == QLatin1String("D");
