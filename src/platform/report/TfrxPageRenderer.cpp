@@ -51,10 +51,9 @@ void TfrxPageRenderer::Draw(QPainter& painter, const TfrxPreparedPage& page, dou
             painter.setFont(o.Font);
             painter.setPen(frxColor(o.FontColor));
             const QRectF inner = r.adjusted(o.GapX * s, o.GapY * s, -o.GapX * s, -o.GapY * s);
-            painter.save();
-            painter.setClipRect(r);
+            // A text larger than its box is clipped to it by drawText itself; a clip of our own
+            // for every text would cost the PDF a saved state each.
             painter.drawText(inner, frxTextFlags(o), o.Text);
-            painter.restore();
             break;
         }
         case TfrxPreparedObject::pkPicture:

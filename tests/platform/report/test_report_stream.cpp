@@ -73,6 +73,8 @@ TEST(ReportStream, ADefinitionRoundTripsExactlyAndPreparesTheSame) {
     AddBand<TfrxHeader>(page, "Header1", 80)->SetReprintOnNewPage(true);
     auto* detail = AddBand<TfrxDetailData>(page, "DetailData1", 90);
     detail->SetDataSet(&data.DetailRep);
+    detail->SetDetailFields("RMT_NIVE");
+    detail->SetMasterFields("RMT_NIVE");
     AddMemo(detail, "MemEmpl", "[Empleados.\"NOM_EMPL\"]")->SetVisible(false);
     AddMemo(AddBand<TfrxReportSummary>(page, "ReportSummary1", 120), "MemTotal", "[COUNT(MasterData1)]");
 
@@ -97,6 +99,10 @@ TEST(ReportStream, ADefinitionRoundTripsExactlyAndPreparesTheSame) {
     EXPECT_EQ(loadedMemo->Left(), 1.0 / 3);
     EXPECT_EQ(loadedMemo->Width(), 733.7007874015749);
     EXPECT_EQ(qobject_cast<TfrxPictureView*>(loaded.FindObject("Picture1"))->Picture(), picture->Picture());
+    auto* loadedDetail = qobject_cast<TfrxDetailData*>(loaded.FindObject("DetailData1"));
+    ASSERT_NE(loadedDetail, nullptr);
+    EXPECT_EQ(loadedDetail->DetailFieldList(), QStringList{"RMT_NIVE"});
+    EXPECT_EQ(loadedDetail->MasterFieldList(), QStringList{"RMT_NIVE"});
 
     ASSERT_TRUE(report.PrepareReport());
     ASSERT_TRUE(loaded.PrepareReport());
