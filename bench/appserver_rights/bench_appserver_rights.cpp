@@ -1,10 +1,12 @@
 // What the server's checks cost: a provider fetch and an apply of inserts under a client's access
-// (authorizer, company views and triggers, the resolver's checks and the journal entry) against
-// the same work on a connection without any. Prints one ratio per pair.
+// (on SQLite the authorizer, company views and triggers; on PostgreSQL the client role and
+// row-level security; on both the resolver's checks and the journal entry) against the same work
+// on a connection without any. Prints one ratio per pair and engine.
 
 #include "appserver/AppServerCore.h"
 #include "appserver/DatabaseSetup.h"
 #include "appserver/Providers.h"
+#include "appserver/support/PgTestInstance.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -44,15 +46,25 @@ QVariantList RowValues(int i) {
             QStringLiteral("Dirección de la sede %1, Bogotá").arg(i % 97)};
 }
 
+/// One database and two connections to it: one never under an access, one under Access for
+/// every call.
 struct Fixture {
     QTemporaryDir Dir;
-    QString Url = QStringLiteral("sqlite:") + Dir.filePath(QStringLiteral("bench.db"));
-    std::unique_ptr<SqlBackend> Plain = OpenSqlBackend(Url);   // never under an access
-    std::unique_ptr<SqlBackend> Checked = OpenSqlBackend(Url); // every call under Access
+    QString Url;
+    std::unique_ptr<SqlBackend> Plain;
+    std::unique_ptr<SqlBackend> Checked;
     SqlAccess Access;
 
-    Fixture() {
+    explicit Fixture(bool postgres)
+        : Url(postgres ? PgTestInstance::Shared().CreateDatabase()
+                       : QStringLiteral("sqlite:") + Dir.filePath(QStringLiteral("bench.db"))),
+          Plain(OpenSqlBackend(Url)), Checked(OpenSqlBackend(Url)) {
         CreateSchema(*Plain, QString::fromUtf8(kSchema));
+        EnsureServerSchema(*Plain);
+        // The program may write the load table: PostgreSQL grants the client role from this list.
+        Plain->Execute(QStringLiteral("INSERT INTO SV_PRTAB (COD_PROG, NOM_TABL, TIP_ESCR, NUM_FLAG) VALUES "
+                                      "('ZPELMAR', 'BN_CARGA', 'I', 0), ('ZPELMAR', 'BN_CARGA', 'M', 0), "
+                                      "('ZPELMAR', 'BN_CARGA', 'D', 0)"));
         EnsureServerSchema(*Plain);
         QList<QVariantList> rows;
         rows.reserve(kFetchRows);
@@ -67,14 +79,17 @@ struct Fixture {
     }
 };
 
-Fixture& Shared() {
-    static Fixture fixture;
-    return fixture;
+Fixture& Shared(bool postgres) {
+    static Fixture sqlite(false);
+    if (!postgres) return sqlite;
+    static Fixture pg(true);
+    return pg;
 }
 
-void Fetch(benchmark::State& state, SqlBackend& db, const SqlAccess* access) {
+void Fetch(benchmark::State& state, bool postgres, bool checked) {
+    SqlBackend& db = checked ? *Shared(postgres).Checked : *Shared(postgres).Plain;
     for (auto _ : state) {
-        if (access) db.SetAccess(access);
+        if (checked) db.SetAccess(&Shared(postgres).Access);
         const TDataPacketData packet =
             ProviderFetch(db, QStringLiteral("DtsPTemporal"), QStringLiteral("SELECT * FROM BN_DATOS"), {});
         db.SetAccess(nullptr);
@@ -82,16 +97,12 @@ void Fetch(benchmark::State& state, SqlBackend& db, const SqlAccess* access) {
     }
 }
 
-void FetchPlain(benchmark::State& state) {
-    Fetch(state, *Shared().Plain, nullptr);
-}
-void FetchChecked(benchmark::State& state) {
-    Fetch(state, *Shared().Checked, &Shared().Access);
-}
-
-void Apply(benchmark::State& state, SqlBackend& db, const SqlAccess* access) {
+void Apply(benchmark::State& state, bool postgres, bool checked) {
+    Fixture& f = Shared(postgres);
+    SqlBackend& db = checked ? *f.Checked : *f.Plain;
+    const SqlAccess* access = checked ? &f.Access : nullptr;
     TDeltaPacket delta;
-    delta.Fields = Shared().Plain->Execute(QStringLiteral("SELECT * FROM BN_CARGA WHERE 1 = 0")).Fields;
+    delta.Fields = f.Plain->Execute(QStringLiteral("SELECT * FROM BN_CARGA WHERE 1 = 0")).Fields;
     for (int i = 0; i < kApplyRows; ++i) {
         TDeltaRecord r;
         r.Status = TUpdateStatus::usInserted;
@@ -100,7 +111,7 @@ void Apply(benchmark::State& state, SqlBackend& db, const SqlAccess* access) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        Shared().Plain->Execute(QStringLiteral("DELETE FROM BN_CARGA"));
+        f.Plain->Execute(QStringLiteral("DELETE FROM BN_CARGA"));
         state.ResumeTiming();
         if (access) db.SetAccess(access);
         int errors = 0;
@@ -111,29 +122,57 @@ void Apply(benchmark::State& state, SqlBackend& db, const SqlAccess* access) {
     }
 }
 
+void FetchPlain(benchmark::State& state) {
+    Fetch(state, false, false);
+}
+void FetchChecked(benchmark::State& state) {
+    Fetch(state, false, true);
+}
 void ApplyPlain(benchmark::State& state) {
-    Apply(state, *Shared().Plain, nullptr);
+    Apply(state, false, false);
 }
 void ApplyChecked(benchmark::State& state) {
-    Apply(state, *Shared().Checked, &Shared().Access);
+    Apply(state, false, true);
+}
+void FetchPlainPostgres(benchmark::State& state) {
+    Fetch(state, true, false);
+}
+void FetchCheckedPostgres(benchmark::State& state) {
+    Fetch(state, true, true);
+}
+void ApplyPlainPostgres(benchmark::State& state) {
+    Apply(state, true, false);
+}
+void ApplyCheckedPostgres(benchmark::State& state) {
+    Apply(state, true, true);
 }
 
 BENCHMARK(FetchPlain)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(FetchChecked)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ApplyPlain)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ApplyChecked)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(FetchPlainPostgres)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(FetchCheckedPostgres)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(ApplyPlainPostgres)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(ApplyCheckedPostgres)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    Shared();
+    Shared(false);
+    Shared(true);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("fetch %d rows, checked / unchecked: ratio %.2f (goal 1.1)\n", kFetchRows,
-                reporter.Ratio("FetchChecked", "FetchPlain"));
-    std::printf("apply %d inserts, checked / unchecked: ratio %.2f (goal 1.1)\n", kApplyRows,
-                reporter.Ratio("ApplyChecked", "ApplyPlain"));
+    for (const char* engine : {"", "Postgres"}) {
+        const std::string e(engine);
+        const char* name = e.empty() ? "SQLite" : "PostgreSQL";
+        std::printf("%s: fetch %d rows, checked / unchecked: ratio %.2f (goal 1.1)\n", name, kFetchRows,
+                    reporter.Ratio("FetchChecked" + e, "FetchPlain" + e));
+        std::printf("%s: apply %d inserts, checked / unchecked: ratio %.2f (goal 1.1)\n", name, kApplyRows,
+                    reporter.Ratio("ApplyChecked" + e, "ApplyPlain" + e));
+    }
+    PgTestInstance::Shared().Stop();
     benchmark::Shutdown();
     return 0;
 }

@@ -380,7 +380,25 @@ const PostgresBackend::CatalogTable& PostgresBackend::Table(unsigned int oid) {
     return *FTables.insert(oid, table);
 }
 
-void PostgresBackend::CheckClientStatement(const QString& sql) const {
+void PostgresBackend::CheckClientStatement(const QString& sql) {
+    // The resolver sends the same few statements for every record: each text is read once per
+    // set of table rights.
+    const QString key = FAccessKey + u'\x1f' + sql;
+    if (const auto it = FCheckedStatements.constFind(key); it != FCheckedStatements.constEnd()) {
+        if (!it->isEmpty()) throw EDatabaseError(*it);
+        return;
+    }
+    if (FCheckedStatements.size() >= kStatementCacheLimit) FCheckedStatements.clear();
+    try {
+        CheckClientText(sql);
+    } catch (const EDatabaseError& e) {
+        FCheckedStatements.insert(key, e.Message());
+        throw;
+    }
+    FCheckedStatements.insert(key, QString());
+}
+
+void PostgresBackend::CheckClientText(const QString& sql) const {
     static const QStringList allowed{QStringLiteral("SELECT"),    QStringLiteral("WITH"),
                                      QStringLiteral("VALUES"),    QStringLiteral("INSERT"),
                                      QStringLiteral("UPDATE"),    QStringLiteral("DELETE"),
@@ -635,5 +653,6 @@ QStringList PostgresBackend::PrimaryKey(const QString& table) {
 
 void PostgresBackend::SetAccess(const SqlAccess* access) {
     FAccess = access;
+    FAccessKey = access ? access->Key() : QString();
     FWantedSettings = access ? AccessSettings(*access) : QByteArray();
 }

@@ -64,7 +64,8 @@ private:
 
     ResultPtr Run(const QString& sql, const QList<TParamValue>& params);
     void Reconnect();
-    void CheckClientStatement(const QString& sql) const;
+    void CheckClientStatement(const QString& sql);
+    void CheckClientText(const QString& sql) const;
     void CheckClientCommand(pg_result* result) const;
     /// The settings that put a transaction under an access: the client role last.
     QByteArray AccessSettings(const SqlAccess& access) const;
@@ -89,6 +90,8 @@ private:
     QHash<unsigned int, CatalogTable> FTables;
     int FNextStatement = 0;
     const SqlAccess* FAccess = nullptr;
+    QString FAccessKey;
+    QHash<QString, QString> FCheckedStatements; // by access key and text: the refusal, or empty
     QByteArray FSearchPath;      // the connection's own, behind the client views
     QByteArray FWantedSettings;  // of FAccess; empty for the server's own statements
     QByteArray FSettingsInForce; // of the transaction open now

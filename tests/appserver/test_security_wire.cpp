@@ -603,4 +603,32 @@ TEST_F(ClientRoleOnPostgres, RightsAreMadeOnceAndMendedAtTheNextStart) {
     EXPECT_EQ(state, (QVariantList{true, false, false, false, true}));
 }
 
+TEST_F(ClientRoleOnPostgres, AStatementPastTheTextCheckLeavesNothingSet) {
+    // One connection, so that what a statement set would meet the next one.
+    std::unique_ptr<SqlBackend> db = OpenSqlBackend(this->FUrl);
+    SqlAccess access;
+    access.User = QStringLiteral("QUITO");
+    access.Companies = {2};
+    access.Program = QStringLiteral("ZPELMAR");
+    access.Writes.insert(QStringLiteral("SO_UBIFI"), QStringLiteral("M"));
+    const QString hidden = QStringLiteral("/* /* */ SELECT */ ");
+    const QStringList attempts{hidden + "SET SESSION ROLE NONE", hidden + "SET tesmar.empresas = '{1,2}'",
+                               hidden + "SET search_path = pg_catalog", hidden + "RESET ROLE"};
+    {
+        const ScopedSqlAccess scoped(*db, access);
+        for (const QString& sql : attempts)
+            EXPECT_THROW(db->Execute(sql), EDatabaseError) << sql.toStdString();
+        // In a call's own transaction as well (the one of "EjecutarSQL").
+        db->Begin();
+        EXPECT_THROW(db->Execute(hidden + "SET LOCAL ROLE NONE"), EDatabaseError);
+        db->Rollback();
+        EXPECT_EQ(db->Execute(QStringLiteral("SELECT current_user::text, COUNT(*) FROM SO_UBIFI GROUP BY 1")).Rows.value(0),
+                  (QVariantList{QStringLiteral("tesmar_cliente"), 1}));
+    }
+    const SqlResult own = db->Execute(QStringLiteral(
+        "SELECT current_user = session_user, COALESCE(current_setting('tesmar.empresas', true), ''), "
+        "current_setting('search_path') LIKE '%public%', (SELECT COUNT(*) FROM SO_UBIFI)"));
+    EXPECT_EQ(own.Rows.value(0), (QVariantList{true, QString(), true, 4}));
+}
+
 } // namespace
