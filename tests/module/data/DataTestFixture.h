@@ -22,8 +22,9 @@ class DataTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EnsureGuiApplication();
-        FFile = NewDemoDatabase();
-        FServer = InstallInProcessServer(OptionsFor(FFile));
+        AppServerOptions options;
+        options.DatabaseUrl = DatabaseUrl();
+        FServer = InstallInProcessServer(options);
         driver.OnFailure = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
         FPrevious = SetUIDriver(&driver);
     }
@@ -32,6 +33,12 @@ protected:
         if (driver.Pending() > 0)
             ADD_FAILURE() << driver.Pending() << " scripted answer(s) were never asked for";
         RemoveInProcessServer();
+    }
+
+    /// The database the in-process server runs on: by default a copy of the demo database in FFile.
+    virtual QString DatabaseUrl() {
+        FFile = NewDemoDatabase();
+        return QStringLiteral("sqlite:") + FFile;
     }
 
     /// A connection past the host and program log-in of ADMIN in company 1.

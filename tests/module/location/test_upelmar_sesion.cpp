@@ -2,8 +2,13 @@
 // user would: query by example, a new location filled through every picker and the address
 // editor, an employee picked by hand and the rest loaded in bulk, an edit through the organisation
 // level picker, and the delete; the tables and the change log are read back by a second client.
+// On SQLite and on PostgreSQL, where the client role and row-level security decide what the
+// form's statements may do.
 
 #include "FrmPelmarFixture.h"
+
+#include "appserver/EmbeddedServer.h"
+#include "appserver/support/PgTestInstance.h"
 
 #include "QbeRespuesta.h"
 #include "platform/ui/TPanel.h"
@@ -63,7 +68,22 @@ TVirtualNode* Division(TFrmPolitica& f, const QString& tipo, const QString& nomb
     return nullptr;
 }
 
-TEST_F(FrmPelmarTest, WholeSessionOfATypeCUser) {
+class SesionPelmar : public FrmPelmarTest, public ::testing::WithParamInterface<bool> {
+protected:
+    QString DatabaseUrl() override {
+        if (!GetParam()) return FrmPelmarTest::DatabaseUrl();
+        const QString url = PgTestInstance::Shared().CreateDatabase();
+        const std::unique_ptr<SqlBackend> db = OpenSqlBackend(url);
+        SeedDemoDatabase(*db, kPassword, 40);
+        return url;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Motores, SesionPelmar, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "PostgreSQL" : "SQLite");
+});
+
+TEST_P(SesionPelmar, WholeSessionOfATypeCUser) {
     ASSERT_TRUE(FForm);
     ASSERT_EQ(gStTipoUsuario, QStringLiteral("C"));
     SClientDataSet* qry = DtmPelmar->QryPelmar;
