@@ -75,6 +75,7 @@ enum : int {
     kQuery = 512,
     kGeometry = 1024, // any objects
     kFields = 2048,   // any dataset
+    kDetail = 4096,
     kObject = kText | kPicture | kLine | kShape,
 };
 
@@ -434,6 +435,10 @@ void TfrxDesignerForm::BuildProperties() {
 
     CmbDatos = combo("CmbDatos", QStringLiteral("Datos:"), {}, kDataBand);
     EdtCondicion = edit("EdtCondicion", QStringLiteral("Condición del grupo:"), kGroup);
+    EdtCamposDetalle = edit("EdtCamposDetalle", QStringLiteral("Campos de enlace:"), kDetail);
+    EdtCamposDetalle->SetHint(QStringLiteral("Campos de estos datos, separados por «;», que igualan a los del maestro"));
+    EdtCamposMaestro = edit("EdtCamposMaestro", QStringLiteral("Campos del maestro:"), kDetail);
+    EdtCamposMaestro->SetHint(QStringLiteral("En blanco cuando se llaman igual que los de enlace"));
     ChkReimprimir = check("ChkReimprimir", QStringLiteral("Repetir en cada página"), kReprint);
     ChkAjustar = check("ChkAjustar", QStringLiteral("Crecer con su contenido"), kBand);
 
@@ -602,6 +607,7 @@ int TfrxDesignerForm::SelectionKinds() const {
     if (auto* band = qobject_cast<TfrxBand*>(c)) {
         int kinds = kBand;
         if (qobject_cast<TfrxDataBand*>(band)) kinds |= kDataBand;
+        if (qobject_cast<TfrxDetailData*>(band)) kinds |= kDetail;
         if (qobject_cast<TfrxGroupHeader*>(band)) kinds |= kGroup | kReprint;
         if (qobject_cast<TfrxHeader*>(band)) kinds |= kReprint;
         return kinds;
@@ -728,6 +734,9 @@ void TfrxDesignerForm::ShowProperties() {
     CmbDatos->SetItemIndex(data ? FReport->DataSetNames().indexOf(data->DataSetName()) : -1);
     auto* group = qobject_cast<TfrxGroupHeader*>(band);
     EdtCondicion->SetText(group ? group->Condition() : QString());
+    auto* detail = qobject_cast<TfrxDetailData*>(band);
+    EdtCamposDetalle->SetText(detail ? detail->DetailFields() : QString());
+    EdtCamposMaestro->SetText(detail ? detail->MasterFields() : QString());
     auto* header = qobject_cast<TfrxHeader*>(band);
     ChkReimprimir->SetChecked((group && group->ReprintOnNewPage()) || (header && header->ReprintOnNewPage()));
     ChkAjustar->SetChecked(band && band->Stretched());
@@ -854,6 +863,13 @@ void TfrxDesignerForm::ApplyProperty(TComponent* sender) {
     } else if (sender == EdtCondicion && qobject_cast<TfrxGroupHeader*>(band)) {
         Changing(key);
         static_cast<TfrxGroupHeader*>(band)->SetCondition(EdtCondicion->Text());
+    } else if ((sender == EdtCamposDetalle || sender == EdtCamposMaestro) && qobject_cast<TfrxDetailData*>(band)) {
+        Changing(key);
+        auto* detail = static_cast<TfrxDetailData*>(band);
+        if (sender == EdtCamposDetalle)
+            detail->SetDetailFields(EdtCamposDetalle->Text());
+        else
+            detail->SetMasterFields(EdtCamposMaestro->Text());
     } else if (sender == ChkReimprimir && band) {
         Changing(key);
         if (auto* group = qobject_cast<TfrxGroupHeader*>(band)) group->SetReprintOnNewPage(ChkReimprimir->Checked());

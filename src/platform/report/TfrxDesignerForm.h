@@ -162,6 +162,8 @@ public:
     TButton* BtnColorMarco;
     TComboBox* CmbDatos;
     TEdit* EdtCondicion;
+    TEdit* EdtCamposDetalle;
+    TEdit* EdtCamposMaestro;
     TCheckBox* ChkReimprimir;
     TCheckBox* ChkAjustar;
     TComboBox* CmbPapel;

@@ -858,3 +858,36 @@ TEST_F(ReportDesigner, PageSettingsAndTheKeyboardAlone) {
     EXPECT_TRUE(sample.Report.PreparedPages().Texts(0).contains("REPORTE DE DEPENDENCIAS"));
     EXPECT_DOUBLE_EQ(sample.Titulo->Left(), 60);
 }
+
+TEST_F(ReportDesigner, ADetailBandIsLinkedToItsMasterByTheFieldsTyped) {
+    // Every employee in the detail, nothing narrowing it as the master moves.
+    DependenciesData data({{"N", 1, "Ventas"}, {"S", 2, "Planta"}}, {{2, 20, "Eva"}, {1, 10, "Ana"}, {2, 21, "Sol"}});
+    data.Master.AfterScroll = nullptr;
+    data.Detail.SetFiltered(false);
+    TfrxReport report;
+    report.AddDataSet(&data.MasterRep);
+    report.AddDataSet(&data.DetailRep);
+    auto* page = new TfrxReportPage(&report);
+    page->SetName("Page1");
+    auto* master = AddBand<TfrxMasterData>(page, "MasterData1", 0);
+    master->SetDataSet(&data.MasterRep);
+    AddMemo(master, "MemDep", "[Dependencias.\"NOM_NIVE\"]");
+    auto* detail = AddBand<TfrxDetailData>(page, "DetailData1", 30);
+    detail->SetDataSet(&data.DetailRep);
+    AddMemo(detail, "MemEmpl", "[Empleados.\"NOM_EMPL\"]");
+    driver.AnswerModal(
+        [&](TCustomForm& form) {
+            auto& d = static_cast<TfrxDesignerForm&>(form);
+            ChooseInList(d, "MasterData1");
+            EXPECT_FALSE(d.EdtCamposDetalle->Visible()) << "a master band links to nothing";
+            ChooseInList(d, "DetailData1");
+            EXPECT_TRUE(d.EdtCamposDetalle->Visible());
+            EXPECT_TRUE(d.EdtCamposMaestro->Visible());
+            QTest::keyClicks(d.EdtCamposDetalle->Widget(), "RMT_NIVE");
+            return mrOk;
+        },
+        "TfrxDesignerForm");
+    EXPECT_TRUE(report.DesignReport());
+    EXPECT_EQ(detail->DetailFields(), "RMT_NIVE");
+    EXPECT_EQ(PreparedTexts(report), (QStringList{"Ventas", "Ana", "Planta", "Eva", "Sol"}));
+}
