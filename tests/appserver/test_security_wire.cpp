@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -629,6 +630,50 @@ TEST_F(ClientRoleOnPostgres, AStatementPastTheTextCheckLeavesNothingSet) {
         "SELECT current_user = session_user, COALESCE(current_setting('tesmar.empresas', true), ''), "
         "current_setting('search_path') LIKE '%public%', (SELECT COUNT(*) FROM SO_UBIFI)"));
     EXPECT_EQ(own.Rows.value(0), (QVariantList{true, QString(), true, 4}));
+}
+
+// A server whose role owns the database but is no superuser: it cannot take from PUBLIC what
+// only a superuser may, and says so; once a superuser has done the operator's part it starts, and
+// client statements run under the client role all the same.
+TEST(ClientRoleOfAnOwner, NeedsTheOperatorsPartOnceAndThenHolds) {
+    const QString url = PgTestInstance::Shared().CreateDatabase();
+    const QString database = QUrl(url).path().mid(1);
+    const QString owner = QStringLiteral("dueno_") + database;
+    std::unique_ptr<SqlBackend> super = OpenSqlBackend(url);
+    super->Execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(owner));
+    super->Execute(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(database, owner));
+    QUrl ownerUrl(url);
+    ownerUrl.setUserName(owner);
+    std::unique_ptr<SqlBackend> db = OpenSqlBackend(ownerUrl.toString());
+    CreateSchema(*db, ReadSchemaFile());
+    try {
+        EnsureServerSchema(*db);
+        ADD_FAILURE() << "an owner that is no superuser cannot take set_config from PUBLIC";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Un superusuario"))) << e.Message().toStdString();
+    }
+
+    // The operator's part, as db/README.md gives it.
+    if (super->Execute(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = 'tesmar_cliente'")).Rows.isEmpty())
+        super->Execute(QStringLiteral("CREATE ROLE tesmar_cliente NOLOGIN NOINHERIT"));
+    super->Execute(QStringLiteral("GRANT tesmar_cliente TO %1").arg(owner));
+    for (const char* function : {"set_config(text, text, boolean)", "lo_creat(integer)", "lo_create(oid)",
+                                 "lo_from_bytea(oid, bytea)", "lo_import(text)", "lo_import(text, oid)",
+                                 "lo_export(oid, text)"})
+        super->Execute(QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.%1 FROM PUBLIC").arg(QLatin1String(function)));
+    super->Execute(QStringLiteral("REVOKE USAGE ON LANGUAGE plpgsql FROM PUBLIC"));
+    EnsureServerSchema(*db);
+
+    SqlAccess access;
+    access.User = QStringLiteral("ADMIN");
+    access.Companies = {1};
+    access.Program = QStringLiteral("ZPELMAR");
+    const ScopedSqlAccess scoped(*db, access);
+    EXPECT_EQ(db->Execute(QStringLiteral("SELECT current_user::text")).Rows.value(0).value(0).toString(),
+              QStringLiteral("tesmar_cliente"));
+    for (const char* refused : {"SELECT COUNT(*) FROM SV_CLAVE", "SELECT set_config('role', 'none', true)",
+                                "/* /* */ SELECT */ RESET ROLE", "SELECT COUNT(*) FROM public.SV_CLAVE"})
+        EXPECT_THROW(db->Execute(QString::fromLatin1(refused)), EDatabaseError) << refused;
 }
 
 } // namespace
