@@ -346,8 +346,14 @@ PostgresBackend::ResultPtr PostgresBackend::Run(const QString& sql, const QList<
             PQprepare(FConn.get(), p.Name.constData(), tr.Sql.toUtf8().constData(), count, types.data())));
         prepared = FPrepared.insert(key, p);
     }
-    return Check(ResultPtr(PQexecPrepared(FConn.get(), prepared->Name.constData(), count, values.data(),
-                                          lengths.data(), formats.data(), 0)));
+    ResultPtr result(PQexecPrepared(FConn.get(), prepared->Name.constData(), count, values.data(), lengths.data(),
+                                    formats.data(), 0));
+    if (const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+        status == PGRES_COPY_OUT || status == PGRES_COPY_IN || status == PGRES_COPY_BOTH) {
+        // A COPY past the text check: libpq drops or ends its data before the next command.
+        throw EDatabaseError(QStringLiteral("No tiene permiso para ejecutar esta sentencia en el servidor"));
+    }
+    return Check(std::move(result));
 }
 
 void PostgresBackend::Reconnect() {

@@ -14,12 +14,20 @@ const QString kRole = QString::fromLatin1(kPostgresClientRole);
 const QString kViews = QString::fromLatin1(kPostgresClientViews);
 
 // Functions every role may call by default that a client must not: set_config would change the
-// settings the policies read (and the role), the large-object ones write outside any table.
+// settings the policies read (and the role), the large-object ones write outside any table, and
+// a lock held for the session would outlive the call on a pooled connection.
 const QStringList kRevokedFunctions{
     QStringLiteral("pg_catalog.set_config(text, text, boolean)"), QStringLiteral("pg_catalog.lo_creat(integer)"),
     QStringLiteral("pg_catalog.lo_create(oid)"), QStringLiteral("pg_catalog.lo_from_bytea(oid, bytea)"),
     QStringLiteral("pg_catalog.lo_import(text)"), QStringLiteral("pg_catalog.lo_import(text, oid)"),
-    QStringLiteral("pg_catalog.lo_export(oid, text)")};
+    QStringLiteral("pg_catalog.lo_export(oid, text)"), QStringLiteral("pg_catalog.pg_advisory_lock(bigint)"),
+    QStringLiteral("pg_catalog.pg_advisory_lock(integer, integer)"),
+    QStringLiteral("pg_catalog.pg_advisory_lock_shared(bigint)"),
+    QStringLiteral("pg_catalog.pg_advisory_lock_shared(integer, integer)"),
+    QStringLiteral("pg_catalog.pg_try_advisory_lock(bigint)"),
+    QStringLiteral("pg_catalog.pg_try_advisory_lock(integer, integer)"),
+    QStringLiteral("pg_catalog.pg_try_advisory_lock_shared(bigint)"),
+    QStringLiteral("pg_catalog.pg_try_advisory_lock_shared(integer, integer)")};
 
 QString Literal(const QString& text) {
     return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';

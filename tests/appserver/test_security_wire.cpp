@@ -13,6 +13,7 @@
 #include <QCborArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -614,7 +615,9 @@ TEST_F(ClientRoleOnPostgres, AStatementPastTheTextCheckLeavesNothingSet) {
     access.Writes.insert(QStringLiteral("SO_UBIFI"), QStringLiteral("M"));
     const QString hidden = QStringLiteral("/* /* */ SELECT */ ");
     const QStringList attempts{hidden + "SET SESSION ROLE NONE", hidden + "SET tesmar.empresas = '{1,2}'",
-                               hidden + "SET search_path = pg_catalog", hidden + "RESET ROLE"};
+                               hidden + "SET search_path = pg_catalog", hidden + "RESET ROLE",
+                               hidden + "COPY (SELECT COD_EMPR FROM SO_UBIFI) TO STDOUT",
+                               hidden + "COPY GN_LOGBO (LOG_TIPO) FROM STDIN"};
     {
         const ScopedSqlAccess scoped(*db, access);
         for (const QString& sql : attempts)
@@ -657,11 +660,16 @@ TEST(ClientRoleOfAnOwner, NeedsTheOperatorsPartOnceAndThenHolds) {
     if (super->Execute(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = 'tesmar_cliente'")).Rows.isEmpty())
         super->Execute(QStringLiteral("CREATE ROLE tesmar_cliente NOLOGIN NOINHERIT"));
     super->Execute(QStringLiteral("GRANT tesmar_cliente TO %1").arg(owner));
-    for (const char* function : {"set_config(text, text, boolean)", "lo_creat(integer)", "lo_create(oid)",
-                                 "lo_from_bytea(oid, bytea)", "lo_import(text)", "lo_import(text, oid)",
-                                 "lo_export(oid, text)"})
-        super->Execute(QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.%1 FROM PUBLIC").arg(QLatin1String(function)));
-    super->Execute(QStringLiteral("REVOKE USAGE ON LANGUAGE plpgsql FROM PUBLIC"));
+    const QString readme = [] {
+        QFile file(QStringLiteral(TESMAR_TEST_SOURCE_DIR "/db/README.md"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
+    const qsizetype revoke = readme.indexOf(QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config"));
+    ASSERT_GE(revoke, 0);
+    for (QString statement : readme.mid(revoke, readme.indexOf(QStringLiteral("```"), revoke) - revoke).split(u';')) {
+        statement = statement.simplified();
+        if (!statement.isEmpty()) super->Execute(statement);
+    }
     EnsureServerSchema(*db);
 
     SqlAccess access;
@@ -672,7 +680,8 @@ TEST(ClientRoleOfAnOwner, NeedsTheOperatorsPartOnceAndThenHolds) {
     EXPECT_EQ(db->Execute(QStringLiteral("SELECT current_user::text")).Rows.value(0).value(0).toString(),
               QStringLiteral("tesmar_cliente"));
     for (const char* refused : {"SELECT COUNT(*) FROM SV_CLAVE", "SELECT set_config('role', 'none', true)",
-                                "/* /* */ SELECT */ RESET ROLE", "SELECT COUNT(*) FROM public.SV_CLAVE"})
+                                "/* /* */ SELECT */ RESET ROLE", "SELECT COUNT(*) FROM public.SV_CLAVE",
+                                "SELECT pg_advisory_lock(74310014)"})
         EXPECT_THROW(db->Execute(QString::fromLatin1(refused)), EDatabaseError) << refused;
 }
 
