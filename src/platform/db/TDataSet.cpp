@@ -429,7 +429,7 @@ void TDataSet::Refresh() {
     if (AfterRefresh) AfterRefresh(this);
 }
 
-void TDataSet::CheckBrowseMode() {
+void TDataSet::CheckBrowseModeSlow() {
     CheckActive();
     DataEvent(deCheckBrowseMode, 0);
     if (FState == dsEdit || FState == dsInsert) {
@@ -591,7 +591,7 @@ void TDataSet::RemoveDataSource(TDataSource* source) {
     FDataSources.removeAll(source);
 }
 
-void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
+void TDataSet::NotifyDataEvent(TDataEvent event, intptr_t info) {
     bool recalculado = false;
     if (event == deFieldChange) {
         auto* field = reinterpret_cast<TField*>(info);
@@ -602,8 +602,6 @@ void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
         }
     }
     if (FDisableCount == 0) {
-        // Without data sources a move costs no copy of the list.
-        if (FDataSources.isEmpty()) return;
         const auto sources = FDataSources;
         for (TDataSource* s : sources)
             s->DataEvent(event, info);

@@ -83,7 +83,11 @@ public:
     /// Fetches the records again and keeps the position where it can.
     void Refresh();
     /// Posts a modified edit, cancels an unmodified one; raises when the dataset is closed.
-    void CheckBrowseMode();
+    void CheckBrowseMode() {
+        // Browsing with no data source to ask for pending edits: nothing to do, on every move.
+        if (FState == dsBrowse && FDataSources.isEmpty()) return;
+        CheckBrowseModeSlow();
+    }
     /// Tells the data links to write their pending edits into the fields.
     void UpdateRecord();
     /// Appends a record with the values in field order (Unassigned leaves a field alone) and posts.
@@ -189,7 +193,11 @@ public:
     virtual QVariant GetOldFieldValue(const TField* field) const;
     /// Checks the state and the field, validates, stores, and tells fields and links.
     void SetFieldData(TField* field, const QVariant& value);
-    void DataEvent(TDataEvent event, intptr_t info);
+    void DataEvent(TDataEvent event, intptr_t info) {
+        // No one to tell and nothing to keep for later: a move costs no call.
+        if (FDataSources.isEmpty() && FDisableCount == 0 && event != deFieldChange) return;
+        NotifyDataEvent(event, info);
+    }
     void CheckActive() const;
     void CheckInactive() const;
     void AddField(TField* field);
@@ -269,6 +277,8 @@ protected:
     void Loaded() override;
 
 private:
+    void CheckBrowseModeSlow();
+    void NotifyDataEvent(TDataEvent event, intptr_t info);
     void OpenCursor();
     void CloseCursor();
     void BindFields();
