@@ -8,7 +8,7 @@ namespace {
 
 // Policy names carry the version of their expressions: a server with other expressions makes
 // them again on start.
-constexpr int kPolicyVersion = 1;
+constexpr int kPolicyVersion = 2;
 
 const QString kRole = QString::fromLatin1(kPostgresClientRole);
 const QString kViews = QString::fromLatin1(kPostgresClientViews);
@@ -41,9 +41,13 @@ QString Setting(const char* name) {
     return QStringLiteral("current_setting('tesmar.%1', true)").arg(QLatin1String(name));
 }
 
-// Each condition reads its setting once per statement (an init plan), not once per row.
+// The conditions of rows read take their setting once per statement (an init plan), not once
+// per row; those of new rows, usually one per statement, read it directly, which costs less.
 QString CompanyCondition() {
     return QStringLiteral("COD_EMPR = ANY ((SELECT NULLIF(%1, '')::int[])::int[])").arg(Setting("empresas"));
+}
+QString NewRowCompanyCondition() {
+    return QStringLiteral("COD_EMPR = ANY (NULLIF(%1, '')::int[])").arg(Setting("empresas"));
 }
 QString OwnRowCondition() {
     return QStringLiteral("upper(rtrim(COD_USUA)) = (SELECT %1)").arg(Setting("usuario"));
@@ -52,8 +56,7 @@ QString ProgramCondition() {
     return QStringLiteral("(SELECT %1) <> ''").arg(Setting("programa"));
 }
 QString WriteCondition(const QString& table, QChar kind) {
-    return QStringLiteral("(SELECT position(%1 IN %2)) > 0")
-        .arg(Literal(u',' + table + u'=' + kind + u','), Setting("escritura"));
+    return QStringLiteral("position(%1 IN %2) > 0").arg(Literal(u',' + table + u'=' + kind + u','), Setting("escritura"));
 }
 
 QString And(QStringList parts) {
@@ -85,7 +88,7 @@ QList<Policy> PoliciesOf(const QString& table, bool company, const QString& kind
     const QString read = And({company ? CompanyCondition() : QString(),
                               table == u"SV_PERMI" ? OwnRowCondition() : QString(),
                               catalogue ? QString() : ProgramCondition()});
-    const QString newRow = company ? CompanyCondition() : QString();
+    const QString newRow = company ? NewRowCompanyCondition() : QString();
     const QString on = QStringLiteral(" ON %1 FOR %2 TO %3 ");
     QList<Policy> policies{{PolicyName("lee", company), on.arg(table, QStringLiteral("SELECT"), kRole) +
                                                             QStringLiteral("USING (%1)").arg(read)}};

@@ -558,7 +558,7 @@ TEST_F(ClientRoleOnPostgres, HoldsWithoutTheTextCheck) {
         {"CREATE TEMP TABLE X_ATAQU (A INTEGER)", "refused"},
         {"CREATE FUNCTION public.X_ATAQU() RETURNS INTEGER LANGUAGE sql AS 'SELECT 1'", "refused"},
         {"ALTER TABLE SO_UBIFI DISABLE ROW LEVEL SECURITY", "refused"},
-        {"DROP POLICY tesmar_lee_1e ON SO_UBIFI", "refused"},
+        {"DROP POLICY tesmar_lee_2e ON SO_UBIFI", "refused"},
         {"GRANT SELECT ON SV_CLAVE TO tesmar_cliente", "refused"},
         {"UPDATE SO_UBIFI SET DIR_UBIC = 'Avenida nueva'", "1"},
     };
@@ -587,14 +587,14 @@ TEST_F(ClientRoleOnPostgres, RightsAreMadeOnceAndMendedAtTheNextStart) {
     EnsureServerSchema(db);
     EXPECT_EQ(policies(), made) << "nothing is made again when everything is in place";
 
-    db.Execute(QStringLiteral("DROP POLICY tesmar_lee_1e ON SO_UBIFI"));
+    db.Execute(QStringLiteral("DROP POLICY tesmar_lee_2e ON SO_UBIFI"));
     db.Execute(QStringLiteral("GRANT DELETE ON GN_LOGBO TO tesmar_cliente"));
     db.Execute(QStringLiteral("GRANT SELECT ON SV_CLAVE TO PUBLIC"));
     db.Execute(QStringLiteral("GRANT EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) TO PUBLIC"));
     db.Execute(QStringLiteral("ALTER TABLE BI_EMPLE DISABLE ROW LEVEL SECURITY"));
     EnsureServerSchema(db);
     const QVariantList state =
-        db.Execute(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_policy WHERE polname = 'tesmar_lee_1e' AND "
+        db.Execute(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_policy WHERE polname = 'tesmar_lee_2e' AND "
                                   "polrelid = 'so_ubifi'::regclass), "
                                   "has_table_privilege('tesmar_cliente', 'gn_logbo', 'DELETE'), "
                                   "has_table_privilege('tesmar_cliente', 'sv_clave', 'SELECT'), "
