@@ -426,7 +426,9 @@ void TDtmPelmar::ReporteInicio() {
     // Reading the employees of every location once, instead of once per location as the master
     // moves, is what keeps a report of thousands of locations quick.
     QrySoUbiem->CheckBrowseMode();
+    // The form's grids show neither the report's walk nor every location's employees.
     FSilencioReporte = std::make_unique<TDataSet::TSilenced>(QryPelmar);
+    FSilencioEmpleados = std::make_unique<TDataSet::TSilenced>(QrySoUbiem);
     TOnExit deshacer([this] {
         if (!QrySoUbiem->Active()) ReporteFin();
     });
@@ -439,6 +441,8 @@ void TDtmPelmar::ReporteInicio() {
 void TDtmPelmar::ReporteFin() {
     if (!FSilencioReporte) return;
     FSilencioReporte.reset();
+    // However the employees come back, the grids show them again.
+    TOnExit mostrar([this] { FSilencioEmpleados.reset(); });
     QrySoUbiem->Close();
     EmpleadosDe(false);
     if (QryPelmar->Active()) QryPelmarAfterScroll(QryPelmar);

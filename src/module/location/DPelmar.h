@@ -214,7 +214,7 @@ private:
     TTablaNombres FEmpleados;
     /// QrySoUbiem's statement: one location's rows, or every location's in key order.
     void EmpleadosDe(bool pBoTodas);
-    std::unique_ptr<TDataSet::TSilenced> FSilencioReporte;
+    std::unique_ptr<TDataSet::TSilenced> FSilencioReporte, FSilencioEmpleados;
 };
 
 /// Created by the load call, freed by the unload call.
