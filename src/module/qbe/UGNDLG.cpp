@@ -25,12 +25,14 @@
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TRadioGroup.h"
+#include "platform/ui/TScreen.h"
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/TStringGrid.h"
 #include "platform/ui/TTabSheet.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -169,10 +171,13 @@ TStringGrid* GrillaFiltros(TComponent* owner, TWinControl* parent, const QString
 TZQBE::TZQBE(TComponent* AOwner) : TForm(AOwner) {
     SetName(QStringLiteral("ZQBE"));
     SetCaption(QStringLiteral("TESMAR QBE - Query by Example Ver 20.0.7.3"));
-    SetBorderStyle(bsDialog);
+    // Sizeable, so that its grids can show more; never smaller than it was drawn.
+    SetBorderStyle(bsSizeable);
+    SetBorderIcons(biSystemMenu | biMaximize);
     SetPosition(poScreenCenter);
     SetClientWidth(636);
     SetClientHeight(366);
+    SetMinSize(QSize(Width(), Height()));
     SetKeyPreview(true);
     SetShowHint(true);
     Font()->SetName(QStringLiteral("Arial"));
@@ -346,6 +351,22 @@ TZQBE::TZQBE(TComponent* AOwner) : TForm(AOwner) {
     SpeedButton1 = Boton(this, TSConsulta, "SpeedButton1", "Aceptar", QString(), 420, 298, 80, 28);
     SpeedButton2 = Boton(this, TSConsulta, "SpeedButton2", "Cancelar", QString(), 506, 298, 80, 28);
 
+    // The grids and the query list grow with the dialog; the side column keeps to the right and
+    // the buttons to the bottom.
+    using Controls = std::initializer_list<TControl*>;
+    for (TControl* c : Controls{PageControl1, StringGrid1, PCFiltros, SGAdicContr, SGAdicEmple})
+        c->SetAnchors(akLeft | akTop | akRight | akBottom);
+    for (TControl* c :
+         Controls{Panel5, Panel2, ListBoxO, RdGrpOrden, SpbArriba, SpdBttnBorrado, SpbAbajo, Panel3})
+        c->SetAnchors(akTop | akRight);
+    LstVwConsulta->SetAnchors(akTop | akRight | akBottom);
+    for (TControl* c : Controls{SpdBttnAnterior, SpdBttnSiguiente, SpdBttnBorraConsulta, SpdBttnNueva,
+                                SpeedButton1, SpeedButton2})
+        c->SetAnchors(akRight | akBottom);
+    Panel1->SetAnchors(akLeft | akBottom);
+    for (TControl* c : Controls{Label3, Label4})
+        c->SetAnchors(akLeft | akTop | akRight);
+
     // Event bindings.
     OnShow = [this](TComponent* s) { FormShow(s); };
     OnKeyPress = [this](TComponent* s, QChar& k) { FormKeyPress(s, k); };
@@ -514,6 +535,7 @@ bool TZQBE::MostrarQBE(TArCamposList& nombres1, int CantCampos, QString& pStSQL,
         TSConsulta->SetTabVisible(false);
     }
     ListBoxO->Clear();
+    AjustarAncho();
     if (ShowModal() != mrOk) return false;
 
     gStValorIndicador.clear();
@@ -553,6 +575,21 @@ QList<TQbeFila> TZQBE::FilasCriterios(int pInCantidad) const {
 void TZQBE::AsignarSQL(TArCamposList& nombres1, bool clauswhere, int CantCampos, QString& pStSQL) {
     pStSQL += QbeComponer(nombres1, clauswhere, FilasCriterios(CantCampos), ListBoxO->ItemList(), gStTabla,
                           FStFormatoSesion, FStFormatoFecha);
+}
+
+void TZQBE::AjustarAncho() {
+    // A column is never narrower than its title ("TIPO" is wider than its letters).
+    const QFontMetrics titulos(StringGrid1->Table()->font());
+    for (int c = 0; c < StringGrid1->ColCount(); ++c)
+        StringGrid1->SetColWidths(
+            c, qMax(StringGrid1->ColWidths(c), titulos.horizontalAdvance(StringGrid1->Cells(c, 0)) + 12));
+    int falta = StringGrid1->ColumnsWidth() - StringGrid1->Width();
+    if (gBoPermiteFiltros)
+        for (TStringGrid* grid : {SGAdicContr, SGAdicEmple})
+            falta = qMax(falta, grid->ColumnsWidth() - grid->Width());
+    constexpr int kMarco = 16; // the window's frame, drawn outside its bounds
+    const int ancho = qMin(Width() + falta, Screen->WorkAreaWidth() - kMarco);
+    if (ancho > Width()) SetBounds(Left(), Top(), ancho, Height());
 }
 
 void TZQBE::CargarFiltros() {

@@ -150,6 +150,9 @@ public:
 
 private:
     bool MostrarQBE(TArCamposList& nombres1, int CantCampos, QString& pStSQL, bool clauswhere);
+    /// Opens wide enough for every column of the grids shown and their titles, as far as the
+    /// screen allows.
+    void AjustarAncho();
     void CargarFiltros();
     bool ExisteCodEmpl(const TArCamposList& nombres1) const;
     QString ArchivoConsulta(const QString& nombre) const;

@@ -97,14 +97,17 @@ void TControl::SetAnchors(int value) {
 
 void TControl::RecordAnchorBase() {
     FAnchorBase = FParent ? QSize(FParent->ClientWidth(), FParent->ClientHeight()) : QSize();
+    FAnchorBounds = BoundsRect();
 }
 
 void TControl::ApplyAnchors() {
     if (!FParent || !FAnchorBase.isValid() || FAlign != alNone) return;
+    // A parent with no area yet (its window being laid out) shows nothing: nothing moves.
+    if (FParent->ClientWidth() <= 0 || FParent->ClientHeight() <= 0) return;
     const int dx = FParent->ClientWidth() - FAnchorBase.width();
     const int dy = FParent->ClientHeight() - FAnchorBase.height();
-    if (dx == 0 && dy == 0) return;
-    int left = FLeft, top = FTop, width = FWidth, height = FHeight;
+    int left = FAnchorBounds.left(), top = FAnchorBounds.top();
+    int width = FAnchorBounds.width(), height = FAnchorBounds.height();
     if (FAnchors & akRight) {
         if (FAnchors & akLeft)
             width += dx;
@@ -124,7 +127,6 @@ void TControl::ApplyAnchors() {
     FAnchoring = true;
     SetBounds(left, top, width, height);
     FAnchoring = false;
-    RecordAnchorBase();
 }
 
 int TControl::ClientWidth() const {

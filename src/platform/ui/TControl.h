@@ -203,7 +203,10 @@ private:
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     int FAlign = alNone;
     int FAnchors = akLeft | akTop;
-    QSize FAnchorBase; // the parent's client size the bounds were last set for
+    // The parent's client size the bounds were last set for, and those bounds: the anchored bounds
+    // follow from them, so a parent that shrinks to nothing for a moment gives them back whole.
+    QSize FAnchorBase;
+    QRect FAnchorBounds;
     bool FAnchoring = false;
     bool FVisible = true;
     bool FEnabled = true;

@@ -120,6 +120,11 @@ void TCustomForm::SetBorderStyle(int value) {
     ApplyWindowFlags();
 }
 
+void TCustomForm::SetMinSize(const QSize& value) {
+    FMinSize = value;
+    ApplyWindowFlags();
+}
+
 void TCustomForm::SetBorderIcons(int value) {
     FBorderIcons = value;
     ApplyWindowFlags();
@@ -172,7 +177,7 @@ void TCustomForm::ApplyWindowFlags() {
     if (fixed)
         w->setFixedSize(Width(), Height());
     else
-        w->setMinimumSize(0, 0), w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        w->setMinimumSize(FMinSize.expandedTo(QSize(0, 0))), w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (wasVisible) w->show();
 }
 

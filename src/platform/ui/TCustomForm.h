@@ -5,6 +5,7 @@
 
 #include "platform/ui/TWinControl.h"
 
+#include <QSize>
 #include <memory>
 
 class TMainMenu;
@@ -42,6 +43,9 @@ public:
     void SetBorderStyle(int value);
     int BorderIcons() const { return FBorderIcons; }
     void SetBorderIcons(int value);
+    /// The smallest size the user may give a sizeable form (0: no limit).
+    QSize MinSize() const { return FMinSize; }
+    void SetMinSize(const QSize& value);
     int Position() const { return FPosition; }
     void SetPosition(int value) { FPosition = value; }
     int WindowState() const { return FWindowState; }
@@ -137,6 +141,7 @@ private:
     int FBorderStyle = bsSizeable;
     int FBorderIcons = biSystemMenu | biMinimize | biMaximize;
     int FPosition = poDesigned;
+    QSize FMinSize;
     int FWindowState = wsNormal;
     int FFormStyle = fsNormal;
     bool FKeyPreview = false;

@@ -92,6 +92,18 @@ int TScreen::Height() const {
     return s ? s->geometry().height() : 0;
 }
 
+int TScreen::WorkAreaWidth() const {
+    EnsureGuiApplication();
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry().width() : 0;
+}
+
+int TScreen::WorkAreaHeight() const {
+    EnsureGuiApplication();
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry().height() : 0;
+}
+
 TScreenCursor::TScreenCursor(TCursor cursor) : FPrevious(Screen->Cursor()) {
     Screen->SetCursor(cursor);
 }

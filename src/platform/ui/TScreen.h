@@ -27,6 +27,9 @@ public:
     TCustomForm* ActiveForm() const { return FActiveForm; }
     int Width() const;
     int Height() const;
+    /// The screen less the desktop's panels: the room windows have.
+    int WorkAreaWidth() const;
+    int WorkAreaHeight() const;
 
     void AddForm(TCustomForm* form) { FForms.append(form); }
     void RemoveForm(TCustomForm* form);

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -219,6 +220,15 @@ int TStringGrid::ColWidths(int index) const {
 void TStringGrid::SetColWidths(int index, int value) {
     Table()->setColumnWidth(index, value);
 }
+int TStringGrid::ColumnsWidth() const {
+    QTableWidget* table = Table();
+    int width =
+        2 * table->frameWidth() + table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    for (int c = 0; c < ColCount(); ++c)
+        width += table->columnWidth(c);
+    return width;
+}
+
 int TStringGrid::RowHeights(int index) const {
     return Table()->rowHeight(index);
 }

@@ -69,6 +69,8 @@ public:
     void SetRows(int index, const QStringList& values);
     int ColWidths(int index) const;
     void SetColWidths(int index, int value);
+    /// The width that shows every column whole: the columns, the frame and a vertical scroll bar.
+    int ColumnsWidth() const;
     int RowHeights(int index) const;
     void SetRowHeights(int index, int value);
 

@@ -9,6 +9,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/TIniFile.h"
+#include "platform/ui/LayoutLook.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TCheckBox.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/TMenuItem.h"
 #include "platform/ui/TMonthCalendar.h"
 #include "platform/ui/TPageControl.h"
+#include "platform/ui/TPanel.h"
 #include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TRadioGroup.h"
 #include "platform/ui/TSpeedButton.h"
@@ -28,8 +30,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
+#include <QMargins>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,7 +59,7 @@ protected:
 
     /// One call of the dialog on the three test fields; the script acts on it. True on OK.
     bool Llamar(const TTestUIDriver::TModalAnswer& act, bool restringir = false, bool permiteFiltro = false,
-                const QString& formato = QStringLiteral("dd/mm/yyyy")) {
+                const QString& formato = QStringLiteral("dd/mm/yyyy"), bool nmContr = false) {
         driver.AnswerModal(act, "TZQBE");
         auto* dialog = CreateForm<TZQBE>(&FOwner);
         std::array<QString*, 20> contr;
@@ -64,7 +69,7 @@ protected:
         for (size_t i = 0; i < emple.size(); ++i)
             emple[i] = &FEmple[i];
         FSql.clear();
-        const bool ok = dialog->FboGn_LlamarQBE(false, false, permiteFiltro, "SO_UBIFI", FSwitchContr,
+        const bool ok = dialog->FboGn_LlamarQBE(false, nmContr, permiteFiltro, "SO_UBIFI", FSwitchContr,
                                                 FSwitchEmple, contr, emple, FIndicador, FCampos,
                                                 int(FCampos.size()), true, FSql, restringir, false, formato);
         dialog->Free();
@@ -464,6 +469,101 @@ QString ScreensDir() {
 
 } // namespace
 
+// Whether every column of the grid is shown whole, its title included, with no sideways scrolling.
+::testing::AssertionResult ColumnsShownWhole(TStringGrid* grid) {
+    QTableWidget* table = grid->Table();
+    QApplication::processEvents();
+    if (table->horizontalScrollBar()->isVisible())
+        return ::testing::AssertionFailure() << grid->Name().toStdString() << " scrolls sideways";
+    const int last = grid->ColCount() - 1;
+    const int right = table->columnViewportPosition(last) + table->columnWidth(last);
+    if (right > table->viewport()->width())
+        return ::testing::AssertionFailure() << grid->Name().toStdString() << ": columns end at " << right
+                                             << ", the grid shows " << table->viewport()->width();
+    const QFontMetrics metrics(table->font());
+    for (int c = 0; c <= last; ++c)
+        if (metrics.horizontalAdvance(grid->Cells(c, 0)) > table->columnWidth(c) - 6)
+            return ::testing::AssertionFailure() << grid->Name().toStdString() << ": the title "
+                                                 << grid->Cells(c, 0).toStdString() << " is cut";
+    return ::testing::AssertionSuccess();
+}
+
+// The dialog opens wide enough for the columns of its grids, within the screen; the user may make
+// it larger (never smaller than drawn), and then the grids and the query list grow while the side
+// column and the buttons keep to their edges.
+TEST_F(QbeDialogTest, OpensWideEnoughForItsColumnsAndItsGridsGrowWithTheWindow) {
+    using namespace layout_look;
+    FCampos = {{"EDI_FICI", "Edificio", "S", "%SEDE%"}, {"RMT_UBIF", "Número de ubicación", "I", ""},
+               {"DIR_UBIC", "Dirección", "S", ""},      {"FEC_INGR", "Fecha de ingreso", "D", ""},
+               {"COD_EMPL", "Empleado", "I", ""},       {"EXT_CORP", "Extensión", "S", "2%"}};
+    for (const bool nmContr : {false, true}) {
+        SCOPED_TRACE(nmContr ? "contracts of the payroll" : "every filter");
+        EXPECT_FALSE(Llamar(
+            [&](TCustomForm& f) {
+                auto& d = static_cast<TZQBE&>(f);
+                QWidget* window = d.Widget();
+                QApplication::processEvents();
+                EXPECT_TRUE(OnTheScreen(window));
+                EXPECT_GT(window->width(), 636);
+                EXPECT_EQ(window->minimumSize(), QSize(636, 366));
+                EXPECT_NE(window->minimumSize(), window->maximumSize());
+                EXPECT_TRUE(ColumnsShownWhole(d.StringGrid1));
+                EXPECT_EQ(ControlsOutside(&d), "");
+                const QRect grid = d.StringGrid1->BoundsRect(), list = d.LstVwConsulta->BoundsRect();
+                const QRect side = d.Panel2->BoundsRect(), buttons = d.Panel1->BoundsRect();
+                d.PageControl1->SetActivePage(d.TSConsulta);
+                TStringGrid* filtros = nmContr ? d.SGAdicEmple : d.SGAdicContr;
+                d.PCFiltros->SetActivePage(nmContr ? d.TbsEmpleado : d.TSContratos);
+                QApplication::processEvents();
+                EXPECT_TRUE(ColumnsShownWhole(filtros));
+                EXPECT_EQ(filtros->Table()->rowAt(0), 0); // the titles are in sight
+                EXPECT_EQ(ControlsOutside(&d), "");
+
+                // The user makes it larger: the grids and the query list keep their distance to
+                // every edge, the side column and the buttons to theirs.
+                const auto margins = [](TControl* c) {
+                    return QMargins(c->Left(), c->Top(), c->Parent()->ClientWidth() - c->Left() - c->Width(),
+                                    c->Parent()->ClientHeight() - c->Top() - c->Height());
+                };
+                const QSize before = window->size();
+                const QMargins filtrosAntes = margins(filtros), aceptarAntes = margins(d.SpeedButton1);
+                const QSize aceptar = d.SpeedButton1->BoundsRect().size();
+                window->resize(before + QSize(200, 150));
+                QApplication::processEvents();
+                EXPECT_EQ(d.PageControl1->BoundsRect(), QRect(QPoint(0, 0), window->size()));
+                EXPECT_EQ(margins(filtros), filtrosAntes);
+                EXPECT_EQ(margins(d.SpeedButton1).right(), aceptarAntes.right());
+                EXPECT_EQ(margins(d.SpeedButton1).bottom(), aceptarAntes.bottom());
+                EXPECT_EQ(d.SpeedButton1->BoundsRect().size(), aceptar);
+                EXPECT_TRUE(ColumnsShownWhole(filtros));
+                EXPECT_EQ(ControlsOutside(&d), "");
+                d.PageControl1->SetActivePage(d.TSGeneral);
+                QApplication::processEvents();
+                const int wider = d.TSGeneral->Width() - (before.width() - 4);
+                EXPECT_GE(wider, 200);
+                EXPECT_EQ(d.StringGrid1->Width(), grid.width() + wider);
+                EXPECT_EQ(margins(d.StringGrid1).bottom(),
+                          margins(d.Panel1).bottom() + d.Panel1->Height() + 4);
+                EXPECT_EQ(d.LstVwConsulta->Left(), list.left() + wider);
+                EXPECT_GT(d.LstVwConsulta->Height(), list.height() + 140);
+                EXPECT_EQ(d.Panel2->BoundsRect(), side.translated(wider, 0));
+                EXPECT_EQ(d.Panel1->Left(), buttons.left());
+                EXPECT_GT(d.Panel1->Top(), buttons.top() + 140);
+                EXPECT_TRUE(ColumnsShownWhole(d.StringGrid1));
+                EXPECT_EQ(ControlsOutside(&d), "");
+
+                // Not smaller than drawn.
+                window->resize(500, 300);
+                QApplication::processEvents();
+                EXPECT_EQ(window->size(), QSize(636, 366));
+                EXPECT_EQ(ControlsOutside(&d), "");
+                d.SpdBttnCancelar->Click();
+                return mrNone;
+            },
+            false, true, QStringLiteral("dd/mm/yyyy"), nmContr));
+    }
+}
+
 TEST_F(QbeDialogTest, RenderBothPagesToPng) {
     FCampos = {{"EDI_FICI", "Edificio", "S", "%SEDE%"}, {"RMT_UBIF", "Número de ubicación", "I", ""},
                {"DIR_UBIC", "Dirección", "S", ""},      {"FEC_INGR", "Fecha de ingreso", "D", ""},
@@ -492,7 +592,7 @@ TEST_F(QbeDialogTest, RenderBothPagesToPng) {
         false, true));
     for (const QString& file : saved) {
         const QImage image(file);
-        EXPECT_EQ(image.width(), 636) << file.toStdString();
+        EXPECT_GT(image.width(), 636) << file.toStdString(); // wide enough for the columns
         EXPECT_GE(image.height(), 366) << file.toStdString();
     }
 }
