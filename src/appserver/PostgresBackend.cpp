@@ -286,10 +286,18 @@ PostgresBackend::ResultPtr PostgresBackend::Check(ResultPtr result, const QStrin
         const char* table = PQresultErrorField(result.get(), PG_DIAG_TABLE_NAME);
         // unique_violation; the detail reads "Key (a, b)=(1, 2) already exists."
         const QString key = detail ? QString::fromUtf8(detail) : QString();
-        if (state && qstrcmp(state, "23505") == 0 && table && key.indexOf(u'(') >= 0 && key.indexOf(u')') > 0)
+        const bool duplicate = state && qstrcmp(state, "23505") == 0;
+        if (duplicate && table && key.indexOf(u'(') >= 0 && key.indexOf(u')') > 0) {
             message = DuplicateKeyMessage(
                 QString::fromUtf8(table),
                 key.mid(key.indexOf(u'(') + 1, key.indexOf(u')') - key.indexOf(u'(') - 1).split(QStringLiteral(", ")));
+        } else if (duplicate) {
+            // Under row-level security the engine leaves out the key; its index names it.
+            const char* index = PQresultErrorField(result.get(), PG_DIAG_CONSTRAINT_NAME);
+            if (const auto it = FUniqueKeys.constFind(QString::fromUtf8(index ? index : ""));
+                it != FUniqueKeys.constEnd())
+                message = DuplicateKeyMessage(it->first, it->second);
+        }
     }
     if (message.isEmpty()) message = QString::fromUtf8(PQerrorMessage(FConn.get())).trimmed();
     if (!context.isEmpty()) message = context + QStringLiteral(": ") + message;
@@ -565,6 +573,7 @@ void PostgresBackend::ForgetSchema() {
         FPrepared.clear();
     }
     FTables.clear();
+    FUniqueKeys.clear();
 }
 
 void PostgresBackend::Begin() {
@@ -657,7 +666,23 @@ QStringList PostgresBackend::PrimaryKey(const QString& table) {
     return key;
 }
 
+void PostgresBackend::LoadUniqueKeys() {
+    if (PQtransactionStatus(FConn.get()) == PQTRANS_INERROR) return;
+    const ResultPtr r = Check(ResultPtr(PQexec(
+        FConn.get(),
+        "SELECT i.relname::text, upper(t.relname::text), string_agg(upper(a.attname::text), ',' ORDER BY k.n) "
+        "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_class t ON t.oid = x.indrelid "
+        "CROSS JOIN LATERAL unnest(x.indkey::int2[]) WITH ORDINALITY k(att, n) "
+        "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.att "
+        "WHERE x.indisunique AND t.relnamespace = current_schema()::regnamespace GROUP BY 1, 2")));
+    for (int row = 0; row < PQntuples(r.get()); ++row)
+        FUniqueKeys.insert(QString::fromUtf8(PQgetvalue(r.get(), row, 0)),
+                           {QString::fromUtf8(PQgetvalue(r.get(), row, 1)),
+                            QString::fromUtf8(PQgetvalue(r.get(), row, 2)).split(u',')});
+}
+
 void PostgresBackend::SetAccess(const SqlAccess* access) {
+    if (access && FUniqueKeys.isEmpty()) LoadUniqueKeys();
     FAccess = access;
     FAccessKey = access ? access->Key() : QString();
     FWantedSettings = access ? AccessSettings(*access) : QByteArray();

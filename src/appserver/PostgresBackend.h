@@ -64,6 +64,9 @@ private:
 
     ResultPtr Run(const QString& sql, const QList<TParamValue>& params);
     void Reconnect();
+    /// The unique indexes of the tables, for the message of a duplicate key a client statement
+    /// meets: row-level security keeps the key out of the engine's own.
+    void LoadUniqueKeys();
     void CheckClientStatement(const QString& sql);
     void CheckClientText(const QString& sql) const;
     void CheckClientCommand(pg_result* result) const;
@@ -92,6 +95,7 @@ private:
     const SqlAccess* FAccess = nullptr;
     QString FAccessKey;
     QHash<QString, QString> FCheckedStatements; // by access key and text: the refusal, or empty
+    QHash<QString, QPair<QString, QStringList>> FUniqueKeys; // index -> table and columns
     QByteArray FSearchPath;      // the connection's own, behind the client views
     QByteArray FWantedSettings;  // of FAccess; empty for the server's own statements
     QByteArray FSettingsInForce; // of the transaction open now

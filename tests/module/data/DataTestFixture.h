@@ -22,8 +22,9 @@ class DataTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EnsureGuiApplication();
+        FUrl = DatabaseUrl();
         AppServerOptions options;
-        options.DatabaseUrl = DatabaseUrl();
+        options.DatabaseUrl = FUrl;
         FServer = InstallInProcessServer(options);
         driver.OnFailure = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
         FPrevious = SetUIDriver(&driver);
@@ -40,6 +41,9 @@ protected:
         FFile = NewDemoDatabase();
         return QStringLiteral("sqlite:") + FFile;
     }
+
+    /// The server's database, opened straight as another program would.
+    std::unique_ptr<SqlBackend> OpenDatabase() const { return OpenSqlBackend(FUrl); }
 
     /// A connection past the host and program log-in of ADMIN in company 1.
     SDCOMConnection* Connect(const QString& computerName = QString()) {
@@ -90,6 +94,7 @@ protected:
 
     TTestUIDriver driver;
     QString FFile;
+    QString FUrl;
     TComponent FOwner;
 
 private:

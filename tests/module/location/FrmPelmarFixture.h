@@ -128,7 +128,7 @@ protected:
     }
     /// Changes the test's copy of the demo database behind the server's back.
     void Alterar(const QString& sql) {
-        std::unique_ptr<SqlBackend> db = OpenSqlBackend(QStringLiteral("sqlite:") + FFile);
+        std::unique_ptr<SqlBackend> db = OpenDatabase();
         db->Execute(sql);
     }
     /// The company's locations, as a query by example without criteria brings them.

@@ -7,8 +7,7 @@
 
 #include "FrmPelmarFixture.h"
 
-#include "appserver/EmbeddedServer.h"
-#include "appserver/support/PgTestInstance.h"
+#include "module/data/PostgresDemo.h"
 
 #include "QbeRespuesta.h"
 #include "platform/ui/TPanel.h"
@@ -71,11 +70,7 @@ TVirtualNode* Division(TFrmPolitica& f, const QString& tipo, const QString& nomb
 class SesionPelmar : public FrmPelmarTest, public ::testing::WithParamInterface<bool> {
 protected:
     QString DatabaseUrl() override {
-        if (!GetParam()) return FrmPelmarTest::DatabaseUrl();
-        const QString url = PgTestInstance::Shared().CreateDatabase();
-        const std::unique_ptr<SqlBackend> db = OpenSqlBackend(url);
-        SeedDemoDatabase(*db, kPassword, 40);
-        return url;
+        return GetParam() ? NewPostgresDemoDatabase() : FrmPelmarTest::DatabaseUrl();
     }
 };
 

@@ -122,7 +122,7 @@ protected:
 
     /// Runs a statement on the demo database the server uses.
     SqlResult Sql(const QString& sql) const {
-        std::unique_ptr<SqlBackend> db = OpenSqlBackend(QStringLiteral("sqlite:") + FFile);
+        std::unique_ptr<SqlBackend> db = OpenDatabase();
         return db->Execute(sql, {});
     }
     int Count(const QString& sql) const { return Sql(sql).Rows.first().first().toInt(); }

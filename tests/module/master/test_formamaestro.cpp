@@ -485,7 +485,7 @@ TEST_F(MasterFormTest, ModalDialogsDisableTheFormAndClosingRecordsTheExit) {
     EXPECT_TRUE(f->DBGFrm->Enabled());
 
     auto salidasAbiertas = [this] {
-        std::unique_ptr<SqlBackend> db = OpenSqlBackend(QStringLiteral("sqlite:") + FFile);
+        std::unique_ptr<SqlBackend> db = OpenDatabase();
         return db
             ->Execute(QStringLiteral("SELECT COUNT(*) FROM SV_SALID WHERE IDE_SESI = :PST_IDE_SESI "
                                      "AND COD_PROG = 'ZPELMAR' AND FEC_SALI IS NULL"),

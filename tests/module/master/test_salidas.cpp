@@ -126,7 +126,7 @@ protected:
         q->Open();
     }
     SqlResult Sql(const QString& sql) const {
-        std::unique_ptr<SqlBackend> db = OpenSqlBackend(QStringLiteral("sqlite:") + FFile);
+        std::unique_ptr<SqlBackend> db = OpenDatabase();
         return db->Execute(sql, {});
     }
     int Count(const QString& where) const {

@@ -23,11 +23,11 @@ protected:
     }
 
     void Sql(const QString& sql, const QList<TParamValue>& params = {}) {
-        std::unique_ptr<SqlBackend> db = OpenSqlBackend(QStringLiteral("sqlite:") + FFile);
+        std::unique_ptr<SqlBackend> db = OpenDatabase();
         db->Execute(sql, params);
     }
     QList<QVariantList> Rows(const QString& sql, const QList<TParamValue>& params = {}) {
-        std::unique_ptr<SqlBackend> db = OpenSqlBackend(QStringLiteral("sqlite:") + FFile);
+        std::unique_ptr<SqlBackend> db = OpenDatabase();
         return db->Execute(sql, params).Rows;
     }
     static TParamValue Text(const QString& name, const QVariant& value) {

@@ -1,5 +1,7 @@
 #include "NotesTestFixture.h"
 
+#include "module/data/PostgresDemo.h"
+
 #include "module/controls/Zdbcmcod.h"
 #include "module/dialogs/ScreenShots.h"
 #include "module/notes/ZNotas.h"
@@ -26,7 +28,18 @@ using namespace notes_test;
 
 namespace {
 
-TEST_F(NotesTest, UsersSeeTheirOwnNotesAndGenericOnesOfTheSameFormFieldAndValue) {
+/// The notes on SQLite and on PostgreSQL, where the client role and row-level security decide what
+/// the form's statements may do.
+class NotasEnMotores : public NotesTest, public ::testing::WithParamInterface<bool> {
+protected:
+    QString DatabaseUrl() override { return GetParam() ? data_test::NewPostgresDemoDatabase() : NotesTest::DatabaseUrl(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Motores, NotasEnMotores, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "PostgreSQL" : "SQLite");
+});
+
+TEST_P(NotasEnMotores, UsersSeeTheirOwnNotesAndGenericOnesOfTheSameFormFieldAndValue) {
     AddNote(1, "ADMIN", "U");                    // ADMIN's note about the whole form
     AddNote(2, "AUDITOR", "G", "COD_EMPR", "1"); // generic note about company 1
     AddNote(3, "AUDITOR", "U", "COD_EMPR", "2"); // AUDITOR's own note about company 2
@@ -73,7 +86,7 @@ TEST_F(NotesTest, UsersSeeTheirOwnNotesAndGenericOnesOfTheSameFormFieldAndValue)
     EXPECT_EQ(caption, "Ubicaciones");
 }
 
-TEST_F(NotesTest, ANewNoteTakesTheHighestNumberPlusOneAndTheFormsDefaults) {
+TEST_P(NotasEnMotores, ANewNoteTakesTheHighestNumberPlusOneAndTheFormsDefaults) {
     const struct {
         QList<int> present;
         int expected;
@@ -110,7 +123,7 @@ TEST_F(NotesTest, ANewNoteTakesTheHighestNumberPlusOneAndTheFormsDefaults) {
     EXPECT_FALSE(r[11].isNull());
 }
 
-TEST_F(NotesTest, ANumberTakenByAnotherUserMeanwhileIsNotStoredTwice) {
+TEST_P(NotasEnMotores, ANumberTakenByAnotherUserMeanwhileIsNotStoredTwice) {
     AddNote(1, "AUDITOR", "U");
     int number = 0;
     WithNotes([&](TFrmNotas& f) {
@@ -133,7 +146,7 @@ TEST_F(NotesTest, ANumberTakenByAnotherUserMeanwhileIsNotStoredTwice) {
     EXPECT_EQ(mine[0][0].toString().trimmed(), "Mía");
 }
 
-TEST_F(NotesTest, TheAlertFlagSetsAndClearsTheAlertFieldsAndControls) {
+TEST_P(NotasEnMotores, TheAlertFlagSetsAndClearsTheAlertFieldsAndControls) {
     WithNotes([&](TFrmNotas& f) {
         f.QryGnNotas->Append();
         EXPECT_FALSE(f.DBCmbPrioridad->Enabled());
@@ -160,7 +173,7 @@ TEST_F(NotesTest, TheAlertFlagSetsAndClearsTheAlertFieldsAndControls) {
     });
 }
 
-TEST_F(NotesTest, ANoteWithoutTopicOrAnAlertWithoutDateOrPriorityIsRefused) {
+TEST_P(NotasEnMotores, ANoteWithoutTopicOrAnAlertWithoutDateOrPriorityIsRefused) {
     const struct {
         const char* alert;
         bool date;
@@ -194,7 +207,7 @@ TEST_F(NotesTest, ANoteWithoutTopicOrAnAlertWithoutDateOrPriorityIsRefused) {
     EXPECT_TRUE(StoredNumbers().isEmpty());
 }
 
-TEST_F(NotesTest, DeletingANoteAsksTwiceAndTakesItsAttachmentsAndEmployeesAlong) {
+TEST_P(NotasEnMotores, DeletingANoteAsksTwiceAndTakesItsAttachmentsAndEmployeesAlong) {
     const struct {
         int first, second;
         bool deleted;
@@ -242,7 +255,7 @@ TEST_F(NotesTest, DeletingANoteAsksTwiceAndTakesItsAttachmentsAndEmployeesAlong)
         "La nota seleccionada contiene archivos asociados que serán eliminados.\r\nDesea continuar?"));
 }
 
-TEST_F(NotesTest, AnAttachmentIsStoredForTheCurrentNote) {
+TEST_P(NotasEnMotores, AnAttachmentIsStoredForTheCurrentNote) {
     AddNote(4, "ADMIN", "U");
     WithNotes([&](TFrmNotas& f) {
         driver.AnswerFile("  /tmp/informe.pdf  ");
@@ -262,7 +275,7 @@ TEST_F(NotesTest, AnAttachmentIsStoredForTheCurrentNote) {
     EXPECT_EQ(rows[0][4].toString(), "A");
 }
 
-TEST_F(NotesTest, ANewNotesAttachmentsWaitForItsNumberAndNoneGoUnderAnotherNote) {
+TEST_P(NotasEnMotores, ANewNotesAttachmentsWaitForItsNumberAndNoneGoUnderAnotherNote) {
     AddNote(4, "ADMIN", "U");
     AddFile(4, "/tmp/plano.pdf", "Plano");
     const auto pulsar = [](TDBNavigator* n, TNavigateBtn b) { n->Buttons(b)->Button()->click(); };
@@ -302,7 +315,7 @@ TEST_F(NotesTest, ANewNotesAttachmentsWaitForItsNumberAndNoneGoUnderAnotherNote)
     EXPECT_EQ(rows[1][1].toString(), "Informe");
 }
 
-TEST_F(NotesTest, ThePagesAndTheGridAsDrawn) {
+TEST_P(NotasEnMotores, ThePagesAndTheGridAsDrawn) {
     AddNote(1, "ADMIN", "U");
     Sql("UPDATE GN_NOTAS SET DES_NOT1 = 'Extintor del piso 2 vencido', ALE_NOTA = 'S', PRI_ALER = '0', "
         "FEC_ALER = '2027-01-15 08:00:00', LIT_NOTA = 'Revisar con el proveedor.'");
@@ -328,7 +341,7 @@ bool Shows(TZNotas& button, const char* picture) {
     return button.Glyph()->Image() == LoadBitmapResource(QString::fromLatin1(picture)).Image();
 }
 
-TEST_F(NotesTest, TheButtonFollowsItsDatasetAndKeepsTheDatasetsOwnHandlers) {
+TEST_P(NotasEnMotores, TheButtonFollowsItsDatasetAndKeepsTheDatasetsOwnHandlers) {
     AddNote(1, "AUDITOR", "G", "COD_EMPR", "1");
     auto* cds = new TClientDataSet(&FOwner);
     cds->FieldDefs().Add("COD_EMPR", TFieldType::ftInteger);
@@ -367,7 +380,7 @@ TEST_F(NotesTest, TheButtonFollowsItsDatasetAndKeepsTheDatasetsOwnHandlers) {
     EXPECT_TRUE(Shows(button, "NOTASB")) << "a forgotten dataset no longer moves the picture";
 }
 
-TEST_F(NotesTest, TheButtonAsksOncePerKeyValueUntilANoteIsSaved) {
+TEST_P(NotasEnMotores, TheButtonAsksOncePerKeyValueUntilANoteIsSaved) {
     AddNote(1, "ADMIN", "U", "COD_EMPR", "1");
     auto* cds = new TClientDataSet(&FOwner);
     cds->FieldDefs().Add("COD_EMPR", TFieldType::ftInteger);
@@ -420,7 +433,7 @@ TEST_F(NotesTest, TheButtonAsksOncePerKeyValueUntilANoteIsSaved) {
     walk({{&TDataSet::Last, "NOTASB", 1}, {&TDataSet::Prior, "NOTAS", 1}});
 }
 
-TEST_F(NotesTest, TheButtonOpensTheNotesOfTheFormOrOfTheCurrentRecord) {
+TEST_P(NotasEnMotores, TheButtonOpensTheNotesOfTheFormOrOfTheCurrentRecord) {
     AddNote(1, "ADMIN", "U");
     TZNotas button(&FOwner);
     button.SetServidor(connection);
@@ -473,7 +486,7 @@ TEST_F(NotesTest, TheButtonOpensTheNotesOfTheFormOrOfTheCurrentRecord) {
     EXPECT_EQ(rows[0][2].toString().trimmed(), rmt);
 }
 
-TEST_F(NotesTest, KeyValuesAsText) {
+TEST_P(NotasEnMotores, KeyValuesAsText) {
     auto* cds = new TClientDataSet(&FOwner);
     cds->FieldDefs().Add("I", TFieldType::ftInteger);
     cds->FieldDefs().Add("S", TFieldType::ftSmallint);
@@ -497,7 +510,7 @@ TEST_F(NotesTest, KeyValuesAsText) {
 
 namespace {
 
-TEST_F(NotesTest, LinkedEmployeesTakeTheNoteAndTheCompanyOfTheActiveContract) {
+TEST_P(NotasEnMotores, LinkedEmployeesTakeTheNoteAndTheCompanyOfTheActiveContract) {
     const QList<QVariantList> employees =
         Rows("SELECT a.cod_empr, a.cod_empl, a.nom_empl, a.ape_empl FROM bi_emple a, nm_contr b WHERE "
              "a.cod_empr = "
@@ -536,7 +549,7 @@ TEST_F(NotesTest, LinkedEmployeesTakeTheNoteAndTheCompanyOfTheActiveContract) {
 
 namespace {
 
-TEST_F(NotesTest, OpeningAnAttachmentHandsItToTheDesktopOrTellsWhyNot) {
+TEST_P(NotasEnMotores, OpeningAnAttachmentHandsItToTheDesktopOrTellsWhyNot) {
     QTemporaryDir dir;
     const QString opened = dir.filePath("opened.txt");
     const QString script = dir.filePath("opener.sh");
@@ -582,7 +595,7 @@ TEST_F(NotesTest, OpeningAnAttachmentHandsItToTheDesktopOrTellsWhyNot) {
 
 namespace {
 
-TEST_F(NotesTest, OneNoteAloneIsShownUnderTheFormName) {
+TEST_P(NotasEnMotores, OneNoteAloneIsShownUnderTheFormName) {
     AddNote(1, "ADMIN", "U", "COD_EMPR", "1");
     AddNote(2, "ADMIN", "U", "COD_EMPR", "1", "FrmPelmar", "La buscada");
     AddNote(3, "AUDITOR", "G", "COD_EMPR", "1");
