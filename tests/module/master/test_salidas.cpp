@@ -2,6 +2,7 @@
 // of the demo database, through a real in-process server and the suite's real libraries; dialogs
 // are answered by the test driver.
 
+#include "module/data/PostgresDemo.h"
 #include "module/data/DataTestFixture.h"
 #include "module/framework/Ugnnorma.h"
 
@@ -164,9 +165,20 @@ protected:
     TFrmSalidas* FForm = nullptr;
 };
 
+/// The outputs on SQLite and on PostgreSQL, where the client role and row-level security decide
+/// what the form's statements may do.
+class SalidasEnMotores : public MasterOutputsTest, public ::testing::WithParamInterface<bool> {
+protected:
+    QString DatabaseUrl() override { return GetParam() ? NewPostgresDemoDatabase() : MasterOutputsTest::DatabaseUrl(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Motores, SalidasEnMotores, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "PostgreSQL" : "SQLite");
+});
+
 // -- text and XML -----------------------------------------------------------------------------
 
-TEST_F(MasterOutputsTest, TextExportWritesTheRowsTabSeparatedAuditColumnsOnlyForAnAuditUser) {
+TEST_P(SalidasEnMotores, TextExportWritesTheRowsTabSeparatedAuditColumnsOnlyForAnAuditUser) {
     // An empty first value still opens its line with the tab before the next one.
     Sql(QStringLiteral("UPDATE SO_UBIFI SET DIR_UBIC = NULL WHERE COD_EMPR = 1 AND RMT_UBIF = "
                        "(SELECT MIN(RMT_UBIF) FROM SO_UBIFI WHERE COD_EMPR = 1)"));
@@ -218,7 +230,7 @@ TEST_F(MasterOutputsTest, TextExportWritesTheRowsTabSeparatedAuditColumnsOnlyFor
     }
 }
 
-TEST_F(MasterOutputsTest, TextExportKeepsTheLinesReadBeforeAFailureAndCancellingWritesNothing) {
+TEST_P(SalidasEnMotores, TextExportKeepsTheLinesReadBeforeAFailureAndCancellingWritesNothing) {
     TFrmSalidas* f = Start();
     TDataSet* q = f->QryMaestro;
     ASSERT_GT(q->RecordCount(), 3);
@@ -239,7 +251,7 @@ TEST_F(MasterOutputsTest, TextExportKeepsTheLinesReadBeforeAFailureAndCancelling
     EXPECT_TRUE(lines[2].isEmpty());
 }
 
-TEST_F(MasterOutputsTest, XmlExportSavesTheMasterAsADataPacketThatLoadsBack) {
+TEST_P(SalidasEnMotores, XmlExportSavesTheMasterAsADataPacketThatLoadsBack) {
     TFrmSalidas* f = Start();
     const QString file = FRoot.filePath(QStringLiteral("ubicaciones.xml"));
     driver.AnswerFile(file);
@@ -260,7 +272,7 @@ TEST_F(MasterOutputsTest, XmlExportSavesTheMasterAsADataPacketThatLoadsBack) {
 
 // -- Excel and database file ------------------------------------------------------------------
 
-TEST_F(MasterOutputsTest, ExcelExportOffersTheMasterOrARegisteredDetailRestrictedByTheSelection) {
+TEST_P(SalidasEnMotores, ExcelExportOffersTheMasterOrARegisteredDetailRestrictedByTheSelection) {
     TFrmSalidas* f = Start();
     const int locations = f->QryMaestro->RecordCount();
     ASSERT_GT(locations, 1);
@@ -330,7 +342,7 @@ TEST_F(MasterOutputsTest, ExcelExportOffersTheMasterOrARegisteredDetailRestricte
     f->SpBExcelClick(nullptr);
 }
 
-TEST_F(MasterOutputsTest, ExportsOfAnEmptySelectionAreRefused) {
+TEST_P(SalidasEnMotores, ExportsOfAnEmptySelectionAreRefused) {
     TFrmSalidas* f = Start();
     Select(QStringLiteral(" AND 1=0"));
     for (TSpeedButton* b : {f->SpExportaExcel, f->spAccessExport}) {
@@ -345,7 +357,7 @@ TEST_F(MasterOutputsTest, ExportsOfAnEmptySelectionAreRefused) {
     }
 }
 
-TEST_F(MasterOutputsTest, AccessExportWritesTheMastersRowsIntoADatabaseFile) {
+TEST_P(SalidasEnMotores, AccessExportWritesTheMastersRowsIntoADatabaseFile) {
     TFrmSalidas* f = Start();
     const QString file = FRoot.filePath(QStringLiteral("ubicaciones.db"));
     driver.AnswerModal(
@@ -374,7 +386,7 @@ TEST_F(MasterOutputsTest, AccessExportWritesTheMastersRowsIntoADatabaseFile) {
         Sql(QStringLiteral("SELECT MAX(RMT_UBIF) FROM SO_UBIFI WHERE COD_EMPR = 1")).Rows[0][0].toInt());
 }
 
-TEST_F(MasterOutputsTest, ProgrammedExcelExportTakesTheMastersSelectionAndLabels) {
+TEST_P(SalidasEnMotores, ProgrammedExcelExportTakesTheMastersSelectionAndLabels) {
     Sql(QStringLiteral("INSERT INTO SO_UBIFI (COD_EMPR, RMT_UBIF) VALUES (1, 9999)"));
     TFrmSalidas* f = Start();
     Select(QStringLiteral(" AND RMT_UBIF <= 2"));
@@ -467,7 +479,7 @@ TEST_F(MasterOutputsTest, ProgrammedExcelExportTakesTheMastersSelectionAndLabels
     EXPECT_EQ(f->CdsTmpExpExcel->Name(), "ZPelmar");
 }
 
-TEST_F(MasterOutputsTest, UserWithoutPrintPermissionFindsEveryOutputButtonDisabled) {
+TEST_P(SalidasEnMotores, UserWithoutPrintPermissionFindsEveryOutputButtonDisabled) {
     Sql(QStringLiteral("UPDATE SV_PERMI SET FLA_PERM = 'SSSSNNNNN' WHERE UPPER(COD_USUA) = 'OPERADOR'"));
     TFrmSalidas* f = Start(QStringLiteral("OPERADOR"));
     for (TSpeedButton* b :
@@ -482,7 +494,7 @@ TEST_F(MasterOutputsTest, UserWithoutPrintPermissionFindsEveryOutputButtonDisabl
 
 // -- report manager, charts, user-defined reports ---------------------------------------------
 
-TEST_F(MasterOutputsTest, ReportManagerShowsTheProgramsReports) {
+TEST_P(SalidasEnMotores, ReportManagerShowsTheProgramsReports) {
     Sql(QStringLiteral(
         "INSERT INTO GN_DREPO (ACT_USUA, ACT_HORA, ACT_ESTA, FOR_DREP, RMT_DREP, NOM_DREP, RUT_DREP) "
         "VALUES ('ADMIN', '2024-01-01 00:00:00', 'A', 'ZPelmar', 5, 'Por piso', 'x')"));
@@ -499,10 +511,12 @@ TEST_F(MasterOutputsTest, ReportManagerShowsTheProgramsReports) {
     EXPECT_FALSE(vacio);
 }
 
-TEST_F(MasterOutputsTest, ChartsGoToTheChartLibraryAndRebuildTheirMenu) {
-    Sql(QStringLiteral(
-        "INSERT INTO GN_DGRAF (FOR_DGRA, RMT_DGRA, NOM_DGRA, DEF_DGRA) VALUES ('ZPelmar', 3, "
-        "'Por piso', CAST('{\"grupo\":\"NRO_PISO\",\"funcion\":\"CONTAR\",\"tipo\":\"BARRAS\"}' AS BLOB))"));
+TEST_P(SalidasEnMotores, ChartsGoToTheChartLibraryAndRebuildTheirMenu) {
+    OpenDatabase()->Execute(
+        QStringLiteral("INSERT INTO GN_DGRAF (FOR_DGRA, RMT_DGRA, NOM_DGRA, DEF_DGRA) VALUES ('ZPelmar', 3, "
+                       "'Por piso', :DEF_DGRA)"),
+        {TParamValue{QStringLiteral("DEF_DGRA"), TFieldType::ftBlob,
+                     QByteArray(R"({"grupo":"NRO_PISO","funcion":"CONTAR","tipo":"BARRAS"})")}});
     TFrmSalidas* f = Start();
     EXPECT_EQ(Captions(f->Graficas1), (QStringList{"&Insertar", "&Eliminar", "E&ditar"}));
     QStringList ofrecidos;
@@ -536,7 +550,7 @@ TEST_F(MasterOutputsTest, ChartsGoToTheChartLibraryAndRebuildTheirMenu) {
     EXPECT_EQ(Captions(f->Graficas1), (QStringList{"&Insertar", "&Eliminar", "E&ditar"}));
 }
 
-TEST_F(MasterOutputsTest, SuiteLibrariesThatCannotLoadAreTold) {
+TEST_P(SalidasEnMotores, SuiteLibrariesThatCannotLoadAreTold) {
     QTemporaryDir roto;
     for (const char* lib : {"libZelManRepo.so", "libZelrGrafica.so"}) {
         QFile falso(roto.filePath(QString::fromLatin1(lib)));
@@ -552,7 +566,7 @@ TEST_F(MasterOutputsTest, SuiteLibrariesThatCannotLoadAreTold) {
     qunsetenv("TESMAR_LIB_PATH");
 }
 
-TEST_F(MasterOutputsTest, NewUserReportStartsOnTheFirstRecordAndGivesThePositionBack) {
+TEST_P(SalidasEnMotores, NewUserReportStartsOnTheFirstRecordAndGivesThePositionBack) {
     TFrmSalidas* f = Start();
     TDataSet* q = f->QryMaestro;
     q->SetRecNo(3);
@@ -570,7 +584,7 @@ TEST_F(MasterOutputsTest, NewUserReportStartsOnTheFirstRecordAndGivesThePosition
     EXPECT_FALSE(q->ControlsDisabled());
 }
 
-TEST_F(MasterOutputsTest, StoredUserReportsAreDeletedAndEditedThroughTheirDialogsAndTheMenuFollows) {
+TEST_P(SalidasEnMotores, StoredUserReportsAreDeletedAndEditedThroughTheirDialogsAndTheMenuFollows) {
     for (int n : {5, 6})
         Sql(QStringLiteral(
                 "INSERT INTO GN_DREPO (ACT_USUA, ACT_HORA, ACT_ESTA, FOR_DREP, RMT_DREP, NOM_DREP, "
@@ -603,7 +617,7 @@ TEST_F(MasterOutputsTest, StoredUserReportsAreDeletedAndEditedThroughTheirDialog
 
 // -- Word merges ------------------------------------------------------------------------------
 
-TEST_F(MasterOutputsTest, NewAndEditedMergesOpenTheirDialogsOnTheMasterAndTheStoredMerges) {
+TEST_P(SalidasEnMotores, NewAndEditedMergesOpenTheirDialogsOnTheMasterAndTheStoredMerges) {
     Sql(QStringLiteral("INSERT INTO GN_CWORD (FOR_CWOR, RMT_CWOR, NOM_CWOR, RUT_PLAN, RUT_DATA, CAM_GENE) "
                        "VALUES ('ZPelmar', 4, 'Sobre', 'a.docx', 'a.txt', 'RMT_UBIF')"));
     TFrmSalidas* f = Start();
@@ -638,7 +652,7 @@ TEST_F(MasterOutputsTest, NewAndEditedMergesOpenTheirDialogsOnTheMasterAndTheSto
               (QStringList{"&Insertar", "&Eliminar", "E&ditar", "-", "&4 Sobre"}));
 }
 
-TEST_F(MasterOutputsTest, StoredMergeNeedsBothFilesAndDeletingRemovesFilesAndRow) {
+TEST_P(SalidasEnMotores, StoredMergeNeedsBothFilesAndDeletingRemovesFilesAndRow) {
     const QString plantilla = FRoot.filePath(QStringLiteral("carta.docx"));
     const QString datos = FRoot.filePath(QStringLiteral("carta.txt"));
     Sql(QStringLiteral("INSERT INTO GN_CWORD (FOR_CWOR, RMT_CWOR, NOM_CWOR, RUT_PLAN, RUT_DATA, CAM_GENE) "
@@ -680,7 +694,7 @@ TEST_F(MasterOutputsTest, StoredMergeNeedsBothFilesAndDeletingRemovesFilesAndRow
 
 // -- group delete -----------------------------------------------------------------------------
 
-TEST_F(MasterOutputsTest, DeleteStatementIsTheSelectionsTableAndConditionWithoutAlias) {
+TEST_P(SalidasEnMotores, DeleteStatementIsTheSelectionsTableAndConditionWithoutAlias) {
     TFrmSalidas* f = Start();
     const struct {
         const char* sql;
@@ -713,7 +727,7 @@ TEST_F(MasterOutputsTest, DeleteStatementIsTheSelectionsTableAndConditionWithout
     }
 }
 
-TEST_F(MasterOutputsTest, GeneralDeleteRemovesTheSelectedRowsOnlyAndLogsTheStatement) {
+TEST_P(SalidasEnMotores, GeneralDeleteRemovesTheSelectedRowsOnlyAndLogsTheStatement) {
     TFrmSalidas* f = Start();
     const int todas = Count(QStringLiteral("1=1"));
     const int elegidas = Count(QStringLiteral("COD_EMPR = 1 AND RMT_UBIF > 1"));
@@ -742,7 +756,7 @@ TEST_F(MasterOutputsTest, GeneralDeleteRemovesTheSelectedRowsOnlyAndLogsTheState
     EXPECT_TRUE(log.Rows[0][2].toString().startsWith("DELETE")) << log.Rows[0][2].toString().toStdString();
 }
 
-TEST_F(MasterOutputsTest, RecordByRecordDeleteAsksForEachRecordThroughTheGuard) {
+TEST_P(SalidasEnMotores, RecordByRecordDeleteAsksForEachRecordThroughTheGuard) {
     TFrmSalidas* f = Start();
     const int antes = Count(QStringLiteral("1=1"));
     Select(QStringLiteral(" AND RMT_UBIF <= 2"));
@@ -762,7 +776,7 @@ TEST_F(MasterOutputsTest, RecordByRecordDeleteAsksForEachRecordThroughTheGuard) 
     EXPECT_EQ(Sql(QStringLiteral("SELECT COUNT(*) FROM GN_LOGBO")).Rows[0][0].toInt(), elegidas);
 }
 
-TEST_F(MasterOutputsTest, GroupOperationsWithoutPermissionOnlyTellTheUser) {
+TEST_P(SalidasEnMotores, GroupOperationsWithoutPermissionOnlyTellTheUser) {
     TFrmSalidas* f = Start();
     const int antes = Count(QStringLiteral("1=1"));
     const struct {
@@ -806,7 +820,7 @@ TTestUIDriver::TModalAnswer Valores(const QMap<QString, QString>& valores) {
     };
 }
 
-TEST_F(MasterOutputsTest, RecordByRecordUpdateSetsEveryNamedFieldAndCutsAValueAtItsComma) {
+TEST_P(SalidasEnMotores, RecordByRecordUpdateSetsEveryNamedFieldAndCutsAValueAtItsComma) {
     TFrmSalidas* f = Start();
     Select(QStringLiteral(" AND RMT_UBIF <= 2"));
     const int elegidas = f->QryMaestro->RecordCount();
@@ -835,7 +849,7 @@ TEST_F(MasterOutputsTest, RecordByRecordUpdateSetsEveryNamedFieldAndCutsAValueAt
     EXPECT_EQ(Count(QStringLiteral("TRIM(EDI_FICI) = 'Torre C'")), 0);
 }
 
-TEST_F(MasterOutputsTest, GeneralUpdateRunsOneStatementWithTheTypedValuesAsTheyAre) {
+TEST_P(SalidasEnMotores, GeneralUpdateRunsOneStatementWithTheTypedValuesAsTheyAre) {
     TFrmSalidas* f = Start();
     Select(QStringLiteral(" AND RMT_UBIF <= 2"));
     const int elegidas = f->QryMaestro->RecordCount();
@@ -863,7 +877,7 @@ TEST_F(MasterOutputsTest, GeneralUpdateRunsOneStatementWithTheTypedValuesAsTheyA
               "La consulta principal debe ser de una única tabla.");
 }
 
-TEST_F(MasterOutputsTest, GeneralUpdateWritesTextColumnsAndTellsWhyItRefusesAStatement) {
+TEST_P(SalidasEnMotores, GeneralUpdateWritesTextColumnsAndTellsWhyItRefusesAStatement) {
     TFrmSalidas* f = Start();
     Select(QStringLiteral(" AND RMT_UBIF <= 2"));
     const int elegidas = f->QryMaestro->RecordCount();
