@@ -264,6 +264,11 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner)
                                           ZNvgdrFrm, DBQbe1, SpeedButton1, SpdBttnGraph, NotasTesmar,
                                           SpdBttnReportes, SpBAyuda, SpExportaExcel, spAccessExport})
         c->SetLeft(100000 + orden++);
+    // In a window too narrow for the buttons and the logo, the logo steps aside: every button stays
+    // in sight (8: the panels' borders).
+    GridPanel1->OnResize = [this, botones = x](TComponent*) {
+        PnlTesmar->SetWidth(GridPanel1->ClientWidth() - botones - 8 >= 185 ? 185 : 0);
+    };
     ColorGrilla = new TColorDialog(this);
     ColorGrilla->SetName(QStringLiteral("ColorGrilla"));
 

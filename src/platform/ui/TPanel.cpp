@@ -39,7 +39,7 @@ protected:
         DrawBevel(p, r, panel->FBevelOuter, panel->FBevelWidth);
         r.adjust(panel->FBorderWidth, panel->FBorderWidth, -panel->FBorderWidth, -panel->FBorderWidth);
         DrawBevel(p, r, panel->FBevelInner, panel->FBevelWidth);
-        const QString caption = panel->Caption();
+        const QString caption = panel->ShownCaption();
         if (caption.isEmpty()) return;
         p.setPen(palette().color(QPalette::WindowText));
         const int h = panel->FAlignment == taLeftJustify    ? Qt::AlignLeft
@@ -48,6 +48,11 @@ protected:
         p.drawText(r.adjusted(2, 0, -2, 0), h | Qt::AlignVCenter | Qt::TextShowMnemonic, caption);
     }
 };
+
+QString TPanel::ShownCaption() const {
+    const int room = Width() - 2 * (FBorderWidth + 2); // the border and the caption's margins
+    return Widget()->fontMetrics().elidedText(Caption(), Qt::ElideRight, qMax(0, room), Qt::TextShowMnemonic);
+}
 
 TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, NewWidget<PanelWidget>()) {
     static_cast<PanelWidget*>(Widget())->panel = this;

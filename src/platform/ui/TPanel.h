@@ -23,6 +23,9 @@ public:
     int BorderWidth() const { return FBorderWidth; }
     void SetBorderWidth(int value);
     int Alignment() const { return FAlignment; }
+    /// The caption as drawn: cut at the end with "…" when it is wider than the panel, so that its
+    /// start stays readable.
+    QString ShownCaption() const;
     void SetAlignment(int value);
 
 protected:

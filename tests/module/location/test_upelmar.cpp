@@ -3,8 +3,11 @@
 
 #include "FrmPelmarFixture.h"
 
+#include "platform/ui/TGridPanel.h"
 #include "platform/ui/TGroupBox.h"
 #include "platform/ui/TMenuItem.h"
+#include "platform/ui/TPanel.h"
+#include "platform/ui/TSpeedButton.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -53,6 +56,27 @@ TEST_F(FrmPelmarTest, StartsForAdminOnCompanyOneWithItsLocationsGridAndFormView)
     QImage back;
     ASSERT_TRUE(back.load(file));
     EXPECT_EQ(back.size(), w->size());
+}
+
+// In a window narrower than the button row and the logo, the logo steps aside: every button
+// stays in sight (as embedded in the menu on a 1024-pixel screen), and the logo is never cut.
+TEST_F(FrmPelmarTest, InANarrowWindowEveryButtonStaysInSightAndTheLogoGivesWay) {
+    auto* botones = qobject_cast<TWinControl*>(FForm->FindComponent(QStringLiteral("PnlBotones")));
+    ASSERT_NE(botones, nullptr);
+    QWidget* w = FForm->Widget();
+    for (const int width : {1400, 760, 660}) {
+        SCOPED_TRACE(width);
+        w->resize(width, 600);
+        QApplication::processEvents();
+        const int right = FForm->spAccessExport->Left() + FForm->spAccessExport->Width();
+        EXPECT_LE(right, botones->ClientWidth());
+        EXPECT_LE(FForm->PnlMenu->Left() + botones->Left() + right, FForm->PnlTesmar->Left());
+        EXPECT_LE(FForm->PnlMenu->Left() + FForm->PnlMenu->Width(), FForm->PnlTesmar->Left());
+        EXPECT_TRUE(FForm->PnlTesmar->Width() == 185 || FForm->PnlTesmar->Width() == 0);
+    }
+    w->resize(1400, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(FForm->PnlTesmar->Width(), 185);
 }
 
 TEST_F(FrmPelmarTest, LocationInsertedThroughTheFormReachesTheDatabase) {

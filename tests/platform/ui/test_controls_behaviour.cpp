@@ -16,6 +16,7 @@
 #include "platform/ui/TPopupMenu.h"
 #include "platform/ui/TRadioGroup.h"
 #include "platform/ui/TSpeedButton.h"
+#include "platform/ui/TPanel.h"
 #include "platform/ui/TStringGrid.h"
 #include "platform/ui/TTabSheet.h"
 #include "platform/ui/TTimer.h"
@@ -168,6 +169,22 @@ TEST(Edits, CharCaseMaxLengthPasswordAndCheckBoxClicks) {
     check->SetAllowGrayed(true);
     check->SetState(cbGrayed);
     EXPECT_EQ(check->State(), cbGrayed);
+}
+
+// A caption wider than its panel loses its end, not its start, and says so with "…".
+TEST(Panel, ACaptionWiderThanThePanelIsCutAtTheEnd) {
+    TForm form;
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    const QString hint = QStringLiteral("Para buscar registros pulse «Query By Example»; F1 abre la ayuda.");
+    panel->SetCaption(hint);
+    panel->SetBounds(0, 0, 200, 20);
+    const QString cut = panel->ShownCaption();
+    EXPECT_TRUE(cut.startsWith(QStringLiteral("Para buscar"))) << cut.toStdString();
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+    EXPECT_LE(panel->Widget()->fontMetrics().horizontalAdvance(cut), 200 - 8);
+    panel->SetBounds(0, 0, 1000, 20);
+    EXPECT_EQ(panel->ShownCaption().toStdString(), hint.toStdString());
 }
 
 TEST(SpeedButton, GlyphStripIsSplitIntoStates) {
