@@ -71,15 +71,21 @@ TFrmDireccion::TFrmDireccion(TComponent* AOwner, short pSmCodEmpr, TCustomRemote
     CmbUbica2 = Make<TComboBox>(this, this, "CmbUbica2", 668, row, 66, h);
     for (TComboBox* combo : {CmbLetras1, CmbLetras2, CmbLetras3})
         combo->Items()->Assign(Letras());
-    // The boxes carry no labels of their own: each says what it takes while empty and on hover.
-    const std::pair<TWinControl*, const char*> rotulos[] = {
-        {CmbIndica, "Tipo de vía"}, {EdtNum1, "Nº vía"},     {CmbLetras1, "Letra"},   {CmbBis, "Bis"},
-        {CmbLetras2, "Letra"},      {CmbUbica1, "Cuadrante"}, {EdtNum2, "Nº cruce"},  {CmbLetras3, "Letra"},
-        {EdtNum3, "Nº placa"},      {CmbUbica2, "Cuadrante"}};
-    for (const auto& [caja, rotulo] : rotulos) {
-        const QString texto = QString::fromUtf8(rotulo);
-        caja->SetHint(texto);
+    // The boxes carry no labels of their own: each says what it takes on hover and, while empty,
+    // in as many letters as fit in it.
+    const struct {
+        TWinControl* caja;
+        const char* rotulo;
+        const char* corto;
+    } rotulos[] = {{CmbIndica, "Tipo de vía", "Tipo de vía"}, {EdtNum1, "Nº vía", "Nº vía"},
+                   {CmbLetras1, "Letra", "Let."},             {CmbBis, "Bis", "Bis"},
+                   {CmbLetras2, "Letra", "Let."},             {CmbUbica1, "Cuadrante", "Cuad."},
+                   {EdtNum2, "Nº cruce", "Cruce"},            {CmbLetras3, "Letra", "Let."},
+                   {EdtNum3, "Nº placa", "Placa"},            {CmbUbica2, "Cuadrante", "Cuad."}};
+    for (const auto& [caja, rotulo, corto] : rotulos) {
+        caja->SetHint(QString::fromUtf8(rotulo));
         caja->SetShowHint(true);
+        const QString texto = QString::fromUtf8(corto);
         if (auto* combo = qobject_cast<QComboBox*>(caja->Widget())) combo->setPlaceholderText(texto);
         if (auto* edit = qobject_cast<TEdit*>(caja)) edit->LineEdit()->setPlaceholderText(texto);
     }

@@ -8,6 +8,11 @@
 #include "platform/ui/TComboBox.h"
 #include "platform/ui/TEdit.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
 namespace {
 
 using namespace pickers_test;
@@ -160,6 +165,36 @@ TEST_F(DireccionTest, RecompositionBorrarAndLimpiar) {
         mrCancel);
     // Cancelled: nothing accepted.
     EXPECT_EQ(editor->gStDireccion, QString());
+}
+
+// Each empty box says what it takes without a letter cut off: its placeholder fits in the box's
+// text area; the hover hint names it in full.
+TEST_F(DireccionTest, EveryEmptyBoxShowsItsWholePlaceholder) {
+    Run(
+        [&](TFrmDireccion& f) {
+            QStringList cut;
+            for (QComboBox* combo : f.Widget()->findChildren<QComboBox*>()) {
+                if (combo->placeholderText().isEmpty()) continue;
+                QStyleOptionComboBox option;
+                option.initFrom(combo);
+                option.editable = combo->isEditable();
+                const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                   QStyle::SC_ComboBoxEditField, combo);
+                if (combo->fontMetrics().horizontalAdvance(combo->placeholderText()) > field.width())
+                    cut << combo->placeholderText();
+            }
+            for (QLineEdit* edit : f.Widget()->findChildren<QLineEdit*>()) {
+                if (edit->placeholderText().isEmpty()) continue;
+                const QRect field =
+                    edit->contentsRect().marginsRemoved(edit->textMargins()).adjusted(2, 0, -2, 0);
+                if (edit->fontMetrics().horizontalAdvance(edit->placeholderText()) > field.width())
+                    cut << edit->placeholderText();
+            }
+            EXPECT_EQ(cut.join(QStringLiteral("; ")).toStdString(), "");
+            EXPECT_EQ(f.CmbUbica1->Hint(), QStringLiteral("Cuadrante"));
+            EXPECT_EQ(f.EdtNum3->Hint(), QStringLiteral("Nº placa"));
+        },
+        mrCancel);
 }
 
 TEST_F(DireccionTest, RenderedForLooking) {
