@@ -1,6 +1,7 @@
 // The commands of the master form over the locations of the demo database, through a real
 // in-process server; dialogs are answered by the test driver.
 
+#include "module/data/PostgresDemo.h"
 #include "LocationsMaster.h"
 #include "module/data/DataTestFixture.h"
 #include "module/framework/Ugnnorma.h"
@@ -152,7 +153,18 @@ protected:
     TFrmComandos* FForm = nullptr;
 };
 
-TEST_F(MasterCommandsTest, PasteRepeatsTheCopiedRecordWithFreshAuditFields) {
+/// The commands on SQLite and on PostgreSQL, where the client role and row-level security decide what
+/// the form's statements may do.
+class ComandosEnMotores : public MasterCommandsTest, public ::testing::WithParamInterface<bool> {
+protected:
+    QString DatabaseUrl() override { return GetParam() ? NewPostgresDemoDatabase() : MasterCommandsTest::DatabaseUrl(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Motores, ComandosEnMotores, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "PostgreSQL" : "SQLite");
+});
+
+TEST_P(ComandosEnMotores, PasteRepeatsTheCopiedRecordWithFreshAuditFields) {
     TFrmComandos* f = Start(QStringLiteral("ADMIN"));
     TClientDataSet* q = f->QryMaestro;
     ASSERT_GT(q->RecordCount(), 1);
@@ -203,7 +215,7 @@ TEST_F(MasterCommandsTest, PasteRepeatsTheCopiedRecordWithFreshAuditFields) {
     EXPECT_EQ(f->QryMaestro->State(), dsBrowse);
 }
 
-TEST_F(MasterCommandsTest, CutKeepsTheValuesAndEmptiesTheRecord) {
+TEST_P(ComandosEnMotores, CutKeepsTheValuesAndEmptiesTheRecord) {
     TFrmComandos* f = Start(QStringLiteral("ADMIN"));
     const QVariant dir = Valor("DIR_UBIC");
     f->SpbCortarClick(nullptr);
@@ -215,7 +227,7 @@ TEST_F(MasterCommandsTest, CutKeepsTheValuesAndEmptiesTheRecord) {
     EXPECT_EQ(Valor("DIR_UBIC"), dir);
 }
 
-TEST_F(MasterCommandsTest, ViewSwitchesBetweenGridAndForm) {
+TEST_P(ComandosEnMotores, ViewSwitchesBetweenGridAndForm) {
     TFrmComandos* f = Start(QStringLiteral("ADMIN"));
     ASSERT_FALSE(f->ScBFrm->Visible());
     const bool tab = f->DBGFrm->TabStop();
@@ -234,7 +246,7 @@ TEST_F(MasterCommandsTest, ViewSwitchesBetweenGridAndForm) {
     EXPECT_FALSE(f->ScBFrm->Visible());
 }
 
-TEST_F(MasterCommandsTest, ChosenColoursAreSavedAtCloseWhenTheUserAgrees) {
+TEST_P(ComandosEnMotores, ChosenColoursAreSavedAtCloseWhenTheUserAgrees) {
     QDir().mkpath(FRoot.path() + QStringLiteral("/Version"));
     TFrmComandos* f = Start(QStringLiteral("ADMIN"));
     EXPECT_FALSE(gBoColoresCambiados);
@@ -279,7 +291,7 @@ TEST_F(MasterCommandsTest, ChosenColoursAreSavedAtCloseWhenTheUserAgrees) {
     EXPECT_TRUE(textos.contains(QStringLiteral("ColorFoco="))) << textos.toStdString();
 }
 
-TEST_F(MasterCommandsTest, ColumnSumAddsTheSelectedNumericColumnOfTheQuery) {
+TEST_P(ComandosEnMotores, ColumnSumAddsTheSelectedNumericColumnOfTheQuery) {
     TFrmComandos* f = Start(QStringLiteral("ADMIN"));
     // A selection whose condition holds a literal: the literal keeps its case in the sum's query.
     Sql(QStringLiteral(
@@ -315,7 +327,7 @@ TEST_F(MasterCommandsTest, ColumnSumAddsTheSelectedNumericColumnOfTheQuery) {
     EXPECT_EQ(driver.Messages().size(), 1);
 }
 
-TEST_F(MasterCommandsTest, AuditDateFilterFindsTheWholeDaysOfTheCompany) {
+TEST_P(ComandosEnMotores, AuditDateFilterFindsTheWholeDaysOfTheCompany) {
     TFrmComandos* f = Start(QStringLiteral("ADMIN"));
     TClientDataSet* q = f->QryMaestro;
     ASSERT_FALSE(q->IsEmpty());
@@ -372,7 +384,7 @@ TEST_F(MasterCommandsTest, AuditDateFilterFindsTheWholeDaysOfTheCompany) {
     }
 }
 
-TEST_F(MasterCommandsTest, DateEditsTakeOnlyDateKeysAndRefuseBadDatesOnExit) {
+TEST_P(ComandosEnMotores, DateEditsTakeOnlyDateKeysAndRefuseBadDatesOnExit) {
     TFrmComandos* f = Start(QStringLiteral("ADMIN"));
     for (QChar k : {QChar(u'5'), FormatSettings.DateSeparator, QChar(8), QChar(13)}) {
         QChar key = k;
@@ -396,7 +408,7 @@ TEST_F(MasterCommandsTest, DateEditsTakeOnlyDateKeysAndRefuseBadDatesOnExit) {
     }
 }
 
-TEST_F(MasterCommandsTest, AboutBoxShowsTheServerDateOfTheLogIn) {
+TEST_P(ComandosEnMotores, AboutBoxShowsTheServerDateOfTheLogIn) {
     TFrmComandos* f = Start(QStringLiteral("ADMIN"));
     ASSERT_FALSE(f->gStSvrDate.isEmpty());
     QString fecha;
@@ -410,7 +422,7 @@ TEST_F(MasterCommandsTest, AboutBoxShowsTheServerDateOfTheLogIn) {
     EXPECT_EQ(fecha, f->gStSvrDate);
 }
 
-TEST_F(MasterCommandsTest, ReportPreviewsTakeTheApplicationTitleAndOnlyTheSystemMenu) {
+TEST_P(ComandosEnMotores, ReportPreviewsTakeTheApplicationTitleAndOnlyTheSystemMenu) {
     // A report of the form is hooked by the start-up; one of a data module by the call without
     // arguments, as the location form does for its data module.
     TfrxReport* propio = nullptr;
@@ -455,7 +467,7 @@ QStringList Captions(const TMenuItem* menu) {
     return captions;
 }
 
-TEST_F(MasterCommandsTest, ToolsMenuIsBuiltOnceInOrderWithPictures) {
+TEST_P(ComandosEnMotores, ToolsMenuIsBuiltOnceInOrderWithPictures) {
     TFrmComandos* f = Start(QStringLiteral("ADMIN"));
     EXPECT_EQ(Captions(f->Correo1),
               (QStringList{"&Correo", "-", "&Reportes", "&Graficas", "Combinación con &Word", "-",
@@ -526,7 +538,7 @@ TEST_F(MasterCommandsTest, ToolsMenuIsBuiltOnceInOrderWithPictures) {
     gBoColoresCambiados = false;
 }
 
-TEST_F(MasterCommandsTest, UserWithoutPrintPermissionFindsReportsAndExportsDisabled) {
+TEST_P(ComandosEnMotores, UserWithoutPrintPermissionFindsReportsAndExportsDisabled) {
     Sql(QStringLiteral("UPDATE SV_PERMI SET FLA_PERM = 'SSSSNNNNN' WHERE UPPER(COD_USUA) = 'OPERADOR'"));
     TFrmComandos* f = Start(QStringLiteral("OPERADOR"));
     ASSERT_FALSE(f->SpdBttnReportes->Enabled());
@@ -539,7 +551,7 @@ TEST_F(MasterCommandsTest, UserWithoutPrintPermissionFindsReportsAndExportsDisab
 
 // -- query by example and saved queries ------------------------------------------------------
 
-TEST_F(MasterCommandsTest, FirstQueryByExampleListsTheStoredReportsChartsAndMerges) {
+TEST_P(ComandosEnMotores, FirstQueryByExampleListsTheStoredReportsChartsAndMerges) {
     Sql(QStringLiteral(
         "INSERT INTO GN_DREPO (ACT_USUA, ACT_HORA, ACT_ESTA, FOR_DREP, RMT_DREP, NOM_DREP, RUT_DREP) "
         "VALUES ('ADMIN', '2024-01-01 00:00:00', 'A', 'ZPELMAR', 3, 'Ubicaciones', 'x')"));
@@ -752,7 +764,7 @@ TEST_F(MasterCommandsTest, MailLibraryGetsTheSixArguments) {
     FreeLibrary(grabador);
 }
 
-TEST_F(MasterCommandsTest, MailLibraryThatCannotLoadIsTold) {
+TEST_P(ComandosEnMotores, MailLibraryThatCannotLoadIsTold) {
     QTemporaryDir roto;
     QFile falso(roto.filePath(QStringLiteral("libZelCorreo.so")));
     ASSERT_TRUE(falso.open(QIODevice::WriteOnly));
@@ -770,7 +782,7 @@ TEST_F(MasterCommandsTest, MailLibraryThatCannotLoadIsTold) {
     EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
-TEST_F(MasterCommandsTest, MailDialogOfTheSuiteLibraryOpensThroughTheFormsDriver) {
+TEST_P(ComandosEnMotores, MailDialogOfTheSuiteLibraryOpensThroughTheFormsDriver) {
     TFrmComandos* f = Start(QStringLiteral("ADMIN"));
     QString clase;
     driver.AnswerModal([&clase](TCustomForm& form) {
@@ -781,7 +793,7 @@ TEST_F(MasterCommandsTest, MailDialogOfTheSuiteLibraryOpensThroughTheFormsDriver
     EXPECT_EQ(clase, "TFrmCorreo");
 }
 
-TEST_F(MasterCommandsTest, HelpOpensTheProgramsFileOrWritesTheErrorPage) {
+TEST_P(ComandosEnMotores, HelpOpensTheProgramsFileOrWritesTheErrorPage) {
     const QString abierto = FRoot.filePath(QStringLiteral("abierto.txt"));
     const QString abridor = FRoot.filePath(QStringLiteral("abridor.sh"));
     Write(QStringLiteral("abridor.sh"),
@@ -836,7 +848,7 @@ TEST_F(MasterCommandsTest, HelpOpensTheProgramsFileOrWritesTheErrorPage) {
     qunsetenv("TESMAR_OPENER");
 }
 
-TEST_F(MasterCommandsTest, CalculatorStartsTheDesktopsOneOrSaysThereIsNone) {
+TEST_P(ComandosEnMotores, CalculatorStartsTheDesktopsOneOrSaysThereIsNone) {
     const QByteArray path = qgetenv("PATH");
     QTemporaryDir bin;
     qputenv("PATH", bin.path().toUtf8());
@@ -864,7 +876,7 @@ TEST_F(MasterCommandsTest, CalculatorStartsTheDesktopsOneOrSaysThereIsNone) {
     qputenv("PATH", path);
 }
 
-TEST_F(MasterCommandsTest, ProcessVariablesDialogOnlyWithVariables) {
+TEST_P(ComandosEnMotores, ProcessVariablesDialogOnlyWithVariables) {
     TFrmComandos* f = Start(QStringLiteral("ADMIN"));
     ASSERT_GT(gLstDigiflags->Count(), 0);
     int filas = -1;

@@ -2,6 +2,7 @@
 // real in-process server; every dialog is answered by the test driver, the suite's error library
 // included.
 
+#include "module/data/PostgresDemo.h"
 #include "LocationsMaster.h"
 #include "module/data/DataTestFixture.h"
 #include "module/framework/Ugnnorma.h"
@@ -164,6 +165,17 @@ protected:
     TFrmPrueba* FForm = nullptr;
 };
 
+/// The master form on SQLite and on PostgreSQL, where the client role and row-level security decide what
+/// the form's statements may do.
+class FormaEnMotores : public MasterFormTest, public ::testing::WithParamInterface<bool> {
+protected:
+    QString DatabaseUrl() override { return GetParam() ? NewPostgresDemoDatabase() : MasterFormTest::DatabaseUrl(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Motores, FormaEnMotores, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "PostgreSQL" : "SQLite");
+});
+
 TEST(MasterPermissions, FlagsFollowTheUserType) {
     struct Case {
         const char* permisos;
@@ -214,7 +226,7 @@ TEST(MasterCriteria, PairsAndAliasesAreTakenOffTheText) {
               "");
 }
 
-TEST_F(MasterFormTest, WhatEachUserIsOffered) {
+TEST_P(FormaEnMotores, WhatEachUserIsOffered) {
     struct Case {
         const char* user;
         const char* empresa;
@@ -269,7 +281,7 @@ TEST_F(MasterFormTest, WhatEachUserIsOffered) {
     }
 }
 
-TEST_F(MasterFormTest, GuardsRefuseWhatThePermissionsDoNotAllow) {
+TEST_P(FormaEnMotores, GuardsRefuseWhatThePermissionsDoNotAllow) {
     Session(QStringLiteral("OPERADOR"), QStringLiteral("1C"));
     TFrmPrueba* f = Start();
     f->DBQbe1->Zquery(QString());
@@ -297,7 +309,7 @@ TEST_F(MasterFormTest, GuardsRefuseWhatThePermissionsDoNotAllow) {
     f->QryMaestro->Cancel();
 }
 
-TEST_F(MasterFormTest, ReadOnlyUserCannotAppendFromTheGridOrEdit) {
+TEST_P(FormaEnMotores, ReadOnlyUserCannotAppendFromTheGridOrEdit) {
     Session(QStringLiteral("CONSULTA"), QStringLiteral("1C"));
     TFrmPrueba* f = Start();
     f->DBQbe1->Zquery(QString());
@@ -326,7 +338,7 @@ TEST_F(MasterFormTest, ReadOnlyUserCannotAppendFromTheGridOrEdit) {
     EXPECT_EQ(f->ZNvgdrFrm->VisibleButtons(), kMover);
 }
 
-TEST_F(MasterFormTest, CompanyChangeColoursTheStatusAndTellsTheServer) {
+TEST_P(FormaEnMotores, CompanyChangeColoursTheStatusAndTellsTheServer) {
     Session(QStringLiteral("ADMIN"), QStringLiteral("1C"));
     TFrmPrueba* f = Start();
     ASSERT_EQ(f->cmbEmpresa->Codigos()->Count(), 2);
@@ -390,7 +402,7 @@ TEST_F(MasterFormTest, CompanyChangeColoursTheStatusAndTellsTheServer) {
     EXPECT_TRUE(f->Widget()->grab().save(folder + QStringLiteral("/master_form.png")));
 }
 
-TEST_F(MasterFormTest, StartUpFailuresStopBeforeTheData) {
+TEST_P(FormaEnMotores, StartUpFailuresStopBeforeTheData) {
     struct Case {
         const char* name;
         const char* user;
@@ -434,7 +446,7 @@ TEST_F(MasterFormTest, StartUpFailuresStopBeforeTheData) {
     }
 }
 
-TEST_F(MasterFormTest, LaunchCriteriaOpenTheMasterFiltered) {
+TEST_P(FormaEnMotores, LaunchCriteriaOpenTheMasterFiltered) {
     struct Case {
         const char* criterio;
         int filas; // -1: no row, a new record carries the criteria's values
@@ -474,7 +486,7 @@ TEST_F(MasterFormTest, LaunchCriteriaOpenTheMasterFiltered) {
     }
 }
 
-TEST_F(MasterFormTest, ModalDialogsDisableTheFormAndClosingRecordsTheExit) {
+TEST_P(FormaEnMotores, ModalDialogsDisableTheFormAndClosingRecordsTheExit) {
     Session(QStringLiteral("ADMIN"), QStringLiteral("1C"));
     TFrmPrueba* f = Start();
     Application->ModalStarted();
@@ -506,7 +518,7 @@ TEST_F(MasterFormTest, ModalDialogsDisableTheFormAndClosingRecordsTheExit) {
     EXPECT_FALSE(bool(Application->OnHint));
 }
 
-TEST_F(MasterFormTest, ErrorsAreShownWithTheirKind) {
+TEST_P(FormaEnMotores, ErrorsAreShownWithTheirKind) {
     Session(QStringLiteral("ADMIN"), QStringLiteral("1C"));
     TFrmPrueba* f = Start();
     struct Case {
@@ -534,7 +546,7 @@ TEST_F(MasterFormTest, ErrorsAreShownWithTheirKind) {
     EXPECT_EQ(driver.Met().size(), 4);
 }
 
-TEST_F(MasterFormTest, UserWithoutCompaniesKeepsAnEmptyForm) {
+TEST_P(FormaEnMotores, UserWithoutCompaniesKeepsAnEmptyForm) {
     Session(QStringLiteral("SINEMPR"), QStringLiteral("0C"));
     driver.AnswerMessage(IDOK);
     TFrmPrueba* f = Start();
@@ -547,7 +559,7 @@ TEST_F(MasterFormTest, UserWithoutCompaniesKeepsAnEmptyForm) {
 }
 
 // Last: the blocked user ends the application, which nothing can undo within this program.
-TEST_F(MasterFormTest, ASessionCompanyTheUserMayNotUseOpensTheirFirstCompany) {
+TEST_P(FormaEnMotores, ASessionCompanyTheUserMayNotUseOpensTheirFirstCompany) {
     Session(QStringLiteral("ADMIN"), QStringLiteral("77C"));
     TFrmPrueba* f = Start();
     EXPECT_TRUE(driver.Met().isEmpty()) << driver.Messages().join(u'|').toStdString();
@@ -557,7 +569,7 @@ TEST_F(MasterFormTest, ASessionCompanyTheUserMayNotUseOpensTheirFirstCompany) {
     EXPECT_TRUE(f->QryMaestro->Active());
 }
 
-TEST_F(MasterFormTest, ZBlockedUserEndsTheApplication) {
+TEST_P(FormaEnMotores, ZBlockedUserEndsTheApplication) {
     Session(QStringLiteral("INVITADO"), QStringLiteral("1C"));
     driver.AnswerMessage(IDOK);
     TFrmPrueba* f = Start();
@@ -567,7 +579,7 @@ TEST_F(MasterFormTest, ZBlockedUserEndsTheApplication) {
     EXPECT_FALSE(f->QryMaestro->Active());
 }
 
-TEST_F(MasterFormTest, ZNoConnectionUserIsToldBeforeAnyLogIn) {
+TEST_P(FormaEnMotores, ZNoConnectionUserIsToldBeforeAnyLogIn) {
     Session(QStringLiteral("ADMIN"), QStringLiteral("1C"));
     gStUsuarioHost.clear();
     driver.AnswerMessage(IDOK);
