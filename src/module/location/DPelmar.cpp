@@ -3,6 +3,7 @@
 #include "module/data/USClientDataSet.h"
 #include "module/host/Gn_globa.h"
 #include "module/location/DPelmarReportes.h"
+#include "platform/db/DBConsts.h"
 #include "platform/db/TBlobField.h"
 #include "platform/db/TCustomRemoteServer.h"
 #include "platform/db/TDataSource.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/TApplication.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 #include <type_traits>
 
@@ -235,10 +237,21 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
 
     QrySoUbiem->OnNewRecord = [this](TDataSet* d) { QrySoUbiemNewRecord(d); };
     QrySoUbiem->AfterEdit = [this](TDataSet* d) { QrySoUbiemAfterEdit(d); };
-    QrySoUbiem->AfterPost = [this](TDataSet* d) { QrySoUbiemAfterPost(d); };
     QrySoUbiem->OnCalcFields = [this](TDataSet* d) { QrySoUbiemCalcFields(d); };
-    QrySoUbiem->BeforeOpen = [this](TDataSet*) { FEmpleados.Olvidar(); };
-    QrySoUbiem->BeforeRefresh = [this](TDataSet*) { FEmpleados.Olvidar(); };
+    // Read again from the server, the rows are no longer the page's: the page goes with its names.
+    auto olvidar = [this](TDataSet*) {
+        if (FDesdePagina) return;
+        FEmpleados.Olvidar();
+        OlvidarPagina();
+    };
+    QrySoUbiem->BeforeOpen = olvidar;
+    QrySoUbiem->BeforeRefresh = olvidar;
+    // A stored or deleted row has changed what the server holds for its location.
+    QrySoUbiem->AfterPost = [this](TDataSet* d) {
+        OlvidarPagina();
+        QrySoUbiemAfterPost(d);
+    };
+    QrySoUbiem->AfterDelete = [this](TDataSet*) { OlvidarPagina(); };
 
     DtsSoUbiem = new TDataSource(this);
     DtsSoUbiem->SetName(QStringLiteral("DtsSoUbiem"));
@@ -405,11 +418,65 @@ void TDtmPelmar::QryPelmarAfterScroll(TDataSet*) {
     QrySoUbiem->Close();
     QrySoUbiem->Params().ParamByName(QStringLiteral("COD_EMPR")).SetAsSmallInt(Empresa());
     TParam& ubicacion = QrySoUbiem->Params().ParamByName(QStringLiteral("RMT_UBIF"));
-    if (QryPelmarRMT_UBIF->IsNull())
+    if (QryPelmarRMT_UBIF->IsNull()) {
         ubicacion.Clear();
-    else
-        ubicacion.SetAsInteger(QryPelmarRMT_UBIF->AsInteger());
-    QrySoUbiem->Open();
+        QrySoUbiem->Open();
+        return;
+    }
+    const int numero = QryPelmarRMT_UBIF->AsInteger();
+    ubicacion.SetAsInteger(numero);
+    if (!FPagina.Filas.contains(numero)) LeerPagina();
+    // The location's rows as its own statement would bring them; the statement and its
+    // parameters stay, so a refresh reads them again from the server.
+    TDataPacketData filas;
+    filas.Fields = FPagina.Campos;
+    filas.Rows = FPagina.Filas.value(numero);
+    FDesdePagina = true;
+    TOnExit fin([this] { FDesdePagina = false; });
+    QrySoUbiem->SetData(filas);
+}
+
+void TDtmPelmar::LeerPagina() {
+    constexpr int kPagina = 500;
+    // A walk backwards also finds the locations it meets next in the page.
+    constexpr int kAtras = 50;
+    OlvidarPagina();
+    QList<int> ubicaciones{QryPelmarRMT_UBIF->AsInteger()};
+    const int total = QryPelmar->RecordCount();
+    const int desde = std::max(0, std::min(QryPelmar->RecNo() - 1 - kAtras, total - kPagina));
+    for (int i = desde; i < std::min(total, desde + kPagina); ++i)
+        QryPelmar->ReadRecord(i, [&] {
+            if (!QryPelmarRMT_UBIF->IsNull()) ubicaciones << QryPelmarRMT_UBIF->AsInteger();
+        });
+    std::sort(ubicaciones.begin(), ubicaciones.end());
+    ubicaciones.erase(std::unique(ubicaciones.begin(), ubicaciones.end()), ubicaciones.end());
+    QStringList numeros;
+    for (int u : ubicaciones)
+        numeros << Numero(u);
+    const QString lista = QStringLiteral(" IN (") + numeros.join(QLatin1Char(',')) + QStringLiteral(")");
+
+    IAppServer* servidor = QrySoUbiem->AppServer();
+    if (!servidor) DatabaseErrorFmt(DBConsts::SNoDataProvider, {}, QrySoUbiem);
+    TParams parametros;
+    parametros.CreateParam(TFieldType::ftSmallint, QStringLiteral("COD_EMPR")).SetAsSmallInt(Empresa());
+    // In the key's order, which is the order one location's rows come in.
+    const TDataPacketData datos = servidor->AS_GetRecords(
+        QrySoUbiem->ProviderName(),
+        QStringLiteral("SELECT * FROM SO_UBIEM WHERE COD_EMPR = :COD_EMPR AND RMT_UBIF") + lista +
+            QStringLiteral(" ORDER BY RMT_UBIF, COD_EMPL, NRO_CONT"),
+        parametros.ToParamValues());
+    int columna = -1;
+    for (int i = 0; i < datos.Fields.size(); ++i)
+        if (datos.Fields[i].Name.compare(QStringLiteral("RMT_UBIF"), Qt::CaseInsensitive) == 0) columna = i;
+    if (columna < 0) DatabaseErrorFmt(DBConsts::SFieldNotFound, {QStringLiteral("RMT_UBIF")}, QrySoUbiem);
+    FEmpleados.Cargar(
+        *QryTemporal,
+        SqlEmpleados(Empresa(), QStringLiteral("U.COD_EMPR = %1 AND U.RMT_UBIF").arg(Empresa()) + lista), 2);
+    FPagina.Campos = datos.Fields;
+    for (int u : ubicaciones)
+        FPagina.Filas.insert(u, {});
+    for (const QVariantList& fila : datos.Rows)
+        FPagina.Filas[fila.value(columna).toInt()] << fila;
 }
 
 void TDtmPelmar::EmpleadosDe(bool pBoTodas) {
@@ -489,6 +556,7 @@ QString TDtmPelmar::NombreNivel(const QStringList& pArLineas) {
 void TDtmPelmar::OlvidarNombres() {
     for (TTablaNombres* t : {&FCentrosCosto, &FPaises, &FDivisiones, &FSeccionales, &FDependencias, &FZonas})
         t->Olvidar();
+    OlvidarPagina();
 }
 
 QVariant TDtmPelmar::Nombre(TTablaNombres& pTabla, const QString& pStSQL, int pInClaves,
@@ -613,21 +681,29 @@ QString TDtmPelmar::NombreDependencia() {
     return NombreNivel(lineas);
 }
 
+QString TDtmPelmar::SqlEmpleados(int pInEmpresa, const QString& pStCondicion) {
+    return QStringLiteral(
+               "SELECT U.COD_EMPL, U.NRO_CONT, E.COD_EMPL, E.NOM_EMPL, E.APE_EMPL, B.COD_CARG, "
+               "B.NOM_CARG FROM SO_UBIEM U LEFT JOIN BI_EMPLE E ON E.COD_EMPR = %1 AND E.COD_EMPL = "
+               "U.COD_EMPL LEFT JOIN NM_CONTR A ON A.COD_EMPR = U.COD_EMPR AND A.COD_EMPL = U.COD_EMPL "
+               "AND A.NRO_CONT = U.NRO_CONT LEFT JOIN BI_CARGO B ON B.COD_EMPR = A.COD_EMPR AND "
+               "B.COD_CARG = A.COD_CARG WHERE ")
+               .arg(Numero(pInEmpresa)) +
+           pStCondicion;
+}
+
 QVariantList TDtmPelmar::DatosEmpleado() {
     const TParam& empresa = QrySoUbiem->Params().ParamByName(QStringLiteral("COD_EMPR"));
     // Without a location parameter QrySoUbiem holds every location's rows (a report).
     const TParam* ubicacion = QrySoUbiem->Params().FindParam(QStringLiteral("RMT_UBIF"));
     if (!FEmpleados.Cargada() && !empresa.IsNull() && !(ubicacion && ubicacion->IsNull()))
-        FEmpleados.Cargar(
-            *QryTemporal,
-            QStringLiteral("SELECT U.COD_EMPL, U.NRO_CONT, E.COD_EMPL, E.NOM_EMPL, E.APE_EMPL, B.COD_CARG, "
-                           "B.NOM_CARG FROM SO_UBIEM U LEFT JOIN BI_EMPLE E ON E.COD_EMPR = %1 AND E.COD_EMPL = "
-                           "U.COD_EMPL LEFT JOIN NM_CONTR A ON A.COD_EMPR = U.COD_EMPR AND A.COD_EMPL = U.COD_EMPL "
-                           "AND A.NRO_CONT = U.NRO_CONT LEFT JOIN BI_CARGO B ON B.COD_EMPR = A.COD_EMPR AND "
-                           "B.COD_CARG = A.COD_CARG WHERE U.COD_EMPR = %2")
-                    .arg(Numero(Empresa()), Numero(empresa.AsInteger())) +
-                (ubicacion ? QStringLiteral(" AND U.RMT_UBIF = ") + Numero(ubicacion->AsInteger()) : QString()),
-            2);
+        FEmpleados.Cargar(*QryTemporal,
+                          SqlEmpleados(Empresa(), QStringLiteral("U.COD_EMPR = ") +
+                                                      Numero(empresa.AsInteger()) +
+                                                      (ubicacion ? QStringLiteral(" AND U.RMT_UBIF = ") +
+                                                                       Numero(ubicacion->AsInteger())
+                                                                 : QString())),
+                          2);
     const QString codigo = TTablaNombres::Codigo({QrySoUbiemCOD_EMPL->Value(), QrySoUbiemNRO_CONT->Value()});
     if (const QVariantList* hit = FEmpleados.Buscar(codigo)) return *hit;
 

@@ -8,6 +8,7 @@
 #include "platform/db/TClientDataSet.h"
 #include "platform/ui/TDataModule.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
@@ -55,6 +56,9 @@ public:
     void QryPelmarAfterDelete(TDataSet* DataSet);
     /// The employee list follows the current location.
     void QryPelmarAfterScroll(TDataSet* DataSet);
+    /// Employee rows changed on the server other than through QrySoUbiem (a bulk load): the page
+    /// of employees is read again when a location is next shown.
+    void OlvidarPagina() { FPagina = {}; }
     void QryPelmarRMT_NIVEChange(TField* Sender);
     void QrySoUbiemNewRecord(TDataSet* DataSet);
     void QrySoUbiemAfterEdit(TDataSet* DataSet);
@@ -210,8 +214,22 @@ private:
     // Code-to-name tables of the company the locations were read for.
     int FEmpresaNombres = -1;
     TTablaNombres FCentrosCosto, FPaises, FDivisiones, FSeccionales, FDependencias, FZonas;
-    /// The employees of the location QrySoUbiem was opened for (of every location during a report).
+    /// The employees of the location QrySoUbiem was opened for (of every location during a report,
+    /// of the page's locations while it is shown from the page).
     TTablaNombres FEmpleados;
+    /// The employee rows of a page of the grid's locations around the current one, read with one
+    /// request when the cursor reaches a location outside it, so that walking the grid asks the
+    /// server nothing per location. Every location asked for is there, without rows when it has none.
+    struct TPaginaEmpleados {
+        QList<TFieldDesc> Campos;
+        QHash<int, QList<QVariantList>> Filas;
+    } FPagina;
+    /// QrySoUbiem is being filled from the page: its names stay.
+    bool FDesdePagina = false;
+    void LeerPagina();
+    /// The join that names the employees and positions of the company's SO_UBIEM rows that
+    /// `pStCondicion` (on U) selects.
+    static QString SqlEmpleados(int pInEmpresa, const QString& pStCondicion);
     /// QrySoUbiem's statement: one location's rows, or every location's in key order.
     void EmpleadosDe(bool pBoTodas);
     std::unique_ptr<TDataSet::TSilenced> FSilencioReporte, FSilencioEmpleados;

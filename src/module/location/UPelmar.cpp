@@ -623,6 +623,7 @@ void TFrmPelmar::Button1Click(TComponent*) {
         throw Exception(QStringLiteral("Error insertando en la tabla SO_UBIEM: ") + args.value(2).toString());
     // Reopened for the current location: a location posted just now was scrolled to before it
     // had its number, so the list's parameters still name no location.
+    DtmPelmar->OlvidarPagina();
     DtmPelmar->QryPelmarAfterScroll(qry);
     const int cargados = (empleados->Active() ? empleados->RecordCount() : 0) - antes;
     Application->MessageBox(

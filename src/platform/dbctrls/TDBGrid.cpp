@@ -113,9 +113,12 @@ public:
         beginResetModel();
         endResetModel();
     }
+    /// The row's cells and the indicator are painted again. The indicator column has a fixed
+    /// size, so it is repainted rather than announced as changed header data: that would lay the
+    /// whole view out again and measure a couple hundred row headers on every move.
     void RowChanged(int row) {
         if (row >= 0 && row < rowCount()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-        emit headerDataChanged(Qt::Vertical, 0, qMax(0, rowCount() - 1));
+        FGrid->View()->verticalHeader()->viewport()->update();
     }
 
 private:

@@ -321,5 +321,64 @@ TEST_F(FrmPelmarTest, ARepaintWithNothingChangedAsksTheServerNothing) {
     EXPECT_EQ(Requests() - antes, 0) << "after a move";
 }
 
+TEST_F(FrmPelmarTest, WalkingTheLocationsShowsEachOnesEmployeesWithoutAskingTheServerPerLocation) {
+    ASSERT_TRUE(FForm);
+    SClientDataSet* qry = Ubicaciones();
+    SClientDataSet* empleados = DtmPelmar->QrySoUbiem;
+    ASSERT_GT(qry->RecordCount(), 20);
+    auto fila = [](const QVariant& codigo, const QVariant& contrato, const QVariant& extension,
+                   const QVariant& nombre) {
+        return QStringLiteral("%1|%2|%3|%4")
+            .arg(QString::number(codigo.toDouble(), 'f', 0), contrato.toString().trimmed(),
+                 extension.toString(), nombre.toString().trimmed());
+    };
+    auto enBase = [&](int ubicacion) {
+        QStringList filas;
+        for (const QVariantList& f :
+             Filas(QStringLiteral(
+                       "SELECT U.COD_EMPL, U.NRO_CONT, U.EXT_EMPL, E.NOM_EMPL FROM SO_UBIEM U LEFT JOIN "
+                       "BI_EMPLE E ON E.COD_EMPR = U.COD_EMPR AND E.COD_EMPL = U.COD_EMPL WHERE "
+                       "U.COD_EMPR = 1 AND U.RMT_UBIF = %1 ORDER BY U.COD_EMPL, U.NRO_CONT")
+                       .arg(ubicacion)))
+            filas << fila(f[0], f[1], f[2], f[3]);
+        return filas;
+    };
+    auto mostrados = [&] {
+        QStringList filas;
+        for (empleados->First(); !empleados->Eof(); empleados->Next())
+            filas << fila(
+                empleados->FieldByName("COD_EMPL")->Value(), empleados->FieldByName("NRO_CONT")->Value(),
+                empleados->FieldByName("EXT_EMPL")->Value(), empleados->FieldByName("DtfNomEmpl")->Value());
+        return filas;
+    };
+    QList<int> ubicaciones;
+    QList<QStringList> vistos;
+    const qint64 antes = Requests();
+    for (qry->First(); !qry->Eof(); qry->Next()) {
+        ubicaciones << qry->FieldByName("RMT_UBIF")->AsInteger();
+        vistos << mostrados();
+    }
+    // One read of the rows and one of their names for the whole page of locations.
+    EXPECT_LE(Requests() - antes, 2);
+    int conEmpleados = 0;
+    for (int i = 0; i < ubicaciones.size(); ++i) {
+        EXPECT_EQ(vistos[i], enBase(ubicaciones[i])) << ubicaciones[i];
+        if (!vistos[i].isEmpty()) ++conEmpleados;
+    }
+    EXPECT_GT(conEmpleados, 1);
+
+    // A stored change shows when the location is shown again.
+    for (qry->First(); !qry->Eof() && empleados->IsEmpty(); qry->Next()) {
+    }
+    ASSERT_FALSE(empleados->IsEmpty());
+    const int ubicacion = qry->FieldByName("RMT_UBIF")->AsInteger();
+    empleados->Edit();
+    empleados->FieldByName("EXT_EMPL")->SetAsString(QStringLiteral("4321"));
+    empleados->Post();
+    qry->Next();
+    qry->Prior();
+    EXPECT_EQ(mostrados(), enBase(ubicacion));
+    EXPECT_TRUE(mostrados().join(QString()).contains(QStringLiteral("|4321|")));
+}
 
 } // namespace
