@@ -2,6 +2,7 @@
 
 #include "platform/rtl/SysConsts.h"
 
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QMetaType>
@@ -357,21 +358,48 @@ int LastDelimiter(const QString& delimiters, const QString& s) {
 
 namespace {
 
-// |value| rounded half away from zero to `decimals` places, from its 15-digit decimal form.
+// A number to format as its decimal digits: 0.digits x 10^point. A double gives its 15
+// significant digits; a decimal every digit it has.
+struct Number {
+    bool negative = false;
+    QString digits; // "" for zero
+    int point = 0;
+};
+
+Number numberOf(double value) {
+    Number n;
+    n.negative = value < 0;
+    value = std::fabs(value);
+    if (value != 0 && std::isfinite(value)) {
+        const QString e = QString::number(value, 'e', 14);
+        const qsizetype ePos = e.indexOf(QLatin1Char('e'));
+        n.digits = e.left(ePos).remove(QLatin1Char('.'));
+        n.point = e.mid(ePos + 1).toInt() + 1;
+    }
+    return n;
+}
+
+Number numberOf(const TBcd& value) {
+    Number n;
+    n.negative = value.IsNegative();
+    if (value.IsZero()) return n;
+    n.digits = value.ToString().remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+    n.point = int(n.digits.size()) - value.Scale();
+    return n;
+}
+
+// |value| rounded half away from zero to `decimals` places.
 struct DecimalText {
     QString intDigits;  // no leading zeros; "" for a zero integer part
     QString fracDigits; // exactly `decimals` digits
     bool isZero = true;
 };
 
-DecimalText toDecimal(double value, int decimals) {
+DecimalText toDecimal(const Number& number, int decimals) {
     DecimalText r;
-    value = std::fabs(value);
-    if (value != 0 && std::isfinite(value)) {
-        const QString e = QString::number(value, 'e', 14);
-        const qsizetype ePos = e.indexOf(QLatin1Char('e'));
-        QString digits = e.left(ePos).remove(QLatin1Char('.'));
-        int point = e.mid(ePos + 1).toInt() + 1;
+    if (!number.digits.isEmpty()) {
+        QString digits = number.digits;
+        int point = number.point;
         const int keep = point + decimals;
         if (keep < 0) {
             digits.clear();
@@ -423,15 +451,19 @@ QString groupThousands(const QString& digits, QChar separator) {
 }
 
 // Fixed notation with `decimals` places and optional grouping, sign included.
-QString fixedText(double value, int decimals, bool thousands, const TFormatSettings& fs) {
-    if (std::isnan(value)) return QStringLiteral("NAN");
-    if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+QString fixedText(const Number& value, int decimals, bool thousands, const TFormatSettings& fs) {
     const DecimalText d = toDecimal(value, decimals);
     QString intPart = d.intDigits.isEmpty() ? QStringLiteral("0") : d.intDigits;
     if (thousands) intPart = groupThousands(intPart, fs.ThousandSeparator);
     QString text = intPart;
     if (decimals > 0) text += fs.DecimalSeparator + d.fracDigits;
-    return (value < 0 && !d.isZero ? QStringLiteral("-") : QString()) + text;
+    return (value.negative && !d.isZero ? QStringLiteral("-") : QString()) + text;
+}
+
+QString fixedText(double value, int decimals, bool thousands, const TFormatSettings& fs) {
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    return fixedText(numberOf(value), decimals, thousands, fs);
 }
 
 QString exponentText(double value, int precision, const TFormatSettings& fs) {
@@ -444,8 +476,10 @@ QString exponentText(double value, int precision, const TFormatSettings& fs) {
            QString::number(std::abs(exponent)).rightJustified(3, QLatin1Char('0'));
 }
 
-QString currencyText(double value, int decimals, const TFormatSettings& fs) {
-    QString amount = fixedText(std::fabs(value), decimals, true, fs);
+QString currencyText(Number value, int decimals, const TFormatSettings& fs) {
+    const bool negative = value.negative;
+    value.negative = false;
+    QString amount = fixedText(value, decimals, true, fs);
     switch (fs.CurrencyFormat) {
     case 1:
         amount = amount + fs.CurrencyString;
@@ -460,7 +494,12 @@ QString currencyText(double value, int decimals, const TFormatSettings& fs) {
         amount = fs.CurrencyString + amount;
         break;
     }
-    return (value < 0 && !toDecimal(value, decimals).isZero ? QStringLiteral("-") : QString()) + amount;
+    return (negative && !toDecimal(value, decimals).isZero ? QStringLiteral("-") : QString()) + amount;
+}
+
+/// The digits of a numeric argument: a decimal exactly, anything else as a double.
+Number numberOf(const QVariant& arg) {
+    return VarIsBcd(arg) ? numberOf(arg.value<TBcd>()) : numberOf(arg.toDouble());
 }
 
 bool isIntegerType(const QVariant& v) {
@@ -483,7 +522,8 @@ bool isIntegerType(const QVariant& v) {
 }
 
 bool isFloatType(const QVariant& v) {
-    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float || isIntegerType(v);
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float || isIntegerType(v) ||
+           VarIsBcd(v);
 }
 
 bool is64Bit(const QVariant& v) {
@@ -580,12 +620,16 @@ QString Format(const QString& fmt, const QVariantList& args, const TFormatSettin
         case 'f':
         case 'n':
             if (!isFloatType(arg)) throw invalid();
-            text = fixedText(arg.toDouble(), precision < 0 ? 2 : qMin(precision, 18),
-                             type == QLatin1Char('n'), fs);
+            if (VarIsBcd(arg))
+                text = fixedText(numberOf(arg), precision < 0 ? 2 : qMin(precision, 18),
+                                 type == QLatin1Char('n'), fs);
+            else
+                text = fixedText(arg.toDouble(), precision < 0 ? 2 : qMin(precision, 18),
+                                 type == QLatin1Char('n'), fs);
             break;
         case 'm':
             if (!isFloatType(arg)) throw invalid();
-            text = currencyText(arg.toDouble(), precision < 0 ? fs.CurrencyDecimals : precision, fs);
+            text = currencyText(numberOf(arg), precision < 0 ? fs.CurrencyDecimals : precision, fs);
             break;
         case 'g':
             if (!isFloatType(arg)) throw invalid();
@@ -682,7 +726,7 @@ QStringList splitSections(const QString& fmt) {
     return sections;
 }
 
-QString applyMask(const Mask& m, double value, const TFormatSettings& fs) {
+QString applyMask(const Mask& m, const Number& value, const TFormatSettings& fs) {
     const DecimalText d = toDecimal(value, m.fracMax);
     QString intDigits = d.intDigits;
     if (intDigits.size() < m.intMin)
@@ -736,17 +780,34 @@ QString FormatFloat(const QString& fmt, double value) {
     return FormatFloat(fmt, value, FormatSettings);
 }
 
-QString FormatFloat(const QString& fmt, double value, const TFormatSettings& fs) {
-    if (fmt.isEmpty()) return FloatToStr(value, fs);
-    if (!std::isfinite(value)) return FloatToStr(value, fs);
+namespace {
+
+QString formatPicture(const QString& fmt, const Number& value, const TFormatSettings& fs) {
     const QStringList sections = splitSections(fmt);
-    if (value == 0 && sections.size() > 2 && !sections[2].isEmpty())
+    if (value.digits.isEmpty() && sections.size() > 2 && !sections[2].isEmpty())
         return applyMask(parseMask(sections[2]), value, fs);
-    if (value < 0 && sections.size() > 1 && !sections[1].isEmpty())
+    if (value.negative && sections.size() > 1 && !sections[1].isEmpty())
         return applyMask(parseMask(sections[1]), value, fs);
     const Mask m = parseMask(sections[0]);
     const QString text = applyMask(m, value, fs);
-    return value < 0 && !toDecimal(value, m.fracMax).isZero ? QLatin1Char('-') + text : text;
+    return value.negative && !toDecimal(value, m.fracMax).isZero ? QLatin1Char('-') + text : text;
+}
+
+} // namespace
+
+QString FormatFloat(const QString& fmt, double value, const TFormatSettings& fs) {
+    if (fmt.isEmpty()) return FloatToStr(value, fs);
+    if (!std::isfinite(value)) return FloatToStr(value, fs);
+    return formatPicture(fmt, numberOf(value), fs);
+}
+
+QString FormatBcd(const QString& fmt, const TBcd& value) {
+    return FormatBcd(fmt, value, FormatSettings);
+}
+
+QString FormatBcd(const QString& fmt, const TBcd& value, const TFormatSettings& fs) {
+    if (fmt.isEmpty()) return value.Normalized().ToString(fs.DecimalSeparator);
+    return formatPicture(fmt, numberOf(value), fs);
 }
 
 QString CurrToStr(double value) {

@@ -9,6 +9,8 @@
 #include <QVariantList>
 #include <cstdint>
 
+class TBcd;
+
 /// Position of the first `sub` in `s`, 1-based; 0 when absent or when `sub` is empty.
 int Pos(const QString& sub, const QString& s);
 /// As Pos, searching from `offset` (1-based); 0 when offset is outside 1..Length(s).
@@ -113,6 +115,10 @@ QString Format(const QString& fmt, const QVariantList& args, const TFormatSettin
 /// grouping, "..." or '...' literals, up to three sections "positive;negative;zero".
 QString FormatFloat(const QString& fmt, double value);
 QString FormatFloat(const QString& fmt, double value, const TFormatSettings& settings);
+/// A decimal with the same pictures, every digit its own; without a picture its digits, trailing
+/// decimal zeros dropped.
+QString FormatBcd(const QString& fmt, const TBcd& value);
+QString FormatBcd(const QString& fmt, const TBcd& value, const TFormatSettings& settings);
 /// Currency amounts: the same pictures as FormatFloat.
 inline QString FormatCurr(const QString& fmt, double value) {
     return FormatFloat(fmt, value);
