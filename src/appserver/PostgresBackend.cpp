@@ -2,6 +2,7 @@
 
 #include "appserver/PostgresRights.h"
 #include "appserver/SqlText.h"
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 
@@ -75,6 +76,7 @@ Oid ParamType(const TParamValue& p) {
     default:
         return 0;
     }
+    if (VarIsBcd(p.Value)) return kNumeric;
     switch (p.Value.typeId()) {
     case QMetaType::Bool:
         return kBool;
@@ -114,7 +116,10 @@ QByteArray ParamText(Oid type, const QVariant& v) {
     case kInt8:
         return QByteArray::number(v.toLongLong());
     case kFloat8:
+        return QByteArray::number(v.toDouble(), 'g', 17);
     case kNumeric:
+        // Every digit, as text: a numeric never goes through a double.
+        if (const auto decimal = VarToBcd(v)) return decimal->ToString().toLatin1();
         return QByteArray::number(v.toDouble(), 'g', 17);
     case kDate:
         return SqlDateText(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate())
@@ -140,6 +145,12 @@ QByteArray DecodeBytea(const char* text, int length) {
     QByteArray bytes(reinterpret_cast<const char*>(raw), qsizetype(size));
     PQfreemem(raw);
     return bytes;
+}
+
+/// A numeric exactly; NaN, the infinities and numbers past 38 digits as the nearest double.
+QVariant NumericValue(const char* text, int length) {
+    if (const auto decimal = TBcd::TryParse(QString::fromLatin1(text, length))) return VarFromBcd(*decimal);
+    return QByteArray::fromRawData(text, length).toDouble();
 }
 
 /// Field type, size and precision from the result column's type and modifier.
@@ -520,8 +531,10 @@ SqlResult PostgresBackend::Execute(const QString& sql, const QList<TParamValue>&
                 break;
             case kFloat4:
             case kFloat8:
-            case kNumeric:
                 values << QVariant(QByteArray::fromRawData(text, length).toDouble());
+                break;
+            case kNumeric:
+                values << NumericValue(text, length);
                 break;
             case kDate:
                 values << QVariant(SqlParseDate(text, length));

@@ -1,12 +1,15 @@
 #include "appserver/SqliteBackend.h"
 
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 #include <fcntl.h>
+#include <limits>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -15,6 +18,8 @@ namespace {
 // Prepared statements kept per text; beyond this many the cache starts again (client SQL is
 // mostly composed text, so old entries are rarely reused).
 constexpr qsizetype kStatementCacheLimit = 256;
+/// Significant digits every double holds exactly through decimal text.
+constexpr int kExactDoubleDigits = 15;
 
 /// UPPER and LOWER over the whole of Unicode ("ñandú" -> "ÑANDÚ"); the built-ins fold ASCII only.
 void UnicodeCase(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -235,9 +240,11 @@ SqliteBackend::Statement& SqliteBackend::Prepare(const QString& sql) {
             break;
         case ftFloat:
         case ftCurrency:
+            kind = ColumnKind::Double;
+            break;
         case ftBCD:
         case ftFMTBcd:
-            kind = ColumnKind::Double;
+            kind = ColumnKind::Decimal;
             break;
         case ftBoolean:
             kind = ColumnKind::Bool;
@@ -277,6 +284,48 @@ SqliteBackend::Statement& SqliteBackend::Prepare(const QString& sql) {
     return **FStatements.insert(key, st);
 }
 
+namespace {
+
+/// A decimal goes in as what SQLite's NUMERIC affinity keeps without loss: an integer, or a
+/// double when its digits are few enough to come back the same (text would be turned into a
+/// double anyway). A decimal that neither holds is refused rather than stored rounded.
+int BindDecimal(sqlite3_stmt* s, int index, const QVariant& v) {
+    const auto decimal = VarToBcd(v);
+    if (!decimal) return sqlite3_bind_double(s, index, v.toDouble());
+    const TBcd n = decimal->Normalized();
+    if (n.Scale() == 0 && n.Mantissa() >= std::numeric_limits<qint64>::min() &&
+        n.Mantissa() <= std::numeric_limits<qint64>::max())
+        return sqlite3_bind_int64(s, index, qint64(n.Mantissa()));
+    if (n.Precision() > kExactDoubleDigits)
+        throw EDatabaseError(QStringLiteral("El número %1 tiene más de %2 cifras: la base de datos SQLite "
+                                            "no lo guarda exacto")
+                                 .arg(n.ToString())
+                                 .arg(kExactDoubleDigits));
+    return sqlite3_bind_double(s, index, n.ToDouble());
+}
+
+/// A decimal column's value as it was stored: an integer, a double (its 15 digits, which are
+/// what was written), or text that reads as a number.
+QVariant ColumnDecimal(sqlite3_stmt* s, int i, int storage) {
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return VarFromBcd(TBcd(qint64(sqlite3_column_int64(s, i))));
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(s, i);
+        if (!std::isfinite(d)) return d;
+        return VarFromBcd(TBcd::FromDouble(d));
+    }
+    default: {
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                                               sqlite3_column_bytes(s, i));
+        if (const auto decimal = TBcd::TryParse(text)) return VarFromBcd(*decimal);
+        return text;
+    }
+    }
+}
+
+} // namespace
+
 void SqliteBackend::Bind(Statement& st, const QList<TParamValue>& params) {
     sqlite3_stmt* s = st.Stmt.get();
     for (qsizetype n = 0; n < st.ParamNames.size(); ++n) {
@@ -292,6 +341,7 @@ void SqliteBackend::Bind(Statement& st, const QList<TParamValue>& params) {
             return sqlite3_bind_text(s, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
         };
         TFieldType type = p->DataType;
+        if (type == TFieldType::ftUnknown && VarIsBcd(v)) type = TFieldType::ftFMTBcd;
         if (type == TFieldType::ftUnknown) {
             switch (v.typeId()) {
             case QMetaType::Bool:
@@ -348,7 +398,9 @@ void SqliteBackend::Bind(Statement& st, const QList<TParamValue>& params) {
             rc = sqlite3_bind_int64(s, index, v.toLongLong());
         } else if (type == ftBoolean) {
             rc = sqlite3_bind_int(s, index, v.toBool() ? 1 : 0);
-        } else if (type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd) {
+        } else if (type == ftBCD || type == ftFMTBcd) {
+            rc = BindDecimal(s, index, v);
+        } else if (type == ftFloat || type == ftCurrency) {
             rc = sqlite3_bind_double(s, index, v.toDouble());
         } else if (type == ftBlob || type == ftBytes || type == ftVarBytes || type == ftGraphic) {
             const QByteArray bytes = v.toByteArray();
@@ -412,6 +464,9 @@ SqlResult SqliteBackend::Execute(const QString& sql, const QList<TParamValue>& p
                 break;
             case ColumnKind::Double:
                 row << QVariant(sqlite3_column_double(s, i));
+                break;
+            case ColumnKind::Decimal:
+                row << ColumnDecimal(s, i, storage);
                 break;
             case ColumnKind::Bool:
                 row << QVariant(sqlite3_column_int(s, i) != 0);

@@ -54,7 +54,7 @@ private:
     using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
     /// How a result column's values are read.
-    enum class ColumnKind { Dynamic, Int32, Int64, Double, Bool, Date, DateTime, Time, Text, Fixed, Blob };
+    enum class ColumnKind { Dynamic, Int32, Int64, Double, Decimal, Bool, Date, DateTime, Time, Text, Fixed, Blob };
 
     struct Statement {
         StmtPtr Stmt;

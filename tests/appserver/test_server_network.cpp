@@ -3,7 +3,10 @@
 
 #include "appserver/InProcessTransport.h"
 #include "appserver/NetworkServer.h"
+#include "platform/db/TClientDataSet.h"
+#include "platform/db/TFMTBCDField.h"
 #include "platform/remote/TRemoteAppServer.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/remote/WireFormat.h"
 #include "platform/rtl/Exceptions.h"
 #include "appserver/support/ServerProcess.h"
@@ -295,6 +298,98 @@ TEST_F(ServerTls, EncryptsWhenOfferedAndRefusesClearText) {
     missing.CertificateFile = FDir.filePath(QStringLiteral("missing.pem"));
     missing.PrivateKeyFile = FKey;
     EXPECT_THROW(NetworkServer(clearServer.Core, missing), Exception);
+}
+
+// Decimals typed into a dataset's field reach the database and come back with every digit,
+// through the client, the wire, the server and the resolver (whose WHERE finds the old value
+// again). SQLite keeps integers and up to 15 significant digits; a longer decimal is a record
+// error there, never a rounded row.
+TYPED_TEST(ServerNetwork, DecimalsKeepEveryDigitFromFieldToDatabaseAndBack) {
+    {
+        std::unique_ptr<SqlBackend> db = OpenSqlBackend(this->FUrl);
+        db->ExecuteScript(QStringLiteral(
+            "CREATE TABLE SO_MEDIC (COD_EMPR SMALLINT NOT NULL, RMT_MEDI INTEGER NOT NULL, "
+            "VAL_MEDI NUMERIC(22,4), PRIMARY KEY (COD_EMPR, RMT_MEDI));"
+            "INSERT INTO SV_PRTAB (COD_PROG, NOM_TABL, TIP_ESCR, NUM_FLAG) VALUES "
+            "('ZPELMAR', 'SO_MEDIC', 'I', 0), ('ZPELMAR', 'SO_MEDIC', 'M', 0);"));
+    }
+    struct Case {
+        const char* Typed;   // into the field, "," as separator
+        const char* Edited;  // what the value is changed to afterwards
+        bool SqliteKeeps;
+    };
+    const Case cases[] = {
+        {"12345678901234,5678", "12345678901234,5679", false},
+        {"-999999999999999999", "-999999999999999998", true},
+        {"123456789012345678,1234", "0,0001", false},
+        {"0,1", "0,3", true},
+        {"-0,0015", "-99999999999,9999", true},
+        {"42", "-42", true},
+    };
+    const bool postgres = TypeParam::kPostgres;
+    const auto decimal = [](const char* typed) { return TBcd::Parse(QString::fromLatin1(typed), u','); };
+    RunningServer running(this->FUrl);
+    auto server = LoggedIn(running.Name());
+    const QString sql =
+        QStringLiteral("SELECT COD_EMPR, RMT_MEDI, VAL_MEDI FROM SO_MEDIC WHERE COD_EMPR = 1 ORDER BY RMT_MEDI");
+    const auto open = [&](TClientDataSet& cds) {
+        cds.SetAppServer(server.get());
+        cds.SetProviderName(QStringLiteral("DtsPTemporal"));
+        cds.SetCommandText(sql);
+        cds.Open();
+        EXPECT_NE(qobject_cast<TFMTBCDField*>(cds.FieldByName(QStringLiteral("VAL_MEDI"))), nullptr);
+    };
+    ResetFormatSettings();
+    int refused = 0;
+    const auto apply = [&](TClientDataSet& cds) {
+        refused = 0;
+        cds.OnReconcileError = [&](TClientDataSet*, EReconcileError& e, TUpdateKind, TReconcileAction& action) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("no lo guarda exacto"))) << e.Message().toStdString();
+            ++refused;
+            action = raCancel;
+        };
+        return cds.ApplyUpdates(-1);
+    };
+
+    TClientDataSet typed;
+    open(typed);
+    int key = 0;
+    for (const Case& c : cases) {
+        typed.Append();
+        typed.FieldByName(QStringLiteral("COD_EMPR"))->SetAsInteger(1);
+        typed.FieldByName(QStringLiteral("RMT_MEDI"))->SetAsInteger(++key);
+        typed.FieldByName(QStringLiteral("VAL_MEDI"))->SetAsString(QString::fromLatin1(c.Typed));
+        typed.Post();
+    }
+    int expectedRefusals = 0;
+    for (const Case& c : cases)
+        expectedRefusals += !postgres && !c.SqliteKeeps;
+    EXPECT_EQ(apply(typed), expectedRefusals);
+    EXPECT_EQ(refused, expectedRefusals);
+
+    // Fetched again: every kept value as typed; then each is changed and fetched once more.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "inserted" : "edited");
+        TClientDataSet fetched;
+        open(fetched);
+        TField* value = fetched.FieldByName(QStringLiteral("VAL_MEDI"));
+        for (const Case& c : cases) {
+            if (!postgres && !c.SqliteKeeps) continue;
+            SCOPED_TRACE(c.Typed);
+            ASSERT_FALSE(fetched.Eof());
+            EXPECT_EQ(value->AsBCD(), decimal(pass == 0 ? c.Typed : c.Edited)) << value->AsString().toStdString();
+            if (pass == 0) {
+                fetched.Edit();
+                value->SetAsString(QString::fromLatin1(c.Edited));
+                fetched.Post();
+            }
+            fetched.Next();
+        }
+        EXPECT_TRUE(fetched.Eof());
+        if (pass == 0) {
+            EXPECT_EQ(apply(fetched), 0);
+        }
+    }
 }
 
 TYPED_TEST(ServerNetwork, GenerarRMTNeverRepeatsAcrossClientsAndInstances) {

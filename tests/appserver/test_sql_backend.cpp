@@ -4,6 +4,7 @@
 #include "appserver/support/SqlEngines.h"
 
 #include "appserver/DatabaseSetup.h"
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 
@@ -29,6 +30,7 @@ CREATE TABLE GN_TIPOS (
   PRIMARY KEY (COD_TIPO)
 );
 CREATE TABLE GN_CIUDA (COD_CIUD INTEGER NOT NULL, NOM_CIUD VARCHAR(40), PRIMARY KEY (COD_CIUD));
+CREATE TABLE GN_DECIM (COD_DECI INTEGER NOT NULL, VAL_DECI NUMERIC(22,4), PRIMARY KEY (COD_DECI));
 )";
 
 template <class Engine> class SqlBackendTest : public ::testing::Test {
@@ -117,8 +119,8 @@ TYPED_TEST(SqlBackendTest, ValuesOfEveryTypeRoundTrip) {
     EXPECT_EQ(v[3].toInt(), 7);
     EXPECT_EQ(v[4].typeId(), QMetaType::LongLong);
     EXPECT_EQ(v[4].toLongLong(), Q_INT64_C(9000000000));
-    EXPECT_EQ(v[5].typeId(), QMetaType::Double);
-    EXPECT_DOUBLE_EQ(v[5].toDouble(), 1234.5);
+    ASSERT_TRUE(VarIsBcd(v[5]));
+    EXPECT_EQ(v[5].value<TBcd>(), TBcd::Parse(u"1234.5"));
     EXPECT_DOUBLE_EQ(v[6].toDouble(), 0.25);
     EXPECT_EQ(v[7].typeId(), QMetaType::QDate);
     EXPECT_EQ(v[7].toDate(), QDate(1999, 12, 31));
@@ -130,6 +132,51 @@ TYPED_TEST(SqlBackendTest, ValuesOfEveryTypeRoundTrip) {
     for (qsizetype i = 1; i < r.Rows[1].size(); ++i) {
         if (i == 2) continue;
         EXPECT_TRUE(VarIsNull(r.Rows[1][i])) << "column " << i;
+    }
+}
+
+// A decimal is written and read without a double in between where the engine keeps it so, and
+// finds its row again by equality (as the resolver's WHERE does). SQLite's NUMERIC keeps
+// integers and 15 significant digits: it refuses more rather than store them rounded.
+TYPED_TEST(SqlBackendTest, DecimalsRoundTripExactly) {
+    struct Case {
+        const char* Value;
+        bool SqliteKeeps;
+    };
+    const Case cases[] = {
+        {"12345678901234.5678", false},
+        {"-99999999999999999.9999", false},
+        {"123456789012345678", true},
+        {"-123456789012345678", true},
+        {"0.3", true},
+        {"-0.0015", true},
+        {"99999999999.9999", true},
+        {"0", true},
+    };
+    int key = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Value);
+        const TBcd value = TBcd::Parse(QString::fromLatin1(c.Value));
+        const QList<TParamValue> params{{QStringLiteral("C"), TFieldType::ftInteger, ++key},
+                                        {QStringLiteral("V"), TFieldType::ftFMTBcd, VarFromBcd(value)}};
+        const QString insert = QStringLiteral("INSERT INTO GN_DECIM VALUES (:C, :V)");
+        if (!TypeParam::kPostgres && !c.SqliteKeeps) {
+            EXPECT_THROW(this->Run(insert, params), EDatabaseError);
+            continue;
+        }
+        this->Run(insert, params);
+        const SqlResult r = this->Run(QStringLiteral("SELECT COD_DECI, VAL_DECI FROM GN_DECIM WHERE VAL_DECI = :V"),
+                                      {params[1]});
+        ASSERT_EQ(r.Rows.size(), 1);
+        EXPECT_EQ(r.Rows[0][0].toInt(), key);
+        ASSERT_TRUE(VarIsBcd(r.Rows[0][1]));
+        EXPECT_EQ(r.Rows[0][1].value<TBcd>(), value) << r.Rows[0][1].toString().toStdString();
+    }
+    // A sum the engine computes over NUMERIC: exact on PostgreSQL.
+    if (TypeParam::kPostgres) {
+        const SqlResult sum = this->Run(QStringLiteral("SELECT SUM(VAL_DECI) AS TOTAL FROM GN_DECIM"));
+        EXPECT_EQ(sum.Rows[0][0].value<TBcd>(), TBcd::Parse(u"-99987554321098765.1337"))
+            << sum.Rows[0][0].toString().toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/db/FieldValues.h"
 
 #include "platform/db/DBConsts.h"
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/Variants.h"
 
 bool IsTextFieldType(TFieldType t) {
@@ -102,10 +103,13 @@ QVariant CanonicalFieldValue(TFieldType type, const QVariant& v) {
             if (ok) return i;
         }
         return v;
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
     case TFieldType::ftBCD:
     case TFieldType::ftFMTBcd:
+        if (VarIsBcd(v)) return v;
+        if (const auto decimal = VarToBcd(v)) return VarFromBcd(*decimal);
+        return v;
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
         if (id == QMetaType::Double) return v;
         if (v.canConvert<double>()) {
             bool ok = false;
@@ -163,6 +167,11 @@ bool SameFieldValue(const QVariant& a, const QVariant& b) {
         if (ia == QMetaType::Int) return a.toInt() == b.toInt();
         if (ia == QMetaType::Double) return a.toDouble() == b.toDouble();
         return a == b;
+    }
+    const int decimal = qMetaTypeId<TBcd>();
+    if ((ia == decimal && isNumber(ib)) || (ib == decimal && isNumber(ia))) {
+        const auto x = VarToBcd(a), y = VarToBcd(b);
+        return x && y && *x == *y;
     }
     if (isNumber(ia) && isNumber(ib)) {
         if (ia != QMetaType::Double && ib != QMetaType::Double && ia != QMetaType::Float &&

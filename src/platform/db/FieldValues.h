@@ -8,7 +8,7 @@
 #include <QString>
 #include <QVariant>
 
-/// The value converted to the type a field of `type` stores (int, qlonglong, double, bool,
+/// The value converted to the type a field of `type` stores (int, qlonglong, double, TBcd, bool,
 /// QString, QDateTime, QByteArray). Null and Unassigned stay as they are; a value that cannot
 /// be converted is returned unchanged.
 QVariant CanonicalFieldValue(TFieldType type, const QVariant& value);
@@ -20,7 +20,8 @@ bool IsFloatFieldType(TFieldType type);
 bool IsDateTimeFieldType(TFieldType type);
 bool IsBlobFieldType(TFieldType type);
 
-/// Two field values are the same: Null equals only Null, numbers compare by value,
+/// Two field values are the same: Null equals only Null, numbers compare by value (a decimal
+/// with a double by the double's 15 digits),
 /// texts exactly.
 bool SameFieldValue(const QVariant& a, const QVariant& b);
 

@@ -1,5 +1,6 @@
 #include "platform/db/FilterExpression.h"
 
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
@@ -135,8 +136,11 @@ VK KindOf(int typeId) {
         return VK::Bool;
     case QMetaType::QByteArray:
         return VK::Bytes;
-    default:
-        return VK::Str;
+    default: {
+        // Decimals compare as the numbers they are (through their double).
+        static const int decimal = qMetaTypeId<TBcd>();
+        return typeId == decimal ? VK::Float : VK::Str;
+    }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// A fixed-point decimal: Size decimals of Precision digits.
+// A fixed-point decimal: Size decimals of Precision digits. It holds what the host platform's
+// Currency holds: at most four decimals, in the range of a 64-bit count of ten-thousandths.
 
 #include "platform/db/TFractionalField.h"
 
@@ -8,4 +9,8 @@ class TBCDField : public TFractionalField {
 
 public:
     explicit TBCDField(TComponent* AOwner = nullptr);
+
+protected:
+    /// Rounded to four decimals; EConvertError outside the Currency range.
+    TBcd Kept(const TBcd& value) const override;
 };

@@ -3,6 +3,7 @@
 #include "platform/db/DBConsts.h"
 #include "platform/db/FieldValues.h"
 #include "platform/db/TDataSet.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/OnExit.h"
 #include "platform/rtl/Variants.h"
 
@@ -128,6 +129,10 @@ void TField::SetAsVariant(const QVariant& value) {
         Clear();
         return;
     }
+    if (VarIsBcd(value)) {
+        SetAsBCD(value.value<TBcd>());
+        return;
+    }
     switch (value.typeId()) {
     case QMetaType::QString:
         SetAsString(value.toString());
@@ -192,6 +197,12 @@ double TField::AsFloat() const {
 }
 void TField::SetAsFloat(double) {
     AccessError("Float");
+}
+TBcd TField::AsBCD() const {
+    return TBcd::FromDouble(AsFloat());
+}
+void TField::SetAsBCD(const TBcd& value) {
+    SetAsString(value.ToString(FormatSettings.DecimalSeparator));
 }
 bool TField::AsBoolean() const {
     AccessError("Boolean");

@@ -8,6 +8,7 @@
 
 #include "platform/db/DBTypes.h"
 #include "platform/remote/ProviderTypes.h"
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/TComponent.h"
 
 #include <QDateTime>
@@ -117,8 +118,12 @@ public:
     virtual void SetAsLargeInt(qint64 value);
     virtual double AsFloat() const;
     virtual void SetAsFloat(double value);
-    double AsCurrency() const { return AsFloat(); }
-    void SetAsCurrency(double value) { SetAsFloat(value); }
+    /// The exact decimal: decimal fields keep it; other number fields convert.
+    virtual TBcd AsBCD() const;
+    virtual void SetAsBCD(const TBcd& value);
+    /// The host platform's Currency: the value in ten-thousandths (a decimal of scale 4).
+    TBcd AsCurrency() const { return TBcd::FromCurrency(AsBCD().ToCurrency()); }
+    void SetAsCurrency(const TBcd& value) { SetAsBCD(TBcd::FromCurrency(value.ToCurrency())); }
     virtual bool AsBoolean() const;
     virtual void SetAsBoolean(bool value);
     virtual QDateTime AsDateTime() const;

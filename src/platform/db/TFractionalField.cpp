@@ -1,5 +1,6 @@
 #include "platform/db/TFractionalField.h"
 
+#include "platform/db/DBConsts.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variants.h"
 
@@ -10,9 +11,14 @@ TFractionalField::TFractionalField(TComponent* AOwner, TFieldType dataType, int 
     SetDataType(dataType);
 }
 
+bool TFractionalField::IsDecimal() const {
+    return DataType() == TFieldType::ftBCD || DataType() == TFieldType::ftFMTBcd;
+}
+
 QString TFractionalField::AsString() const {
     const QVariant& v = Data();
-    return VarIsClear(v) ? QString() : FloatToStr(v.toDouble());
+    if (VarIsClear(v)) return QString();
+    return IsDecimal() ? FormatBcd(QString(), AsBCD()) : FloatToStr(v.toDouble());
 }
 
 void TFractionalField::SetAsString(const QString& value) {
@@ -20,20 +26,30 @@ void TFractionalField::SetAsString(const QString& value) {
         Clear();
         return;
     }
-    SetAsFloat(ParseFloat(value));
+    if (!IsDecimal()) {
+        SetAsFloat(ParseFloat(value));
+        return;
+    }
+    const auto decimal = TBcd::TryParse(value, FormatSettings.DecimalSeparator);
+    if (!decimal) DatabaseErrorFmt(DBConsts::SInvalidFloatValue, {value, DisplayName()});
+    SetAsBCD(*decimal);
 }
 
 int TFractionalField::AsInteger() const {
-    return int(std::lround(Data().toDouble()));
+    return int(AsLargeInt());
 }
 void TFractionalField::SetAsInteger(int value) {
-    SetAsFloat(value);
+    SetAsLargeInt(value);
 }
 qint64 TFractionalField::AsLargeInt() const {
+    if (IsDecimal()) return IsNull() ? 0 : AsBCD().ToInt64();
     return std::llround(Data().toDouble());
 }
 void TFractionalField::SetAsLargeInt(qint64 value) {
-    SetAsFloat(double(value));
+    if (IsDecimal())
+        SetAsBCD(TBcd(value));
+    else
+        SetAsFloat(double(value));
 }
 double TFractionalField::AsFloat() const {
     const QVariant& v = Data();
@@ -41,7 +57,21 @@ double TFractionalField::AsFloat() const {
     return v.toDouble();
 }
 void TFractionalField::SetAsFloat(double value) {
-    SetData(value);
+    if (IsDecimal())
+        SetAsBCD(TBcd::FromDouble(value));
+    else
+        SetData(value);
+}
+TBcd TFractionalField::AsBCD() const {
+    if (IsNull()) return TBcd();
+    if (const auto decimal = VarToBcd(Data())) return *decimal;
+    return TBcd::FromDouble(AsFloat());
+}
+void TFractionalField::SetAsBCD(const TBcd& value) {
+    if (IsDecimal())
+        SetData(VarFromBcd(Kept(value)));
+    else
+        SetAsFloat(value.ToDouble());
 }
 bool TFractionalField::IsValidChar(QChar ch) const {
     return IsValidFloatChar(ch);
@@ -49,7 +79,12 @@ bool TFractionalField::IsValidChar(QChar ch) const {
 
 QString TFractionalField::GetText(bool displayText) const {
     if (IsNull()) return QString();
+    const bool money = FCurrency && DisplayFormat().isEmpty() && displayText;
+    if (IsDecimal()) {
+        const TBcd v = AsBCD();
+        return money ? Format(QStringLiteral("%m"), {VarFromBcd(v)}) : FormatNumber(v, displayText, AsString());
+    }
     const double v = AsFloat();
-    if (FCurrency && DisplayFormat().isEmpty() && displayText) return Format(QStringLiteral("%m"), {v});
+    if (money) return Format(QStringLiteral("%m"), {v});
     return FormatNumber(v, displayText, AsString());
 }

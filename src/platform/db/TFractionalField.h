@@ -1,6 +1,7 @@
 #pragma once
-// A number with a fractional part, held as a double: the common body of the floating-point and
-// the decimal fields, which differ only in their data type, size and default precision.
+// A number with a fractional part: the common body of the floating-point and the decimal fields,
+// which differ in their data type, size and default precision, and in what they hold: a double,
+// or (the decimal types) an exact decimal, so that no digit of a money column is lost.
 
 #include "platform/db/TNumericField.h"
 
@@ -23,15 +24,23 @@ public:
     void SetAsInteger(int value) override;
     qint64 AsLargeInt() const override;
     void SetAsLargeInt(qint64 value) override;
+    /// A decimal field converts to and from the nearest double (from its 15 digits).
     double AsFloat() const override;
     void SetAsFloat(double value) override;
+    TBcd AsBCD() const override;
+    void SetAsBCD(const TBcd& value) override;
     bool IsValidChar(QChar ch) const override;
 
 protected:
     TFractionalField(TComponent* AOwner, TFieldType dataType, int precision);
     QString GetText(bool displayText) const override;
+    /// The decimal as this field keeps it.
+    virtual TBcd Kept(const TBcd& value) const { return value; }
 
 private:
+    /// Holds an exact decimal rather than a double.
+    bool IsDecimal() const;
+
     bool FCurrency = false;
     int FPrecision;
 };

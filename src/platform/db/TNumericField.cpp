@@ -7,10 +7,18 @@ TNumericField::TNumericField(TComponent* AOwner) : TField(AOwner) {
     FAlignment = 1;
 }
 
+QString TNumericField::Picture(bool displayText) const {
+    return displayText ? DisplayFormat() : EditFormat();
+}
+
 QString TNumericField::FormatNumber(double value, bool displayText, const QString& plain) const {
-    const QString& fmt = displayText || EditFormat().isEmpty() ? DisplayFormat() : EditFormat();
-    if (fmt.isEmpty() || (!displayText && EditFormat().isEmpty())) return plain;
-    return FormatFloat(fmt, value);
+    const QString fmt = Picture(displayText);
+    return fmt.isEmpty() ? plain : FormatFloat(fmt, value);
+}
+
+QString TNumericField::FormatNumber(const TBcd& value, bool displayText, const QString& plain) const {
+    const QString fmt = Picture(displayText);
+    return fmt.isEmpty() ? plain : FormatBcd(fmt, value);
 }
 
 double TNumericField::ParseFloat(const QString& text) const {

@@ -1,5 +1,6 @@
 #include "platform/db/XmlDataPacket.h"
 
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 
@@ -259,12 +260,16 @@ QString ValueText(const TFieldDesc& f, const QVariant& v, bool latin1Memos) {
         return QString::number(i);
     }
     case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-    case TFieldType::ftFMTBcd: {
+    case TFieldType::ftCurrency: {
         const double d = v.toDouble(&ok);
         if (!ok || !std::isfinite(d) || v.typeId() == QMetaType::Bool) return invalid();
         return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd: {
+        const auto decimal = v.typeId() == QMetaType::Bool ? std::nullopt : VarToBcd(v);
+        if (!decimal) return invalid();
+        return decimal->Normalized().ToString();
     }
     case TFieldType::ftDate: {
         const QDate d = v.toDate();
@@ -334,11 +339,14 @@ QVariant ParseValue(const TFieldDesc& f, const QString& text) {
         return ok ? QVariant(i) : invalid();
     }
     case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-    case TFieldType::ftFMTBcd: {
+    case TFieldType::ftCurrency: {
         const double d = text.trimmed().toDouble(&ok);
         return ok ? QVariant(d) : invalid();
+    }
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd: {
+        const auto decimal = TBcd::TryParse(text);
+        return decimal ? VarFromBcd(*decimal) : invalid();
     }
     case TFieldType::ftDate: {
         const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyyMMdd"));

@@ -11,7 +11,8 @@
 //   ftWideString "string.uni" WIDTH=bytes (2 per char); ftFixedWideChar also SUBTYPE="FixedChar";
 //   ftSmallint "i2", ftInteger "i4", ftWord "ui2", ftLargeint "i8", ftAutoInc "i4" SUBTYPE="Autoinc";
 //   ftFloat "r8", ftCurrency "r8" SUBTYPE="Money" (shortest exact decimal text);
-//   ftBCD "fixed", ftFMTBcd "fixedFMT", WIDTH=digits DECIMALS=decimals;
+//   ftBCD "fixed", ftFMTBcd "fixedFMT", WIDTH=digits DECIMALS=decimals (every digit of the decimal,
+//   without trailing decimal zeros);
 //   ftDate "date" (20240131), ftTime "time" (12:30:00000: seconds then milliseconds),
 //   ftDateTime "dateTime", ftTimeStamp "SQLdateTime" (20240131T12:30:00000);
 //   ftBoolean "boolean" (TRUE/FALSE);
@@ -20,7 +21,8 @@
 //   ftVarBytes SUBTYPE="VarBytes" WIDTH: base64 of the bytes. Text memos are Latin-1 when their text
 //   fits, else UTF-8, and are read as UTF-8 when valid, else as Latin-1; wide memos are UTF-16LE.
 //   Also readonly="true", required="true", and <PARAMS PROVFLAGS="7"/> inside a key field.
-// Values in QVariant: int (i1, i2, i4, ui1, ui2), qlonglong (i8, ui4), double, QString, QDate, QTime,
+// Values in QVariant: int (i1, i2, i4, ui1, ui2), qlonglong (i8, ui4), double, TBcd (fixed, fixedFMT;
+// written from any number), QString, QDate, QTime,
 // QDateTime, bool, QByteArray (blobs). A Null value is an absent attribute.
 // A field name that is no XML name (spaces, accents at the start, "RowState" ...) is written as
 // fieldname="the name" with attrname escaped (_xHHHH_ per character), and rows use the attrname.

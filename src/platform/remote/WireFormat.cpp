@@ -1,5 +1,6 @@
 #include "platform/remote/WireFormat.h"
 
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
@@ -118,6 +119,55 @@ QDateTime ParseDateTimeText(const QString& text) {
     return QDateTime(date, time, Qt::OffsetFromUTC, (zone[0] == u'-' ? -1 : 1) * (h * 3600 + m * 60));
 }
 
+/// A decimal as the standard decimal fraction (tag 4): [exponent, mantissa], the mantissa a
+/// bignum (tags 2 and 3) when it needs more than 64 bits.
+QCborValue DecimalToCbor(const TBcd& value) {
+    const __int128 m = value.Mantissa();
+    QCborValue mantissa;
+    if (m >= std::numeric_limits<qint64>::min() && m <= std::numeric_limits<qint64>::max()) {
+        mantissa = QCborValue(qint64(m));
+    } else {
+        // A negative bignum carries -1 - m.
+        unsigned __int128 magnitude = m < 0 ? (unsigned __int128)(-(m + 1)) : (unsigned __int128)m;
+        QByteArray bytes;
+        while (magnitude > 0) {
+            bytes.prepend(char(quint8(magnitude & 0xFF)));
+            magnitude >>= 8;
+        }
+        mantissa = QCborValue(QCborTag(m < 0 ? QCborKnownTags::NegativeBignum : QCborKnownTags::PositiveBignum),
+                              bytes);
+    }
+    return QCborValue(QCborTag(QCborKnownTags::Decimal), QCborArray{-value.Scale(), mantissa});
+}
+
+TBcd CborToDecimal(const QCborValue& fraction) {
+    const auto bad = [] { return EConvertError(QStringLiteral("Número decimal inválido en el mensaje")); };
+    const QCborArray parts = fraction.toArray();
+    if (!fraction.isArray() || parts.size() != 2 || !parts.at(0).isInteger()) throw bad();
+    const qint64 exponent = parts.at(0).toInteger();
+    if (exponent < -TBcd::MaxDigits || exponent > TBcd::MaxDigits) throw bad();
+    const QCborValue mantissa = parts.at(1);
+    __int128 m = 0;
+    if (mantissa.isInteger()) {
+        m = mantissa.toInteger();
+    } else if (mantissa.isTag() && (mantissa.tag() == QCborTag(QCborKnownTags::PositiveBignum) ||
+                                    mantissa.tag() == QCborTag(QCborKnownTags::NegativeBignum))) {
+        const QByteArray bytes = mantissa.taggedValue().toByteArray();
+        if (!mantissa.taggedValue().isByteArray() || bytes.size() > 16) throw bad();
+        unsigned __int128 magnitude = 0;
+        for (char b : bytes)
+            magnitude = (magnitude << 8) | quint8(b);
+        if (magnitude > (unsigned __int128)std::numeric_limits<__int128>::max()) throw bad();
+        m = mantissa.tag() == QCborTag(QCborKnownTags::NegativeBignum) ? -1 - __int128(magnitude)
+                                                                        : __int128(magnitude);
+    } else {
+        throw bad();
+    }
+    for (qint64 e = 0; e < exponent; ++e)
+        if (__builtin_mul_overflow(m, 10, &m)) throw bad();
+    return TBcd::FromMantissa(m, int(qMax<qint64>(0, -exponent)));
+}
+
 } // namespace
 
 QCborValue VariantToCbor(const QVariant& value) {
@@ -178,6 +228,7 @@ QCborValue VariantToCbor(const QVariant& value) {
     default:
         break;
     }
+    if (VarIsBcd(value)) return DecimalToCbor(value.value<TBcd>());
     if (value.canConvert<QString>()) return QCborValue(value.toString());
     throw EConvertError(
         QStringLiteral("Tipo de valor no transmisible: %1").arg(QString::fromLatin1(value.typeName())));
@@ -232,6 +283,7 @@ QVariant CborToVariant(const QCborValue& value) {
             return t;
         }
         if (tag == kTagDateTime) return ParseDateTimeText(text);
+        if (tag == quint64(QCborKnownTags::Decimal)) return VarFromBcd(CborToDecimal(value.taggedValue()));
         throw EConvertError(QStringLiteral("Etiqueta CBOR desconocida: %1").arg(tag));
     }
     default:

@@ -3,8 +3,9 @@
 // map, and the CBOR form of variants and of the provider's packets.
 //
 // Variants keep what the host platform distinguishes: Unassigned is CBOR undefined, Null is CBOR
-// null, integers stay integers and doubles stay doubles, dates and times travel tagged, byte
-// arrays as byte strings, variant arrays as (nested) CBOR arrays.
+// null, integers stay integers and doubles stay doubles, exact decimals are decimal fractions
+// (tag 4, every digit), dates and times travel tagged, byte arrays as byte strings, variant
+// arrays as (nested) CBOR arrays.
 
 #include "platform/remote/ProviderTypes.h"
 

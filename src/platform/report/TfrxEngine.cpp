@@ -106,7 +106,7 @@ void TfrxEngine::Compile() {
                                 QStringLiteral("Error in expression \"%1\": there is no data band %2")
                                     .arg(expression.Text(), aggregate->BandName));
                         FAccumulators[aggregate] =
-                            Accumulator{aggregate, band, source, 0, 0, QVariant(), QVariant()};
+                            Accumulator{.Definition = aggregate, .Container = band, .Source = source};
                     }
             }
         }
@@ -482,6 +482,14 @@ void TfrxEngine::Accumulate(TfrxDataBand* band) {
         const QVariant v = TfrxExpression::EvaluateNode(acc.Definition->Argument, *this);
         if (VarIsClear(v)) continue;
         acc.Sum += v.toDouble();
+        if (VarIsBcd(v)) acc.Decimals = true;
+        const auto decimal = VarIsBcd(v) || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
+                                 ? VarToBcd(v)
+                                 : std::nullopt;
+        if (decimal && !acc.Inexact)
+            acc.DecimalSum = acc.DecimalSum + *decimal;
+        else
+            acc.Inexact = true;
         if (VarIsClear(acc.Min) || QVariant::compare(v, acc.Min) < 0) acc.Min = v;
         if (VarIsClear(acc.Max) || QVariant::compare(v, acc.Max) > 0) acc.Max = v;
     }
@@ -497,7 +505,8 @@ QVariant TfrxEngine::AggregateValue(const TfrxAggregate& aggregate) {
     if (it == FAccumulators.end()) return 0;
     const Accumulator& acc = it->second;
     if (aggregate.Function == QLatin1String("COUNT")) return acc.Count;
-    if (aggregate.Function == QLatin1String("SUM")) return acc.Sum;
+    if (aggregate.Function == QLatin1String("SUM"))
+        return acc.Decimals && !acc.Inexact ? VarFromBcd(acc.DecimalSum) : QVariant(acc.Sum);
     if (aggregate.Function == QLatin1String("AVG")) return acc.Count ? acc.Sum / acc.Count : 0.0;
     if (aggregate.Function == QLatin1String("MIN")) return acc.Min;
     return acc.Max;

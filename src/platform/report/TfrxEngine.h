@@ -6,6 +6,7 @@
 
 #include "platform/report/TfrxExpression.h"
 #include "platform/report/TfrxPreparedPages.h"
+#include "platform/rtl/Bcd.h"
 
 #include <QHash>
 #include <map>
@@ -59,8 +60,11 @@ private:
         TfrxDataBand* Source = nullptr;
         int Count = 0;
         double Sum = 0;
-        QVariant Min, Max;
-        void Reset() { *this = Accumulator{Definition, Container, Source, 0, 0, QVariant(), QVariant()}; }
+        QVariant Min{}, Max{};
+        // The exact sum while every value summed is a decimal or an integer and one is a decimal.
+        TBcd DecimalSum{};
+        bool Decimals = false, Inexact = false;
+        void Reset() { *this = Accumulator{.Definition = Definition, .Container = Container, .Source = Source}; }
     };
 
     void Compile();

@@ -1,6 +1,7 @@
 #include "platform/report/TfrxExpression.h"
 
 #include "platform/report/ReportTypes.h"
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Variants.h"
 
@@ -249,12 +250,12 @@ bool IsNumber(const QVariant& v) {
     case QMetaType::Float:
         return true;
     default:
-        return false;
+        return VarIsBcd(v);
     }
 }
 
 bool IsInteger(const QVariant& v) {
-    return IsNumber(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
+    return IsNumber(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float && !VarIsBcd(v);
 }
 
 QVariant Arithmetic(const QString& op, const QVariant& a, const QVariant& b) {
@@ -267,6 +268,12 @@ QVariant Arithmetic(const QString& op, const QVariant& a, const QVariant& b) {
     if (IsInteger(a) && IsInteger(b) && op != QLatin1String("/")) {
         const qlonglong x = a.toLongLong(), y = b.toLongLong();
         return op == QLatin1String("+") ? x + y : op == QLatin1String("-") ? x - y : x * y;
+    }
+    // Sums and differences of decimals (and integers) keep every digit.
+    if ((VarIsBcd(a) || IsInteger(a)) && (VarIsBcd(b) || IsInteger(b)) &&
+        (op == QLatin1String("+") || op == QLatin1String("-"))) {
+        const TBcd x = *VarToBcd(a), y = *VarToBcd(b);
+        return VarFromBcd(op == QLatin1String("+") ? x + y : x - y);
     }
     const double x = a.toDouble(), y = b.toDouble();
     if (op == QLatin1String("/")) {
@@ -423,6 +430,7 @@ QString frxValueToText(const QVariant& value) {
         return dt.time() == QTime(0, 0) ? DateToStr(dt) : DateTimeToStr(dt);
     }
     default:
+        if (VarIsBcd(value)) return value.value<TBcd>().Normalized().ToString();
         return value.toString();
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/db/XmlDataPacket.h"
 
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 
@@ -103,8 +104,8 @@ QList<TypeCase> EveryType() {
         {Field("NRO_GRAN", TFieldType::ftLargeint), qlonglong(-9000000000000000000LL)},
         {Field("POR_OCUP", TFieldType::ftFloat), 0.1},
         {Field("VAL_ARRI", TFieldType::ftCurrency), 1234567.8912},
-        {Field("ARE_UBIF", TFieldType::ftBCD, 10, 2), 12345.67},
-        {Field("FAC_CONV", TFieldType::ftFMTBcd, 18, 4), -0.0015},
+        {Field("ARE_UBIF", TFieldType::ftBCD, 10, 2), VarFromBcd(TBcd::Parse(u"12345.67"))},
+        {Field("FAC_CONV", TFieldType::ftFMTBcd, 18, 4), VarFromBcd(TBcd::Parse(u"-0.0015"))},
         {Field("FEC_APER", TFieldType::ftDate), QDate(2024, 2, 29)},
         {Field("HOR_APER", TFieldType::ftTime), QTime(23, 59, 58, 7)},
         {Field("ACT_HORA", TFieldType::ftDateTime), QDateTime(QDate(2024, 1, 31), QTime(12, 30, 0, 123))},
@@ -315,7 +316,7 @@ TEST(XmlPacketRead, HandWrittenFixture) {
         QString("Calle 5 # 10-20, Bogotá"),
         QString("S"),
         1250000.5,
-        340.25,
+        VarFromBcd(TBcd::Parse(u"340.25")),
         QDate(2024, 1, 31),
         QTime(7, 30),
         QDateTime(QDate(2024, 1, 31), QTime(12, 30, 15, 250)),

@@ -1,6 +1,7 @@
 // The wire format: variants, packets and frames survive encoding exactly.
 
 #include "platform/remote/WireFormat.h"
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 
@@ -54,6 +55,58 @@ TEST(WireVariants, ScalarsKeepValueAndKind) {
     }
     EXPECT_EQ(RoundTrip(local).toDateTime().timeSpec(), Qt::LocalTime);
     EXPECT_EQ(RoundTrip(offset).toDateTime().offsetFromUtc(), -5 * 3600);
+}
+
+// Decimals travel as standard decimal fractions (tag 4), every digit kept: in a frame's map, in
+// a fetch packet written as a stream, and as a peer that writes its own CBOR sends them.
+TEST(WireVariants, DecimalsKeepEveryDigit) {
+    const char* const values[] = {
+        "12345678901234.5678", "-999999999999999999.99", "123456789012345678", "0.1", "-0.0015", "0",
+        "1.10", // the scale travels too
+        "12345678901234567890123456789012345678", "-1234567890123456789012.3456789012345678",
+    };
+    TDataPacketData packet;
+    packet.Fields = {{QStringLiteral("VAL_DECI"), TFieldType::ftFMTBcd, 38, 16, false, false, false}};
+    for (const char* text : values) {
+        SCOPED_TRACE(text);
+        const TBcd value = TBcd::Parse(QString::fromLatin1(text));
+        const QVariant back = RoundTrip(VarFromBcd(value));
+        ASSERT_TRUE(VarIsBcd(back));
+        EXPECT_EQ(back.value<TBcd>().ToString(), QLatin1String(text));
+        packet.Rows << QVariantList{VarFromBcd(value)};
+    }
+    const TDataPacketData streamed = DecodeDataPacket(EncodeDataPacket(packet));
+    ASSERT_EQ(streamed.Rows.size(), packet.Rows.size());
+    for (qsizetype i = 0; i < packet.Rows.size(); ++i)
+        EXPECT_EQ(streamed.Rows[i][0].value<TBcd>().ToString(), QLatin1String(values[i]));
+
+    // Another writer's forms: a positive exponent, a bignum mantissa.
+    const auto decimal = [](const QCborValue& exponent, const QCborValue& mantissa) {
+        return QCborValue(QCborTag(QCborKnownTags::Decimal), QCborArray{exponent, mantissa});
+    };
+    EXPECT_EQ(CborToVariant(decimal(3, -12)).value<TBcd>().ToString(), "-12000");
+    EXPECT_EQ(CborToVariant(decimal(-2, QCborValue(QCborTag(QCborKnownTags::PositiveBignum),
+                                                   QByteArray::fromHex("0DE0B6B3A7640000"))))
+                  .value<TBcd>()
+                  .ToString(),
+              "10000000000000000.00");
+    EXPECT_EQ(CborToVariant(decimal(0, QCborValue(QCborTag(QCborKnownTags::NegativeBignum),
+                                                  QByteArray::fromHex("FFFFFFFFFFFFFFFF"))))
+                  .value<TBcd>()
+                  .ToString(),
+              "-18446744073709551616");
+    // Malformed fractions are refused, never read as something else.
+    const QCborValue bad[] = {
+        decimal(-2, QStringLiteral("12")),
+        decimal(-39, 1),
+        decimal(40, 1),
+        QCborValue(QCborTag(QCborKnownTags::Decimal), QCborArray{-1}),
+        QCborValue(QCborTag(QCborKnownTags::Decimal), 5),
+        decimal(0, QCborValue(QCborTag(QCborKnownTags::PositiveBignum), QByteArray(17, '\x01'))),
+        decimal(0, QCborValue(QCborTag(QCborKnownTags::PositiveBignum), QByteArray(16, '\xFF'))),
+    };
+    for (const QCborValue& v : bad)
+        EXPECT_THROW(CborToVariant(v), EConvertError) << v.toDiagnosticNotation().toStdString();
 }
 
 TEST(WireVariants, NullAndUnassignedStayApart) {

@@ -447,3 +447,29 @@ TEST(ReportEngine, AFontChangedBetweenPreparationsShowsInTheNextOne) {
         EXPECT_TRUE(c.Shows(memo->Font()));
     }
 }
+
+// Decimal fields print every digit, and their sums in the summary are exact.
+TEST(ReportEngine, DecimalFieldsPrintAndSumEveryDigit) {
+    TClientDataSet values;
+    values.FieldDefs().Add("VAL", TFieldType::ftFMTBcd, 22).Precision = 4; // 22 digits, 4 decimals
+    values.CreateDataSet();
+    for (const char* v : {"12345678901234.5678", "0.1", "0.2", "-0.0001"})
+        values.AppendRecord({VarFromBcd(TBcd::Parse(QString::fromLatin1(v)))});
+    values.First();
+    TfrxDBDataset rep;
+    rep.SetUserName("Valores");
+    rep.SetDataSet(&values);
+    TfrxReport report;
+    report.AddDataSet(&rep);
+    auto* page = new TfrxReportPage(&report);
+    page->SetName("Page1");
+    auto* band = AddBand<TfrxMasterData>(page, "MasterData1", 0, 0);
+    band->SetDataSet(&rep);
+    AddMemo(band, "MemValor", "[Valores.\"VAL\"] [Valores.\"VAL\" - 0.5] [Valores.\"VAL\" + 1]");
+    AddMemo(AddBand<TfrxReportSummary>(page, "ReportSummary1", 100), "MemTotal",
+            "[SUM(Valores.\"VAL\", MasterData1)]");
+    ASSERT_TRUE(report.PrepareReport());
+    EXPECT_EQ(AllTexts(report), (QStringList{"12345678901234.5678 12345678901234.1 12345678901235.5678",
+                                             "0.1 -0.4 1.1", "0.2 -0.3 1.2", "-0.0001 -0.5001 0.9999",
+                                             "12345678901234.8677"}));
+}
