@@ -3,6 +3,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -196,6 +197,11 @@ QString TBcd::ToString(QChar decimalSeparator) const {
 }
 
 double TBcd::ToDouble() const {
+    // Both operands exact as doubles: the quotient is the correctly rounded value.
+    constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const i128 m = Mantissa();
+    if (Abs(m) < (i128(1) << 53) && FScale < int(std::size(kPowers))) return double(m) / kPowers[FScale];
     return ToString().toDouble();
 }
 
