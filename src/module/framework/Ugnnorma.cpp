@@ -277,7 +277,9 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner)
     ToolBar1->SetName(QStringLiteral("ToolBar1"));
     ToolBar1->SetParent(PnlMenu);
     ToolBar1->SetAlign(alNone);
-    ToolBar1->SetBounds(268, 3, 30, 26);
+    // As wide as its button: a drop-down button is wider than a plain one.
+    ToolBar1->SetBounds(268, 3, 0, 26);
+    ToolBar1->SetAutoSize(true);
     ToolBar1->SetFlat(true);
     ToolBar1->SetShowHint(false);
     ImageList1 = new TImageList(this);
@@ -301,7 +303,7 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent* AOwner) : TFrmCliAncestro(AOwner)
     SpFiltroFecha = new TSpeedButton(this);
     SpFiltroFecha->SetName(QStringLiteral("SpFiltroFecha"));
     SpFiltroFecha->SetParent(PnlMenu);
-    SpFiltroFecha->SetBounds(300, 2, 28, 28);
+    SpFiltroFecha->SetBounds(ToolBar1->Left() + ToolBar1->Width() + 2, 2, 28, 28);
     SpFiltroFecha->SetFlat(true);
     SpFiltroFecha->SetHint(QStringLiteral("Seleccionar X Fecha Auditoria"));
     SpFiltroFecha->OnClick = [this](TComponent* s) { SpFiltroFechaClick(s); };

@@ -159,6 +159,7 @@ TStringGrid* GrillaFiltros(TComponent* owner, TWinControl* parent, const QString
     grid->SetFixedRows(1);
     grid->SetColWidths(0, 180);
     grid->SetColWidths(1, 188);
+    grid->SetStretchCol(1);
     grid->SetDefaultRowHeight(20);
     grid->SetColor(clBtnFace);
     grid->SetEnabled(false);
@@ -266,6 +267,8 @@ TZQBE::TZQBE(TComponent* AOwner) : TForm(AOwner) {
     StringGrid1->SetColWidths(1, 200);
     StringGrid1->SetColWidths(2, 29);
     StringGrid1->SetColWidths(3, 97);
+    // A wider dialog gives the criteria more room.
+    StringGrid1->SetStretchCol(1);
     StringGrid1->SetColor(clInfoBk);
     StringGrid1->Font()->SetName(QStringLiteral("Arial"));
     StringGrid1->Font()->SetStyle(fsBold);

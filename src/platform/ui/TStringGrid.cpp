@@ -3,6 +3,7 @@
 #include "platform/ui/Graphics.h"
 #include "platform/ui/TApplication.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -124,6 +125,8 @@ void TStringGrid::SetDefaultColWidth(int value) {
     Table()->horizontalHeader()->setDefaultSectionSize(value);
     for (int c = 0; c < ColCount(); ++c)
         Table()->setColumnWidth(c, value);
+    FStretchWidth = value;
+    FitStretchCol();
 }
 
 void TStringGrid::SetDefaultRowHeight(int value) {
@@ -215,18 +218,45 @@ void TStringGrid::SetRows(int index, const QStringList& values) {
 }
 
 int TStringGrid::ColWidths(int index) const {
-    return Table()->columnWidth(index);
+    return index == FStretchCol ? FStretchWidth : Table()->columnWidth(index);
 }
 void TStringGrid::SetColWidths(int index, int value) {
-    Table()->setColumnWidth(index, value);
+    if (index == FStretchCol)
+        FStretchWidth = value;
+    else
+        Table()->setColumnWidth(index, value);
+    FitStretchCol();
 }
 int TStringGrid::ColumnsWidth() const {
     QTableWidget* table = Table();
     int width =
         2 * table->frameWidth() + table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
     for (int c = 0; c < ColCount(); ++c)
-        width += table->columnWidth(c);
+        width += ColWidths(c);
     return width;
+}
+
+void TStringGrid::SetStretchCol(int value) {
+    if (value == FStretchCol) return;
+    if (FStretchCol >= 0 && FStretchCol < ColCount()) Table()->setColumnWidth(FStretchCol, FStretchWidth);
+    FStretchCol = value;
+    if (value >= 0) FStretchWidth = Table()->columnWidth(value);
+    FitStretchCol();
+}
+
+void TStringGrid::FitStretchCol() {
+    if (FStretchCol < 0 || FStretchCol >= ColCount()) return;
+    QTableWidget* table = Table();
+    int others = 0;
+    for (int c = 0; c < ColCount(); ++c)
+        if (c != FStretchCol) others += table->columnWidth(c);
+    table->setColumnWidth(FStretchCol, qMax(FStretchWidth, table->viewport()->width() - others));
+}
+
+bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
+    // The viewport narrows or widens with the grid and with its vertical scroll bar.
+    if (watched == Table()->viewport() && event->type() == QEvent::Resize) FitStretchCol();
+    return TWinControl::eventFilter(watched, event);
 }
 
 int TStringGrid::RowHeights(int index) const {

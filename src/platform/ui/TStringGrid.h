@@ -67,10 +67,15 @@ public:
     void SetCols(int index, const QStringList& values);
     QStringList Rows(int index) const;
     void SetRows(int index, const QStringList& values);
+    /// The width a column is drawn with; the stretch column may show wider.
     int ColWidths(int index) const;
     void SetColWidths(int index, int value);
     /// The width that shows every column whole: the columns, the frame and a vertical scroll bar.
     int ColumnsWidth() const;
+    /// The column that takes the width the other columns leave in sight, never narrower than its
+    /// ColWidths (-1: none, the blank stays right of the last column).
+    int StretchCol() const { return FStretchCol; }
+    void SetStretchCol(int value);
     int RowHeights(int index) const;
     void SetRowHeights(int index, int value);
 
@@ -96,15 +101,19 @@ public:
 protected:
     QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
     bool ClickOnMouseUp() const override { return false; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CheckCell(int ACol, int ARow) const;
     void StyleCells();
     void EnsureItem(int ACol, int ARow) const;
+    void FitStretchCol();
 
     int FFixedCols = 1;
     int FFixedRows = 1;
     int FDefaultColWidth = 64;
+    int FStretchCol = -1;
+    int FStretchWidth = 0;
     int FDefaultRowHeight = 24;
     TGridOptions FOptions = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
     int FRow = 1;

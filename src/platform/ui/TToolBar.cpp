@@ -21,6 +21,11 @@ void TToolBar::SetButtonHeight(int value) {
     AlignControls();
 }
 
+void TToolBar::SetAutoSize(bool value) {
+    FAutoSize = value;
+    AlignControls();
+}
+
 void TToolBar::SetFlat(bool value) {
     FFlat = value;
     RefreshButtons();
@@ -88,4 +93,5 @@ void TToolBar::AlignControls() {
         b->SetBounds(x, 2, w, FButtonHeight);
         x += w;
     }
+    if (FAutoSize && x != Width()) SetWidth(x);
 }

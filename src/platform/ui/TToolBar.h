@@ -13,6 +13,7 @@ class TToolBar : public TWinControl {
     Q_PROPERTY(bool Flat READ Flat WRITE SetFlat)
     Q_PROPERTY(bool ShowCaptions READ ShowCaptions WRITE SetShowCaptions)
     Q_PROPERTY(int Indent READ Indent WRITE SetIndent)
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
 
 public:
     explicit TToolBar(TComponent* AOwner = nullptr);
@@ -27,6 +28,9 @@ public:
     void SetShowCaptions(bool value);
     int Indent() const { return FIndent; }
     void SetIndent(int value);
+    /// The bar takes the width of its buttons.
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool value);
     TImageList* Images() const { return FImages; }
     void SetImages(TImageList* images);
     int ButtonCount() const;
@@ -45,6 +49,7 @@ private:
     bool FFlat = true;
     bool FShowCaptions = false;
     int FIndent = 0;
+    bool FAutoSize = false;
     TImageList* FImages = nullptr;
 
 protected:

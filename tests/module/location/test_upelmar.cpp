@@ -3,6 +3,7 @@
 
 #include "FrmPelmarFixture.h"
 
+#include "platform/ui/LayoutLook.h"
 #include "platform/ui/TGridPanel.h"
 #include "platform/ui/TGroupBox.h"
 #include "platform/ui/TMenuItem.h"
@@ -270,12 +271,15 @@ TEST_F(FrmPelmarTest, RendersTheGridTheRecordAndItsEmployees) {
     FForm->ScBFrm->SetVisible(false);
     FForm->DBGFrm->SetVisible(true);
     Pantalla(w, QStringLiteral("location_grid"));
+    // No control is cut at the edge of the one holding it (the filter button in its tool bar).
+    EXPECT_EQ(layout_look::ControlsOutside(FForm), "");
     // Every grid column is titled with its field's label.
     for (int i = 0; i < FForm->DBGFrm->Columns()->Count(); ++i)
         EXPECT_FALSE(FForm->DBGFrm->Columns()->Items(i)->Title()->Caption().trimmed().isEmpty()) << i;
 
     FForm->ScBFrm->SetVisible(true);
     Pantalla(w, QStringLiteral("location_record"));
+    EXPECT_EQ(layout_look::ControlsOutside(FForm), "");
     EXPECT_FALSE(FForm->DBEdtNomCcos->Text().trimmed().isEmpty());
     EXPECT_FALSE(FForm->DBEdtDependencia->Text().trimmed().isEmpty());
     Pantalla(FForm->GrbEmpleados->Widget(), QStringLiteral("location_employees"));

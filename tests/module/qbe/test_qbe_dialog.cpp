@@ -488,9 +488,22 @@ QString ScreensDir() {
     return ::testing::AssertionSuccess();
 }
 
+// Whether the grid's columns reach its right edge, with no blank beside the last one.
+::testing::AssertionResult ColumnsFillTheGrid(TStringGrid* grid) {
+    QTableWidget* table = grid->Table();
+    QApplication::processEvents();
+    const int last = grid->ColCount() - 1;
+    const int right = table->columnViewportPosition(last) + table->columnWidth(last);
+    if (right != table->viewport()->width())
+        return ::testing::AssertionFailure() << grid->Name().toStdString() << ": columns end at " << right
+                                             << ", the grid shows " << table->viewport()->width();
+    return ::testing::AssertionSuccess();
+}
+
 // The dialog opens wide enough for the columns of its grids, within the screen; the user may make
 // it larger (never smaller than drawn), and then the grids and the query list grow while the side
-// column and the buttons keep to their edges.
+// column and the buttons keep to their edges; the criteria column takes the grids' extra width and
+// gives it back when the dialog shrinks.
 TEST_F(QbeDialogTest, OpensWideEnoughForItsColumnsAndItsGridsGrowWithTheWindow) {
     using namespace layout_look;
     FCampos = {{"EDI_FICI", "Edificio", "S", "%SEDE%"}, {"RMT_UBIF", "Número de ubicación", "I", ""},
@@ -511,11 +524,15 @@ TEST_F(QbeDialogTest, OpensWideEnoughForItsColumnsAndItsGridsGrowWithTheWindow) 
                 EXPECT_EQ(ControlsOutside(&d), "");
                 const QRect grid = d.StringGrid1->BoundsRect(), list = d.LstVwConsulta->BoundsRect();
                 const QRect side = d.Panel2->BoundsRect(), buttons = d.Panel1->BoundsRect();
+                EXPECT_TRUE(ColumnsFillTheGrid(d.StringGrid1));
+                const int criterio = d.StringGrid1->Table()->columnWidth(1);
                 d.PageControl1->SetActivePage(d.TSConsulta);
                 TStringGrid* filtros = nmContr ? d.SGAdicEmple : d.SGAdicContr;
                 d.PCFiltros->SetActivePage(nmContr ? d.TbsEmpleado : d.TSContratos);
                 QApplication::processEvents();
                 EXPECT_TRUE(ColumnsShownWhole(filtros));
+                EXPECT_TRUE(ColumnsFillTheGrid(filtros));
+                const int filtro = filtros->Table()->columnWidth(1);
                 EXPECT_EQ(filtros->Table()->rowAt(0), 0); // the titles are in sight
                 EXPECT_EQ(ControlsOutside(&d), "");
 
@@ -536,6 +553,8 @@ TEST_F(QbeDialogTest, OpensWideEnoughForItsColumnsAndItsGridsGrowWithTheWindow) 
                 EXPECT_EQ(margins(d.SpeedButton1).bottom(), aceptarAntes.bottom());
                 EXPECT_EQ(d.SpeedButton1->BoundsRect().size(), aceptar);
                 EXPECT_TRUE(ColumnsShownWhole(filtros));
+                EXPECT_TRUE(ColumnsFillTheGrid(filtros));
+                EXPECT_GE(filtros->Table()->columnWidth(1), filtro + 200);
                 EXPECT_EQ(ControlsOutside(&d), "");
                 d.PageControl1->SetActivePage(d.TSGeneral);
                 QApplication::processEvents();
@@ -550,13 +569,17 @@ TEST_F(QbeDialogTest, OpensWideEnoughForItsColumnsAndItsGridsGrowWithTheWindow) 
                 EXPECT_EQ(d.Panel1->Left(), buttons.left());
                 EXPECT_GT(d.Panel1->Top(), buttons.top() + 140);
                 EXPECT_TRUE(ColumnsShownWhole(d.StringGrid1));
+                EXPECT_TRUE(ColumnsFillTheGrid(d.StringGrid1));
+                EXPECT_EQ(d.StringGrid1->Table()->columnWidth(1), criterio + wider);
                 EXPECT_EQ(ControlsOutside(&d), "");
 
-                // Not smaller than drawn.
+                // Not smaller than drawn; the criteria column shrinks back to its own width.
                 window->resize(500, 300);
                 QApplication::processEvents();
                 EXPECT_EQ(window->size(), QSize(636, 366));
                 EXPECT_EQ(ControlsOutside(&d), "");
+                EXPECT_EQ(d.StringGrid1->Table()->columnWidth(1), d.StringGrid1->ColWidths(1));
+                EXPECT_LE(d.StringGrid1->ColWidths(1), criterio);
                 d.SpdBttnCancelar->Click();
                 return mrNone;
             },
@@ -585,7 +608,16 @@ TEST_F(QbeDialogTest, RenderBothPagesToPng) {
             QApplication::processEvents();
             const QString filters = ScreensDir() + "/qbe_consultas.png";
             EXPECT_TRUE(d.Widget()->grab().save(filters, "PNG"));
-            saved << general << filters;
+            // Made wider, the criteria take the room.
+            d.Widget()->resize(d.Widget()->size() + QSize(240, 0));
+            QApplication::processEvents();
+            const QString wideFilters = ScreensDir() + "/qbe_consultas_ancho.png";
+            EXPECT_TRUE(d.Widget()->grab().save(wideFilters, "PNG"));
+            d.PageControl1->SetActivePage(d.TSGeneral);
+            QApplication::processEvents();
+            const QString wide = ScreensDir() + "/qbe_general_ancho.png";
+            EXPECT_TRUE(d.Widget()->grab().save(wide, "PNG"));
+            saved << general << filters << wide << wideFilters;
             d.SpdBttnCancelar->Click();
             return mrNone;
         },
