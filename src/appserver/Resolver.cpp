@@ -24,7 +24,13 @@ struct Statement {
     QString Sql;
     QList<TParamValue> Params;
 
+    /// The value's placeholder, ":Pn".
     QString Bind(const TFieldDesc& column, const QVariant& value) {
+        Add(column, value);
+        return u':' + Params.last().Name;
+    }
+    /// Binds the value as the next parameter, "Pn".
+    void Add(const TFieldDesc& column, const QVariant& value) {
         static const QStringList names = [] {
             QStringList list;
             for (int i = 1; i <= 512; ++i)
@@ -34,7 +40,6 @@ struct Statement {
         const QString name = Params.size() < names.size() ? names[Params.size()]
                                                           : QStringLiteral("P%1").arg(Params.size() + 1);
         Params << TParamValue{name, column.DataType, VarIsEmpty(value) ? Null() : value};
-        return u':' + name;
     }
 };
 
@@ -208,17 +213,22 @@ private:
     qint64 Insert(const TDeltaRecord& r) {
         Statement st;
         st.Params.reserve(FColumnOf.size());
-        QByteArray shape; // which columns the record assigns; records of one shape share their text
-        QList<qsizetype> columns;
+        // Which columns the record assigns; records of one shape share their text, and a batch is
+        // mostly of one shape, so the last one is kept at hand.
+        FShape.clear();
         for (qsizetype field = 0; field < FColumnOf.size(); ++field) {
             const qsizetype c = FColumnOf[field];
             if (c < 0 || VarIsEmpty(At(r.NewValues, field))) continue;
-            st.Bind(FColumns[c], r.NewValues[field]);
-            columns << c;
-            shape += QByteArray::number(c) + ',';
+            st.Add(FColumns[c], r.NewValues[field]);
+            FShape << c;
         }
-        if (columns.isEmpty()) throw EDatabaseError(QStringLiteral("The record has no values to insert"));
-        QString& sql = FInsertSql[shape];
+        if (FShape.isEmpty()) throw EDatabaseError(QStringLiteral("The record has no values to insert"));
+        if (FShape != FLastShape || !FLastSql) {
+            FLastShape = FShape;
+            FLastSql = &FInsertSql[FShape];
+        }
+        QString& sql = *FLastSql;
+        const QList<qsizetype>& columns = FShape;
         if (sql.isEmpty()) {
             QStringList names, values;
             for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -237,7 +247,9 @@ private:
     QStringList FKey;
     QList<qsizetype> FColumnOf; // per delta field: index into FColumns, -1 when not a column
     bool FSqlite = false;
-    QHash<QByteArray, QString> FInsertSql;
+    QHash<QList<qsizetype>, QString> FInsertSql;
+    QList<qsizetype> FShape, FLastShape;
+    QString* FLastSql = nullptr; // FInsertSql's text for FLastShape, taken again whenever a shape is added
 };
 
 } // namespace

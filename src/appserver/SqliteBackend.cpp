@@ -106,8 +106,11 @@ SqliteBackend::SqliteBackend(const QString& path, const SqlLimits& limits) : FLi
                                    nullptr) != SQLITE_OK)
         Fail();
     sqlite3_set_authorizer(raw, &SqliteBackend::Authorize, this);
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
-                               "PRAGMA foreign_keys=OFF", "PRAGMA case_sensitive_like=ON"}) {
+    // Reads map the file instead of copying every page through a read call, which a join over
+    // tens of thousands of rows otherwise spends a third of its time on.
+    for (const char* pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF",
+          "PRAGMA case_sensitive_like=ON", "PRAGMA mmap_size=268435456"}) {
         if (sqlite3_exec(raw, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) Fail();
     }
 }

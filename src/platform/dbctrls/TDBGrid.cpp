@@ -136,6 +136,23 @@ public:
         setHighlightSections(false);
     }
 
+    /// Measured again only when the titles or their fonts changed: a dataset reopened (every
+    /// move of a master, for a detail grid) resets the model, after which Qt measures every title.
+    QSize sizeHint() const override {
+        if (orientation() == Qt::Vertical || !model()) return QHeaderView::sizeHint();
+        QString key = font().key();
+        for (int i = 0; i < count(); ++i) {
+            key += QChar(1) + model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString() + QChar(2) +
+                   qvariant_cast<QFont>(model()->headerData(i, Qt::Horizontal, Qt::FontRole)).key();
+            if (isSectionHidden(i)) key += QChar(3);
+        }
+        if (key != FHintKey) {
+            FHintKey = key;
+            FHint = QHeaderView::sizeHint();
+        }
+        return FHint;
+    }
+
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int section) const override {
         FGrid->PaintFixedCell(painter, rect, orientation(), section);
@@ -143,6 +160,8 @@ protected:
 
 private:
     TDBGrid* FGrid;
+    mutable QString FHintKey;
+    mutable QSize FHint;
 };
 
 class TDBGridView : public QTableView {
