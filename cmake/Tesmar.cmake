@@ -46,10 +46,10 @@ function(tesmar_library name)
   target_precompile_headers(${name} PRIVATE ${TESMAR_QT_PCH})
 endfunction()
 
-# tesmar_test(NAME LABEL label SOURCES ... LIBS ...): one GoogleTest program, its cases
-# registered with CTest under the area label (ctest -L label). Qt runs offscreen.
+# tesmar_test(NAME LABEL label... SOURCES ... LIBS ...): one GoogleTest program, its cases
+# registered with CTest under the area labels (ctest -L label). Qt runs offscreen.
 function(tesmar_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LABEL;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
   target_include_directories(${name} PRIVATE ${TESMAR_SRC} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Qt6::Core)
@@ -58,10 +58,20 @@ function(tesmar_test name)
   # environment entry through test discovery).
   target_compile_definitions(${name} PRIVATE TESMAR_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              TESMAR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  list(GET ARG_LABEL 0 first_label)
   gtest_discover_tests(${name}
-    PROPERTIES LABELS ${ARG_LABEL}
+    PROPERTIES LABELS ${first_label}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
+  # Discovery passes a property's value on as one word, so further labels are set on the
+  # discovered cases by a script CTest reads after them.
+  list(LENGTH ARG_LABEL label_count)
+  if(label_count GREATER 1)
+    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${labels_file}
+         "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABEL}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  endif()
 endfunction()
 
 # tesmar_bench(NAME SOURCES ... LIBS ...): a Google Benchmark program under bench/.
