@@ -7,6 +7,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
   qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev libgl-dev
   libsqlite3-dev libpq-dev postgresql
+  # A transaction pooler the tests put in front of PostgreSQL.
+  pgbouncer
   libxlsxwriter-dev libzip-dev libcurl4-openssl-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-aiosmtpd python3-openpyxl openssl libxml2-utils poppler-utils

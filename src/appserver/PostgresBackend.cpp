@@ -243,24 +243,80 @@ void PostgresBackend::CancelFreer::operator()(pg_cancel* c) const {
     PQfreeCancel(c);
 }
 
+// The settings the value conversions rely on.
+constexpr const char* kValueFormats[][2] = {
+    {"DateStyle", "ISO, YMD"}, {"IntervalStyle", "iso_8601"}, {"standard_conforming_strings", "on"}};
+
 PostgresBackend::PostgresBackend(const QString& url, const SqlLimits& limits) : FLimits(limits) {
-    // The session settings the value conversions rely on travel with the connection parameters,
-    // so that a reconnection keeps them.
+    // Directly connected, the settings travel with the connection parameters, so that a
+    // reconnection keeps them. A pooler refuses such parameters, and would not keep them.
     const QByteArray address = url.toUtf8();
-    const QByteArray options =
-        "-c DateStyle=ISO,YMD -c standard_conforming_strings=on -c IntervalStyle=iso_8601 "
-        "-c statement_timeout=" +
-        QByteArray::number(qMax(0, limits.StatementTimeoutMs)) +
-        " -c lock_timeout=" + QByteArray::number(qMax(0, limits.LockTimeoutMs));
-    const char* keywords[] = {"dbname", "client_encoding", "options", nullptr};
+    QByteArray options;
+    if (!limits.TransactionPooler) {
+        for (const auto& [name, value] : kValueFormats)
+            options += QByteArray("-c ") + name + '=' + QByteArray(value).replace(", ", ",") + ' ';
+        options += "-c statement_timeout=" + QByteArray::number(qMax(0, limits.StatementTimeoutMs)) +
+                   " -c lock_timeout=" + QByteArray::number(qMax(0, limits.LockTimeoutMs));
+    }
+    const char* keywords[] = {"dbname", "client_encoding", options.isEmpty() ? nullptr : "options", nullptr};
     const char* values[] = {address.constData(), "UTF8", options.constData(), nullptr};
     FConn.reset(PQconnectdbParams(keywords, values, 1));
     if (!FConn) throw EDatabaseError(QStringLiteral("out of memory"));
-    if (PQstatus(FConn.get()) != CONNECTION_OK)
-        throw EDatabaseError(QString::fromUtf8(PQerrorMessage(FConn.get())).trimmed());
+    if (PQstatus(FConn.get()) != CONNECTION_OK) {
+        QString message = QString::fromUtf8(PQerrorMessage(FConn.get())).trimmed();
+        if (message.contains(QStringLiteral("unsupported startup parameter")))
+            message += QStringLiteral(" (¿un agrupador de conexiones entre el servidor y PostgreSQL? "
+                                      "Indíquelo con --db-pooler)");
+        throw EDatabaseError(message);
+    }
     RenewCancel();
     const ResultPtr path = Check(ResultPtr(PQexec(FConn.get(), "SHOW search_path")));
     FSearchPath = QByteArray(PQgetvalue(path.get(), 0, 0));
+}
+
+QByteArray PostgresBackend::TransactionSettings() const {
+    if (!FLimits.TransactionPooler) return {};
+    QByteArray sql = "SELECT ";
+    for (const auto& [name, value] : kValueFormats)
+        sql += QByteArray("set_config('") + name + "', '" + value + "', true), ";
+    sql += "set_config('statement_timeout', '" + QByteArray::number(qMax(0, FLimits.StatementTimeoutMs)) +
+           "', true), set_config('lock_timeout', '" + QByteArray::number(qMax(0, FLimits.LockTimeoutMs)) + "', true)";
+    return sql;
+}
+
+PostgresBackend::ResultPtr PostgresBackend::RunAfterSettings(const QByteArray& settings, const QByteArray& sql,
+                                                             int count, const unsigned int* types,
+                                                             const char* const* values, const int* lengths,
+                                                             const int* formats) {
+    // Both go in one pipeline with a single sync: one round trip, one implicit transaction that
+    // the settings end with.
+    PGconn* conn = FConn.get();
+    if (PQenterPipelineMode(conn) != 1)
+        throw EDatabaseError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    const bool sent = PQsendQueryParams(conn, settings.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+                      PQsendQueryParams(conn, sql.constData(), count, types, values, lengths, formats, 0) == 1 &&
+                      PQpipelineSync(conn) == 1;
+    ResultPtr failure, result;
+    if (sent) {
+        // Each query's results end with a null one; the sync point ends the pipeline. The first
+        // failure is what the caller hears about (a failed setting aborts the statement).
+        for (int query = 0; query < 2 && PQstatus(conn) == CONNECTION_OK; ++query) {
+            while (ResultPtr r{PQgetResult(conn)}) {
+                const ExecStatusType status = PQresultStatus(r.get());
+                if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+                    if (!failure) failure = std::move(r);
+                } else if (query == 1) {
+                    result = std::move(r);
+                }
+            }
+        }
+        while (PQstatus(conn) == CONNECTION_OK) {
+            ResultPtr r{PQgetResult(conn)};
+            if (!r || PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
+        }
+    }
+    PQexitPipelineMode(conn);
+    return Check(failure ? std::move(failure) : std::move(result));
 }
 
 void PostgresBackend::RenewCancel() {
@@ -340,13 +396,10 @@ PostgresBackend::ResultPtr PostgresBackend::Run(const QString& sql, const QList<
     std::vector<QByteArray> texts(static_cast<size_t>(count));
     std::vector<const char*> values(size_t(count), nullptr);
     std::vector<int> lengths(size_t(count), 0), formats(size_t(count), 0);
-    QString key = tr.Sql;
-    key += u'\x1f';
     for (int n = 0; n < count; ++n) {
         const TParamValue* p = FindSqlParam(params, tr.ParamNames[n], n);
         if (!p) throw EDatabaseError(QStringLiteral("No value for parameter '%1'").arg(tr.ParamNames[n]));
         types[size_t(n)] = ParamType(*p);
-        key += QString::number(types[size_t(n)]) + u',';
         if (VarIsClear(p->Value)) continue;
         texts[size_t(n)] = ParamText(types[size_t(n)], p->Value);
         values[size_t(n)] = texts[size_t(n)].constData();
@@ -354,6 +407,19 @@ PostgresBackend::ResultPtr PostgresBackend::Run(const QString& sql, const QList<
         formats[size_t(n)] = types[size_t(n)] == kBytea ? 1 : 0;
     }
 
+    const QByteArray settings = InTransaction() ? QByteArray() : TransactionSettings();
+    if (!settings.isEmpty() || FLimits.TransactionPooler) {
+        // Unnamed statements only: the next transaction may find another session.
+        const QByteArray text = tr.Sql.toUtf8();
+        if (!settings.isEmpty())
+            return RunAfterSettings(settings, text, count, types.data(), values.data(), lengths.data(), formats.data());
+        return Check(ResultPtr(PQexecParams(FConn.get(), text.constData(), count, types.data(), values.data(),
+                                            lengths.data(), formats.data(), 0)));
+    }
+    QString key = tr.Sql;
+    key += u'\x1f';
+    for (const Oid type : types)
+        key += QString::number(type) + u',';
     auto prepared = FPrepared.find(key);
     if (prepared == FPrepared.end()) {
         if (FPrepared.size() >= kStatementCacheLimit) {
@@ -592,7 +658,10 @@ void PostgresBackend::ForgetSchema() {
 void PostgresBackend::Begin() {
     Reconnect();
     FSettingsInForce.clear();
-    SimpleCommand(FWantedSettings.isEmpty() ? "BEGIN" : ("BEGIN; " + FWantedSettings).constData());
+    // The connection's own settings first; the access's end with the client role.
+    QByteArray setup = TransactionSettings();
+    if (!FWantedSettings.isEmpty()) setup += (setup.isEmpty() ? QByteArray() : QByteArray("; ")) + FWantedSettings;
+    SimpleCommand(setup.isEmpty() ? "BEGIN" : ("BEGIN; " + setup).constData());
     FSettingsInForce = FWantedSettings;
 }
 void PostgresBackend::Commit() {

@@ -16,7 +16,8 @@ struct pg_cancel;
 class PostgresBackend final : public SqlBackend {
 public:
     /// Connects with a libpq connection URI ("postgresql://user@host:port/database").
-    /// The limits travel as the connection's statement_timeout and lock_timeout.
+    /// The value formats and the limits (statement_timeout, lock_timeout) are session settings of
+    /// the connection, or, behind a transaction pooler, settings of each transaction.
     PostgresBackend(const QString& url, const SqlLimits& limits = {});
     ~PostgresBackend() override;
 
@@ -67,6 +68,14 @@ private:
     /// The unique indexes of the tables, for the message of a duplicate key a client statement
     /// meets: row-level security keeps the key out of the engine's own.
     void LoadUniqueKeys();
+    /// The connection's own settings (value formats, limits) when every transaction must set
+    /// them for itself, behind a pooler: one SELECT of set_config(..., true) calls; empty when
+    /// the session holds them. Begin() runs them with the BEGIN, before an access's settings,
+    /// and a statement outside a transaction runs after them in one implicit transaction, so
+    /// nothing of them outlives the transaction.
+    QByteArray TransactionSettings() const;
+    ResultPtr RunAfterSettings(const QByteArray& settings, const QByteArray& sql, int count, const unsigned int* types,
+                               const char* const* values, const int* lengths, const int* formats);
     void CheckClientStatement(const QString& sql);
     void CheckClientText(const QString& sql) const;
     void CheckClientCommand(pg_result* result) const;
@@ -89,7 +98,7 @@ private:
         QByteArray Name;
         QStringList ParamNames;
     };
-    QHash<QString, Prepared> FPrepared; // by SQL text and parameter types
+    QHash<QString, Prepared> FPrepared; // by SQL text and parameter types; never behind a pooler
     QHash<unsigned int, CatalogTable> FTables;
     int FNextStatement = 0;
     const SqlAccess* FAccess = nullptr;

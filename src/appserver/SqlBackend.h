@@ -29,10 +29,14 @@ struct SqlResult {
     qint64 RowsAffected = 0;        // INSERT/UPDATE/DELETE
 };
 
-/// Bounds of every statement of one connection.
+/// Bounds of every statement of one connection, and what the connection may keep between
+/// transactions.
 struct SqlLimits {
     int StatementTimeoutMs = 60000; // 0: unbounded
     int LockTimeoutMs = 10000;      // waiting for a lock another connection holds
+    /// PostgreSQL is reached through a transaction pooler: consecutive transactions may run on
+    /// different database sessions, so nothing (prepared statements, settings) is kept on one.
+    bool TransactionPooler = false;
 };
 
 class SqlBackend {

@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <thread>
 
 namespace {
 
@@ -436,6 +438,74 @@ TEST(PostgresBackend, ReconnectsAfterTheServerDroppedTheSession) {
     const SqlResult r = db->Execute(read, params);
     EXPECT_NE(r.Rows[0][1], pid);
     EXPECT_EQ(r.Rows[0][0].toDate(), QDate(2024, 12, 31));
+}
+
+std::string ErrorOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const EDatabaseError& e) {
+        return e.Message().toStdString();
+    }
+    return "(sin error)";
+}
+
+TEST(PostgresBehindPooler, EveryTransactionCarriesItsBoundsAndLeavesNothingOnTheSessions) {
+    const QString url = PooledPostgresEngine::NewUrl();
+    SqlLimits tight = PooledPostgresEngine::Limits();
+    tight.StatementTimeoutMs = 1000;
+    tight.LockTimeoutMs = 300;
+    std::unique_ptr<SqlBackend> bounded = OpenSqlBackend(url, tight);
+    std::unique_ptr<SqlBackend> patient = PooledPostgresEngine::Open(url);
+    patient->ExecuteScript(QStringLiteral("CREATE TABLE GN_CIUDA (COD_CIUD INTEGER PRIMARY KEY, NOM_CIUD VARCHAR(40));"
+                                          "INSERT INTO GN_CIUDA VALUES (1, 'Pasto')"));
+
+    // The bound of one connection cuts its own statements, alone or in a transaction, and never
+    // the other's on the same database sessions.
+    const std::string timeout = SqlTimeoutMessage(1000).toStdString();
+    EXPECT_EQ(ErrorOf([&] { bounded->Execute(QStringLiteral("SELECT pg_sleep(3)")); }), timeout);
+    bounded->Begin();
+    EXPECT_EQ(ErrorOf([&] { bounded->Execute(QStringLiteral("SELECT pg_sleep(3)")); }), timeout);
+    bounded->Rollback();
+    EXPECT_EQ(patient->Execute(QStringLiteral("SELECT pg_sleep(1.2), 1")).Rows[0][1].toInt(), 1);
+    patient->Begin();
+    patient->Execute(QStringLiteral("UPDATE GN_CIUDA SET NOM_CIUD = 'Ipiales' WHERE COD_CIUD = 1"));
+    EXPECT_EQ(ErrorOf([&] { bounded->Execute(QStringLiteral("UPDATE GN_CIUDA SET NOM_CIUD = 'Tumaco'")); }),
+              SqlLockTimeoutMessage(300).toStdString());
+    patient->Commit();
+    EXPECT_EQ(bounded->Execute(QStringLiteral("SELECT NOM_CIUD FROM GN_CIUDA")).Rows[0][0].toString(),
+              QStringLiteral("Ipiales"));
+
+    // A statement is cancelled through the pooler.
+    std::thread cancel([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        patient->Interrupt();
+    });
+    EXPECT_EQ(ErrorOf([&] { patient->Execute(QStringLiteral("SELECT pg_sleep(5)")); }), SqlCancelledMessage().toStdString());
+    cancel.join();
+
+    // Both database sessions of the pool, held at once, still have the database's own settings
+    // and no prepared statement.
+    std::vector<std::unique_ptr<PGconn, decltype(&PQfinish)>> sessions;
+    for (int i = 0; i < 2; ++i) {
+        sessions.emplace_back(PQconnectdb(url.toUtf8().constData()), &PQfinish);
+        ASSERT_EQ(PQstatus(sessions.back().get()), CONNECTION_OK) << PQerrorMessage(sessions.back().get());
+        PQclear(PQexec(sessions.back().get(), "BEGIN"));
+    }
+    QStringList seen;
+    for (auto& session : sessions) {
+        std::unique_ptr<PGresult, decltype(&PQclear)> r(
+            PQexec(session.get(), "SELECT current_setting('statement_timeout'), current_setting('lock_timeout'), "
+                                  "current_setting('DateStyle'), (SELECT COUNT(*) FROM pg_prepared_statements), "
+                                  "pg_backend_pid()"),
+            &PQclear);
+        ASSERT_EQ(PQresultStatus(r.get()), PGRES_TUPLES_OK) << PQresultErrorMessage(r.get());
+        EXPECT_EQ(QString::fromUtf8(PQgetvalue(r.get(), 0, 0)), QStringLiteral("0"));
+        EXPECT_EQ(QString::fromUtf8(PQgetvalue(r.get(), 0, 1)), QStringLiteral("0"));
+        EXPECT_EQ(QString::fromUtf8(PQgetvalue(r.get(), 0, 2)), QStringLiteral("SQL, DMY"));
+        EXPECT_EQ(QString::fromUtf8(PQgetvalue(r.get(), 0, 3)), QStringLiteral("0"));
+        seen << QString::fromUtf8(PQgetvalue(r.get(), 0, 4));
+    }
+    EXPECT_NE(seen[0], seen[1]);
 }
 
 } // namespace

@@ -333,12 +333,12 @@ TYPED_TEST_SUITE(TwoUsersTest, SqlEngines, SqlEngineNames);
 TYPED_TEST(TwoUsersTest, SecondWriterOfARowGetsTheFirstWritersValues) {
     // Two connections to one database, as two server sessions have.
     const QString url = TypeParam::NewUrl();
-    std::unique_ptr<SqlBackend> ana = OpenSqlBackend(url);
+    std::unique_ptr<SqlBackend> ana = TypeParam::Open(url);
     CreateSchema(
         *ana, QStringLiteral("CREATE TABLE GN_NOTAS (FOR_NOTA CHAR(20) NOT NULL, RMT_NOTA INTEGER NOT NULL, "
                              "TEM_NOTA VARCHAR(60), PRIMARY KEY (FOR_NOTA, RMT_NOTA))"));
     ana->Execute(QStringLiteral("INSERT INTO GN_NOTAS VALUES ('ZPELMAR', 1, 'Original')"));
-    std::unique_ptr<SqlBackend> luis = OpenSqlBackend(url);
+    std::unique_ptr<SqlBackend> luis = TypeParam::Open(url);
 
     const QString sql = QStringLiteral("SELECT * FROM GN_NOTAS");
     const TDataPacketData seenByAna = ProviderFetch(*ana, QStringLiteral("DtsPGnNotas"), sql, {});

@@ -1,4 +1,5 @@
-// The demo data through the server's own SQL backends, on SQLite and on a private PostgreSQL:
+// The demo data through the server's own SQL backends, on SQLite and on a private PostgreSQL
+// (directly and behind a transaction pooler):
 // it loads without a key or type error, reads back as written, and serves the module's queries
 // with typed parameters.
 

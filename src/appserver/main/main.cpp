@@ -64,6 +64,9 @@ int main(int argc, char** argv) {
                       QStringLiteral("file")});
     parser.addOption({QStringLiteral("tls-only"),
                       QStringLiteral("Solo conexiones cifradas desde el primer byte (requiere --tls-cert)")});
+    parser.addOption({QStringLiteral("db-pooler"),
+                      QStringLiteral("PostgreSQL se alcanza a través de un agrupador de conexiones por transacción "
+                                     "(PgBouncer): nada queda en una sesión entre transacciones")});
 
     AppServerOptions options;
     NetworkServerOptions net;
@@ -139,6 +142,7 @@ int main(int argc, char** argv) {
         net.CertificateFile = parser.value(QStringLiteral("tls-cert"));
         net.PrivateKeyFile = parser.value(QStringLiteral("tls-key"));
         net.TlsOnly = parser.isSet(QStringLiteral("tls-only"));
+        options.Limits.TransactionPooler = parser.isSet(QStringLiteral("db-pooler"));
         auto core = std::make_shared<AppServerCore>(options);
         core->SetLog(LogLine);
         NetworkServer server(core, net);

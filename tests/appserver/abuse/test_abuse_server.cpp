@@ -2,6 +2,7 @@
 // raw frames where a client would not behave, and a well-behaved client beside that must still be
 // served. Each abuse is checked against the bound that stops it.
 
+#include "appserver/support/PgBouncerInstance.h"
 #include "appserver/support/ServerProcess.h"
 #include "appserver/test_server_fixture.h"
 #include "platform/connection/TDCOMConnection.h"
@@ -24,6 +25,7 @@
 #include <csignal>
 #include <netinet/in.h>
 #include <poll.h>
+#include <set>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -535,4 +537,180 @@ TEST(ServerAbuseErrors, APeerThatIsNotATesmarServerIsNamedAsSuch) {
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("responde otro protocolo"))) << e.Message().toStdString();
     }
+}
+
+namespace {
+
+/// A server database reached through the transaction pooler, with database defaults that would
+/// break the server's dates did it rely on them.
+QString PooledServerDatabase(QString* direct = nullptr) {
+    const QString url = NewServerDatabase(true);
+    std::unique_ptr<SqlBackend> admin = OpenSqlBackend(PgTestInstance::Shared().Url());
+    admin->Execute(QStringLiteral("ALTER DATABASE \"%1\" SET DateStyle = 'SQL, DMY'").arg(QUrl(url).path().mid(1)));
+    if (direct) *direct = url;
+    return PgBouncerInstance::Shared().Pooled(url);
+}
+
+const QStringList kPooled{QStringLiteral("--db-pooler"), QStringLiteral("--db-pool"), QStringLiteral("4")};
+
+int RunClientSql(TRemoteAppServer& client, const QString& sql) {
+    QVariantList args{QVariantList{sql}, Unassigned(), QString()};
+    if (client.Call(QStringLiteral("EjecutarSQL"), args).toInt() != 0)
+        throw Exception(QStringLiteral("EjecutarSQL: ") + args.value(2).toString());
+    return args.value(1).toList().value(0).toInt();
+}
+
+/// Runs body at once for count clients, client c logged in to servers[c % 2]; each client's
+/// failure, if any, is reported.
+void RunClients(int count, ServerProcess* const (&servers)[2], const std::function<void(TRemoteAppServer&, int)>& body) {
+    std::vector<std::string> failures(static_cast<size_t>(count));
+    std::vector<std::thread> threads;
+    for (int c = 0; c < count; ++c) {
+        threads.emplace_back([&, c] {
+            try {
+                body(*LoggedIn(servers[c % 2]->Name()), c);
+            } catch (const std::exception& e) {
+                failures[size_t(c)] = e.what();
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int c = 0; c < count; ++c)
+        EXPECT_EQ(failures[size_t(c)], std::string()) << "client " << c;
+}
+
+} // namespace
+
+TEST(ServerBehindPooler, ClientsOfTwoServersNumberFetchApplyAndRunSqlCorrectly) {
+    QString direct;
+    const QString pooled = PooledServerDatabase(&direct);
+    // A server that is not told about the pooler says what to do instead of failing obscurely.
+    {
+        ServerProcess unaware(pooled, {});
+        unaware.Process().waitForFinished(20000);
+        EXPECT_NE(unaware.Process().exitCode(), 0);
+        EXPECT_TRUE(unaware.Log().contains(QStringLiteral("--db-pooler"))) << unaware.Log().toStdString();
+    }
+    ServerProcess first(pooled, kPooled), second(pooled, kPooled);
+    constexpr int kClients = 8, kRounds = 10;
+    const QDateTime stamp(QDate(2026, 3, 4), QTime(5, 6, 7));
+    const QString sql = QStringLiteral("SELECT COD_EMPR, RMT_UBIF, DIR_UBIC, ACT_HORA FROM SO_UBIFI "
+                                       "WHERE COD_EMPR = 1 AND RMT_UBIF = :RMT_UBIF");
+    std::vector<std::vector<int>> numbers(kClients);
+    RunClients(kClients, {&first, &second}, [&](TRemoteAppServer& client, int c) {
+        for (int i = 0; i < kRounds; ++i) {
+            QVariantList numbering{QVariantList{1, QStringLiteral("SO_UBIFI"), QStringLiteral("RMT_UBIF")}};
+            const int number = client.Call(QStringLiteral("GenerarRMT"), numbering).toInt();
+            numbers[size_t(c)].push_back(number);
+            const QList<TParamValue> key{{QStringLiteral("RMT_UBIF"), TFieldType::ftInteger, number}};
+            TDeltaPacket delta;
+            delta.Fields = client.AS_GetRecords(QStringLiteral("DtsPTemporal"), sql, key).Fields;
+            delta.Records = {
+                {TUpdateStatus::usInserted, {}, {1, number, QStringLiteral("Sede %1").arg(number), stamp}}};
+            int errorCount = -1;
+            const QList<TRecordError> errors =
+                client.AS_ApplyUpdates(QStringLiteral("DtsPTemporal"), sql, delta, 0, errorCount);
+            if (errorCount != 0 || !errors.isEmpty())
+                throw Exception(QStringLiteral("apply: ") + (errors.isEmpty() ? QString() : errors[0].Message));
+            if (RunClientSql(client, QStringLiteral("UPDATE SO_UBIFI SET DIR_UBIC = DIR_UBIC || ' bis' "
+                                                    "WHERE COD_EMPR = 1 AND RMT_UBIF = %1")
+                                         .arg(number)) != 1)
+                throw Exception(QStringLiteral("the update did not find its row"));
+            const TDataPacketData back = client.AS_GetRecords(QStringLiteral("DtsPTemporal"), sql, key);
+            if (back.Rows.size() != 1 || back.Rows[0][2].toString() != QStringLiteral("Sede %1 bis").arg(number) ||
+                back.Rows[0][3].toDateTime() != stamp)
+                throw Exception(QStringLiteral("row %1 read back wrong").arg(number));
+        }
+    });
+    std::set<int> all;
+    for (const std::vector<int>& mine : numbers)
+        all.insert(mine.begin(), mine.end());
+    // Numbers unique and without gaps, after the stored maximum 5; every row there as written.
+    EXPECT_EQ(all.size(), std::size_t(kClients * kRounds));
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(*all.begin(), 6);
+    EXPECT_EQ(*all.rbegin(), 5 + kClients * kRounds);
+    std::unique_ptr<SqlBackend> db = OpenSqlBackend(direct);
+    const SqlResult written = db->Execute(
+        QStringLiteral("SELECT COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 1 AND DIR_UBIC LIKE 'Sede % bis' AND ACT_HORA = :H"),
+        {{QStringLiteral("H"), TFieldType::ftDateTime, stamp}});
+    EXPECT_EQ(written.Rows[0][0].toInt(), kClients * kRounds);
+    EXPECT_EQ(db->Execute(QStringLiteral("SELECT COUNT(*) FROM SV_BITAC")).Rows[0][0].toInt(), 2 * kClients * kRounds);
+}
+
+TEST(ServerBehindPooler, EditsOfOneRowFromTwoServersAreAppliedOrReportedAsConflicts) {
+    QString direct;
+    const QString pooled = PooledServerDatabase(&direct);
+    OpenSqlBackend(direct)->Execute(QStringLiteral("UPDATE SO_UBIFI SET CAS_CONT = 0"));
+    ServerProcess first(pooled, kPooled), second(pooled, kPooled);
+    const QString sql = QStringLiteral("SELECT COD_EMPR, RMT_UBIF, CAS_CONT FROM SO_UBIFI WHERE COD_EMPR = 1 ORDER BY RMT_UBIF");
+    std::atomic<int> applied[3] = {0, 0, 0};
+    std::atomic<int> conflicts{0}, attempts{0};
+    RunClients(8, {&first, &second}, [&](TRemoteAppServer& client, int c) {
+        for (int i = 0; i < 25; ++i) {
+            const TDataPacketData packet = client.AS_GetRecords(QStringLiteral("DtsPTemporal"), sql, {});
+            const int row = (c + i) % int(packet.Rows.size());
+            TDeltaPacket delta;
+            delta.Fields = packet.Fields;
+            const QVariantList old = packet.Rows[row];
+            delta.Records = {{TUpdateStatus::usModified, old, {Unassigned(), Unassigned(), old[2].toInt() + 1}}};
+            int errorCount = 0;
+            const QList<TRecordError> errors =
+                client.AS_ApplyUpdates(QStringLiteral("DtsPTemporal"), sql, delta, -1, errorCount);
+            ++attempts;
+            if (errorCount == 0 && errors.isEmpty())
+                ++applied[row];
+            else if (errorCount == 1 && errors.size() == 1 &&
+                     errors[0].Message.contains(QStringLiteral("modificado por otro usuario")))
+                ++conflicts;
+            else
+                throw std::runtime_error("unexpected apply reply");
+        }
+    });
+    EXPECT_EQ(applied[0] + applied[1] + applied[2] + conflicts, attempts.load());
+    EXPECT_GT(conflicts.load(), 0);
+    // No change lost or applied twice.
+    const SqlResult rows = OpenSqlBackend(direct)->Execute(sql);
+    ASSERT_EQ(rows.Rows.size(), 3);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(rows.Rows[r][2].toInt(), applied[r].load()) << "row " << r;
+}
+
+TEST(ServerBehindPooler, StatementAndLockBoundsHoldAndOtherClientsAreServed) {
+    QString direct;
+    const QString pooled = PooledServerDatabase(&direct);
+    ServerProcess server(pooled, kPooled + QStringList{QStringLiteral("--statement-timeout"), QStringLiteral("2"),
+                                                       QStringLiteral("--lock-timeout"), QStringLiteral("1")});
+    auto good = LoggedIn(server.Name());
+    std::string endless;
+    std::thread runner([&] {
+        try {
+            LoggedIn(server.Name())->AS_GetRecords(QStringLiteral("DtsPTemporal"), kEndlessQuery, {});
+            endless = "ended without error";
+        } catch (const Exception& e) {
+            endless = e.Message().toStdString();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(Served(*good));
+    EXPECT_EQ(good->AS_GetRecords(QStringLiteral("DtsPTemporal"),
+                                  QStringLiteral("SELECT COD_EMPR FROM GN_EMPRE WHERE COD_EMPR = 1"), {})
+                  .Rows.size(),
+              1);
+    runner.join();
+    EXPECT_NE(endless.find("excedió el tiempo máximo de 2.0 segundos"), std::string::npos) << endless;
+
+    std::unique_ptr<SqlBackend> holder = OpenSqlBackend(direct);
+    holder->Begin();
+    holder->Execute(QStringLiteral("UPDATE SO_UBIFI SET DIR_UBIC = 'A' WHERE COD_EMPR = 1 AND RMT_UBIF = 2"));
+    try {
+        RunClientSql(*good, QStringLiteral("UPDATE SO_UBIFI SET DIR_UBIC = 'B' WHERE COD_EMPR = 1 AND RMT_UBIF = 2"));
+        ADD_FAILURE() << "the locked row should not be written";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("bloqueados por otro usuario; se esperó 1.0 segundos")))
+            << e.Message().toStdString();
+    }
+    holder->Rollback();
+    EXPECT_EQ(RunClientSql(*good, QStringLiteral("UPDATE SO_UBIFI SET DIR_UBIC = 'B' WHERE COD_EMPR = 1 AND RMT_UBIF = 2")), 1);
 }

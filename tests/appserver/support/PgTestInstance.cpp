@@ -1,5 +1,7 @@
 #include "appserver/support/PgTestInstance.h"
 
+#include "appserver/support/TestPeer.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,28 +11,26 @@
 #include <libpq-fe.h>
 #include <stdexcept>
 
-namespace {
-
-QString ScriptPath() {
+QString RunTestScript(const QString& name, const QStringList& args, bool& ok) {
     const QString root = qEnvironmentVariable("TESMAR_SOURCE_DIR");
-    if (!root.isEmpty()) return root + QStringLiteral("/scripts/pg-test.sh");
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-           QStringLiteral("/../../../scripts/pg-test.sh");
-}
-
-QString RunScript(const QStringList& args, bool& ok) {
+    const QString script =
+        (root.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../..")
+                        : root) +
+        QStringLiteral("/scripts/") + name;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("bash"), QStringList{ScriptPath()} + args);
+    p.start(QStringLiteral("bash"), QStringList{script} + args);
     ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     return QString::fromUtf8(p.readAll()).trimmed();
 }
 
-int FreePort() {
+int FreeTestPort() {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0)) throw std::runtime_error("no free local port");
     return probe.serverPort();
 }
+
+namespace {
 
 std::unique_ptr<PgTestInstance>& Slot() {
     static std::unique_ptr<PgTestInstance> instance;
@@ -49,17 +49,7 @@ public:
 } // namespace
 
 PgTestInstance& PgTestInstance::Shared() {
-    static QString failure;
-    if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
-    if (!Slot()) {
-        try {
-            Slot().reset(new PgTestInstance());
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-            throw;
-        }
-    }
-    return *Slot();
+    return SharedTestPeer(Slot(), [] { return new PgTestInstance(); });
 }
 
 PgTestInstance::PgTestInstance()
@@ -68,12 +58,13 @@ PgTestInstance::PgTestInstance()
     // A port taken between the probe and the start is retried with another one.
     QString output;
     for (int attempt = 0; attempt < 3 && !FRunning; ++attempt) {
-        FPort = FreePort();
+        FPort = FreeTestPort();
         bool ok = false;
         // The script stops the server by itself should this program die without stopping it.
-        output = RunScript({QStringLiteral("start"), FDir->path(), QString::number(FPort),
-                            QString::number(QCoreApplication::applicationPid())},
-                           ok);
+        output = RunTestScript(QStringLiteral("pg-test.sh"),
+                               {QStringLiteral("start"), FDir->path(), QString::number(FPort),
+                                QString::number(QCoreApplication::applicationPid())},
+                               ok);
         FRunning = ok;
     }
     if (!FRunning) throw std::runtime_error(("PostgreSQL did not start: " + output).toStdString());
@@ -87,7 +78,7 @@ void PgTestInstance::Stop() {
     if (!FRunning) return;
     FRunning = false;
     bool ok = false;
-    RunScript({QStringLiteral("stop"), FDir->path()}, ok);
+    RunTestScript(QStringLiteral("pg-test.sh"), {QStringLiteral("stop"), FDir->path()}, ok);
 }
 
 QString PgTestInstance::Url(const QString& database) const {
