@@ -260,10 +260,23 @@ QList<TRecordError> ResolveDelta(SqlBackend& db, const QString& table, const TDe
     if (!IsSqlIdentifier(table))
         throw EDatabaseError(QStringLiteral("Unable to resolve the table of the statement"));
     TableResolver resolver(db, table.toUpper(), delta.Fields);
-    // Refused whole, before anything is written.
-    if (access)
+    // Refused whole, before anything is written. Every record's companies are checked here and
+    // matched in the statements' conditions, so the engine need not check them row by row again.
+    SqlAccess checked;
+    if (access) {
         for (const TDeltaRecord& record : delta.Records)
             resolver.Check(record, *access);
+        checked = *access;
+        checked.CompaniesChecked = true;
+        db.SetAccess(&checked);
+    }
+    const struct Restore {
+        SqlBackend& Db;
+        const SqlAccess* Access;
+        ~Restore() {
+            if (Access) Db.SetAccess(Access);
+        }
+    } restore{db, access};
     QHash<QChar, qint64> written; // rows per kind, for the journal
     QList<TRecordError> errors;
     const QString savepoint = QStringLiteral("SAVEPOINT APPLY_RECORD");
@@ -309,7 +322,7 @@ QList<TRecordError> ResolveDelta(SqlBackend& db, const QString& table, const TDe
         }
         if (access)
             for (auto it = written.constBegin(); it != written.constEnd(); ++it)
-                WriteJournal(db, *access, it.key(), table.toUpper(), it.value());
+                WriteJournal(db, checked, it.key(), table.toUpper(), it.value());
         db.Commit();
     } catch (...) {
         db.Rollback();

@@ -36,7 +36,8 @@ QString SqlAccess::Key() const {
     for (auto it = Writes.constBegin(); it != Writes.constEnd(); ++it)
         parts << it.key() + u'=' + it.value();
     std::sort(parts.begin(), parts.end());
-    return (Program.isEmpty() ? QStringLiteral("-") : Program) + u'|' + parts.join(u',');
+    return (Program.isEmpty() ? QStringLiteral("-") : Program) + u'|' + parts.join(u',') +
+           (CompaniesChecked ? QStringLiteral("|checked") : QString());
 }
 
 bool IsPrivateTable(const QString& table) {

@@ -16,6 +16,9 @@ struct SqlAccess {
     QList<int> Companies; // rows of other companies are neither read nor written
     QString Program;      // upper case; empty for a suite session without a program
     QHash<QString, QString> Writes; // table (upper case) -> the kinds it may be written: "I", "M", "D"
+    /// Set by a caller that has itself checked the company of every row its statements write and
+    /// matches it in their conditions (the resolver): the engine then checks tables and kinds only.
+    bool CompaniesChecked = false;
 
     bool MayWrite(const QString& table, SqlWriteKind kind) const;
     /// The tables a session without a program may read: the suite's own catalogue.

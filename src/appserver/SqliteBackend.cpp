@@ -190,6 +190,9 @@ SqliteBackend::Statement& SqliteBackend::Prepare(const QString& sql) {
         if (FShadowed.contains(target)) {
             FWriteTarget = target;
             text = QualifySqlTarget(sql, target, QStringLiteral("main"));
+            // Client statements write a company table only with its company triggers in place;
+            // the resolver checks the companies of its rows itself.
+            if (FCompanyTables.contains(target) && !FAccess->CompaniesChecked) EnsureCompanyTriggers(target);
         }
     }
 
@@ -430,6 +433,8 @@ SqlResult SqliteBackend::Execute(const QString& sql, const QList<TParamValue>& p
         ~DeadlineEnd() { B->FDeadline = {}; }
     } deadlineEnd{this};
     if (FInterrupted.load()) throw EDatabaseError(SqlCancelledMessage());
+    // A transaction the engine ended by itself took the triggers it made with it.
+    if (!InTransaction()) ForgetUncommittedTriggers();
     FRefusal.clear();
     Statement& st = Prepare(sql);
     sqlite3_stmt* s = st.Stmt.get();
@@ -578,15 +583,18 @@ void SqliteBackend::Begin() {
 void SqliteBackend::Commit() {
     AsServer([&] { Execute(QStringLiteral("COMMIT")); });
     FViewsUncommitted = false;
+    FTriggeredUncommitted.clear();
 }
 void SqliteBackend::Rollback() {
     // A failed statement may already have ended the transaction; rolling back then is no error.
     if (!sqlite3_get_autocommit(FDb.get())) AsServer([&] { Execute(QStringLiteral("ROLLBACK")); });
+    ForgetUncommittedTriggers();
     if (FViewsUncommitted) {
         FViewsReady = false;
         FViewsUncommitted = false;
         FTables.clear();
         FShadowed.clear();
+        FCompanyTables.clear();
         FStatements.clear();
     }
 }
@@ -655,20 +663,9 @@ void SqliteBackend::CreateClientViews() {
             else if (table != u"GN_USUAR")
                 continue;
             FShadowed << table;
+            if (company) FCompanyTables << table;
             script << QStringLiteral("CREATE TEMP VIEW %1 AS SELECT %2 FROM main.%1%3")
                           .arg(table, shown.join(u", "), filter);
-            if (!company) continue;
-            // Rows of other companies are passed over; new values of another company stop the
-            // statement.
-            const QString refuse =
-                QStringLiteral("SELECT RAISE(ABORT, '%1') WHERE NOT tesmar_empresa(NEW.COD_EMPR);").arg(kCompanyRefusal);
-            const QString skip = QStringLiteral("SELECT RAISE(IGNORE) WHERE NOT tesmar_empresa(OLD.COD_EMPR);");
-            script << QStringLiteral("CREATE TEMP TRIGGER tesmar_ins_%1 BEFORE INSERT ON main.%1 BEGIN %2 END")
-                          .arg(table, refuse);
-            script << QStringLiteral("CREATE TEMP TRIGGER tesmar_upd_%1 BEFORE UPDATE ON main.%1 BEGIN %2 %3 END")
-                          .arg(table, skip, refuse);
-            script << QStringLiteral("CREATE TEMP TRIGGER tesmar_del_%1 BEFORE DELETE ON main.%1 BEGIN %2 END")
-                          .arg(table, skip);
         }
         for (const QString& statement : script) {
             const QByteArray utf8 = statement.toUtf8();
@@ -680,6 +677,39 @@ void SqliteBackend::CreateClientViews() {
     FViewsReady = true;
     // Made inside a transaction, they go if it is rolled back.
     FViewsUncommitted = InTransaction();
+}
+
+void SqliteBackend::EnsureCompanyTriggers(const QString& table) {
+    if (FTriggered.contains(table)) return;
+    // Rows of other companies are passed over; new values of another company stop the statement.
+    const QString refuse =
+        QStringLiteral("SELECT RAISE(ABORT, '%1') WHERE NOT tesmar_empresa(NEW.COD_EMPR);").arg(kCompanyRefusal);
+    const QString skip = QStringLiteral("SELECT RAISE(IGNORE) WHERE NOT tesmar_empresa(OLD.COD_EMPR);");
+    const QStringList script{
+        QStringLiteral("CREATE TEMP TRIGGER tesmar_ins_%1 BEFORE INSERT ON main.%1 BEGIN %2 END").arg(table, refuse),
+        QStringLiteral("CREATE TEMP TRIGGER tesmar_upd_%1 BEFORE UPDATE ON main.%1 BEGIN %2 %3 END")
+            .arg(table, skip, refuse),
+        QStringLiteral("CREATE TEMP TRIGGER tesmar_del_%1 BEFORE DELETE ON main.%1 BEGIN %2 END").arg(table, skip)};
+    AsServer([&] {
+        for (const QString& statement : script) {
+            const QByteArray utf8 = statement.toUtf8();
+            if (sqlite3_exec(FDb.get(), utf8.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                Fail(statement.left(80));
+        }
+    });
+    FTriggered << table;
+    if (InTransaction()) FTriggeredUncommitted << table;
+    // Compiled before the triggers, no cached statement may be recompiled by the engine behind the
+    // authorizer's back.
+    FStatements.clear();
+}
+
+void SqliteBackend::ForgetUncommittedTriggers() {
+    if (FTriggeredUncommitted.isEmpty()) return;
+    for (const QString& table : std::as_const(FTriggeredUncommitted))
+        FTriggered.remove(table);
+    FTriggeredUncommitted.clear();
+    FStatements.clear();
 }
 
 int SqliteBackend::Authorize(void* self, int action, const char* first, const char*, const char* schema,

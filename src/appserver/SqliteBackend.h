@@ -11,6 +11,7 @@
 #include "appserver/SqlText.h"
 
 #include <QHash>
+#include <QSet>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -38,10 +39,11 @@ public:
     /// Under an access, the tables with a company column, the users and the rights are read
     /// through temporary views of this connection that shadow them: the views pass only rows of
     /// the access's companies (and the user's own rights and mailbox password). A write goes to
-    /// the table itself, where temporary triggers pass over rows of other companies and refuse
-    /// new values of another company. The authorizer refuses everything else: other statements
-    /// than SELECT, INSERT, UPDATE and DELETE, private tables, the tables behind the views, and
-    /// writes the access does not allow.
+    /// the table itself, where temporary triggers (made when a client statement first writes
+    /// it; not for an access whose companies the caller checked) pass over rows of other
+    /// companies and refuse new values of another company. The authorizer refuses everything
+    /// else: other statements than SELECT, INSERT, UPDATE and DELETE, private tables, the tables
+    /// behind the views, and writes the access does not allow.
     void SetAccess(const SqlAccess* access) override;
 
 private:
@@ -70,6 +72,10 @@ private:
     static int Authorize(void* self, int action, const char* first, const char* second, const char* schema,
                          const char* inner);
     void CreateClientViews();
+    /// The company triggers of a table, made the first time a client statement writes it.
+    void EnsureCompanyTriggers(const QString& table);
+    /// Forgets the triggers made in a transaction that did not commit.
+    void ForgetUncommittedTriggers();
     /// Runs work as the server's own statements, whatever access is set.
     template <class Work> auto AsServer(Work work);
     void Bind(Statement& st, const QList<TParamValue>& params);
@@ -92,4 +98,7 @@ private:
     QStringList FTables;     // the tables of the database, upper case
     QStringList FShadowed;   // the tables behind a view of this connection
     QString FWriteTarget;    // the table behind a view that the statement being prepared writes
+    QStringList FCompanyTables;          // the tables behind a view that have a company column
+    QSet<QString> FTriggered;            // company tables whose triggers exist on this connection
+    QSet<QString> FTriggeredUncommitted; // of those, made in the transaction still open
 };

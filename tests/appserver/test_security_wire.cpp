@@ -4,6 +4,7 @@
 // a user with the right succeeds.
 
 #include "appserver/AppServerCore.h"
+#include "appserver/Providers.h"
 #include "appserver/SqlBackend.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/remote/WireFormat.h"
@@ -633,6 +634,52 @@ TEST_F(ClientRoleOnPostgres, AStatementPastTheTextCheckLeavesNothingSet) {
         "SELECT current_user = session_user, COALESCE(current_setting('tesmar.empresas', true), ''), "
         "current_setting('search_path') LIKE '%public%', (SELECT COUNT(*) FROM SO_UBIFI)"));
     EXPECT_EQ(own.Rows.value(0), (QVariantList{true, QString(), true, 4}));
+}
+
+template <class Engine> class ClientWritesBesideTheResolver : public ::testing::Test {};
+TYPED_TEST_SUITE(ClientWritesBesideTheResolver, ServerEngines, ServerEngineNames);
+
+TYPED_TEST(ClientWritesBesideTheResolver, ReachOnlyTheirCompaniesAfterAnUndoneWriteAndUnderTheResolversText) {
+    const QString url = NewServerDatabase(TypeParam::kPostgres);
+    std::unique_ptr<SqlBackend> observer = OpenSqlBackend(url);
+    const auto companyOne = [&] {
+        return observer->Execute(QStringLiteral("SELECT RMT_UBIF, DIR_UBIC FROM SO_UBIFI WHERE COD_EMPR = 1 ORDER BY 1")).Rows;
+    };
+    const QList<QVariantList> before = companyOne();
+    SqlAccess access;
+    access.User = QStringLiteral("QUITO");
+    access.Companies = {2};
+    access.Program = QStringLiteral("ZPELMAR");
+    access.Writes.insert(QStringLiteral("SO_UBIFI"), QStringLiteral("IMD"));
+    const QString update = QStringLiteral("UPDATE SO_UBIFI SET DIR_UBIC = 'x'");
+
+    // A write undone with its transaction; the next one on the same connection is held all the same.
+    std::unique_ptr<SqlBackend> db = OpenSqlBackend(url);
+    {
+        const ScopedSqlAccess scoped(*db, access);
+        db->Begin();
+        EXPECT_EQ(db->Execute(update).RowsAffected, 1);
+        db->Rollback();
+        EXPECT_EQ(db->Execute(QStringLiteral("UPDATE SO_UBIFI SET DIR_UBIC = 'y'")).RowsAffected, 1);
+    }
+
+    // The resolver's own statement, sent by the client with another company's values, is held too.
+    db = OpenSqlBackend(url);
+    const ScopedSqlAccess scoped(*db, access);
+    const QString sql = QStringLiteral("SELECT COD_EMPR, RMT_UBIF, DIR_UBIC FROM SO_UBIFI");
+    TDeltaPacket delta;
+    delta.Fields = db->Execute(sql + QStringLiteral(" WHERE 1 = 0")).Fields;
+    delta.Records = {{TUpdateStatus::usInserted, {}, {2, 20, QStringLiteral("Nueva")}}};
+    int errors = -1;
+    EXPECT_TRUE(ProviderApply(*db, QStringLiteral("DtsPTemporal"), sql, delta, 0, errors, &access).isEmpty());
+    EXPECT_EQ(errors, 0);
+    EXPECT_THROW(db->Execute(QStringLiteral("INSERT INTO SO_UBIFI (COD_EMPR, RMT_UBIF, DIR_UBIC) VALUES (:P1, :P2, :P3)"),
+                             {{QStringLiteral("P1"), TFieldType::ftSmallint, 1},
+                              {QStringLiteral("P2"), TFieldType::ftInteger, 21},
+                              {QStringLiteral("P3"), TFieldType::ftString, QStringLiteral("z")}}),
+                 EDatabaseError);
+    EXPECT_EQ(db->Execute(update).RowsAffected, 2);
+    EXPECT_EQ(companyOne(), before);
 }
 
 // A server whose role owns the database but is no superuser: it cannot take from PUBLIC what
