@@ -43,6 +43,17 @@ CREATE TABLE SV_SALID (
   PRIMARY KEY (IDE_SESI, COD_PROG, FEC_ENTR)
 );
 
+-- Failed log-ins in a row per user ("u:" and the name) and per address ("a:" and the address),
+-- shared by every server of the database: how many, the last one (UTC) and until when further
+-- attempts are refused.
+CREATE TABLE SV_INTEN (
+  CLA_INTE VARCHAR(80) NOT NULL,
+  NUM_FALL INTEGER NOT NULL,
+  FEC_ULTI TIMESTAMP NOT NULL,
+  FEC_BLOQ TIMESTAMP,
+  PRIMARY KEY (CLA_INTE)
+);
+
 -- The tables each program may write and how: TIP_ESCR "I" insert, "M" modify, "D" delete, each
 -- allowed when the user's flag NUM_FLAG (1-9 of the rights string) is "S", or always (0) for a
 -- user with rights in the program. Whatever is not listed, no client of the program writes.

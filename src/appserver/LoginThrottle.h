@@ -1,12 +1,12 @@
 #pragma once
 // Failed log-ins slow the next ones down: after a few failures for one user or from one address,
 // further attempts of that user or address are refused for a time that doubles with each failure.
-// Shared by every connection of a server; thread-safe.
+// The counts live in the database (SV_INTEN), so that guesses spread over several servers of one
+// database count together. Thread-safe: it keeps nothing but its options.
 
-#include <QDateTime>
-#include <QHash>
+#include "appserver/SqlBackend.h"
+
 #include <QString>
-#include <mutex>
 
 struct LoginThrottleOptions {
     int FreeAttempts = 5;    // failures in a row before the first lock
@@ -20,24 +20,16 @@ public:
     explicit LoginThrottle(LoginThrottleOptions options = {}) : FOptions(options) {}
 
     /// Seconds the user or the address must still wait before trying again; 0 when they may.
-    int WaitSeconds(const QString& user, const QString& address);
-    void Failed(const QString& user, const QString& address);
+    int WaitSeconds(SqlBackend& db, const QString& user, const QString& address) const;
+    void Failed(SqlBackend& db, const QString& user, const QString& address) const;
     /// A good password clears the user's failures (not the address's: one account known to an
     /// attacker must not reset the count of guesses at others).
-    void Succeeded(const QString& user);
+    void Succeeded(SqlBackend& db, const QString& user) const;
 
 private:
-    struct Entry {
-        int Failures = 0;
-        QDateTime Last;
-        QDateTime LockedUntil;
-    };
-    void Count(const QString& key, const QDateTime& now);
-    void Prune(const QDateTime& now);
+    void Count(SqlBackend& db, const QString& key, const QDateTime& now) const;
 
     LoginThrottleOptions FOptions;
-    std::mutex FLock;
-    QHash<QString, Entry> FEntries;
 };
 
 /// The refusal while locked: says nothing about whether the user exists.

@@ -499,7 +499,8 @@ void PostgresBackend::CheckClientText(const QString& sql) const {
     if (!allowed.contains(keyword) || (keyword == u"ROLLBACK" && !SqlMentions(sql, QStringLiteral("SAVEPOINT"))))
         throw EDatabaseError(QStringLiteral("No tiene permiso para ejecutar esta sentencia en el servidor"));
     for (const QString& table : {QStringLiteral("SV_CLAVE"), QStringLiteral("SV_SESIO"), QStringLiteral("SV_NUMER"),
-                                 QStringLiteral("SV_SALID"), QStringLiteral("SV_BITAC"), QStringLiteral("SV_PRTAB")})
+                                 QStringLiteral("SV_SALID"), QStringLiteral("SV_BITAC"), QStringLiteral("SV_PRTAB"),
+                                 QStringLiteral("SV_INTEN")})
         if (SqlMentions(sql, table))
             throw EDatabaseError(QStringLiteral("No tiene permiso para leer la tabla %1").arg(table));
     if (keyword == u"INSERT" || keyword == u"UPDATE" || keyword == u"DELETE") {

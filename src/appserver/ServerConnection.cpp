@@ -67,16 +67,16 @@ void ServerConnection::EndRequest() {
 bool ServerConnection::CheckPassword(const QString& user, const QString& password) {
     LoginThrottle& throttle = FCore.Throttle();
     const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODate);
-    if (throttle.WaitSeconds(user, FAddress) > 0) {
+    if (throttle.WaitSeconds(Db(), user, FAddress) > 0) {
         FCore.Log(QStringLiteral("ingreso rechazado por intentos fallidos: usuario %1, dirección %2, %3")
                       .arg(LoggedName(user), FAddress, stamp));
         throw Exception(LoginThrottledMessage());
     }
     if (CheckUserPassword(Db(), user, password)) {
-        throttle.Succeeded(user);
+        throttle.Succeeded(Db(), user);
         return true;
     }
-    throttle.Failed(user, FAddress);
+    throttle.Failed(Db(), user, FAddress);
     FCore.Log(QStringLiteral("ingreso fallido: usuario %1, dirección %2, %3").arg(LoggedName(user), FAddress, stamp));
     return false;
 }

@@ -43,7 +43,8 @@ QString SqlAccess::Key() const {
 bool IsPrivateTable(const QString& table) {
     static const QStringList tables{QStringLiteral("SV_CLAVE"), QStringLiteral("SV_SESIO"),
                                     QStringLiteral("SV_NUMER"), QStringLiteral("SV_SALID"),
-                                    QStringLiteral("SV_BITAC"), QStringLiteral("SV_PRTAB")};
+                                    QStringLiteral("SV_BITAC"), QStringLiteral("SV_PRTAB"),
+                                    QStringLiteral("SV_INTEN")};
     return tables.contains(table.toUpper());
 }
 

@@ -29,7 +29,7 @@ struct SqlAccess {
 };
 
 /// Tables that no client statement reads or writes: password hashes, sessions, numbering, the
-/// record of program starts, the server's journal and the program rights map.
+/// record of program starts, the server's journal, the program rights map and failed log-ins.
 bool IsPrivateTable(const QString& table);
 
 /// "No tiene permiso para insertar en la tabla X" and its two siblings.

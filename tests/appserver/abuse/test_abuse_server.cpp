@@ -395,6 +395,26 @@ TEST(ServerAbuseLogIn, GuessesAreThrottledPerUserAndAddressAndLoggedWithoutThePa
     EXPECT_FALSE(log.contains(kAdminPassword));
 }
 
+TYPED_TEST(ServerAbuse, GuessesSpreadOverTwoServersOfOneDatabaseCountTogether) {
+    const QStringList options{QStringLiteral("--login-attempts"), QStringLiteral("4"), QStringLiteral("--login-lock-max"),
+                              QStringLiteral("60")};
+    ServerProcess first(this->FUrl, options), second(this->FUrl, options);
+    auto attempt = [](ServerProcess& server, const QString& password) {
+        try {
+            ConnectAppServer(server.Name())->LogIn(QStringLiteral("ADMIN"), password);
+            return QStringLiteral("ok");
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+    };
+    // Two guesses on each: either server alone would still let the next one through.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(attempt(i % 2 ? first : second, QStringLiteral("mala-%1").arg(i)),
+                  QStringLiteral("Usuario o clave inválidos"));
+    EXPECT_EQ(attempt(first, kAdminPassword), LoginThrottledMessage());
+    EXPECT_EQ(attempt(second, kAdminPassword), LoginThrottledMessage());
+}
+
 TEST(ServerAbusePool, ManyClientsAndFailedLogInsHoldOnlyThePoolOfPostgresConnections) {
     const QString url = NewServerDatabase(true);
     std::unique_ptr<SqlBackend> monitor = OpenSqlBackend(url);
