@@ -232,17 +232,21 @@ private:
 
     void Serve(QByteArray payload) {
         FFrameDeadline.reset();
-        if (d->Stopping) {
+        std::shared_ptr<ServerConnection> served = FServed;
+        bool stopping = false;
+        {
+            // Checked and counted under one lock: a stop either finds the call running or the
+            // call finds the stop.
+            std::lock_guard lock(d->RunningLock);
+            stopping = d->Stopping;
+            if (!stopping) d->Running.insert(served);
+        }
+        if (stopping) {
             Fail(QStringLiteral("El servidor de aplicaciones se está deteniendo; intente más tarde"));
             return;
         }
         FBusy = true;
         FTimer.stop();
-        std::shared_ptr<ServerConnection> served = FServed;
-        {
-            std::lock_guard lock(d->RunningLock);
-            d->Running.insert(served);
-        }
         NetworkServer::Private* server = d;
         d->Calls.start([server, served, payload = std::move(payload), self = this] {
             QByteArray reply;
@@ -255,13 +259,17 @@ private:
             } catch (const std::exception& e) {
                 violation = QString::fromUtf8(e.what());
             }
+            {
+                // No longer running before the reply goes out: the client may send its next call
+                // at once, and that one must be found running by a stop.
+                std::lock_guard lock(server->RunningLock);
+                server->Running.erase(served);
+                server->RunningEnded.notify_all();
+            }
             // The connection lives until it hears of its call.
             QMetaObject::invokeMethod(
                 self, [self, reply, startTls, violation] { self->Done(reply, startTls, violation); },
                 Qt::QueuedConnection);
-            std::lock_guard lock(server->RunningLock);
-            server->Running.erase(served);
-            server->RunningEnded.notify_all();
         });
     }
 

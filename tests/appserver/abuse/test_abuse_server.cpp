@@ -12,6 +12,7 @@
 #include "platform/rtl/SuitePaths.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -319,17 +320,34 @@ TYPED_TEST(ServerAbuse, AClientThatGoesAwayHasItsStatementCancelledAndSigtermEnd
     EXPECT_TRUE(Served(*next));
 
     // SIGTERM with a call that would never end: it is cancelled after the grace time.
+    const double idle = server.CpuSeconds();
+    std::unique_ptr<SqlBackend> monitor = TypeParam::kPostgres ? OpenSqlBackend(this->FUrl) : nullptr;
+    // However long a loaded machine takes to get there: PostgreSQL lists the statement as active,
+    // SQLite has the server spend its time on it.
+    const auto running = [&] {
+        if (!monitor) return server.CpuSeconds() - idle >= 0.3;
+        return monitor
+                   ->Execute(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                            "AND state = 'active' AND pid <> pg_backend_pid() "
+                                            "AND query LIKE '%WITH RECURSIVE C(X)%'"))
+                   .Rows.first()
+                   .first()
+                   .toInt() > 0;
+    };
     std::thread endless([&] {
         try {
             next->AS_GetRecords(QStringLiteral("DtsPTemporal"), kEndlessQuery, {});
         } catch (const Exception&) {
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const QDeadlineTimer patience(30000);
+    while (!running() && !patience.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(patience.hasExpired());
     ::kill(pid_t(server.Process().processId()), SIGTERM);
     const bool finished = server.Process().waitForFinished(15000);
     endless.join();
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(finished) << server.Log().toStdString();
     EXPECT_EQ(server.Process().exitCode(), 0);
     EXPECT_TRUE(server.Log().contains(QStringLiteral("cancelando 1 llamadas"))) << server.Log().toStdString();
 }

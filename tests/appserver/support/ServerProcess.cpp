@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <csignal>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace server_test {
 
@@ -54,6 +55,16 @@ double ServerProcess::ResidentMiB() const {
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
     return -1;
+}
+
+double ServerProcess::CpuSeconds() const {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(FProcess.processId()));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    // Past the name in parentheses: the state, ..., then user and system time (the 14th and 15th fields).
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
 }
 
 } // namespace server_test

@@ -44,6 +44,8 @@ public:
     QString Log();
     /// Resident memory of the process, in MiB.
     double ResidentMiB() const;
+    /// Processor time the process has used, in seconds.
+    double CpuSeconds() const;
     QProcess& Process() { return FProcess; }
 
 private:
