@@ -1184,6 +1184,98 @@ bool TFilterExpression::EvaluateByRef(
     return EvalBool(*FImpl->Root, ctx);
 }
 
+size_t qHash(const TFilterKey& key, size_t seed) noexcept {
+    return key.IsText ? qHash(key.Text, seed) : qHash(key.Number, seed);
+}
+
+namespace {
+
+TFilterKey NumberKey(double number) {
+    TFilterKey key;
+    key.Number = number == 0 ? 0.0 : number; // -0 equals 0
+    return key;
+}
+
+TFilterKey TextKey(const QString& text, bool caseInsensitive) {
+    TFilterKey key;
+    key.IsText = true;
+    // Case-insensitive comparison of text is equality of the case-folded texts.
+    key.Text = caseInsensitive ? text.toCaseFolded() : text;
+    return key;
+}
+
+/// The field and constant of "field = constant" (either way round) whose outcome only keys decide:
+/// numbers, and text that is no partial-compare pattern.
+std::optional<std::pair<int, const TConstant*>> KeyedEquality(const Node& n) {
+    if (n.Kind != NK::Compare || n.Oper != Op::Eq) return std::nullopt;
+    for (int side = 0; side < 2; ++side) {
+        const Node& f = *n.Args[side];
+        const Node& c = *n.Args[1 - side];
+        if (f.Kind != NK::Field || c.Kind != NK::Const) continue;
+        const int type = c.Const.TypeId;
+        const bool number = type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double;
+        if (number || (type == QMetaType::QString && !c.Const.Partial)) return std::pair{f.Field, &c.Const};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<TFilterExpression::TEquality> TFilterExpression::LeadingEqualities() const {
+    std::vector<TEquality> equalities;
+    const Node* root = FImpl->Root.get();
+    if (!root) return equalities;
+    std::vector<const Node*> terms;
+    if (root->Kind == NK::And)
+        for (const PNode& a : root->Args)
+            terms.push_back(a.get());
+    else
+        terms.push_back(root);
+    for (const Node* term : terms) {
+        const auto equality = KeyedEquality(*term);
+        if (!equality) break;
+        TEquality e;
+        e.Field = equality->first;
+        const TConstant& c = *equality->second;
+        if (c.TypeId == QMetaType::QString) {
+            // Text meets text as text, and a number as a number when it reads as one.
+            e.Keys.append(TextKey(c.Value.toString(), FImpl->CaseInsensitive));
+            if (c.Number) e.Keys.append(NumberKey(*c.Number));
+        } else {
+            e.Keys.append(NumberKey(DoubleOf(c.Value, c.TypeId)));
+        }
+        equalities.push_back(std::move(e));
+    }
+    return equalities;
+}
+
+TFilterKeying TFilterExpression::KeysOf(const QVariant& value, bool caseInsensitive,
+                                        QVarLengthArray<TFilterKey, 2>& keys) {
+    keys.clear();
+    const int type = value.typeId();
+    switch (KindOf(type)) {
+    case VK::Null:
+        return TFilterKeying::Never;
+    case VK::Int:
+    case VK::Float: {
+        // A number's text always reads as a number, so it never equals text that does not.
+        const double number = DoubleOf(value, type);
+        if (!std::isfinite(number)) return TFilterKeying::Unsure;
+        keys.append(NumberKey(number));
+        return TFilterKeying::Keyed;
+    }
+    case VK::Str: {
+        const QString text = value.toString();
+        keys.append(TextKey(text, caseInsensitive));
+        if (const auto number = TextToNumber(text)) keys.append(NumberKey(*number));
+        return TFilterKeying::Keyed;
+    }
+    default:
+        // Booleans, dates and bytes compare by readings of their own.
+        return TFilterKeying::Unsure;
+    }
+}
+
 QStringList TFilterExpression::FieldNames() const {
     return FImpl->Fields;
 }

@@ -27,13 +27,47 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+/// A key of an index for equalities of a field with a constant: a field value and a constant can
+/// be equal under the filter's comparison only when they share a key.
+struct TFilterKey {
+    bool IsText = false;
+    double Number = 0;
+    QString Text;
+    bool operator==(const TFilterKey&) const = default;
+};
+size_t qHash(const TFilterKey& key, size_t seed = 0) noexcept;
+
+/// How a field value stands towards every equality with a constant.
+enum class TFilterKeying {
+    Never,  // equal to no constant, and compared without error (Null)
+    Keyed,  // equal to a constant only if they share one of its keys, compared without error
+    Unsure, // the comparison must be evaluated: it may hold or raise
+};
 
 class TFilterExpression {
 public:
+    /// A test of a field for equality with a constant.
+    struct TEquality {
+        int Field = -1; // in FieldNames()
+        QVarLengthArray<TFilterKey, 2> Keys;
+    };
+
+    /// The equalities of a field with a constant that the expression begins with, joined by AND
+    /// ("A = 1 AND B = 'x' AND ...", up to the first other condition): a record whose values are
+    /// all Keyed for them (KeysOf) and that shares a key with every one is the only kind, besides
+    /// those with an Unsure value, that can pass; any other record fails without an error.
+    std::vector<TEquality> LeadingEqualities() const;
+
+    /// The keys of a field value for LeadingEqualities; keys gets at most two.
+    static TFilterKeying KeysOf(const QVariant& value, bool caseInsensitive, QVarLengthArray<TFilterKey, 2>& keys);
+
     /// Parses; raises EDatabaseError with the host's wording on bad syntax. Blank text accepts
     /// every record.
     TFilterExpression(const QString& text, bool caseInsensitive, bool partialCompare);

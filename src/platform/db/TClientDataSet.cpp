@@ -2,6 +2,7 @@
 
 #include "platform/db/DBConsts.h"
 #include "platform/db/FieldValues.h"
+#include "platform/db/FilterExpression.h"
 #include "platform/db/TCustomRemoteServer.h"
 #include "platform/db/TField.h"
 #include "platform/db/XmlDataPacket.h"
@@ -10,6 +11,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QHash>
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
@@ -35,6 +37,74 @@ QVariantList toList(const std::vector<QVariant>& v) {
     return QVariantList(v.begin(), v.end());
 }
 } // namespace
+
+/// The rows by the keys of their values in some fields, for filters that begin with equalities of
+/// those fields with constants. Built once, it serves every such filter until the rows change.
+struct TClientDataSet::FilterIndex {
+    using Key = QVarLengthArray<TFilterKey, 2>; // one part per field
+
+    std::vector<int> Slots;
+    bool CaseInsensitive = false;
+    std::vector<Row*> Rows;  // in their order when built
+    std::vector<int> Unsure; // rows whose comparison only an evaluation can tell
+    QHash<Key, std::vector<int>> Buckets;
+
+    /// Calls visit with every key made of one key of each part.
+    template <typename Visit>
+    static void EachCombination(const std::vector<QVarLengthArray<TFilterKey, 2>>& parts, Visit visit) {
+        Key key(qsizetype(parts.size()));
+        std::vector<qsizetype> at(parts.size(), 0);
+        for (;;) {
+            for (size_t j = 0; j < parts.size(); ++j)
+                key[qsizetype(j)] = parts[j][at[j]];
+            visit(key);
+            size_t j = 0;
+            while (j < parts.size() && ++at[j] == parts[j].size())
+                at[j++] = 0;
+            if (j == parts.size()) return;
+        }
+    }
+
+    void Build(const GapVector<std::unique_ptr<Row>>& rows) {
+        Rows.reserve(rows.size());
+        std::vector<QVarLengthArray<TFilterKey, 2>> parts(Slots.size());
+        for (const auto& r : rows) {
+            const int at = int(Rows.size());
+            Rows.push_back(r.get());
+            bool never = false;
+            bool unsure = false;
+            for (size_t j = 0; j < Slots.size() && !unsure; ++j) {
+                const TFilterKeying keying =
+                    TFilterExpression::KeysOf(r->Values[size_t(Slots[j])], CaseInsensitive, parts[j]);
+                never = never || keying == TFilterKeying::Never;
+                unsure = keying == TFilterKeying::Unsure;
+            }
+            if (unsure)
+                Unsure.push_back(at);
+            else if (!never)
+                EachCombination(parts, [&](const Key& key) { Buckets[key].push_back(at); });
+        }
+    }
+
+    std::vector<Row*> Candidates(const std::vector<TFilterExpression::TEquality>& equalities) const {
+        std::vector<QVarLengthArray<TFilterKey, 2>> parts;
+        for (const TFilterExpression::TEquality& e : equalities)
+            parts.push_back(e.Keys);
+        std::vector<int> found = Unsure;
+        EachCombination(parts, [&](const Key& key) {
+            const auto bucket = Buckets.constFind(key);
+            if (bucket != Buckets.cend()) found.insert(found.end(), bucket->begin(), bucket->end());
+        });
+        // A row under several keys is found more than once.
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        std::vector<Row*> candidates;
+        candidates.reserve(found.size());
+        for (int at : found)
+            candidates.push_back(Rows[size_t(at)]);
+        return candidates;
+    }
+};
 
 TClientDataSet::TClientDataSet(TComponent* AOwner) : TDataSet(AOwner), FParams(this) {}
 
@@ -176,6 +246,7 @@ void TClientDataSet::LoadPacket(const TXmlDataPacket& packet) {
 }
 
 void TClientDataSet::InternalOpen() {
+    RowsChanged();
     FRows.clear();
     FDeleted.clear();
     FLog.clear();
@@ -202,6 +273,7 @@ void TClientDataSet::InternalOpen() {
 }
 
 void TClientDataSet::InternalClose() {
+    RowsChanged();
     FRows.clear();
     FDeleted.clear();
     FLog.clear();
@@ -254,6 +326,7 @@ void TClientDataSet::StoreFieldValue(const TField* field, const QVariant& value)
     if (!row || slot < 0) return;
     const QVariant stored = VarIsEmpty(value) ? Null() : value;
     if (slot < FieldDefs().Count()) {
+        if (row != &FBuffer) RowsChanged(); // a stored row written in place
         row->Values[slot] = stored;
         return;
     }
@@ -338,6 +411,7 @@ bool TClientDataSet::RowAccepted(Row* row) {
 
 void TClientDataSet::InternalPost() {
     if (IndexDefs().Count() > 0) CheckUniqueIndexes(FBuffer, FEditRow);
+    RowsChanged();
     if (State() == dsEdit) {
         Row* row = FEditRow;
         if (FLogChanges) {
@@ -391,6 +465,7 @@ void TClientDataSet::InternalCancel() {
 }
 
 void TClientDataSet::InternalDelete() {
+    RowsChanged();
     Row* row = CurrentRow();
     FEditRow = nullptr;
     const int index = RowIndex(row);
@@ -449,6 +524,7 @@ void TClientDataSet::InternalRefresh() {
     }
     FRows = std::move(rows);
     FDeleted.clear();
+    RowsChanged();
     RebuildView(nullptr);
     FPos = FView.empty() ? -1 : qBound(0, oldPos, int(FView.size()) - 1);
     if (!key.empty())
@@ -465,9 +541,15 @@ void TClientDataSet::InternalRefresh() {
 
 void TClientDataSet::RebuildView(const Row* keep) {
     FView.clear();
-    FView.reserve(FRows.size());
-    for (const auto& r : FRows)
-        if (RowAccepted(r.get())) FView.push_back(r.get());
+    if (const std::optional<std::vector<Row*>> candidates = FilterCandidates()) {
+        FView.reserve(candidates->size());
+        for (Row* r : *candidates)
+            if (RowAccepted(r)) FView.push_back(r);
+    } else {
+        FView.reserve(FRows.size());
+        for (const auto& r : FRows)
+            if (RowAccepted(r.get())) FView.push_back(r.get());
+    }
     FPos = FView.empty() ? -1 : 0;
     if (keep)
         for (size_t i = 0; i < FView.size(); ++i)
@@ -476,6 +558,42 @@ void TClientDataSet::RebuildView(const Row* keep) {
 
 void TClientDataSet::InternalFilterChanged() {
     RebuildView(CurrentRow());
+}
+
+std::optional<std::vector<TClientDataSet::Row*>> TClientDataSet::FilterCandidates() {
+    // Composite keys multiply with the fields: a few are selective enough.
+    constexpr size_t kMaxIndexedFields = 4;
+    const TFilterExpression* filter = ActiveFilter();
+    if (!filter) return std::nullopt;
+    std::vector<TFilterExpression::TEquality> equalities = filter->LeadingEqualities();
+    std::vector<int> columns;
+    for (const TFilterExpression::TEquality& e : equalities) {
+        if (columns.size() == kMaxIndexedFields || e.Field >= FilterFields().size()) break;
+        const TField* field = FilterFields()[e.Field];
+        if (field->FieldKind() != fkData || field->Slot() < 0 || field->Slot() >= FieldDefs().Count()) break;
+        columns.push_back(field->Slot());
+    }
+    if (columns.empty()) return std::nullopt;
+    equalities.resize(columns.size());
+    const bool caseInsensitive = filter->CaseInsensitive();
+    for (const auto& index : FFilterIndexes)
+        if (index->Slots == columns && index->CaseInsensitive == caseInsensitive) return index->Candidates(equalities);
+    // Building costs about one evaluation of every row: it pays from the second view on.
+    if (!FFilterScanned) {
+        FFilterScanned = true;
+        return std::nullopt;
+    }
+    auto index = std::make_unique<FilterIndex>();
+    index->Slots = std::move(columns);
+    index->CaseInsensitive = caseInsensitive;
+    index->Build(FRows);
+    FFilterIndexes.push_back(std::move(index));
+    return FFilterIndexes.back()->Candidates(equalities);
+}
+
+void TClientDataSet::RowsChanged() {
+    FFilterIndexes.clear();
+    FFilterScanned = false;
 }
 
 // ---- bookmarks -----------------------------------------------------------------------------
@@ -584,6 +702,7 @@ void TClientDataSet::DropSettledChanges() {
 }
 
 void TClientDataSet::UndoEntry(const LogEntry& entry) {
+    RowsChanged();
     switch (entry.Kind) {
     case LogKind::Insert: {
         const int index = RowIndex(entry.Target);
@@ -736,6 +855,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
         }
         if (action == raAbort) break;
         const bool editing = State() == dsEdit || State() == dsInsert;
+        if (action != raSkip) RowsChanged();
         // Reverting may free the row (an insert undone), so it is found again by its id.
         const qint64 id = row->Id;
         switch (action) {
@@ -788,6 +908,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
 void TClientDataSet::EmptyDataSet() {
     CheckActive();
     if (State() == dsEdit || State() == dsInsert) Cancel();
+    RowsChanged();
     FRows.clear();
     FDeleted.clear();
     FLog.clear();

@@ -153,6 +153,12 @@ private:
     void CheckUniqueIndexes(const Row& candidate, const Row* self);
     bool RowAccepted(Row* row);
     void RebuildView(const Row* keep);
+    struct FilterIndex;
+    /// The rows that can pass the filter, in their order, found through an index on the fields
+    /// of the equalities it begins with; nullopt when every row has to be evaluated.
+    std::optional<std::vector<Row*>> FilterCandidates();
+    /// The rows or their values changed: the filter indexes built on them go.
+    void RowsChanged();
     void UndoEntry(const LogEntry& entry);
     /// The rows' changes are settled: their log entries go, deleted ones are freed.
     void MergeRows(const std::vector<Row*>& rows);
@@ -186,4 +192,6 @@ private:
     Source FSource = Source::Provider;
     std::shared_ptr<TDataPacketData> FPendingData;
     std::shared_ptr<TXmlDataPacket> FPendingPacket;
+    std::vector<std::unique_ptr<FilterIndex>> FFilterIndexes;
+    bool FFilterScanned = false; // a view evaluated every row since the rows last changed
 };

@@ -862,6 +862,12 @@ void TDataSet::SetFilterOptions(TFilterOptions value) {
     }
 }
 
+const TFilterExpression* TDataSet::ActiveFilter() {
+    if (!FFiltered) return nullptr;
+    if (!FFilterExpr) PrepareFilter();
+    return FFilterBlank ? nullptr : FFilterExpr.get();
+}
+
 bool TDataSet::FilterAccepts() {
     if (!FFiltered) return true;
     if (!FFilterExpr) PrepareFilter();

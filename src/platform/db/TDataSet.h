@@ -268,6 +268,10 @@ protected:
     /// OnFilterRecord.
     bool FilterAccepts();
     bool FilterActive() const;
+    /// The filter expression in force, null when not filtered or blank; FilterFields() are the
+    /// fields its names stand for.
+    const TFilterExpression* ActiveFilter();
+    const QList<TField*>& FilterFields() const { return FFilterFields; }
     void CheckCanModify() const;
     void CheckRequiredFields() const;
     /// Runs a storage operation; an EDatabaseError goes to the error event, which may retry.
