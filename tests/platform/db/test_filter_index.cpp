@@ -6,6 +6,7 @@
 
 #include "platform/db/FilterExpression.h"
 #include "platform/db/TIntegerField.h"
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 
@@ -15,14 +16,14 @@
 
 namespace {
 
-const QStringList kColumns{"ID", "LINK", "CODE", "AMOUNT", "FEC", "ACTIVO"};
-
 /// Rows whose columns cycle through values of every kind a comparison treats apart: numbers
-/// read from text, case and accents, trailing blanks, -0, Null, dates and Booleans.
+/// read from text, case and accents, trailing blanks, -0, exact decimals, Null, dates and Booleans.
 std::unique_ptr<TClientDataSet> MakeRows(int count) {
-    const QVariant codes[] = {"5",   " 5",  "05", "5,0", "5.5", "abc", "ABC", "abc ", "Ábc", "ábc", "",
-                              Null(), "ß", "SS", "ς",   "Σ",   "σ",   "3",   "x3"};
+    const QVariant codes[] = {"5", " 5",   "05", "5,0", "5.5", "abc", "ABC", "abc ", "Ábc", "ábc",
+                              "",  Null(), "ß",  "SS",  "ς",   "Σ",   "σ",   "3",    "x3"};
     const QVariant amounts[] = {5.0, -0.0, 0.0, 5.5, Null(), 1e20, 3.0};
+    const QVariant prices[] = {VarFromBcd(TBcd::Parse(u"5.00")), VarFromBcd(TBcd::Parse(u"5.50")), Null(),
+                               VarFromBcd(TBcd::Parse(u"0"))};
     auto ds = std::make_unique<TClientDataSet>();
     ds->SetName(QStringLiteral("Cds"));
     ds->FieldDefs().Add("ID", TFieldType::ftInteger, 0, true);
@@ -31,11 +32,13 @@ std::unique_ptr<TClientDataSet> MakeRows(int count) {
     ds->FieldDefs().Add("AMOUNT", TFieldType::ftFloat);
     ds->FieldDefs().Add("FEC", TFieldType::ftDate);
     ds->FieldDefs().Add("ACTIVO", TFieldType::ftBoolean);
+    ds->FieldDefs().Add("PRECIO", TFieldType::ftBCD, 4);
     ds->CreateDataSet();
     for (int i = 1; i <= count; ++i)
         ds->AppendRecord({i, i % 6 == 0 ? Null() : QVariant(i % 5), codes[i % std::size(codes)],
-                          amounts[i % std::size(amounts)], i % 4 == 0 ? Null() : QVariant(QDate(2024, 1, 1 + i % 28)),
-                          i % 3 == 0});
+                          amounts[i % std::size(amounts)],
+                          i % 4 == 0 ? Null() : QVariant(QDate(2024, 1, 1 + i % 28)), i % 3 == 0,
+                          prices[i % std::size(prices)]});
     ds->MergeChangeLog();
     return ds;
 }
@@ -58,11 +61,13 @@ using TAccept = std::function<bool(int id)>;
 
 Outcome Evaluated(TClientDataSet& ds, const QString& filter, TFilterOptions options, const TAccept& accept) {
     ds.SetFiltered(false);
-    const TFilterExpression expression(filter, bool(options & foCaseInsensitive), !(options & foNoPartialCompare));
+    const TFilterExpression expression(filter, bool(options & foCaseInsensitive),
+                                       !(options & foNoPartialCompare));
     Outcome out;
     try {
         for (ds.First(); !ds.Eof(); ds.Next()) {
-            const bool passes = expression.Evaluate([&](const QString& name) { return ds.FieldByName(name)->Data(); });
+            const bool passes =
+                expression.Evaluate([&](const QString& name) { return ds.FieldByName(name)->Data(); });
             const int id = ds.FieldByName("ID")->AsInteger();
             if (passes && (!accept || accept(id))) out.Ids << id;
         }
@@ -76,7 +81,9 @@ Outcome Shown(TClientDataSet& ds, const QString& filter, TFilterOptions options,
     ds.SetFiltered(false);
     ds.SetFilterOptions(options);
     ds.SetFilter(filter);
-    ds.OnFilterRecord = [&](TDataSet* d, bool& ok) { ok = !accept || accept(d->FieldByName("ID")->AsInteger()); };
+    ds.OnFilterRecord = [&](TDataSet* d, bool& ok) {
+        ok = !accept || accept(d->FieldByName("ID")->AsInteger());
+    };
     Outcome out;
     try {
         ds.SetFiltered(true);
@@ -93,7 +100,8 @@ Outcome Shown(TClientDataSet& ds, const QString& filter, TFilterOptions options,
 void ExpectShownAsEvaluated(TClientDataSet& ds, const QString& filter, TFilterOptions options = {},
                             const TAccept& accept = nullptr) {
     const Outcome expected = Evaluated(ds, filter, options, accept);
-    EXPECT_EQ(Shown(ds, QStringLiteral("LINK = 1"), {}, nullptr), Evaluated(ds, QStringLiteral("LINK = 1"), {}, nullptr));
+    EXPECT_EQ(Shown(ds, QStringLiteral("LINK = 1"), {}, nullptr),
+              Evaluated(ds, QStringLiteral("LINK = 1"), {}, nullptr));
     EXPECT_EQ(Shown(ds, filter, options, accept), expected) << filter.toStdString();
 }
 
@@ -105,7 +113,8 @@ struct IndexCase {
 
 void PrintTo(const IndexCase& c, std::ostream* os) {
     *os << c.Filter << (c.Options & foCaseInsensitive ? " (case-insensitive)" : "")
-        << (c.Options & foNoPartialCompare ? " (no partial compare)" : "") << (c.EvenIdsOnly ? " (even ids)" : "");
+        << (c.Options & foNoPartialCompare ? " (no partial compare)" : "")
+        << (c.EvenIdsOnly ? " (even ids)" : "");
 }
 
 class FilterIndexCases : public ::testing::TestWithParam<IndexCase> {};
@@ -131,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Text against numbers, both ways.
         IndexCase{"CODE = 5"}, IndexCase{"CODE = '5'"}, IndexCase{"CODE = 5.5"}, IndexCase{"CODE = '5,0'"},
         IndexCase{"CODE = 3"}, IndexCase{"AMOUNT = 0"}, IndexCase{"AMOUNT = 5"}, IndexCase{"AMOUNT = '5'"},
-        IndexCase{"AMOUNT = 1e20"}, IndexCase{"AMOUNT = 'abc'"},
+        IndexCase{"AMOUNT = 1e20"}, IndexCase{"AMOUNT = 'abc'"}, IndexCase{"PRECIO = 5"}, IndexCase{"PRECIO = '5.5'"},
+        IndexCase{"PRECIO = -0"}, IndexCase{"CODE = 5 AND PRECIO = 5"},
         // Case, partial compare and trailing blanks.
         IndexCase{"CODE = 'abc'"}, IndexCase{"CODE = 'abc'", foCaseInsensitive},
         IndexCase{"CODE = 'ÁBC'", foCaseInsensitive}, IndexCase{"CODE = 'abc '"},
@@ -154,11 +164,14 @@ TEST(FilterIndexChanges, EveryChangeOfTheRowsIsSeenByTheNextFilter) {
         const char* Name;
         std::function<void(TClientDataSet&)> Change;
     } steps[] = {
-        {"appended", [](TClientDataSet& d) { d.AppendRecord({100, 3, "abc", 1.0, Null(), false}); }},
+        {"appended",
+         [](TClientDataSet& d) {
+             d.AppendRecord({100, 3, "abc", 1.0, Null(), false, 1});
+         }},
         {"inserted in the middle",
          [](TClientDataSet& d) {
              d.Locate("ID", 20, {});
-             d.InsertRecord({101, 3, "abc", 1.0, Null(), false});
+             d.InsertRecord({101, 3, "abc", 1.0, Null(), false, 1});
          }},
         {"link edited",
          [](TClientDataSet& d) {
