@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -175,8 +176,35 @@ TBcd TBcd::Parse(QStringView text, QChar decimalSeparator) {
 TBcd TBcd::FromDouble(double value) {
     if (!std::isfinite(value))
         throw EConvertError(QStringLiteral("'%1' no es un número decimal válido").arg(value));
-    if (const auto b = TryParse(QString::number(value, 'g', 15))) return *b;
-    Overflow(QString::number(value, 'g', 15));
+    // Written in scientific form by to_chars (correctly rounded, no locale, no allocation) and
+    // read back digit by digit: this runs for every double bound to a decimal column. Exponents
+    // far out take the text route, which rounds what 38 digits cannot hold.
+    char text[32];
+    const auto written = std::to_chars(std::begin(text), std::end(text), value,
+                                       std::chars_format::scientific, 14);
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    qint64 digits = 0;
+    for (; p != written.ptr && *p != 'e'; ++p)
+        if (*p != '.') digits = digits * 10 + (*p - '0');
+    int exponent = 0;
+    if (p != written.ptr) std::from_chars(p + (p[1] == '+' ? 2 : 1), written.ptr, exponent);
+    if (digits == 0) return TBcd();
+    if (std::abs(exponent) <= 20) {
+        int scale = 14 - exponent;
+        while (scale > 0 && digits % 10 == 0) {
+            digits /= 10;
+            --scale;
+        }
+        i128 m = digits;
+        for (; scale < 0; ++scale)
+            m *= 10;
+        return FromMantissa(negative ? -m : m, scale);
+    }
+    const QString general = QString::number(value, 'g', 15);
+    if (const auto b = TryParse(general)) return *b;
+    Overflow(general);
 }
 
 TBcd TBcd::FromCurrency(qint64 tenThousandths) {

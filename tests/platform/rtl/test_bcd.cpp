@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <vector>
+
 TEST(Bcd, TextReadsAndWritesEveryDigitExactly) {
     struct Case {
         const char* Text;
@@ -126,6 +130,26 @@ TEST(Bcd, RoundingAndConversionsToTheHostTypes) {
     EXPECT_EQ(TBcd::FromDouble(2.5e-7).ToString(), "0.00000025");
     EXPECT_EQ(TBcd::Parse(u"12345.67").ToDouble(), 12345.67);
     EXPECT_THROW(TBcd::FromDouble(std::numeric_limits<double>::quiet_NaN()), EConvertError);
+}
+
+TEST(Bcd, ADoubleBecomesTheDecimalItsFifteenDigitTextReads) {
+    // Every magnitude a double takes, both signs, the digit-by-digit route and the text route
+    // alike: the same digits and the same number of decimals as the 15-digit text.
+    std::mt19937_64 random(20270102);
+    std::uniform_real_distribution<double> fraction(1.0, 10.0);
+    std::vector<double> values{0.0, -0.0, 1.0, 0.5, 123.45, 1e15, 999999999999999.0, 1e-5};
+    for (int exponent = -40; exponent <= 36; ++exponent)
+        for (int k = 0; k < 20; ++k) {
+            const double v = fraction(random) * std::pow(10.0, exponent);
+            values.push_back(v);
+            values.push_back(-v);
+        }
+    for (double v : values) {
+        const auto byText = TBcd::TryParse(QString::number(v, 'g', 15));
+        ASSERT_TRUE(byText.has_value()) << v;
+        const TBcd decimal = TBcd::FromDouble(v);
+        EXPECT_EQ(decimal.ToString(), byText->ToString()) << QString::number(v, 'g', 17).toStdString();
+    }
 }
 
 TEST(Bcd, VariantsCarryTheDecimalAndReadAsDoubleOrText) {
