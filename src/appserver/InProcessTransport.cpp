@@ -32,11 +32,9 @@ QCborMap InProcessTransport::RoundTrip(const QCborMap& request, int timeoutMs) {
             }
         }
         return reply;
-    } catch (const EProtocolViolation& e) {
+    } catch (const EProtocolViolation&) {
         FClosed = true;
-        throw Exception(
-            QStringLiteral("Se perdió la conexión con el servidor de aplicaciones (en proceso): %1")
-                .arg(e.Message()));
+        RaiseWithContext(QStringLiteral("Se perdió la conexión con el servidor de aplicaciones (en proceso): "));
     }
 }
 

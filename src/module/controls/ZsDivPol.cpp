@@ -66,9 +66,8 @@ void TZsDivPol::Click() {
         if (auto* cds = qobject_cast<TClientDataSet*>(dataSet)) FRemoteServer = cds->RemoteServer();
     if (!FRemoteServer) throw Exception(QStringLiteral("No se ha asociado un servidor DCOM válido"));
 
-    TFrmPolitica* form = nullptr;
     try {
-        form = CreateForm<TFrmPolitica>(Owner());
+        TScopedForm<TFrmPolitica> form(CreateForm<TFrmPolitica>(Owner()));
         std::array<short, 4> codigos{};
         for (int i = 0; i < 4; ++i)
             codigos[size_t(i)] = LeerCodigo(dataSet, i);
@@ -81,15 +80,7 @@ void TZsDivPol::Click() {
         }
         for (int i = 0; i < 4; ++i)
             EscribirCodigo(dataSet, i, codigos[size_t(i)]);
-    } catch (const EAbort&) {
-        if (form) form->Free();
-        throw;
-    } catch (const Exception& e) {
-        if (form) form->Free();
-        throw Exception(QStringLiteral("Error asignando División Política: ") + e.Message());
-    } catch (const std::exception& e) {
-        if (form) form->Free();
-        throw Exception(QStringLiteral("Error asignando División Política: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        RaiseWithContext(QStringLiteral("Error asignando División Política: "));
     }
-    form->Free();
 }

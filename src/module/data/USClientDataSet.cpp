@@ -79,15 +79,13 @@ void SClientDataSet::ApplyPending() {
     if (!FAutoApply || ChangeCount() == 0) return;
     try {
         ApplyUpdates(-1);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const EConnectionLost& e) {
+    } catch (const EConnectionLost&) {
         // Still pending: applied again once the form reconnects.
-        throw EConnectionLost(Name() + QStringLiteral(": ") + e.Message());
-    } catch (const Exception& e) {
+        RaiseWithContext<EConnectionLost>(Name() + QStringLiteral(": "));
+    } catch (const Exception&) {
         // Not a database error, so that a delete-error handler asking to retry cannot delete
         // the next record: the local delete already happened and stays pending.
-        throw Exception(Name() + QStringLiteral(": ") + e.Message());
+        RaiseWithContext(Name() + QStringLiteral(": "));
     }
 }
 

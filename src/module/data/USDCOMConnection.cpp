@@ -34,16 +34,14 @@ void SDCOMConnection::SetServerNameNet(const QString& value) {
 void SDCOMConnection::SetConnected(bool value) {
     try {
         TDCOMConnection::SetConnected(value);
-    } catch (const EAbort&) {
-        // A cancelled log-in prompt stays silent.
-        throw;
-    } catch (const Exception& e) {
+    } catch (const Exception&) {
+        // A cancelled log-in prompt (EAbort) passes unchanged and stays silent.
         const QChar CR(13);
         const QString computer =
             ComputerName().trimmed().isEmpty() ? QStringLiteral("LocalMachine") : ComputerName();
-        throw Exception(QStringLiteral("SDCOM ") + Name() +
-                        QStringLiteral(". Non successful connection Server!") + CR + CR +
-                        QStringLiteral("ComputerName: ") + computer + CR + QStringLiteral("Server Name: ") +
-                        ServerName() + CR + CR + QStringLiteral("Error message:") + CR + e.Message());
+        RaiseWithContext(QStringLiteral("SDCOM ") + Name() + QStringLiteral(". Non successful connection Server!") +
+                         CR + CR + QStringLiteral("ComputerName: ") + computer + CR +
+                         QStringLiteral("Server Name: ") + ServerName() + CR + CR +
+                         QStringLiteral("Error message:") + CR);
     }
 }

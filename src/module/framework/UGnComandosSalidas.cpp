@@ -300,9 +300,9 @@ void TfrmFormaMaestro::SpBExcelClick(TComponent*) {
         if (T->IsEmpty()) throw Exception(QStringLiteral("No se han encontrado registros para exportar."));
         dialogo.PStGn_CamposExp(T, gStTipoUsuario);
         T->Close();
-    } catch (const Exception& e) {
+    } catch (const Exception&) {
         CdsTmpExpExcel->Close();
-        throw Exception(QStringLiteral("Error al Exportar a Excel: ") + e.Message());
+        RaiseWithContext(QStringLiteral("Error al Exportar a Excel: "));
     }
 }
 
@@ -531,12 +531,9 @@ void TfrmFormaMaestro::SpBAyudaClick(TComponent*) {
         PrepararCombinacion(forma);
         forma.ShowModal();
         if (forma.gBoCreoReporte) ConstruirMenuWord();
-    } catch (const EAbort&) {
-        throw;
-    } catch (const Exception& e) {
-        throw Exception(
-            QStringLiteral("Se produjo un error durante la creación de la combinación de correspondencia: ") +
-            e.Message());
+    } catch (const Exception&) {
+        RaiseWithContext(
+            QStringLiteral("Se produjo un error durante la creación de la combinación de correspondencia: "));
     }
 }
 
@@ -549,12 +546,9 @@ void TfrmFormaMaestro::ClickCombinacionWord(TComponent* Sender) {
         const int codigo = CodigoDeMenu(item->Caption());
         if (!forma.CdsCWord->Locate(QStringLiteral("RMT_CWOR"), codigo)) return;
         forma.AbrirCombinacion(codigo);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const Exception& e) {
-        throw Exception(
-            QStringLiteral("Se produjo un error durante la apertura de la combinación de correspondencia: ") +
-            e.Message());
+    } catch (const Exception&) {
+        RaiseWithContext(
+            QStringLiteral("Se produjo un error durante la apertura de la combinación de correspondencia: "));
     }
 }
 
@@ -571,12 +565,9 @@ void TfrmFormaMaestro::EditarCombinacionWord1Click(TComponent*) {
         forma.SetEnabled(true);
         forma.ShowModal();
         ConstruirMenuWord();
-    } catch (const EAbort&) {
-        throw;
-    } catch (const Exception& e) {
-        throw Exception(
-            QStringLiteral("Se produjo un error durante la apertura de la combinación de correspondencia: ") +
-            e.Message());
+    } catch (const Exception&) {
+        RaiseWithContext(
+            QStringLiteral("Se produjo un error durante la apertura de la combinación de correspondencia: "));
     }
 }
 
@@ -592,13 +583,10 @@ void TfrmFormaMaestro::EliminarCombinacionWord1Click(TComponent*) {
             forma.EliminarSeleccionados();
             ConstruirMenuWord();
         }
-    } catch (const EAbort&) {
-        throw;
-    } catch (const Exception& e) {
-        throw Exception(
+    } catch (const Exception&) {
+        RaiseWithContext(
             QStringLiteral(
-                "Se produjo un error durante la eliminación de la combinación de correspondencia: ") +
-            e.Message());
+                "Se produjo un error durante la eliminación de la combinación de correspondencia: "));
     }
 }
 
@@ -777,8 +765,8 @@ void TfrmFormaMaestro::LogGeneral2Click(TComponent*) {
                             QStringLiteral("\r") + error);
         WriteGeneralLogEntry(DCOMCnction, QStringLiteral("E"), gStUsuario, sentencia);
         cds->Close();
-    } catch (const Exception& e) {
-        throw Exception(QStringLiteral("No fue posible actualizar la selección: ") + QStringLiteral("\r") +
-                        error + QStringLiteral("\r") + e.Message());
+    } catch (const Exception&) {
+        RaiseWithContext(QStringLiteral("No fue posible actualizar la selección: ") + QStringLiteral("\r") + error +
+                         QStringLiteral("\r"));
     }
 }

@@ -325,10 +325,8 @@ bool TFrmCrearWord::GenerarArchivoPlano(const QString& pStArchivo, const TString
             return false;
         if (!info.absoluteDir().exists())
             throw EInOutError(QStringLiteral("El directorio %1 no existe.").arg(ExtractFilePath(pStArchivo)));
-    } catch (const EAbort&) {
-        throw;
-    } catch (const Exception& e) {
-        throw EInOutError(kErrorArchivoDatos + e.Message());
+    } catch (const Exception&) {
+        RaiseWithContext<EInOutError>(kErrorArchivoDatos);
     }
 
     TStringList lineas;
@@ -364,8 +362,8 @@ bool TFrmCrearWord::GenerarArchivoPlano(const QString& pStArchivo, const TString
     gQrPrinc->First();
     try {
         lineas.SaveToFile(local, TTextEncoding::Windows1252);
-    } catch (const Exception& e) {
-        throw EInOutError(kErrorArchivoDatos + e.Message());
+    } catch (const Exception&) {
+        RaiseWithContext<EInOutError>(kErrorArchivoDatos);
     }
     return true;
 }
@@ -489,14 +487,13 @@ void TFrmCrearWord::GuardarReporte() {
         ZLCSele->Codigos()->Clear();
         BtnPlantilla->SetEnabled(false);
         BtnGuardar->SetEnabled(false);
-    } catch (const Exception& e) {
+    } catch (const Exception&) {
         if (CdsCWord->State() != dsBrowse && CdsCWord->Active()) CdsCWord->Cancel();
         if (CdsCWord->Active() && CdsCWord->ChangeCount() > 0) CdsCWord->CancelUpdates();
         CdsCWord->OnReconcileError = reconcile;
         CdsCWord->SetAutoApply(autoApply);
         gBoCreoReporte = false;
-        throw Exception(QStringLiteral("Ocurrió un error al momento de guardar la plantilla: ") +
-                        e.Message());
+        RaiseWithContext(QStringLiteral("Ocurrió un error al momento de guardar la plantilla: "));
     }
 }
 

@@ -534,13 +534,13 @@ void TFrmUDRepor::GuardarReporte() {
         QrDRepo->OnReconcileError = reconcile;
         QrDRepo->SetAutoApply(autoApply);
         gBoCreoReporte = true;
-    } catch (const Exception& e) {
+    } catch (const Exception&) {
         if (QrDRepo->Active() && QrDRepo->State() != dsBrowse) QrDRepo->Cancel();
         if (QrDRepo->Active() && QrDRepo->ChangeCount() > 0) QrDRepo->CancelUpdates();
         QrDRepo->OnReconcileError = reconcile;
         QrDRepo->SetAutoApply(autoApply);
         gBoCreoReporte = false;
-        throw Exception(QStringLiteral("Error al guardar el Reporte Dinámico: ") + e.Message());
+        RaiseWithContext(QStringLiteral("Error al guardar el Reporte Dinámico: "));
     }
 }
 

@@ -227,8 +227,8 @@ void TFrmEditarDRepo::BtnAceptarClick(TComponent*) {
         return;
     try {
         QrDRepo->ApplyUpdates(-1);
-    } catch (const Exception& e) {
-        throw Exception(QStringLiteral("Error durante la edición de reportes dinámicos: ") + e.Message());
+    } catch (const Exception&) {
+        RaiseWithContext(QStringLiteral("Error durante la edición de reportes dinámicos: "));
     }
     SetModalResult(mrOk);
 }

@@ -249,10 +249,8 @@ bool TscExcelExport::ExportDataSet() {
         TXlsxWorkbook workbook(FFileName);
         FillWorkbook(workbook);
         workbook.Close();
-    } catch (const EAbort&) {
-        throw;
-    } catch (const Exception& e) {
-        throw Exception(QStringLiteral("Se produjo un error durante la exportación: ") + e.Message());
+    } catch (const Exception&) {
+        RaiseWithContext(QStringLiteral("Se produjo un error durante la exportación: "));
     }
 
     // The workbook is written: a desktop without a program for it is told, not an export error.

@@ -75,3 +75,18 @@ public:
 
 /// Throws the silent EAbort.
 [[noreturn]] inline void Abort() { throw EAbort(QStringLiteral("Operation aborted")); }
+
+/// Inside a catch block: raises the failure being handled again as an `E` whose message is
+/// `context` followed by the failure's own message. The silent EAbort leaves as it came, and so
+/// does anything thrown that is neither of this hierarchy nor a standard exception.
+template <class E = Exception> [[noreturn]] void RaiseWithContext(const QString& context) {
+    try {
+        throw;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& e) {
+        throw E(context + e.Message());
+    } catch (const std::exception& e) {
+        throw E(context + QString::fromUtf8(e.what()));
+    }
+}
