@@ -8,6 +8,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/TBitBtn.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TGroupBox.h"
 #include "platform/ui/TImageList.h"
@@ -130,19 +131,10 @@ TFrmPolitica::TFrmPolitica(TComponent* AOwner) : TForm(AOwner) {
     BitBtnSiguiente->SetBounds(183, 46, 110, 25);
     BitBtnSiguiente->OnClick = [this](TComponent* s) { BitBtnSiguienteClick(s); };
 
-    BitBtnAceptar = Make<TBitBtn>(this, this, "BitBtnAceptar");
-    BitBtnAceptar->SetCaption(QStringLiteral("&Aceptar"));
-    BitBtnAceptar->SetGlyph(LoadBitmapResource(QStringLiteral("BBOK")));
-    BitBtnAceptar->SetNumGlyphs(2);
-    BitBtnAceptar->SetModalResult(mrOk);
-    BitBtnAceptar->SetBounds(112, 370, 98, 27);
+    TButtonRow buttons(this, this, 112, 370, 98, 27, 5);
+    BitBtnAceptar = buttons.Ok<TBitBtn>(QStringLiteral("BitBtnAceptar"));
     BitBtnAceptar->OnClick = [this](TComponent* s) { BitBtnAceptarClick(s); };
-    BitBtnCancel = Make<TBitBtn>(this, this, "BitBtnCancel");
-    BitBtnCancel->SetCaption(QStringLiteral("&Cancelar"));
-    BitBtnCancel->SetGlyph(LoadBitmapResource(QStringLiteral("BBCANCEL")));
-    BitBtnCancel->SetNumGlyphs(2);
-    BitBtnCancel->SetModalResult(mrCancel);
-    BitBtnCancel->SetBounds(215, 370, 98, 27);
+    BitBtnCancel = buttons.Cancel<TBitBtn>(QStringLiteral("BitBtnCancel"));
 
     CdsGnPaise = MakeQuery(this, "CdsGnPaise",
                            {QStringLiteral("SELECT COD_PAIS, NOM_PAIS"), QStringLiteral("FROM GN_PAISE"),

@@ -2,7 +2,7 @@
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/Graphics.h"
-#include "platform/ui/TButton.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TImage.h"
 #include "platform/ui/TMonthCalendar.h"
 #include "platform/ui/TSpeedButton.h"
@@ -82,13 +82,7 @@ TTesmarDate::TTesmarDate(TComponent* AOwner) : TForm(AOwner) {
     MnthClndrTesmar->Font()->SetStyle(fsBold);
     MnthClndrTesmar->OnDblClick = [this](TComponent* s) { MnthClndrTesmarDblClick(s); };
 
-    BtnAceptar = new TButton(this);
-    BtnAceptar->SetName(QStringLiteral("BtnAceptar"));
-    BtnAceptar->SetParent(this);
-    BtnAceptar->SetCaption(QStringLiteral("&Aceptar"));
-    BtnAceptar->SetDefault(true);
-    BtnAceptar->SetModalResult(mrOk);
-    BtnAceptar->SetBounds(72, 195, 75, 25);
+    BtnAceptar = TButtonRow(this, this, 72, 195, 75, 25).Ok(QStringLiteral("BtnAceptar"));
 
     OnCreate = [this](TComponent* s) { FormCreate(s); };
     OnShow = [this](TComponent* s) { FormShow(s); };

@@ -5,7 +5,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TParam.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/ui/TButton.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TComboBox.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TGroupBox.h"
@@ -122,14 +122,9 @@ TFrmDireccion::TFrmDireccion(TComponent* AOwner, short pSmCodEmpr, TCustomRemote
     btnBorrar = Make<TButton>(this, GrbResultado, "btnBorrar", 639, 56, 75, 25);
     btnBorrar->SetCaption(QStringLiteral("Borrar"));
 
-    BtnAceptar = Make<TButton>(this, this, "BtnAceptar", 578, 328, 75, 27);
-    BtnAceptar->SetCaption(QStringLiteral("Aceptar"));
-    BtnAceptar->SetDefault(true);
-    BtnAceptar->SetModalResult(mrOk);
-    BtnCancelar = Make<TButton>(this, this, "BtnCancelar", 659, 328, 75, 27);
-    BtnCancelar->SetCaption(QStringLiteral("Cancelar"));
-    BtnCancelar->SetCancel(true);
-    BtnCancelar->SetModalResult(mrCancel);
+    TButtonRow buttons(this, this, 578, 328, 75, 27);
+    BtnAceptar = buttons.Ok(QStringLiteral("BtnAceptar"), QStringLiteral("Aceptar"));
+    BtnCancelar = buttons.Cancel(QStringLiteral("BtnCancelar"), QStringLiteral("Cancelar"));
 
     QryGnNomen = new SClientDataSet(this);
     QryGnNomen->SetName(QStringLiteral("QryGnNomen"));

@@ -3,7 +3,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TFieldDefs.h"
 #include "platform/rtl/Variants.h"
-#include "platform/ui/TButton.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TCheckBox.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TMemo.h"
@@ -114,14 +114,9 @@ TReconcileErrorForm::TReconcileErrorForm(TComponent* AOwner, TDataSet* DataSet, 
                               QStringLiteral("Refrescar"), QStringLiteral("Combinar"), QStringLiteral("Abortar")});
     SetAction(raSkip);
 
-    OKBtn = Place<TButton>(this, "OKBtn", 452, 424, 84, 28);
-    OKBtn->SetCaption(QStringLiteral("&Aceptar"));
-    OKBtn->SetDefault(true);
-    OKBtn->SetModalResult(mrOk);
-    CancelBtn = Place<TButton>(this, "CancelBtn", 544, 424, 84, 28);
-    CancelBtn->SetCaption(QStringLiteral("&Cancelar"));
-    CancelBtn->SetCancel(true);
-    CancelBtn->SetModalResult(mrCancel);
+    TButtonRow buttons(this, this, 452, 424, 84, 28, 8);
+    OKBtn = buttons.Ok(QStringLiteral("OKBtn"));
+    CancelBtn = buttons.Cancel(QStringLiteral("CancelBtn"));
 
     // The values come in field-definition order; a record the server no longer has shows no
     // conflicting values, an inserted one no original values.

@@ -3,7 +3,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TApplication.h"
-#include "platform/ui/TButton.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TPanel.h"
 
@@ -115,14 +115,7 @@ TFrmGnAcerc::TFrmGnAcerc(TComponent* AOwner) : TForm(AOwner) {
     LblCprght->SetParentFont(false);
     LblCprght->Font()->SetColor(clGray);
 
-    OKButton = new TButton(this);
-    OKButton->SetName(QStringLiteral("OKButton"));
-    OKButton->SetParent(this);
-    OKButton->SetCaption(QStringLiteral("OK"));
-    OKButton->SetDefault(true);
-    OKButton->SetCancel(true);
-    OKButton->SetModalResult(mrOk);
-    OKButton->SetBounds(329, 327, 75, 25);
+    OKButton = TButtonRow(this, this, 329, 327, 75, 25).Close(QStringLiteral("OKButton"), QStringLiteral("OK"));
 
     OnShow = [this](TComponent* s) { FormShow(s); };
 }

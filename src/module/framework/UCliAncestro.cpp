@@ -12,6 +12,7 @@
 #include "platform/rtl/Variants.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TDataModule.h"
 #include "platform/ui/TPageControl.h"
 #include "platform/ui/TRadioGroup.h"
@@ -292,22 +293,9 @@ int TFrmCliAncestro::InputOptionSelect(const QString& aCaption, const QStringLis
     group->SetTabOrder(0);
     if (aItemIndex >= 0 && aItemIndex <= int(aOptions.size()) - 1) group->SetItemIndex(aItemIndex);
 
-    auto* ok = new TBitBtn(dlg.get());
-    ok->SetName(QStringLiteral("btnOk"));
-    ok->SetParent(dlg.get());
-    ok->SetKind(bkOK);
-    ok->SetCaption(QStringLiteral("Aceptar"));
-    ok->SetDefault(true);
-    ok->SetModalResult(mrOk);
-    ok->SetTabOrder(1);
-    ok->SetBounds(group->Left() + group->Width() + 8, 8, 75, 25);
-    auto* cancel = new TBitBtn(dlg.get());
-    cancel->SetName(QStringLiteral("btnCancel"));
-    cancel->SetParent(dlg.get());
-    cancel->SetKind(bkCancel);
-    cancel->SetCaption(QStringLiteral("Cancelar"));
-    cancel->SetTabOrder(2);
-    cancel->SetBounds(ok->Left(), ok->Top() + ok->Height() + 8, ok->Width(), ok->Height());
+    TButtonRow buttons(dlg.get(), dlg.get(), group->Left() + group->Width() + 8, 8, 75, 25, 8, true);
+    auto* ok = buttons.Ok<TBitBtn>(QStringLiteral("btnOk"), QStringLiteral("Aceptar"));
+    buttons.Cancel<TBitBtn>(QStringLiteral("btnCancel"), QStringLiteral("Cancelar"));
 
     if (dlg->ClientHeight() < group->Top() + group->Height() + 8)
         dlg->SetClientHeight(group->Top() + group->Height() + 8);

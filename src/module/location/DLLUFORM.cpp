@@ -17,6 +17,7 @@
 #include "platform/ui/Resources.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TImage.h"
 #include "platform/ui/TLabel.h"
@@ -171,14 +172,11 @@ TCaptura::TCaptura(TComponent* AOwner) : TForm(AOwner) {
     ImgLogo = Nuevo<TImage>(this, PnlBotones, QStringLiteral("ImgLogo"), 6, 7, 64, 28);
     ImgLogo->Picture()->Bitmap()->Assign(TBitmap(Logo()));
     LblVersion = Nuevo<TLabel>(this, PnlBotones, QStringLiteral("LblVersion"), 76, 14, 130, 14);
-    BitBtnAceptar = Nuevo<TBitBtn>(this, PnlBotones, QStringLiteral("BitBtnAceptar"), 330, 8, 84, 26);
-    BitBtnAceptar->SetKind(bkOK);
-    BitBtnAceptar->SetCaption(QStringLiteral("Aceptar"));
+    TButtonRow buttons(this, PnlBotones, 330, 8, 84, 26);
+    BitBtnAceptar = buttons.Ok<TBitBtn>(QStringLiteral("BitBtnAceptar"), QStringLiteral("Aceptar"));
     BitBtnAceptar->OnClick = [this](TComponent* s) { BitBtnAceptarClick(s); };
-    BitBtnCancelar = Nuevo<TBitBtn>(this, PnlBotones, QStringLiteral("BitBtnCancelar"), 420, 8, 84, 26);
-    BitBtnCancelar->SetKind(bkCancel);
-    BitBtnCancelar->SetCaption(QStringLiteral("Cancelar"));
-    BitBtnAyuda = Nuevo<TBitBtn>(this, PnlBotones, QStringLiteral("BitBtnAyuda"), 510, 8, 84, 26);
+    BitBtnCancelar = buttons.Cancel<TBitBtn>(QStringLiteral("BitBtnCancelar"), QStringLiteral("Cancelar"));
+    BitBtnAyuda = buttons.Other<TBitBtn>(QStringLiteral("BitBtnAyuda"), QStringLiteral("Ayuda"));
     BitBtnAyuda->SetKind(bkHelp);
     BitBtnAyuda->SetCaption(QStringLiteral("Ayuda"));
 

@@ -3,6 +3,7 @@
 #include "platform/ui/Resources.h"
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TBitmap.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TImage.h"
 #include "platform/ui/TRadioGroup.h"
 
@@ -60,21 +61,9 @@ TFrmMenu::TFrmMenu(TComponent* AOwner) : TForm(AOwner) {
         {QStringLiteral("Reporte Normal"), QStringLiteral("Reporte Ubicación Laboral")});
     RdoGrpOpciones->SetItemIndex(kReporteNormal);
 
-    BtnAceptar = new TBitBtn(this);
-    BtnAceptar->SetName(QStringLiteral("BtnAceptar"));
-    BtnAceptar->SetParent(this);
-    BtnAceptar->SetCaption(QStringLiteral("&Aceptar"));
-    BtnAceptar->SetDefault(true);
-    BtnAceptar->SetModalResult(mrOk);
-    BtnAceptar->SetBounds(112, 114, 100, 28);
-
-    BtnCancelar = new TBitBtn(this);
-    BtnCancelar->SetName(QStringLiteral("BtnCancelar"));
-    BtnCancelar->SetParent(this);
-    BtnCancelar->SetCaption(QStringLiteral("&Cancelar"));
-    BtnCancelar->SetCancel(true);
-    BtnCancelar->SetModalResult(mrCancel);
-    BtnCancelar->SetBounds(222, 114, 100, 28);
+    TButtonRow buttons(this, this, 112, 114, 100, 28, 10);
+    BtnAceptar = buttons.Ok<TBitBtn>(QStringLiteral("BtnAceptar"));
+    BtnCancelar = buttons.Cancel<TBitBtn>(QStringLiteral("BtnCancelar"));
 }
 
 TFrmMenu::~TFrmMenu() {

@@ -23,6 +23,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TScreen.h"
@@ -120,20 +121,17 @@ TFrmCrearWord::TFrmCrearWord(TComponent* AOwner, TCustomRemoteServer* pServidor)
     SpdBttnDirePlantilla->OnClick = [this](TComponent* s) { SpdBttnDirePlantillaClick(s); };
     EdtFilePlantilla = Nuevo<TEdit>(this, this, "EdtFilePlantilla", 8, 378, 504, 21);
 
-    BtnGenerar = Nuevo<TBitBtn>(this, this, "BtnGenerar", 170, 404, 82, 25);
-    BtnGenerar->SetCaption(QStringLiteral("&Generar"));
+    // Several actions and no single answer: no default button; Escape closes.
+    TButtonRow buttons(this, this, 170, 404, 82, 25, 4);
+    BtnGenerar = buttons.Other<TBitBtn>(QStringLiteral("BtnGenerar"), QStringLiteral("&Generar"));
     BtnGenerar->OnClick = [this](TComponent* s) { BtnGenerarClick(s); };
-    BtnPlantilla = Nuevo<TBitBtn>(this, this, "BtnPlantilla", 256, 404, 82, 25);
-    BtnPlantilla->SetCaption(QStringLiteral("&Plantilla"));
+    BtnPlantilla = buttons.Other<TBitBtn>(QStringLiteral("BtnPlantilla"), QStringLiteral("&Plantilla"));
     BtnPlantilla->SetEnabled(false);
     BtnPlantilla->OnClick = [this](TComponent* s) { BtnPlantillaClick(s); };
-    BtnGuardar = Nuevo<TBitBtn>(this, this, "BtnGuardar", 342, 404, 82, 25);
-    BtnGuardar->SetCaption(QStringLiteral("&Guardar"));
+    BtnGuardar = buttons.Other<TBitBtn>(QStringLiteral("BtnGuardar"), QStringLiteral("&Guardar"));
     BtnGuardar->SetEnabled(false);
     BtnGuardar->OnClick = [this](TComponent* s) { BtnGuardarClick(s); };
-    BtnCerrar = Nuevo<TBitBtn>(this, this, "BtnCerrar", 430, 404, 82, 25);
-    BtnCerrar->SetKind(bkClose);
-    BtnCerrar->SetCaption(QStringLiteral("&Cerrar"));
+    BtnCerrar = buttons.Skip(2).Cancel<TBitBtn>(QStringLiteral("BtnCerrar"), QStringLiteral("&Cerrar"));
 
     CdsCWord = new SClientDataSet(this);
     CdsCWord->SetName(QStringLiteral("CdsCWord"));

@@ -26,6 +26,7 @@
 #include "platform/rtl/Variants.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TScreen.h"
@@ -177,21 +178,13 @@ TFrmUDRepor::TFrmUDRepor(TComponent* AOwner) : TForm(AOwner) {
     EdtNomRepo = Nuevo<TEdit>(this, this, "EdtNomRepo", 8, 264, 504, 21);
     EdtNomRepo->SetMaxLength(50);
 
-    const struct {
-        TBitBtn** button;
-        const char* name;
-        const char* caption;
-        int left;
-    } acciones[] = {
-        {&BtnGenerar, "BtnGenerar", "&Generar", 8}, {&BtnPreview, "BtnPreview", "&Preview", 110},
-        {&BtnDiseno, "BtnDiseno", "&Diseño", 314},  {&BtnGuardar, "BtnGuardar", "&Guardar", 212},
-        {&BtnSalir, "BtnSalir", "&Salir", 418},
-    };
-    for (const auto& a : acciones) {
-        *a.button = Nuevo<TBitBtn>(this, this, a.name, a.left, 296, 94, 26);
-        if (a.button == &BtnSalir) (*a.button)->SetKind(bkClose);
-        (*a.button)->SetCaption(QString::fromUtf8(a.caption));
-    }
+    // Several actions and no single answer: no default button; Escape leaves.
+    TButtonRow acciones(this, this, 8, 296, 94, 26, 8);
+    BtnGenerar = acciones.Other<TBitBtn>(QStringLiteral("BtnGenerar"), QStringLiteral("&Generar"));
+    BtnPreview = acciones.Other<TBitBtn>(QStringLiteral("BtnPreview"), QStringLiteral("&Preview"));
+    BtnGuardar = acciones.Other<TBitBtn>(QStringLiteral("BtnGuardar"), QStringLiteral("&Guardar"));
+    BtnDiseno = acciones.Other<TBitBtn>(QStringLiteral("BtnDiseno"), QStringLiteral("&Diseño"));
+    BtnSalir = acciones.Skip(2).Cancel<TBitBtn>(QStringLiteral("BtnSalir"), QStringLiteral("&Salir"));
     BtnGuardar->SetHint(QStringLiteral("Guardar en el Menú"));
     BtnGuardar->SetShowHint(true);
     BtnGenerar->OnClick = [this](TComponent* s) { BtnGenerarClick(s); };

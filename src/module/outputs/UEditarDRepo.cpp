@@ -14,6 +14,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TLabel.h"
 
@@ -44,11 +45,10 @@ TFrmEditarDRepo::TFrmEditarDRepo(TComponent* AOwner) : TForm(AOwner) {
     BtnDiseno->SetVisible(false);
     BtnDiseno->SetEnabled(false);
     BtnDiseno->OnClick = [this](TComponent*) { DisenarReporte(); };
-    BtnAceptar = Nuevo<TBitBtn>(this, this, "BtnAceptar", 182, 280, 82, 26);
-    BtnAceptar->SetCaption(QStringLiteral("&Aceptar"));
+    TButtonRow buttons(this, this, 182, 280, 82, 26);
+    BtnAceptar = buttons.Ok<TBitBtn>(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), mrNone);
     BtnAceptar->OnClick = [this](TComponent* s) { BtnAceptarClick(s); };
-    BtnCancelar = Nuevo<TBitBtn>(this, this, "BtnCancelar", 270, 280, 82, 26);
-    BtnCancelar->SetCaption(QStringLiteral("&Cancelar"));
+    BtnCancelar = buttons.Cancel<TBitBtn>(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), mrNone);
     BtnCancelar->OnClick = [this](TComponent* s) { BtnCancelarClick(s); };
 
     QrDRepo = new SClientDataSet(this);

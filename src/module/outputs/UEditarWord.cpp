@@ -9,6 +9,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TSpeedButton.h"
@@ -44,13 +45,11 @@ TFrmEditarWord::TFrmEditarWord(TComponent* AOwner, TCustomRemoteServer* pServido
     for (TEdit* edit : {EdtNomRepo, EdtFileDatos, EdtFilePlantilla})
         edit->OnChange = [this](TComponent* s) { CambioEdit(s); };
 
-    BtnActualizar = Nuevo<TBitBtn>(this, this, "BtnActualizar", 242, 342, 82, 25);
-    BtnActualizar->SetCaption(QStringLiteral("&Actualizar"));
+    TButtonRow buttons(this, this, 242, 342, 82, 25);
+    BtnActualizar = buttons.Ok<TBitBtn>(QStringLiteral("BtnActualizar"), QStringLiteral("&Actualizar"), mrNone);
     BtnActualizar->SetEnabled(false);
     BtnActualizar->OnClick = [this](TComponent* s) { BtnActualizarClick(s); };
-    BtnCancelar = Nuevo<TBitBtn>(this, this, "BtnCancelar", 330, 342, 82, 25);
-    BtnCancelar->SetKind(bkCancel);
-    BtnCancelar->SetCaption(QStringLiteral("&Cancelar"));
+    BtnCancelar = buttons.Cancel<TBitBtn>(QStringLiteral("BtnCancelar"));
 
     CdsCWord = new SClientDataSet(this);
     CdsCWord->SetName(QStringLiteral("CdsCWord"));

@@ -8,6 +8,7 @@
 #include "platform/db/TParam.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TLabel.h"
 
 TFrmEliminarDRepo::TFrmEliminarDRepo(TComponent* AOwner) : TForm(AOwner) {
@@ -25,12 +26,10 @@ TFrmEliminarDRepo::TFrmEliminarDRepo(TComponent* AOwner) : TForm(AOwner) {
     ZLCRepo->SetMultiSelect(true);
     ZLCRepo->OnDblClick = [this](TComponent* s) { BtnAceptarClick(s); };
 
-    BtnAceptar = Nuevo<TBitBtn>(this, this, "BtnAceptar", 162, 248, 82, 25);
-    BtnAceptar->SetCaption(QStringLiteral("&Aceptar"));
+    TButtonRow buttons(this, this, 162, 248, 82, 25);
+    BtnAceptar = buttons.Ok<TBitBtn>(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), mrNone);
     BtnAceptar->OnClick = [this](TComponent* s) { BtnAceptarClick(s); };
-    BtnCancelar = Nuevo<TBitBtn>(this, this, "BtnCancelar", 250, 248, 82, 25);
-    BtnCancelar->SetKind(bkCancel);
-    BtnCancelar->SetCaption(QStringLiteral("&Cancelar"));
+    BtnCancelar = buttons.Cancel<TBitBtn>(QStringLiteral("BtnCancelar"));
 
     QrDRepo = new SClientDataSet(this);
     QrDRepo->SetName(QStringLiteral("QrDRepo"));

@@ -7,6 +7,7 @@
 #include "platform/rtl/SuitePaths.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TLabel.h"
 
 TFrmEliminarWord::TFrmEliminarWord(TComponent* AOwner, TCustomRemoteServer* pServidor) : TForm(AOwner) {
@@ -24,12 +25,10 @@ TFrmEliminarWord::TFrmEliminarWord(TComponent* AOwner, TCustomRemoteServer* pSer
     ZLCWord->SetMultiSelect(true);
     ZLCWord->OnDblClick = [this](TComponent* s) { BtnAceptarClick(s); };
 
-    BtnAceptar = Nuevo<TBitBtn>(this, this, "BtnAceptar", 142, 230, 82, 25);
-    BtnAceptar->SetCaption(QStringLiteral("&Aceptar"));
+    TButtonRow buttons(this, this, 142, 230, 82, 25);
+    BtnAceptar = buttons.Ok<TBitBtn>(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), mrNone);
     BtnAceptar->OnClick = [this](TComponent* s) { BtnAceptarClick(s); };
-    BtnCancelar = Nuevo<TBitBtn>(this, this, "BtnCancelar", 230, 230, 82, 25);
-    BtnCancelar->SetKind(bkCancel);
-    BtnCancelar->SetCaption(QStringLiteral("&Cancelar"));
+    BtnCancelar = buttons.Cancel<TBitBtn>(QStringLiteral("BtnCancelar"));
 
     CdsCWord = new SClientDataSet(this);
     CdsCWord->SetName(QStringLiteral("CdsCWord"));

@@ -9,6 +9,7 @@
 #include "platform/rtl/TStringList.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TSaveDialog.h"
@@ -69,12 +70,9 @@ TFrmExcelex::TFrmExcelex(TComponent* AOwner) : TForm(AOwner) {
         (*b.button)->OnClick = [this, click](TComponent* s) { (this->*click)(s); };
     }
 
-    BitBtn1 = Nuevo<TBitBtn>(this, this, "BitBtn1", 248, 284, 82, 25);
-    BitBtn1->SetKind(bkOK);
-    BitBtn1->SetCaption(QStringLiteral("&Aceptar"));
-    BitBtn2 = Nuevo<TBitBtn>(this, this, "BitBtn2", 336, 284, 82, 25);
-    BitBtn2->SetKind(bkCancel);
-    BitBtn2->SetCaption(QStringLiteral("&Cerrar"));
+    TButtonRow fin(this, this, 248, 284, 82, 25);
+    BitBtn1 = fin.Ok<TBitBtn>(QStringLiteral("BitBtn1"));
+    BitBtn2 = fin.Cancel<TBitBtn>(QStringLiteral("BitBtn2"), QStringLiteral("&Cerrar"));
 
     scExcelExport1 = new TscExcelExport(this);
     scExcelExport1->SetName(QStringLiteral("scExcelExport1"));

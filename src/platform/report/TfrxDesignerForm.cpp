@@ -22,7 +22,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/TBitmap.h"
-#include "platform/ui/TButton.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TCheckBox.h"
 #include "platform/ui/TColorDialog.h"
 #include "platform/ui/TComboBox.h"
@@ -289,12 +289,9 @@ void TfrxDesignerForm::BuildToolBar() {
     ChkCuadricula->SetChecked(true);
     ChkCuadricula->OnClick = [this](TComponent*) { DrawPage(); };
     left += 140;
-    BtnAceptar = button(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), 90, nullptr);
-    BtnAceptar->SetModalResult(mrOk);
-    BtnAceptar->SetDefault(true);
-    BtnCancelar = button(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), 90, nullptr);
-    BtnCancelar->SetModalResult(mrCancel);
-    BtnCancelar->SetCancel(true);
+    TButtonRow buttons(this, PnlBotones, left, top, 90, 26, 4);
+    BtnAceptar = buttons.Ok(QStringLiteral("BtnAceptar"));
+    BtnCancelar = buttons.Cancel(QStringLiteral("BtnCancelar"));
 
     left = 4;
     top = 34;

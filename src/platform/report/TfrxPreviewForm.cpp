@@ -7,7 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitmap.h"
-#include "platform/ui/TButton.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TImage.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TPanel.h"
@@ -69,10 +69,9 @@ TfrxPreviewForm::TfrxPreviewForm(TComponent* AOwner, TfrxReport* report) : TForm
                     [this](TComponent*) { ExportTo(*PDFExport()); });
     BtnDOCX = button(QStringLiteral("BtnDOCX"), QStringLiteral("Word"), 60,
                      [this](TComponent*) { ExportTo(*DOCXExport()); });
-    BtnCerrar =
-        button(QStringLiteral("BtnCerrar"), QStringLiteral("Cerrar"), 70, [this](TComponent*) { Close(); });
-    BtnCerrar->SetModalResult(mrCancel);
-    BtnCerrar->SetCancel(true);
+    BtnCerrar = TButtonRow(this, PnlBotones, left, 4, 70, 26).Cancel(QStringLiteral("BtnCerrar"),
+                                                                      QStringLiteral("Cerrar"));
+    BtnCerrar->OnClick = [this](TComponent*) { Close(); };
 
     SbxPagina = new TScrollBox(this);
     SbxPagina->SetName(QStringLiteral("SbxPagina"));

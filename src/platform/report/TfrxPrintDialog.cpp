@@ -2,7 +2,7 @@
 
 #include "platform/report/TfrxPageRenderer.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/TButton.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TComboBox.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TLabel.h"
@@ -51,20 +51,9 @@ TfrxPrintDialog::TfrxPrintDialog(TComponent* AOwner, int pageCount) : TForm(AOwn
     row(QStringLiteral("Imprimir a archivo:"), LblArchivo);
     EdtArchivo = edit(QStringLiteral("EdtArchivo"), QString());
 
-    BtnAceptar = new TButton(this);
-    BtnAceptar->SetName(QStringLiteral("BtnAceptar"));
-    BtnAceptar->SetParent(this);
-    BtnAceptar->SetCaption(QStringLiteral("&Aceptar"));
-    BtnAceptar->SetBounds(236, top, 80, 26);
-    BtnAceptar->SetModalResult(mrOk);
-    BtnAceptar->SetDefault(true);
-    BtnCancelar = new TButton(this);
-    BtnCancelar->SetName(QStringLiteral("BtnCancelar"));
-    BtnCancelar->SetParent(this);
-    BtnCancelar->SetCaption(QStringLiteral("&Cancelar"));
-    BtnCancelar->SetBounds(324, top, 80, 26);
-    BtnCancelar->SetModalResult(mrCancel);
-    BtnCancelar->SetCancel(true);
+    TButtonRow buttons(this, this, 236, top, 80, 26, 8);
+    BtnAceptar = buttons.Ok(QStringLiteral("BtnAceptar"));
+    BtnCancelar = buttons.Cancel(QStringLiteral("BtnCancelar"));
 }
 
 int TfrxPrintDialog::Copies() const {

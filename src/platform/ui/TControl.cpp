@@ -505,12 +505,17 @@ bool TControl::HandleKey(QObject* watched, QEvent* event) {
     ke->setAccepted(true);
     static_cast<QObject*>(watched)->event(ke);
     if (!ke->isAccepted() && (key == VK_RETURN || key == VK_ESCAPE))
-        if (TCustomForm* form = GetParentForm())
+        if (TCustomForm* form = GetParentForm()) {
+            // Answered here, the key goes no further up: the parents would answer it again.
             if (TButton* button = form->DialogButton(key)) {
-                // Pressed here, the key goes no further up: the parents would press it again.
                 ke->setAccepted(true);
                 SafeCall([button] { button->Click(); });
+            } else if (key == VK_ESCAPE && form->IsModal()) {
+                // A dialog without a cancel button still leaves on Escape, as through its title bar.
+                ke->setAccepted(true);
+                SafeCall([form] { form->Close(); });
             }
+        }
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "TFrmCorreo.h"
 
-#include "platform/ui/TButton.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TCheckBox.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TLabel.h"
@@ -17,16 +17,6 @@ TLabel* NewLabel(TForm* form, const QString& caption, int top) {
     return label;
 }
 
-TButton* NewButton(TForm* form, const QString& name, const QString& caption, int left, int width,
-                   int result) {
-    auto* button = new TButton(form);
-    button->SetName(name);
-    button->SetParent(form);
-    button->SetCaption(caption);
-    button->SetBounds(left, 404, width, 28);
-    button->SetModalResult(result);
-    return button;
-}
 } // namespace
 
 QString ResumenConsulta(const QString& commandText, int length) {
@@ -72,13 +62,11 @@ TFrmCorreo::TFrmCorreo(TComponent* AOwner) : TForm(AOwner) {
     ChkAdjuntar->SetCaption(QStringLiteral("Adjuntar los datos en un archivo CSV"));
     ChkAdjuntar->SetBounds(16, 368, 400, 24);
 
-    BtnEnviar = NewButton(this, QStringLiteral("BtnEnviar"), QStringLiteral("&Enviar"), 16, 100, mrOk);
-    BtnEnviar->SetDefault(true);
-    BtnProgramaCorreo = NewButton(this, QStringLiteral("BtnProgramaCorreo"),
-                                  QStringLiteral("&Programa de correo..."), 122, 170, mrProgramaCorreo);
-    BtnCancelar =
-        NewButton(this, QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), 444, 100, mrCancel);
-    BtnCancelar->SetCancel(true);
+    TButtonRow buttons(this, this, 16, 404, 100, 28);
+    BtnEnviar = buttons.Ok(QStringLiteral("BtnEnviar"), QStringLiteral("&Enviar"));
+    BtnProgramaCorreo = buttons.Width(170).Other(QStringLiteral("BtnProgramaCorreo"),
+                                                 QStringLiteral("&Programa de correo..."), mrProgramaCorreo);
+    BtnCancelar = buttons.Skip(146).Width(100).Cancel(QStringLiteral("BtnCancelar"));
 }
 
 void TFrmCorreo::Preparar(const QString& program, const QString& commandText, const QString& sender) {

@@ -1,6 +1,6 @@
 #include "TFrmMostrarError.h"
 
-#include "platform/ui/TButton.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TMemo.h"
 
@@ -44,21 +44,10 @@ TFrmMostrarError::TFrmMostrarError(TComponent* AOwner) : TForm(AOwner) {
     MemDetalle->SetReadOnly(true);
     MemDetalle->SetBounds(16, 106, 428, 120);
 
-    BtnCopiar = new TButton(this);
-    BtnCopiar->SetName(QStringLiteral("BtnCopiar"));
-    BtnCopiar->SetParent(this);
-    BtnCopiar->SetCaption(QStringLiteral("&Copiar detalle"));
-    BtnCopiar->SetBounds(16, 240, 120, 28);
+    TButtonRow buttons(this, this, 16, 240, 120, 28);
+    BtnCopiar = buttons.Other(QStringLiteral("BtnCopiar"), QStringLiteral("&Copiar detalle"));
     BtnCopiar->OnClick = [this](TComponent*) { QGuiApplication::clipboard()->setText(Detalle()); };
-
-    BtnAceptar = new TButton(this);
-    BtnAceptar->SetName(QStringLiteral("BtnAceptar"));
-    BtnAceptar->SetParent(this);
-    BtnAceptar->SetCaption(QStringLiteral("&Aceptar"));
-    BtnAceptar->SetBounds(344, 240, 100, 28);
-    BtnAceptar->SetModalResult(mrOk);
-    BtnAceptar->SetDefault(true);
-    BtnAceptar->SetCancel(true);
+    BtnAceptar = buttons.Skip(202).Width(100).Close(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"));
 }
 
 void TFrmMostrarError::Mostrar(const QString& title, const QString& kind, const QString& message) {

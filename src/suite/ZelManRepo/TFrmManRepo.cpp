@@ -2,7 +2,7 @@
 
 #include "suite/ZelError/ZelSupport.h"
 
-#include "platform/ui/TButton.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TStringGrid.h"
 
@@ -45,14 +45,7 @@ TFrmManRepo::TFrmManRepo(TComponent* AOwner) : TForm(AOwner) {
     LblVacio->SetCaption(QStringLiteral("No hay reportes guardados para este programa."));
     LblVacio->SetVisible(false);
 
-    BtnCerrar = new TButton(this);
-    BtnCerrar->SetName(QStringLiteral("BtnCerrar"));
-    BtnCerrar->SetParent(this);
-    BtnCerrar->SetCaption(QStringLiteral("&Cerrar"));
-    BtnCerrar->SetBounds(508, 300, 100, 28);
-    BtnCerrar->SetModalResult(mrOk);
-    BtnCerrar->SetCancel(true);
-    BtnCerrar->SetDefault(true);
+    BtnCerrar = TButtonRow(this, this, 508, 300, 100, 28).Close(QStringLiteral("BtnCerrar"));
 }
 
 void TFrmManRepo::MostrarReportes(const QString& program, const TDataPacketData& reports) {

@@ -1,6 +1,6 @@
 #include "TFrmImprimirNota.h"
 
-#include "platform/ui/TButton.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TRadioGroup.h"
 
@@ -25,21 +25,9 @@ TFrmImprimirNota::TFrmImprimirNota(TComponent* AOwner) : TForm(AOwner) {
     RgDestino->Items()->Assign(QStringList{QStringLiteral("Archivo PDF"), QStringLiteral("Impresora")});
     RgDestino->SetItemIndex(dnArchivoPdf);
 
-    BtnAceptar = new TButton(this);
-    BtnAceptar->SetName(QStringLiteral("BtnAceptar"));
-    BtnAceptar->SetParent(this);
-    BtnAceptar->SetCaption(QStringLiteral("&Imprimir"));
-    BtnAceptar->SetBounds(118, 134, 100, 28);
-    BtnAceptar->SetModalResult(mrOk);
-    BtnAceptar->SetDefault(true);
-
-    BtnCancelar = new TButton(this);
-    BtnCancelar->SetName(QStringLiteral("BtnCancelar"));
-    BtnCancelar->SetParent(this);
-    BtnCancelar->SetCaption(QStringLiteral("&Cancelar"));
-    BtnCancelar->SetBounds(224, 134, 100, 28);
-    BtnCancelar->SetModalResult(mrCancel);
-    BtnCancelar->SetCancel(true);
+    TButtonRow buttons(this, this, 118, 134, 100, 28, 6);
+    BtnAceptar = buttons.Ok(QStringLiteral("BtnAceptar"), QStringLiteral("&Imprimir"));
+    BtnCancelar = buttons.Cancel(QStringLiteral("BtnCancelar"));
 }
 
 void TFrmImprimirNota::Preparar(int count, const QString& title) {

@@ -1,6 +1,6 @@
 #include "TFrmDefGrafica.h"
 
-#include "platform/ui/TButton.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TComboBox.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TLabel.h"
@@ -57,21 +57,9 @@ TFrmDefGrafica::TFrmDefGrafica(TComponent* AOwner) : TForm(AOwner) {
     RgTipo->SetColumns(3);
     RgTipo->Items()->Assign(NombresTipos());
 
-    BtnAceptar = new TButton(this);
-    BtnAceptar->SetName(QStringLiteral("BtnAceptar"));
-    BtnAceptar->SetParent(this);
-    BtnAceptar->SetCaption(QStringLiteral("&Aceptar"));
-    BtnAceptar->SetBounds(214, 238, 100, 28);
-    BtnAceptar->SetModalResult(mrOk);
-    BtnAceptar->SetDefault(true);
-
-    BtnCancelar = new TButton(this);
-    BtnCancelar->SetName(QStringLiteral("BtnCancelar"));
-    BtnCancelar->SetParent(this);
-    BtnCancelar->SetCaption(QStringLiteral("&Cancelar"));
-    BtnCancelar->SetBounds(320, 238, 100, 28);
-    BtnCancelar->SetModalResult(mrCancel);
-    BtnCancelar->SetCancel(true);
+    TButtonRow buttons(this, this, 214, 238, 100, 28, 6);
+    BtnAceptar = buttons.Ok(QStringLiteral("BtnAceptar"));
+    BtnCancelar = buttons.Cancel(QStringLiteral("BtnCancelar"));
 }
 
 void TFrmDefGrafica::Cargar(const TDefGrafica& def) {

@@ -6,7 +6,7 @@
 
 #include "platform/rtl/SuitePaths.h"
 #include "platform/ui/TBitmap.h"
-#include "platform/ui/TButton.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TImage.h"
 #include "platform/ui/TStringGrid.h"
 #include "platform/ui/TUIDriver.h"
@@ -39,22 +39,12 @@ TFrmGrafica::TFrmGrafica(TComponent* AOwner) : TForm(AOwner) {
     GrdValores->SetCells(0, 0, QStringLiteral("Grupo"));
     GrdValores->SetCells(1, 0, QStringLiteral("Valor"));
 
-    BtnExportar = new TButton(this);
-    BtnExportar->SetName(QStringLiteral("BtnExportar"));
-    BtnExportar->SetParent(this);
-    BtnExportar->SetCaption(QStringLiteral("E&xportar PNG..."));
-    BtnExportar->SetBounds(840, 552, 130, 28);
-    BtnExportar->SetAnchors(akRight | akBottom);
+    TButtonRow buttons(this, this, 840, 552, 130, 28);
+    BtnExportar = buttons.Other(QStringLiteral("BtnExportar"), QStringLiteral("E&xportar PNG..."));
     BtnExportar->OnClick = [this](TComponent*) { Exportar(); };
-
-    BtnCerrar = new TButton(this);
-    BtnCerrar->SetName(QStringLiteral("BtnCerrar"));
-    BtnCerrar->SetParent(this);
-    BtnCerrar->SetCaption(QStringLiteral("&Cerrar"));
-    BtnCerrar->SetBounds(976, 552, 100, 28);
-    BtnCerrar->SetAnchors(akRight | akBottom);
-    BtnCerrar->SetModalResult(mrOk);
-    BtnCerrar->SetCancel(true);
+    BtnCerrar = buttons.Width(100).Close(QStringLiteral("BtnCerrar"));
+    for (TButton* button : {BtnExportar, BtnCerrar})
+        button->SetAnchors(akRight | akBottom);
 }
 
 void TFrmGrafica::MostrarImagen(const QImage& image, const QList<TPuntoGrafica>& serie) {

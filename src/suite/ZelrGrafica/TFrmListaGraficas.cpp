@@ -1,6 +1,6 @@
 #include "TFrmListaGraficas.h"
 
-#include "platform/ui/TButton.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TListBox.h"
 
@@ -22,20 +22,9 @@ TFrmListaGraficas::TFrmListaGraficas(TComponent* AOwner) : TForm(AOwner) {
     LstGraficas->SetParent(this);
     LstGraficas->SetBounds(16, 36, 348, 208);
 
-    BtnAceptar = new TButton(this);
-    BtnAceptar->SetName(QStringLiteral("BtnAceptar"));
-    BtnAceptar->SetParent(this);
-    BtnAceptar->SetBounds(158, 258, 100, 28);
-    BtnAceptar->SetModalResult(mrOk);
-    BtnAceptar->SetDefault(true);
-
-    BtnCancelar = new TButton(this);
-    BtnCancelar->SetName(QStringLiteral("BtnCancelar"));
-    BtnCancelar->SetParent(this);
-    BtnCancelar->SetCaption(QStringLiteral("&Cancelar"));
-    BtnCancelar->SetBounds(264, 258, 100, 28);
-    BtnCancelar->SetModalResult(mrCancel);
-    BtnCancelar->SetCancel(true);
+    TButtonRow buttons(this, this, 158, 258, 100, 28, 6);
+    BtnAceptar = buttons.Ok(QStringLiteral("BtnAceptar"), QString());
+    BtnCancelar = buttons.Cancel(QStringLiteral("BtnCancelar"));
 }
 
 void TFrmListaGraficas::Cargar(const QString& caption, const QString& action, const QList<int>& codes,

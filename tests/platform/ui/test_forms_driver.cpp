@@ -6,7 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TApplicationEvents.h"
-#include "platform/ui/TButton.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TColorDialog.h"
 #include "platform/ui/TDataModule.h"
 #include "platform/ui/TEdit.h"
@@ -31,17 +31,9 @@ public:
         EdtValor = new TEdit(this);
         EdtValor->SetName(QStringLiteral("EdtValor"));
         EdtValor->SetParent(this);
-        BtnAceptar = new TButton(this);
-        BtnAceptar->SetName(QStringLiteral("BtnAceptar"));
-        BtnAceptar->SetParent(this);
-        BtnAceptar->SetCaption(QStringLiteral("&Aceptar"));
-        BtnAceptar->SetModalResult(mrOk);
-        BtnAceptar->SetDefault(true);
-        BtnCancelar = new TButton(this);
-        BtnCancelar->SetName(QStringLiteral("BtnCancelar"));
-        BtnCancelar->SetParent(this);
-        BtnCancelar->SetModalResult(mrCancel);
-        BtnCancelar->SetCancel(true);
+        TButtonRow buttons(this, this, 8, 40, 80, 26);
+        BtnAceptar = buttons.Ok(QStringLiteral("BtnAceptar"));
+        BtnCancelar = buttons.Cancel(QStringLiteral("BtnCancelar"));
         OnCreate = [this](TComponent*) { log << QStringLiteral("create"); };
         OnShow = [this](TComponent*) { log << QStringLiteral("show"); };
         OnActivate = [this](TComponent*) { log << QStringLiteral("activate"); };
