@@ -2,6 +2,7 @@
 
 #include "module/controls/UConstruir.h"
 #include "module/controls/ZsLsCod.h"
+#include "module/controls/ZsSelCampos.h"
 #include "module/data/ErroresServidor.h"
 #include "module/data/USClientDataSet.h"
 #include "module/data/USDCOMConnection.h"
@@ -56,50 +57,13 @@ TFrmCrearWord::TFrmCrearWord(TComponent* AOwner, TCustomRemoteServer* pServidor)
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
 
-    LblDisponibles = Etiqueta(this, this, "LblDisponibles", QStringLiteral("Campos Disponibles"), 8, 8, 210);
-    LblSeleccionados =
-        Etiqueta(this, this, "LblSeleccionados", QStringLiteral("Campos Seleccionados"), 302, 8, 210);
-    ZLCDisp = Nuevo<TZsListCodigo>(this, this, "ZLCDisp", 8, 26, 210, 190);
-    ZLCDisp->SetMultiSelect(true);
-    ZLCDisp->OnDblClick = [this](TComponent*) {
-        if (ZLCDisp->ItemIndex() >= 0) SeleccionarCampo(ZLCDisp->ItemIndex());
+    PnlCampos = new TZsSelectorCampos(this, this, 190);
+    // Name columns and captions added by the caller are not fields to offer again.
+    PnlCampos->OnOfrecible = [](const QString& codigo) {
+        return codigo != QLatin1String("DtfNmbEmpleado") && codigo != QLatin1String("DtfApeEmpleado") &&
+               !codigo.startsWith(QLatin1Char('&'));
     };
-    ZLCSele = Nuevo<TZsListCodigo>(this, this, "ZLCSele", 302, 26, 210, 190);
-    ZLCSele->SetMultiSelect(true);
-    ZLCSele->OnDblClick = [this](TComponent*) {
-        if (ZLCSele->ItemIndex() >= 0) DisponerCampo(ZLCSele->ItemIndex());
-    };
-
-    // Each button moves the chosen entries (or all) from the top down: each one moved shifts the
-    // ones after it up by one; the moved entries keep their order at the end of the other list.
-    auto mover = [this](bool seleccionar, bool todos) {
-        const QList<int> elegidos = (seleccionar ? ZLCDisp : ZLCSele)->Elegidos(todos);
-        for (int k = 0; k < elegidos.size(); ++k) {
-            if (seleccionar)
-                SeleccionarCampo(elegidos[k] - k);
-            else
-                DisponerCampo(elegidos[k] - k);
-        }
-    };
-    const struct {
-        TSpeedButton** button;
-        const char* name;
-        const char* caption;
-        int top;
-        bool seleccionar;
-        bool todos;
-    } botones[] = {
-        {&SpdBttnAsociaUno, "SpdBttnAsociaUno", ">", 60, true, false},
-        {&SpdBttnAsociaTodo, "SpdBttnAsociaTodo", ">>", 90, true, true},
-        {&SpdBttnDisponerUno, "SpdBttnDisponerUno", "<", 136, false, false},
-        {&SpdBttnDisponerTodo, "SpdBttnDisponerTodo", "<<", 166, false, true},
-    };
-    for (const auto& b : botones) {
-        *b.button = Nuevo<TSpeedButton>(this, this, b.name, 244, b.top, 34, 25);
-        (*b.button)->SetCaption(QString::fromLatin1(b.caption));
-        const bool seleccionar = b.seleccionar, todos = b.todos;
-        (*b.button)->OnClick = [mover, seleccionar, todos](TComponent*) { mover(seleccionar, todos); };
-    }
+    static_cast<TPartesSelectorCampos&>(*this) = *PnlCampos;
 
     LblNomRepo = Etiqueta(this, this, "LblNomRepo", QStringLiteral("Nombre:"), 8, 230, 120);
     EdtNomRepo = Nuevo<TEdit>(this, this, "EdtNomRepo", 8, 248, 504, 21);
@@ -164,37 +128,15 @@ TFrmCrearWord::TFrmCrearWord(TComponent* AOwner, TCustomRemoteServer* pServidor)
 // ---- columns ------------------------------------------------------------------------------------
 
 void TFrmCrearWord::CargarCampos() {
-    ZLCDisp->Clear();
-    ZLCDisp->Codigos()->Clear();
-    ZLCSele->Clear();
-    ZLCSele->Codigos()->Clear();
-    if (!gQrPrinc) return;
-    static const QStringList auditoria = {QStringLiteral("COD_EMPR"), QStringLiteral("ACT_USUA"),
-                                          QStringLiteral("ACT_HORA"), QStringLiteral("ACT_ESTA")};
-    for (TField* field : gQrPrinc->Fields()) {
-        const QString nombre = field->FieldName().trimmed().toUpper();
-        if (nombre == QLatin1String("CAS_CONT")) continue;
-        if (!gBoUsuaAudi && auditoria.contains(nombre)) continue;
-        ZLCDisp->Items()->Add(field->DisplayLabel());
-        ZLCDisp->Codigos()->Add(field->FieldName());
-    }
+    PnlCampos->CargarCampos(gQrPrinc, gBoUsuaAudi, false);
 }
 
 void TFrmCrearWord::SeleccionarCampo(int pSmItem) {
-    ZLCDisp->MoverA(ZLCSele, pSmItem);
+    PnlCampos->SeleccionarCampo(pSmItem);
 }
 
 void TFrmCrearWord::DisponerCampo(int pSmItem) {
-    if (pSmItem < 0 || pSmItem >= ZLCSele->Count()) return;
-    const QString codigo = ZLCSele->Codigos()->Strings(pSmItem);
-    // Name columns and captions added by the caller are not fields to offer again.
-    if (codigo != QLatin1String("DtfNmbEmpleado") && codigo != QLatin1String("DtfApeEmpleado") &&
-        !codigo.startsWith(QLatin1Char('&'))) {
-        ZLCDisp->Items()->Add(ZLCSele->Items()->Strings(pSmItem));
-        ZLCDisp->Codigos()->Add(codigo);
-    }
-    ZLCSele->Items()->Delete(pSmItem);
-    ZLCSele->Codigos()->Delete(pSmItem);
+    PnlCampos->DisponerCampo(pSmItem);
 }
 
 QString TFrmCrearWord::ListaCamposGenerados() const {
@@ -337,13 +279,9 @@ bool TFrmCrearWord::GenerarArchivoPlano(const QString& pStArchivo, const TString
     for (int i = 0; i < pStlCodigos->Count(); ++i)
         campos.append(gQrPrinc->FieldByName(pStlCodigos->Strings(i)));
 
-    auto info = std::unique_ptr<TFrmInfoP50, void (*)(TFrmInfoP50*)>(new TFrmInfoP50(this),
-                                                                     [](TFrmInfoP50* f) { f->Free(); });
+    TScopedForm<TFrmInfoP50> info(new TFrmInfoP50(this));
     FrmInfoP50 = info.get();
-    struct TOlvidar {
-        TFrmInfoP50*& ref;
-        ~TOlvidar() { ref = nullptr; }
-    } olvidar{FrmInfoP50};
+    TOnExit olvidar([this] { FrmInfoP50 = nullptr; });
     info->Inicializar(gQrPrinc->RecordCount(), true);
     gQrPrinc->First();
     while (!gQrPrinc->Eof() && info->FContinuarProceso) {
@@ -481,8 +419,7 @@ void TFrmCrearWord::GuardarReporte() {
         CdsCWord->OnReconcileError = reconcile;
         CdsCWord->SetAutoApply(autoApply);
         gBoCreoReporte = true;
-        ZLCSele->Clear();
-        ZLCSele->Codigos()->Clear();
+        PnlCampos->LimpiarSeleccion();
         BtnPlantilla->SetEnabled(false);
         BtnGuardar->SetEnabled(false);
     } catch (const Exception&) {

@@ -5,6 +5,7 @@
 // the pair of files under a name in GN_CWORD. The master form uses the same object, unshown, to
 // regenerate the data file of a stored combination and open its template again.
 
+#include "module/controls/ZsSelCampos.h"
 #include "platform/ui/TForm.h"
 
 class SClientDataSet;
@@ -18,23 +19,16 @@ class TfrxReport;
 class TLabel;
 class TSpeedButton;
 class TStrings;
-class TZsListCodigo;
 
-class TFrmCrearWord : public TForm {
+class TFrmCrearWord : public TForm, public TPartesSelectorCampos {
     Q_OBJECT
 
 public:
     /// `pServidor` serves CdsCWord and CdsTemporal.
     explicit TFrmCrearWord(TComponent* AOwner = nullptr, TCustomRemoteServer* pServidor = nullptr);
 
-    TLabel* LblDisponibles = nullptr;
-    TLabel* LblSeleccionados = nullptr;
-    TZsListCodigo* ZLCDisp = nullptr;
-    TZsListCodigo* ZLCSele = nullptr;
-    TSpeedButton* SpdBttnAsociaUno = nullptr;
-    TSpeedButton* SpdBttnAsociaTodo = nullptr;
-    TSpeedButton* SpdBttnDisponerUno = nullptr;
-    TSpeedButton* SpdBttnDisponerTodo = nullptr;
+    /// The column chooser; its parts are this form's TPartesSelectorCampos.
+    TZsSelectorCampos* PnlCampos = nullptr;
     TLabel* LblNomRepo = nullptr;
     TEdit* EdtNomRepo = nullptr;
     TLabel* LblDatos = nullptr;

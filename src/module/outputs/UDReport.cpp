@@ -2,6 +2,7 @@
 
 #include "module/controls/UConstruir.h"
 #include "module/controls/ZsLsCod.h"
+#include "module/controls/ZsSelCampos.h"
 #include "module/data/ErroresServidor.h"
 #include "module/data/USClientDataSet.h"
 #include "module/data/USDCOMConnection.h"
@@ -129,50 +130,8 @@ TFrmUDRepor::TFrmUDRepor(TComponent* AOwner) : TForm(AOwner) {
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
 
-    LblDisponibles = Etiqueta(this, this, "LblDisponibles", QStringLiteral("Campos Disponibles"), 8, 8, 210);
-    LblSeleccionados =
-        Etiqueta(this, this, "LblSeleccionados", QStringLiteral("Campos Seleccionados"), 302, 8, 210);
-    ZLCDisp = Nuevo<TZsListCodigo>(this, this, "ZLCDisp", 8, 26, 210, 210);
-    ZLCDisp->SetMultiSelect(true);
-    ZLCDisp->OnDblClick = [this](TComponent*) {
-        if (ZLCDisp->ItemIndex() >= 0) SeleccionarCampo(ZLCDisp->ItemIndex());
-    };
-    ZLCSele = Nuevo<TZsListCodigo>(this, this, "ZLCSele", 302, 26, 210, 210);
-    ZLCSele->SetMultiSelect(true);
-    ZLCSele->OnDblClick = [this](TComponent*) {
-        if (ZLCSele->ItemIndex() >= 0) DisponerCampo(ZLCSele->ItemIndex());
-    };
-
-    // Each button moves the chosen entries (or all) from the top down, so the moved entries keep
-    // their order at the end of the other list.
-    auto mover = [this](bool seleccionar, bool todos) {
-        const QList<int> elegidos = (seleccionar ? ZLCDisp : ZLCSele)->Elegidos(todos);
-        for (int k = 0; k < elegidos.size(); ++k) {
-            if (seleccionar)
-                SeleccionarCampo(elegidos[k] - k);
-            else
-                DisponerCampo(elegidos[k] - k);
-        }
-    };
-    const struct {
-        TSpeedButton** button;
-        const char* name;
-        const char* caption;
-        int top;
-        bool seleccionar;
-        bool todos;
-    } botones[] = {
-        {&SpdBttnAsociaUno, "SpdBttnAsociaUno", ">", 70, true, false},
-        {&SpdBttnAsociaTodo, "SpdBttnAsociaTodo", ">>", 100, true, true},
-        {&SpdBttnDisponerUno, "SpdBttnDisponerUno", "<", 146, false, false},
-        {&SpdBttnDisponerTodo, "SpdBttnDisponerTodo", "<<", 176, false, true},
-    };
-    for (const auto& b : botones) {
-        *b.button = Nuevo<TSpeedButton>(this, this, b.name, 243, b.top, 34, 25);
-        (*b.button)->SetCaption(QString::fromLatin1(b.caption));
-        const bool seleccionar = b.seleccionar, todos = b.todos;
-        (*b.button)->OnClick = [mover, seleccionar, todos](TComponent*) { mover(seleccionar, todos); };
-    }
+    PnlCampos = new TZsSelectorCampos(this, this, 210);
+    static_cast<TPartesSelectorCampos&>(*this) = *PnlCampos;
 
     LblNomRepo = Etiqueta(this, this, "LblNomRepo", QStringLiteral("Nombre del Reporte:"), 8, 246, 200);
     EdtNomRepo = Nuevo<TEdit>(this, this, "EdtNomRepo", 8, 264, 504, 21);
@@ -316,29 +275,15 @@ void TFrmUDRepor::IniciarReporteDinamico(TCustomRemoteServer* pDCServidor, short
 // ---- columns ------------------------------------------------------------------------------------
 
 void TFrmUDRepor::CargarCampos(TDataSet* pDataset) {
-    ZLCDisp->Clear();
-    ZLCDisp->Codigos()->Clear();
-    ZLCSele->Clear();
-    ZLCSele->Codigos()->Clear();
-    if (!pDataset) return;
-    static const QStringList auditoria = {QStringLiteral("COD_EMPR"), QStringLiteral("ACT_USUA"),
-                                          QStringLiteral("ACT_HORA"), QStringLiteral("ACT_ESTA")};
-    for (TField* field : pDataset->Fields()) {
-        if (!field->Visible()) continue;
-        const QString nombre = field->FieldName().trimmed().toUpper();
-        if (nombre == QLatin1String("CAS_CONT")) continue;
-        if (!gBoUsuaAudi && auditoria.contains(nombre)) continue;
-        ZLCDisp->Items()->Add(field->DisplayLabel());
-        ZLCDisp->Codigos()->Add(field->FieldName());
-    }
+    PnlCampos->CargarCampos(pDataset, gBoUsuaAudi, true);
 }
 
 void TFrmUDRepor::SeleccionarCampo(int pSmItem) {
-    ZLCDisp->MoverA(ZLCSele, pSmItem);
+    PnlCampos->SeleccionarCampo(pSmItem);
 }
 
 void TFrmUDRepor::DisponerCampo(int pSmItem) {
-    ZLCSele->MoverA(ZLCDisp, pSmItem);
+    PnlCampos->DisponerCampo(pSmItem);
 }
 
 // ---- layout -------------------------------------------------------------------------------------
@@ -455,14 +400,10 @@ int TFrmUDRepor::MaximoForma(const QString& pStForma) {
 }
 
 void TFrmUDRepor::BtnGuardarClick(TComponent*) {
-    struct TLimpiar {
-        TFrmUDRepor* form;
-        ~TLimpiar() {
-            form->ZLCSele->Clear();
-            form->ZLCSele->Codigos()->Clear();
-            form->HabilitarResultado(false);
-        }
-    } limpiar{this};
+    TOnExit limpiar([this] {
+        PnlCampos->LimpiarSeleccion();
+        HabilitarResultado(false);
+    });
     GuardarReporte();
 }
 

@@ -6,6 +6,7 @@
 //
 // "&Diseño" opens the report designer on the generated layout and prepares it again afterwards.
 
+#include "module/controls/ZsSelCampos.h"
 #include "platform/ui/TForm.h"
 
 class SClientDataSet;
@@ -15,10 +16,8 @@ class TDataSet;
 class TEdit;
 class TLabel;
 class TNvFrxDBComponents;
-class TSpeedButton;
 class TfrxDBDataset;
 class TfrxReport;
-class TZsListCodigo;
 
 /// Millimetres to report units as the automatic layout computes them.
 constexpr double kMmAUnidades = 3.77953;
@@ -29,20 +28,14 @@ constexpr int kMaximoCampos = 13;
 /// Above this many columns the page turns to landscape.
 constexpr int kMaximoVertical = 9;
 
-class TFrmUDRepor : public TForm {
+class TFrmUDRepor : public TForm, public TPartesSelectorCampos {
     Q_OBJECT
 
 public:
     explicit TFrmUDRepor(TComponent* AOwner = nullptr);
 
-    TLabel* LblDisponibles = nullptr;
-    TLabel* LblSeleccionados = nullptr;
-    TZsListCodigo* ZLCDisp = nullptr;
-    TZsListCodigo* ZLCSele = nullptr;
-    TSpeedButton* SpdBttnAsociaUno = nullptr;
-    TSpeedButton* SpdBttnAsociaTodo = nullptr;
-    TSpeedButton* SpdBttnDisponerUno = nullptr;
-    TSpeedButton* SpdBttnDisponerTodo = nullptr;
+    /// The column chooser; its parts are this form's TPartesSelectorCampos.
+    TZsSelectorCampos* PnlCampos = nullptr;
     TLabel* LblNomRepo = nullptr;
     TEdit* EdtNomRepo = nullptr;
     TBitBtn* BtnGenerar = nullptr;
