@@ -22,6 +22,7 @@
 #include "platform/dbctrls/TDBEdit.h"
 #include "platform/report/TfrxReport.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TButton.h"
@@ -398,20 +399,13 @@ void TFrmPelmar::GenerarReporte(bool pBoVistaPrevia) {
     const QString recordado = qry->CommandText();
     qry->Close();
     qry->SetCommandText(OrdenarPorSeccional(recordado));
-    // However the report ends, the master query comes back as the user had it.
-    struct TRestaurar {
-        SClientDataSet* Qry;
-        const QString& Texto;
-        ~TRestaurar() {
-            Qry->Close();
-            Qry->SetCommandText(Texto);
-            try {
-                Qry->Open();
-            } catch (...) {
-                // The report's own failure is the one the user is told.
-            }
-        }
-    } restaurar{qry, recordado};
+    // However the report ends, the master query comes back as the user had it; a failing report
+    // is the failure the user is told.
+    TOnExit restaurar([qry, &recordado] {
+        qry->Close();
+        qry->SetCommandText(recordado);
+        qry->Open();
+    });
     qry->Open();
     Reporte(kReporteSecciones, pBoVistaPrevia);
     qry->Close();

@@ -12,6 +12,7 @@
 #include "platform/report/TfrxReport.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TButtonRow.h"
@@ -94,10 +95,7 @@ bool TFrmEditarDRepo::EditarReporteDinamico(TCustomRemoteServer* pDCServidor, TD
     NvFrxDBComponents1->SetDefaultDatabase(pDCServidor);
     frxDBDtsDatos->SetDataSet(pCds);
     AbrirEmpresa(CdsGnEmpre, gSmCodiEmpr);
-    struct TCerrar {
-        SClientDataSet* ds;
-        ~TCerrar() { ds->Close(); }
-    } cerrar{QrDRepo};
+    TOnExit cerrar([this] { QrDRepo->Close(); });
     AbrirReportes();
     BtnDiseno->SetVisible(gBoProveedorDRepo);
     CargarReportes();

@@ -5,6 +5,7 @@
 #include "module/data/USClientDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/rtl/SuitePaths.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TApplication.h"
@@ -123,10 +124,7 @@ void TFrmEditarWord::SpdBttnDirePlantillaClick(TComponent*) {
 }
 
 void TFrmEditarWord::BtnActualizarClick(TComponent*) {
-    struct TDeshabilitar {
-        TBitBtn* boton;
-        ~TDeshabilitar() { boton->SetEnabled(false); }
-    } deshabilitar{BtnActualizar};
+    TOnExit deshabilitar([this] { BtnActualizar->SetEnabled(false); });
     const int i = ZLCWord->ItemIndex();
     if (i < 0) return;
     if (Application->MessageBox(

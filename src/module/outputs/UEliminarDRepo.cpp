@@ -6,6 +6,7 @@
 #include "module/outputs/UDReport.h"
 #include "platform/db/TField.h"
 #include "platform/db/TParam.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TButtonRow.h"
@@ -45,10 +46,7 @@ void TFrmEliminarDRepo::EliminarReporteDinamico(TCustomRemoteServer* pDCServidor
     gStNombProg = pStNombProg;
     gStTituloForma = pStTituloForma;
     gBoEliminoReporte = false;
-    struct TCerrar {
-        SClientDataSet* ds;
-        ~TCerrar() { ds->Close(); }
-    } cerrar{QrDRepo};
+    TOnExit cerrar([this] { QrDRepo->Close(); });
     QrDRepo->SetRemoteServer(pDCServidor);
     QrDRepo->Close();
     QrDRepo->SetCommandText(kSelectDRepo);

@@ -5,6 +5,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TParam.h"
 #include "platform/report/TfrxReport.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/rtl/Variants.h"
 
 #include <QDateTime>
@@ -134,10 +135,7 @@ QStringList TNvFrxDataSet::GetFieldList() {
 void TNvFrxDataSet::UpdateParams(TfrxReport* pReport) {
     if (FLock) return;
     FLock = true;
-    struct TUnlock {
-        bool& lock;
-        ~TUnlock() { lock = false; }
-    } unlock{FLock};
+    TOnExit unlock([this] { FLock = false; });
 
     const QString sql = FStrings.ToStringList().join(QStringLiteral("\r\n"));
     if (FQuery->CommandText() != sql) FQuery->SetCommandText(sql);
