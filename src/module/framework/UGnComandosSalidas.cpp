@@ -343,17 +343,11 @@ void TfrmFormaMaestro::Texto1Click(TComponent*) {
         campos << f;
     }
 
-    Screen->SetCursor(crHourGlass);
-    D->DisableControls();
-    const TBookmark posicion = D->GetBookmark();
+    TScreenCursor cursor;
+    const auto quiet = D->DisabledControls();
+    const auto position = D->KeptPosition();
     TStringList lineas;
-    auto terminar = [&] {
-        lineas.SaveToFile(Exportar->FileName());
-        if (D->Active() && D->BookmarkValid(posicion)) D->GotoBookmark(posicion);
-        D->EnableControls();
-        Screen->SetCursor(crDefault);
-    };
-    TOnExit restore([&] { terminar(); });
+    TOnExit guardar([&] { lineas.SaveToFile(Exportar->FileName()); });
     D->First();
     while (!D->Eof()) {
         QStringList valores;
@@ -385,12 +379,8 @@ void TfrmFormaMaestro::PrepararReporte(TFrmUDRepor& pForma) {
 void TfrmFormaMaestro::SpdBttnReportesClick(TComponent*) {
     TDataSet* D = MasterDataSet();
     TFrmUDRepor forma(nullptr);
-    D->DisableControls();
-    const TBookmark posicion = D->GetBookmark();
-    TOnExit restaurar([D, posicion] {
-        if (D->Active() && D->BookmarkValid(posicion)) D->GotoBookmark(posicion);
-        D->EnableControls();
-    });
+    const auto quiet = D->DisabledControls();
+    const auto position = D->KeptPosition();
     D->First();
     PrepararReporte(forma);
     forma.CargarCampos(D);
@@ -402,15 +392,10 @@ void TfrmFormaMaestro::ClickReporteDinamico(TComponent* Sender) {
     auto* item = qobject_cast<TMenuItem*>(Sender);
     if (!item) return;
     TDataSet* D = MasterDataSet();
-    Screen->SetCursor(crHourGlass);
+    TScreenCursor cursor;
     TFrmUDRepor forma(nullptr);
-    D->DisableControls();
-    const TBookmark posicion = D->GetBookmark();
-    TOnExit restaurar([D, posicion] {
-        if (D->Active() && D->BookmarkValid(posicion)) D->GotoBookmark(posicion);
-        D->EnableControls();
-        Screen->SetCursor(crDefault);
-    });
+    const auto quiet = D->DisabledControls();
+    const auto position = D->KeptPosition();
     PrepararReporte(forma);
     forma.AbrirReporteDinamico(CodigoDeMenu(item->Caption()));
 }

@@ -139,6 +139,13 @@ public:
     int CompareBookmarks(const TBookmark& a, const TBookmark& b) const;
     TBookmark Bookmark() const { return GetBookmark(); }
     void SetBookmark(const TBookmark& bookmark) { GotoBookmark(bookmark); }
+    /// The current record now; the dataset goes back to it when the returned guard ends, however
+    /// the scope ends, as long as it is open and the record is still there.
+    [[nodiscard]] auto KeptPosition() {
+        return TOnExit([this, position = GetBookmark()] {
+            if (Active() && BookmarkValid(position)) GotoBookmark(position);
+        });
+    }
 
     // ---- controls ----
     /// Nested; while disabled the data sources hear nothing, and EnableControls tells them once.

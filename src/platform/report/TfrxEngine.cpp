@@ -23,6 +23,7 @@
 #include "platform/report/TfrxShapeView.h"
 #include "platform/report/TfrxTextMetrics.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/OnExit.h"
 #include "platform/rtl/Variants.h"
 
 #include <algorithm>
@@ -189,22 +190,18 @@ void TfrxEngine::Run(TfrxPreparedPages& pages) {
     };
     FTotalPages = 0;
     TfrxPreparedPages firstPass;
-    try {
-        if (FNeedsTotalPages) {
-            FPages = &firstPass;
-            RunPass();
-            FTotalPages = firstPass.Count();
-        }
-        FPages = &pages;
-        RunPass();
-    } catch (...) {
+    TOnExit leave([&] {
         FPages = nullptr;
         restore();
-        throw;
+    });
+    if (FNeedsTotalPages) {
+        FPages = &firstPass;
+        RunPass();
+        FTotalPages = firstPass.Count();
     }
+    FPages = &pages;
+    RunPass();
     FTotalPages = pages.Count();
-    FPages = nullptr;
-    restore();
 }
 
 void TfrxEngine::RunPass() {
@@ -545,14 +542,8 @@ QVariant TfrxEngine::NameValue(const QString& name) {
             it = FVariableExpressions.insert(upper, TfrxExpression(variable->Value));
         const TfrxExpression expression = *it;
         ++FEvaluating;
-        try {
-            const QVariant v = expression.Evaluate(*this);
-            --FEvaluating;
-            return v;
-        } catch (...) {
-            --FEvaluating;
-            throw;
-        }
+        TOnExit done([this] { --FEvaluating; });
+        return expression.Evaluate(*this);
     }
     QVariant value;
     if (FReport.OnGetValue) FReport.OnGetValue(name, value);

@@ -167,33 +167,22 @@ bool TfrxReport::DesignReport() {
     auto* form = new TfrxDesignerForm(this, this);
     FDesignerForm = form;
     bool accepted = false;
-    try {
-        form->AfterConstruction();
-        accepted = form->ShowModal() == mrOk;
-    } catch (...) {
+    // Cancelled or failed, the report keeps the definition it had.
+    TOnExit done([&] {
         FDesignerForm = nullptr;
         form->Free();
-        Restore(before);
-        throw;
-    }
-    FDesignerForm = nullptr;
-    form->Free();
-    if (!accepted) Restore(before);
+        if (!accepted) Restore(before);
+    });
+    form->AfterConstruction();
+    accepted = form->ShowModal() == mrOk;
     return accepted;
 }
 
 bool TfrxReport::Print() {
     if (FPreparedPages.Count() == 0 && !PrepareReport()) return false;
-    auto* dialog = new TfrxPrintDialog(this, FPreparedPages.Count());
-    try {
-        dialog->AfterConstruction();
-        const bool printed = dialog->ShowModal() == mrOk && dialog->PrintPages(FPreparedPages);
-        dialog->Free();
-        return printed;
-    } catch (...) {
-        dialog->Free();
-        throw;
-    }
+    TScopedForm<TfrxPrintDialog> dialog(new TfrxPrintDialog(this, FPreparedPages.Count()));
+    dialog->AfterConstruction();
+    return dialog->ShowModal() == mrOk && dialog->PrintPages(FPreparedPages);
 }
 
 void TfrxReport::Export(TfrxCustomExportFilter& filter) {

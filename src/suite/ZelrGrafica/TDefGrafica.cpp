@@ -3,7 +3,6 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/OnExit.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -111,13 +110,9 @@ QList<TPuntoGrafica> CalcularSerie(const TDefGrafica& def, TDataSet* data, int m
         throw Exception(QStringLiteral("La columna %1 no es numérica.").arg(def.CampoValor));
 
     QMap<QString, Acumulado> groups;
-    const TBookmark position = data->GetBookmark();
-    data->DisableControls();
     {
-        TOnExit restore([&] {
-            if (data->BookmarkValid(position)) data->GotoBookmark(position);
-            data->EnableControls();
-        });
+        const auto quiet = data->DisabledControls();
+        const auto position = data->KeptPosition();
         for (data->First(); !data->Eof(); data->Next()) {
             QString key = grupo->IsNull() ? QString() : grupo->AsString().trimmed();
             if (key.isEmpty()) key = QStringLiteral("(vacío)");
