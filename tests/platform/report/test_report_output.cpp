@@ -4,6 +4,7 @@
 #include "ReportTestData.h"
 
 #include "platform/report/TfrxDOCXExport.h"
+#include "platform/report/TfrxDesignerForm.h"
 #include "platform/report/TfrxLineView.h"
 #include "platform/report/TfrxPDFExport.h"
 #include "platform/report/TfrxPageRenderer.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/TScrollBox.h"
 #include "platform/ui/UITestFixture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -367,4 +369,75 @@ TEST_F(ReportWindows, ThePreviewOpensWithAWholePageWidthInView) {
         },
         "TfrxPreviewForm");
     sample.Report.ShowPreparedReport();
+}
+
+TEST_F(ReportWindows, EnterPrintsFromTheDialogAndEscapeLeavesPreviewPrintAndDesignerUnchanged) {
+    SampleReport sample;
+    ASSERT_TRUE(sample.Report.PrepareReport());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("teclado.pdf");
+    QByteArray before;
+    {
+        QBuffer out(&before);
+        out.open(QIODevice::WriteOnly);
+        sample.Report.SaveToStream(out);
+    }
+    // The key goes to the control the user is in; a window still open afterwards is noted.
+    bool stayedOpen = false;
+    auto press = [&](const QString& control, Qt::Key key, const std::function<void(TCustomForm&)>& before) {
+        return [&stayedOpen, control, key, before](TCustomForm& form) {
+            if (before) before(form);
+            auto* target = qobject_cast<TControl*>(form.FindComponent(control));
+            if (!target) {
+                ADD_FAILURE() << "no control " << control.toStdString();
+                return int(mrCancel);
+            }
+            QTest::keyClick(target->Widget(), key);
+            stayedOpen = form.ModalResult() == mrNone;
+            return stayedOpen ? int(mrCancel) : int(mrNone);
+        };
+    };
+    struct Case {
+        const char* Name;
+        const char* Form;
+        const char* Control;
+        Qt::Key Key;
+        std::function<void(TCustomForm&)> Before;
+        std::function<QString()> Show;
+        QString Gets;
+    };
+    const Case cases[] = {
+        {"print, Enter in the file name", "TfrxPrintDialog", "EdtArchivo", Qt::Key_Return,
+         [&](TCustomForm& f) { static_cast<TfrxPrintDialog&>(f).EdtArchivo->SetText(file); },
+         [&] { return sample.Report.Print() ? QStringLiteral("impreso") : QStringLiteral("no impreso"); }, "impreso"},
+        {"print, Escape", "TfrxPrintDialog", "EdtCopias", Qt::Key_Escape, nullptr,
+         [&] { return sample.Report.Print() ? QStringLiteral("impreso") : QStringLiteral("no impreso"); },
+         "no impreso"},
+        {"preview, Escape", "TfrxPreviewForm", "BtnPDF", Qt::Key_Escape, nullptr,
+         [&] {
+             sample.Report.ShowPreparedReport();
+             return QStringLiteral("cerrada");
+         },
+         "cerrada"},
+        {"designer, Escape after a new text", "TfrxDesignerForm", "ChkCuadricula", Qt::Key_Escape,
+         [](TCustomForm& f) { static_cast<TfrxDesignerForm&>(f).NewText(); },
+         [&] {
+             const bool kept = sample.Report.DesignReport();
+             QByteArray after;
+             QBuffer out(&after);
+             out.open(QIODevice::WriteOnly);
+             sample.Report.SaveToStream(out);
+             return QString(kept ? "aceptado" : "cancelado") + (after == before ? ", sin cambios" : ", cambiado");
+         },
+         "cancelado, sin cambios"},
+    };
+    for (const Case& c : cases) {
+        stayedOpen = false;
+        driver.AnswerModal(press(QString::fromLatin1(c.Control), c.Key, c.Before), QString::fromLatin1(c.Form));
+        if (c.Key == Qt::Key_Return) driver.AnswerMessage();
+        EXPECT_EQ(c.Show(), c.Gets) << c.Name;
+        EXPECT_FALSE(stayedOpen) << c.Name;
+    }
+    EXPECT_EQ(driver.Messages(), QStringList{"Archivo guardado en " + file});
+    EXPECT_TRUE(PdfText(file).contains("Página: 1 de 2"));
 }
