@@ -13,6 +13,7 @@
 #include "platform/ui/Resources.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
+#include "platform/ui/TButtonRow.h"
 #include "platform/ui/TCheckBox.h"
 #include "platform/ui/TComboBox.h"
 #include "platform/ui/TEdit.h"
@@ -192,20 +193,10 @@ void TFrmGnArbol::Iniciar(const QString& pIdeArbo, int pCodEmpr, TCustomRemoteSe
         if (kind != ikOverlay) index = vstGnArbol->GetNodeData<TDatoNivel>(node)->NUM_NIVE - 1;
     };
 
-    BitBtnAceptar = Make<TBitBtn>(this, this, "BitBtnAceptar");
-    BitBtnAceptar->SetCaption(QStringLiteral("&Aceptar"));
-    BitBtnAceptar->SetGlyph(LoadBitmapResource(QStringLiteral("BBOK")));
-    BitBtnAceptar->SetNumGlyphs(2);
-    BitBtnAceptar->SetDefault(true);
-    BitBtnAceptar->SetBounds(168, 444, 90, 27);
+    TButtonRow buttons(this, this, 168, 444, 90, 27);
+    BitBtnAceptar = buttons.Ok<TBitBtn>(QStringLiteral("BitBtnAceptar"), QStringLiteral("&Aceptar"), mrNone);
     BitBtnAceptar->OnClick = [this](TComponent* s) { BitBtnAceptarClick(s); };
-    BitBtnCancelar = Make<TBitBtn>(this, this, "BitBtnCancelar");
-    BitBtnCancelar->SetCaption(QStringLiteral("&Cancelar"));
-    BitBtnCancelar->SetGlyph(LoadBitmapResource(QStringLiteral("BBCANCEL")));
-    BitBtnCancelar->SetNumGlyphs(2);
-    BitBtnCancelar->SetModalResult(mrCancel);
-    BitBtnCancelar->SetCancel(true);
-    BitBtnCancelar->SetBounds(264, 444, 90, 27);
+    BitBtnCancelar = buttons.Cancel<TBitBtn>(QStringLiteral("BitBtnCancelar"));
 
     QryNodos = MakeQuery(this, "QryNodos");
     QryNodos->SQL().SetText(SqlNodos().join(QStringLiteral("\r\n")));
