@@ -274,11 +274,14 @@ private:
     }
 
     /// Sets the budget share of this connection to bytes; false when the budget cannot hold it.
+    /// A connection holding no more than a greeting-sized frame is always read, so that the
+    /// clients refused on a full budget are the ones hoarding it, never a log-in or a small call;
+    /// the connection caps bound what those add.
     bool Charge(qint64 bytes) {
         const qint64 delta = bytes - FCharged;
         FCharged = bytes;
         const qint64 total = d->Buffered.fetch_add(delta) + delta;
-        return delta <= 0 || total <= d->Options.MaxBufferedBytes;
+        return delta <= 0 || bytes <= d->Options.MaxFrameBeforeLogIn || total <= d->Options.MaxBufferedBytes;
     }
 
     /// The nearest deadline of the state the connection is in.
