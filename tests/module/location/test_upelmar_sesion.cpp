@@ -67,16 +67,9 @@ TVirtualNode* Division(TFrmPolitica& f, const QString& tipo, const QString& nomb
     return nullptr;
 }
 
-class SesionPelmar : public FrmPelmarTest, public ::testing::WithParamInterface<bool> {
-protected:
-    QString DatabaseUrl() override {
-        return GetParam() ? NewPostgresDemoDatabase() : FrmPelmarTest::DatabaseUrl();
-    }
-};
+class SesionPelmar : public data_test::OnBothEngines<FrmPelmarTest> {};
 
-INSTANTIATE_TEST_SUITE_P(Motores, SesionPelmar, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
-    return std::string(info.param ? "PostgreSQL" : "SQLite");
-});
+INSTANTIATE_TEST_SUITE_P(Motores, SesionPelmar, ::testing::Bool(), data_test::EngineName);
 
 TEST_P(SesionPelmar, WholeSessionOfATypeCUser) {
     ASSERT_TRUE(FForm);

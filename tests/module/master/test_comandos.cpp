@@ -153,16 +153,9 @@ protected:
     TFrmComandos* FForm = nullptr;
 };
 
-/// The commands on SQLite and on PostgreSQL, where the client role and row-level security decide what
-/// the form's statements may do.
-class ComandosEnMotores : public MasterCommandsTest, public ::testing::WithParamInterface<bool> {
-protected:
-    QString DatabaseUrl() override { return GetParam() ? NewPostgresDemoDatabase() : MasterCommandsTest::DatabaseUrl(); }
-};
+class ComandosEnMotores : public data_test::OnBothEngines<MasterCommandsTest> {};
 
-INSTANTIATE_TEST_SUITE_P(Motores, ComandosEnMotores, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
-    return std::string(info.param ? "PostgreSQL" : "SQLite");
-});
+INSTANTIATE_TEST_SUITE_P(Motores, ComandosEnMotores, ::testing::Bool(), data_test::EngineName);
 
 TEST_P(ComandosEnMotores, PasteRepeatsTheCopiedRecordWithFreshAuditFields) {
     TFrmComandos* f = Start(QStringLiteral("ADMIN"));

@@ -165,16 +165,9 @@ protected:
     TFrmPrueba* FForm = nullptr;
 };
 
-/// The master form on SQLite and on PostgreSQL, where the client role and row-level security decide what
-/// the form's statements may do.
-class FormaEnMotores : public MasterFormTest, public ::testing::WithParamInterface<bool> {
-protected:
-    QString DatabaseUrl() override { return GetParam() ? NewPostgresDemoDatabase() : MasterFormTest::DatabaseUrl(); }
-};
+class FormaEnMotores : public data_test::OnBothEngines<MasterFormTest> {};
 
-INSTANTIATE_TEST_SUITE_P(Motores, FormaEnMotores, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
-    return std::string(info.param ? "PostgreSQL" : "SQLite");
-});
+INSTANTIATE_TEST_SUITE_P(Motores, FormaEnMotores, ::testing::Bool(), data_test::EngineName);
 
 TEST(MasterPermissions, FlagsFollowTheUserType) {
     struct Case {

@@ -165,16 +165,9 @@ protected:
     TFrmSalidas* FForm = nullptr;
 };
 
-/// The outputs on SQLite and on PostgreSQL, where the client role and row-level security decide
-/// what the form's statements may do.
-class SalidasEnMotores : public MasterOutputsTest, public ::testing::WithParamInterface<bool> {
-protected:
-    QString DatabaseUrl() override { return GetParam() ? NewPostgresDemoDatabase() : MasterOutputsTest::DatabaseUrl(); }
-};
+class SalidasEnMotores : public data_test::OnBothEngines<MasterOutputsTest> {};
 
-INSTANTIATE_TEST_SUITE_P(Motores, SalidasEnMotores, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
-    return std::string(info.param ? "PostgreSQL" : "SQLite");
-});
+INSTANTIATE_TEST_SUITE_P(Motores, SalidasEnMotores, ::testing::Bool(), data_test::EngineName);
 
 // -- text and XML -----------------------------------------------------------------------------
 

@@ -28,16 +28,9 @@ using namespace notes_test;
 
 namespace {
 
-/// The notes on SQLite and on PostgreSQL, where the client role and row-level security decide what
-/// the form's statements may do.
-class NotasEnMotores : public NotesTest, public ::testing::WithParamInterface<bool> {
-protected:
-    QString DatabaseUrl() override { return GetParam() ? data_test::NewPostgresDemoDatabase() : NotesTest::DatabaseUrl(); }
-};
+class NotasEnMotores : public data_test::OnBothEngines<NotesTest> {};
 
-INSTANTIATE_TEST_SUITE_P(Motores, NotasEnMotores, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
-    return std::string(info.param ? "PostgreSQL" : "SQLite");
-});
+INSTANTIATE_TEST_SUITE_P(Motores, NotasEnMotores, ::testing::Bool(), data_test::EngineName);
 
 TEST_P(NotasEnMotores, UsersSeeTheirOwnNotesAndGenericOnesOfTheSameFormFieldAndValue) {
     AddNote(1, "ADMIN", "U");                    // ADMIN's note about the whole form
