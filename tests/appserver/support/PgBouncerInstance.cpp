@@ -36,36 +36,15 @@ PgBouncerInstance& PgBouncerInstance::Shared() {
 }
 
 PgBouncerInstance::PgBouncerInstance()
-    : FDir(std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tesmar-pgbouncer-XXXXXX"))) {
-    if (!FDir->isValid()) throw std::runtime_error("cannot create a folder for PgBouncer");
-    const int postgresPort = PgTestInstance::Shared().Port();
-    QString output;
-    for (int attempt = 0; attempt < 3 && !FRunning; ++attempt) {
-        FPort = FreeTestPort();
-        bool ok = false;
-        output = RunTestScript(QStringLiteral("pgbouncer-test.sh"),
-                               {QStringLiteral("start"), FDir->path(), QString::number(FPort),
-                                QString::number(postgresPort),
-                                QString::number(QCoreApplication::applicationPid())},
-                               ok);
-        FRunning = ok;
-    }
-    if (!FRunning) throw std::runtime_error(("PgBouncer did not start: " + output).toStdString());
-}
-
-PgBouncerInstance::~PgBouncerInstance() {
-    Stop();
-}
+    : FPeer(QStringLiteral("pgbouncer-test.sh"), QStringLiteral("PgBouncer"),
+            {QString::number(PgTestInstance::Shared().Port())}) {}
 
 void PgBouncerInstance::Stop() {
-    if (!FRunning) return;
-    FRunning = false;
-    bool ok = false;
-    RunTestScript(QStringLiteral("pgbouncer-test.sh"), {QStringLiteral("stop"), FDir->path()}, ok);
+    FPeer.Stop();
 }
 
 QString PgBouncerInstance::Pooled(const QString& url) const {
     QUrl pooled(url);
-    pooled.setPort(FPort);
+    pooled.setPort(Port());
     return pooled.toString();
 }

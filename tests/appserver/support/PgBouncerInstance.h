@@ -4,9 +4,9 @@
 // server connections per database, so that consecutive transactions of one client connection
 // meet different database sessions.
 
+#include "appserver/support/TestPeer.h"
+
 #include <QString>
-#include <QTemporaryDir>
-#include <memory>
 
 class PgBouncerInstance {
 public:
@@ -16,14 +16,11 @@ public:
 
     /// The URL that reaches the database of a test PostgreSQL URL through the pooler.
     QString Pooled(const QString& url) const;
-    int Port() const { return FPort; }
+    int Port() const { return FPeer.Port(); }
 
     void Stop();
-    ~PgBouncerInstance();
 
 private:
     PgBouncerInstance();
-    std::unique_ptr<QTemporaryDir> FDir;
-    int FPort = 0;
-    bool FRunning = false;
+    ScriptedTestPeer FPeer;
 };

@@ -30,6 +30,36 @@ int FreeTestPort() {
     return probe.serverPort();
 }
 
+ScriptedTestPeer::ScriptedTestPeer(const QString& script, const QString& what, const QStringList& args)
+    : FScript(script),
+      FDir(std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tesmar-") +
+                                           QString(script).remove(QStringLiteral("-test.sh")) +
+                                           QStringLiteral("-XXXXXX"))) {
+    if (!FDir->isValid()) throw std::runtime_error(("cannot create a folder for " + what).toStdString());
+    QString output;
+    for (int attempt = 0; attempt < 3 && !FRunning; ++attempt) {
+        FPort = FreeTestPort();
+        bool ok = false;
+        output = RunTestScript(FScript,
+                               QStringList{QStringLiteral("start"), FDir->path(), QString::number(FPort)} + args +
+                                   QStringList{QString::number(QCoreApplication::applicationPid())},
+                               ok);
+        FRunning = ok;
+    }
+    if (!FRunning) throw std::runtime_error((what + " did not start: " + output).toStdString());
+}
+
+ScriptedTestPeer::~ScriptedTestPeer() {
+    Stop();
+}
+
+void ScriptedTestPeer::Stop() {
+    if (!FRunning) return;
+    FRunning = false;
+    bool ok = false;
+    RunTestScript(FScript, {QStringLiteral("stop"), FDir->path()}, ok);
+}
+
 namespace {
 
 std::unique_ptr<PgTestInstance>& Slot() {
@@ -52,37 +82,14 @@ PgTestInstance& PgTestInstance::Shared() {
     return SharedTestPeer(Slot(), [] { return new PgTestInstance(); });
 }
 
-PgTestInstance::PgTestInstance()
-    : FDir(std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tesmar-pg-XXXXXX"))) {
-    if (!FDir->isValid()) throw std::runtime_error("cannot create a folder for PostgreSQL");
-    // A port taken between the probe and the start is retried with another one.
-    QString output;
-    for (int attempt = 0; attempt < 3 && !FRunning; ++attempt) {
-        FPort = FreeTestPort();
-        bool ok = false;
-        // The script stops the server by itself should this program die without stopping it.
-        output = RunTestScript(QStringLiteral("pg-test.sh"),
-                               {QStringLiteral("start"), FDir->path(), QString::number(FPort),
-                                QString::number(QCoreApplication::applicationPid())},
-                               ok);
-        FRunning = ok;
-    }
-    if (!FRunning) throw std::runtime_error(("PostgreSQL did not start: " + output).toStdString());
-}
-
-PgTestInstance::~PgTestInstance() {
-    Stop();
-}
+PgTestInstance::PgTestInstance() : FPeer(QStringLiteral("pg-test.sh"), QStringLiteral("PostgreSQL")) {}
 
 void PgTestInstance::Stop() {
-    if (!FRunning) return;
-    FRunning = false;
-    bool ok = false;
-    RunTestScript(QStringLiteral("pg-test.sh"), {QStringLiteral("stop"), FDir->path()}, ok);
+    FPeer.Stop();
 }
 
 QString PgTestInstance::Url(const QString& database) const {
-    return QStringLiteral("postgresql://postgres@127.0.0.1:%1/%2").arg(FPort).arg(database);
+    return QStringLiteral("postgresql://postgres@127.0.0.1:%1/%2").arg(Port()).arg(database);
 }
 
 QString PgTestInstance::CreateDatabase() {

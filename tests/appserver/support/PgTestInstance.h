@@ -2,9 +2,9 @@
 // A private PostgreSQL server for the tests of one test program, started from Debian's packages
 // through scripts/pg-test.sh on a free local port and stopped when the program ends.
 
+#include "appserver/support/TestPeer.h"
+
 #include <QString>
-#include <QTemporaryDir>
-#include <memory>
 
 class PgTestInstance {
 public:
@@ -16,16 +16,13 @@ public:
     QString CreateDatabase();
     /// The URL of an existing database ("postgres" is always there).
     QString Url(const QString& database = QStringLiteral("postgres")) const;
-    int Port() const { return FPort; }
+    int Port() const { return FPeer.Port(); }
 
     /// Stops the server; called when the program's tests end.
     void Stop();
-    ~PgTestInstance();
 
 private:
     PgTestInstance();
-    std::unique_ptr<QTemporaryDir> FDir;
-    int FPort = 0;
+    ScriptedTestPeer FPeer;
     int FDatabases = 0;
-    bool FRunning = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 #include <stdexcept>
 
@@ -29,3 +30,22 @@ QString RunTestScript(const QString& name, const QStringList& args, bool& ok);
 
 /// A loopback port free at the time of asking.
 int FreeTestPort();
+
+/// A peer that scripts/SCRIPT runs in a temporary folder of its own on a free loopback port:
+/// "SCRIPT start FOLDER PORT ARGS... PID" (the script stops it should this program die first) and
+/// "SCRIPT stop FOLDER". A port taken between the probe and the start is retried with another.
+class ScriptedTestPeer {
+public:
+    /// Throws std::runtime_error ("WHAT did not start: ...") when it cannot be started.
+    ScriptedTestPeer(const QString& script, const QString& what, const QStringList& args = {});
+    ~ScriptedTestPeer();
+
+    void Stop();
+    int Port() const { return FPort; }
+
+private:
+    QString FScript;
+    std::unique_ptr<QTemporaryDir> FDir;
+    int FPort = 0;
+    bool FRunning = false;
+};
