@@ -73,8 +73,10 @@ TReconcileErrorForm::TReconcileErrorForm(TComponent* AOwner, TDataSet* DataSet, 
     SetName(QStringLiteral("ReconcileErrorForm"));
     SetCaption(QStringLiteral("Error de Actualización - %1").arg(DataSet ? DataSet->Name() : QString()));
     SetBounds(0, 0, 640, 470);
-    // After the size: a dialog border fixes the size the form has.
-    SetBorderStyle(bsDialog);
+    // Sizeable, so that a record of many fields shows more of them; never smaller than drawn.
+    SetBorderStyle(bsSizeable);
+    SetBorderIcons(biSystemMenu | biMaximize);
+    SetMinSize(QSize(Width(), Height()));
     SetPosition(poScreenCenter);
 
     auto* typeLabel = Place<TLabel>(this, "UpdateTypeLabel", 12, 12, 150, 17);
@@ -117,6 +119,16 @@ TReconcileErrorForm::TReconcileErrorForm(TComponent* AOwner, TDataSet* DataSet, 
     TButtonRow buttons(this, this, 452, 424, 84, 28, 8);
     OKBtn = buttons.Ok(QStringLiteral("OKBtn"));
     CancelBtn = buttons.Cancel(QStringLiteral("CancelBtn"));
+
+    // The field grid takes what the window grows; what is below it keeps to the bottom.
+    ErrorMessage->SetAnchors(akLeft | akTop | akRight);
+    UpdateData->SetAnchors(akLeft | akTop | akRight | akBottom);
+    UpdateData->SetStretchCol(3);
+    for (TControl* c : std::initializer_list<TControl*>{ConflictsOnly, ChangedOnly})
+        c->SetAnchors(akLeft | akBottom);
+    ActionGroup->SetAnchors(akLeft | akRight | akBottom);
+    for (TControl* c : std::initializer_list<TControl*>{OKBtn, CancelBtn})
+        c->SetAnchors(akRight | akBottom);
 
     // The values come in field-definition order; a record the server no longer has shows no
     // conflicting values, an inserted one no original values.

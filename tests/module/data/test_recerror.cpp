@@ -11,7 +11,10 @@
 #include "platform/ui/TRadioGroup.h"
 #include "platform/ui/TStringGrid.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QImage>
 #include <QWidget>
 
@@ -82,6 +85,36 @@ TEST_F(ReconcileDialog, AnswersTheCheckedActionOrAbortWhenDismissed) {
             QStringLiteral("TReconcileErrorForm"));
         EXPECT_EQ(HandleReconcileError(FCds, ukModify, *FError), c.expected) << c.item;
     }
+}
+
+TEST_F(ReconcileDialog, GrowsItsFieldGridWithTheWindowAndKeepsTheRestBelowIt) {
+    TReconcileErrorForm form(nullptr, FCds, ukModify, *FError);
+    form.AfterConstruction();
+    form.Show();
+    TStringGrid* grid = form.UpdateData;
+    const QSize drawn(form.Width(), form.Height());
+    const QRect gridBefore = grid->BoundsRect(), actionsBefore = form.ActionGroup->BoundsRect(),
+                okBefore = form.OKBtn->BoundsRect();
+
+    // The user drags the window larger: the grid takes all of it, the actions and buttons follow.
+    form.Widget()->resize(form.Widget()->width() + 200, form.Widget()->height() + 150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->Width(), gridBefore.width() + 200);
+    EXPECT_EQ(grid->Height(), gridBefore.height() + 150);
+    EXPECT_EQ(form.ActionGroup->Top(), actionsBefore.top() + 150);
+    EXPECT_EQ(form.ActionGroup->Width(), actionsBefore.width() + 200);
+    EXPECT_EQ(form.OKBtn->BoundsRect().topLeft(), okBefore.topLeft() + QPoint(200, 150));
+    int columns = 0;
+    for (int c = 0; c < grid->ColCount(); ++c)
+        columns += grid->Table()->columnWidth(c);
+    EXPECT_EQ(columns, grid->Table()->viewport()->width()) << "the last column fills the grid";
+
+    // Never smaller than it was drawn.
+    form.Widget()->resize(100, 100);
+    QCoreApplication::processEvents();
+    EXPECT_GE(form.Width(), drawn.width());
+    EXPECT_GE(form.Height(), drawn.height());
+    form.Hide();
 }
 
 TEST_F(ReconcileDialog, RendersToAPicture) {
