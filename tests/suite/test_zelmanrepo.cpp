@@ -3,6 +3,9 @@
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TStringGrid.h"
 
+#include <QCoreApplication>
+#include <QTableWidget>
+
 using namespace suite_test;
 
 namespace {
@@ -38,6 +41,24 @@ TEST_F(ZelManRepoTest, ListsTheStoredReportsOfTheProgramOnly) {
         program = Find<TLabel>(form, "LblPrograma")->Caption();
         emptyShown = Find<TLabel>(form, "LblVacio")->Visible();
         Screen(form, "ZelManRepo");
+
+        // Dragged larger, the list takes all of it and its columns fill it; never below its size.
+        const QSize drawn(form.Width(), form.Height());
+        const QSize before(grid->Width(), grid->Height());
+        auto* close = Find<TControl>(form, "BtnCerrar");
+        const QPoint closeAt = close->BoundsRect().topLeft();
+        form.Widget()->resize(form.Widget()->width() + 200, form.Widget()->height() + 150);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QSize(grid->Width(), grid->Height()), before + QSize(200, 150));
+        EXPECT_EQ(close->BoundsRect().topLeft(), closeAt + QPoint(200, 150));
+        int columns = 0;
+        for (int c = 0; c < grid->ColCount(); ++c)
+            columns += grid->Table()->columnWidth(c);
+        EXPECT_EQ(columns, grid->Table()->viewport()->width());
+        form.Widget()->resize(100, 100);
+        QCoreApplication::processEvents();
+        EXPECT_GE(form.Width(), drawn.width());
+        EXPECT_GE(form.Height(), drawn.height());
         return mrOk;
     });
     show();

@@ -55,7 +55,10 @@ TFrmGnUpdate::TFrmGnUpdate(TComponent* AOwner) : TForm(AOwner) {
     SetPosition(poScreenCenter);
     SetClientWidth(560);
     SetClientHeight(400);
-    SetBorderStyle(bsDialog); // fixes the window at the size above
+    // Sizeable, so that a table of many columns shows more of them; never smaller than drawn.
+    SetBorderStyle(bsSizeable);
+    SetBorderIcons(biSystemMenu | biMaximize);
+    SetMinSize(QSize(Width(), Height()));
 
     PnlPregunta = new TPanel(this);
     PnlPregunta->SetName(QStringLiteral("PnlPregunta"));
@@ -93,6 +96,7 @@ TFrmGnUpdate::TFrmGnUpdate(TComponent* AOwner) : TForm(AOwner) {
     SpeedButton1->SetName(QStringLiteral("SpeedButton1"));
     SpeedButton1->SetParent(PnlBotones);
     SpeedButton1->SetBounds(372, 8, 84, 25);
+    SpeedButton1->SetAnchors(akTop | akRight);
     SpeedButton1->SetCaption(QStringLiteral("Si"));
     SpeedButton1->SetNumGlyphs(2);
     SpeedButton1->SetGlyph(LoadBitmapResource(QStringLiteral("BBOK")));
@@ -101,6 +105,7 @@ TFrmGnUpdate::TFrmGnUpdate(TComponent* AOwner) : TForm(AOwner) {
     SpeedButton2->SetName(QStringLiteral("SpeedButton2"));
     SpeedButton2->SetParent(PnlBotones);
     SpeedButton2->SetBounds(464, 8, 84, 25);
+    SpeedButton2->SetAnchors(akTop | akRight);
     SpeedButton2->SetCaption(QStringLiteral("No"));
     SpeedButton2->SetNumGlyphs(2);
     SpeedButton2->SetGlyph(LoadBitmapResource(QStringLiteral("BBCANCEL")));
@@ -119,6 +124,7 @@ TFrmGnUpdate::TFrmGnUpdate(TComponent* AOwner) : TForm(AOwner) {
     StrngGrdUpdate->SetColWidths(colCampo, 90);
     StrngGrdUpdate->SetColWidths(colTipo, 44);
     StrngGrdUpdate->SetColWidths(colValor, 228);
+    StrngGrdUpdate->SetStretchCol(colValor);
     StrngGrdUpdate->OnSelectCell = [this](TComponent* Sender, int ACol, int ARow, bool& CanSelect) {
         StrngGrdUpdateSelectCell(Sender, ACol, ARow, CanSelect);
     };

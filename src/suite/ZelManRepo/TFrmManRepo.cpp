@@ -11,7 +11,10 @@ TFrmManRepo::TFrmManRepo(TComponent* AOwner) : TForm(AOwner) {
     SetCaption(QStringLiteral("Administrador de Reportes"));
     SetClientWidth(620);
     SetClientHeight(340);
-    SetBorderStyle(bsDialog);
+    // Sizeable, so that many reports and long names show; never smaller than drawn.
+    SetBorderStyle(bsSizeable);
+    SetBorderIcons(biSystemMenu | biMaximize);
+    SetMinSize(QSize(Width(), Height()));
     SetPosition(poScreenCenter);
 
     LblPrograma = new TLabel(this);
@@ -46,6 +49,13 @@ TFrmManRepo::TFrmManRepo(TComponent* AOwner) : TForm(AOwner) {
     LblVacio->SetVisible(false);
 
     BtnCerrar = TButtonRow(this, this, 508, 300, 100, 28).Close(QStringLiteral("BtnCerrar"));
+
+    // The list takes what the window grows; the name column takes the width.
+    LblPrograma->SetAnchors(akLeft | akTop | akRight);
+    GrdReportes->SetAnchors(akLeft | akTop | akRight | akBottom);
+    GrdReportes->SetStretchCol(1);
+    LblVacio->SetAnchors(akLeft | akBottom);
+    BtnCerrar->SetAnchors(akRight | akBottom);
 }
 
 void TFrmManRepo::MostrarReportes(const QString& program, const TDataPacketData& reports) {

@@ -19,8 +19,10 @@
 #include "platform/ui/TStringGrid.h"
 #include "platform/ui/UITestFixture.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -320,6 +322,37 @@ TEST_F(GnUpdateTest, TheDialogAsTheUserMeetsIt) {
     EXPECT_EQ(changes, QStringLiteral("anterior"));
     dialog->PLsGn_LiberarEstructura(labelled);
     EXPECT_TRUE(labelled.empty());
+}
+
+TEST_F(GnUpdateTest, TheGridGrowsWithTheWindowAndItsValueColumnFillsIt) {
+    driver.AnswerModal(
+        [](TCustomForm& f) {
+            auto& dlg = static_cast<TFrmGnUpdate&>(f);
+            TStringGrid* grid = dlg.StrngGrdUpdate;
+            const QSize drawn(f.Width(), f.Height());
+            const int gridWidth = grid->Width(), gridHeight = grid->Height();
+            const QPoint yes = dlg.SpeedButton1->BoundsRect().topLeft();
+
+            f.Widget()->resize(f.Widget()->width() + 200, f.Widget()->height() + 150);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(grid->Width(), gridWidth + 200);
+            EXPECT_EQ(grid->Height(), gridHeight + 150);
+            EXPECT_EQ(dlg.SpeedButton1->BoundsRect().topLeft(), yes + QPoint(200, 0));
+            int columns = 0;
+            for (int c = 0; c < grid->ColCount(); ++c)
+                columns += grid->Table()->columnWidth(c);
+            EXPECT_EQ(columns, grid->Table()->viewport()->width()) << "the value column fills the grid";
+
+            f.Widget()->resize(100, 100);
+            QCoreApplication::processEvents();
+            EXPECT_GE(f.Width(), drawn.width());
+            EXPECT_GE(f.Height(), drawn.height());
+            dlg.SpeedButton2->Click();
+            return mrNone;
+        },
+        "TFrmGnUpdate");
+    QString changes;
+    EXPECT_FALSE(dialog->FboGn_EstructurarCambios(lista, changes, false));
 }
 
 TEST(GnUpdate, ListedColumnsAndTypeLetters) {
