@@ -236,10 +236,12 @@ void TNotasDataSet::ReconcileNota(TClientDataSet* DataSet, EReconcileError& E, T
 
 TFrmNotas::TFrmNotas(TComponent* AOwner) : TForm(AOwner) {
     SetCaption(QStringLiteral("Notas"));
-    SetBorderStyle(bsSingle);
     SetPosition(poScreenCenter);
     SetWidth(375);
     SetHeight(466);
+    // Sizeable, so that long texts and many notes or files show; never smaller than drawn.
+    SetBorderStyle(bsSizeable);
+    SetMinSize(QSize(Width(), Height()));
 
     QryGnNotas = new TNotasDataSet(this);
     QryGnNotas->SetName(QStringLiteral("QryGnNotas"));
@@ -463,6 +465,15 @@ TFrmNotas::TFrmNotas(TComponent* AOwner) : TForm(AOwner) {
         panel->SetAlignment(taCenter);
     }
     StatusBar1->Panels(1)->SetText(QStringLiteral("Norvale S.A."));
+
+    // The pages and the list take what the window grows; the note's lines and the topic widen.
+    using Controls = std::initializer_list<TControl*>;
+    for (TControl* c : Controls{DBGrid1, PgeCtrlNotas, DBGrdArchivos})
+        c->SetAnchors(akLeft | akTop | akRight | akBottom);
+    for (TControl* c : Controls{DBEdtTema, GrpBxNotas, GrpBxAlertas})
+        c->SetAnchors(akLeft | akTop | akRight);
+    for (TControl* c : DBEdtNota)
+        c->SetAnchors(akLeft | akTop | akRight);
 
     PgeCtrlNotas->SetActivePage(TbShtNotas);
     // The page tabs on the suite's light blue, the caption 6 pixels from the left and 4 from the top.

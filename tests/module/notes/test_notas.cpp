@@ -14,11 +14,13 @@
 #include "platform/dbctrls/TDBNavigator.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/LayoutLook.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TPageControl.h"
 #include "platform/ui/TTabSheet.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -325,6 +327,38 @@ TEST_P(NotasEnMotores, ThePagesAndTheGridAsDrawn) {
         EXPECT_TRUE(f.DBGrid1->Visible());
         EXPECT_FALSE(f.PgeCtrlNotas->Visible());
         dialogs_test::SaveScreen(f.Widget(), QStringLiteral("notas_grilla"));
+    });
+}
+
+TEST_P(NotasEnMotores, TheWindowGrowsItsPagesListAndLinesAndNeverShrinksBelowItsSize) {
+    AddNote(1, "ADMIN", "U");
+    AddFile(1, "/tmp/plano.pdf", "Plano del piso");
+    WithNotes([&](TFrmNotas& f) {
+        const QSize drawn(f.Width(), f.Height());
+        const QSize pages(f.PgeCtrlNotas->Width(), f.PgeCtrlNotas->Height());
+        const int line = f.DBEdtNota[0]->Width(), topic = f.DBEdtTema->Width();
+        f.PgeCtrlNotas->SetActivePage(f.TbShtArchivos);
+        QCoreApplication::processEvents();
+        const QSize files(f.DBGrdArchivos->Width(), f.DBGrdArchivos->Height());
+        f.PgeCtrlNotas->SetActivePage(f.TbShtNotas);
+        f.Widget()->resize(f.Widget()->width() + 200, f.Widget()->height() + 150);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QSize(f.PgeCtrlNotas->Width(), f.PgeCtrlNotas->Height()), pages + QSize(200, 150));
+        EXPECT_EQ(f.DBEdtNota[0]->Width(), line + 200);
+        EXPECT_EQ(f.DBEdtTema->Width(), topic + 200);
+        dialogs_test::SaveScreen(f.Widget(), QStringLiteral("notas_ancha"));
+        f.PgeCtrlNotas->SetActivePage(f.TbShtArchivos);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QSize(f.DBGrdArchivos->Width(), f.DBGrdArchivos->Height()), files + QSize(200, 150));
+        f.SpdBttnGrilla->Click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QSize(f.DBGrid1->Width(), f.DBGrid1->Height()), pages + QSize(200, 150));
+        EXPECT_EQ(layout_look::ControlsOutside(&f), "");
+
+        f.Widget()->resize(100, 100);
+        QCoreApplication::processEvents();
+        EXPECT_GE(f.Width(), drawn.width());
+        EXPECT_GE(f.Height(), drawn.height());
     });
 }
 
