@@ -3,6 +3,7 @@
 
 #include "appserver/InProcessTransport.h"
 #include "appserver/NetworkServer.h"
+#include "appserver/support/SelfSignedTls.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TFMTBCDField.h"
 #include "platform/remote/TRemoteAppServer.h"
@@ -239,25 +240,7 @@ TEST(ServerNetworkFrames, ClientReportsLostConnectionAndBadNames) {
     EXPECT_THROW(ConnectAppServer(QStringLiteral("127.0.0.1:0")), Exception);
 }
 
-class ServerTls : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        FCert = FDir.filePath(QStringLiteral("cert.pem"));
-        FKey = FDir.filePath(QStringLiteral("key.pem"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), FKey,
-                       QStringLiteral("-out"), FCert, QStringLiteral("-days"), QStringLiteral("2"),
-                       QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
-        ASSERT_TRUE(openssl.waitForFinished(60000));
-        ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().constData();
-    }
-    QTemporaryDir FDir;
-    QString FCert, FKey;
-};
+class ServerTls : public SelfSignedTlsTest {};
 
 TEST_F(ServerTls, EncryptsWhenOfferedAndRefusesClearText) {
     NetworkServerOptions net;

@@ -1,10 +1,10 @@
 #include "SuiteTestFixture.h"
 
+#include "platform/ui/LayoutLook.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TStringGrid.h"
 
 #include <QCoreApplication>
-#include <QTableWidget>
 
 using namespace suite_test;
 
@@ -51,10 +51,7 @@ TEST_F(ZelManRepoTest, ListsTheStoredReportsOfTheProgramOnly) {
         QCoreApplication::processEvents();
         EXPECT_EQ(QSize(grid->Width(), grid->Height()), before + QSize(200, 150));
         EXPECT_EQ(close->BoundsRect().topLeft(), closeAt + QPoint(200, 150));
-        int columns = 0;
-        for (int c = 0; c < grid->ColCount(); ++c)
-            columns += grid->Table()->columnWidth(c);
-        EXPECT_EQ(columns, grid->Table()->viewport()->width());
+        EXPECT_TRUE(layout_look::ColumnsFillTheGrid(grid));
         form.Widget()->resize(100, 100);
         QCoreApplication::processEvents();
         EXPECT_GE(form.Width(), drawn.width());

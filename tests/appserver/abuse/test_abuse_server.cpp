@@ -3,6 +3,7 @@
 // served. Each abuse is checked against the bound that stops it.
 
 #include "appserver/support/PgBouncerInstance.h"
+#include "appserver/support/SelfSignedTls.h"
 #include "appserver/support/ServerProcess.h"
 #include "appserver/test_server_fixture.h"
 #include "platform/connection/TDCOMConnection.h"
@@ -480,24 +481,7 @@ TEST(ServerAbusePool, ManyClientsAndFailedLogInsHoldOnlyThePoolOfPostgresConnect
     EXPECT_TRUE(server.Log().contains(QStringLiteral("error de la base de datos antes del ingreso")));
 }
 
-class ServerAbuseTls : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        FCert = FDir.filePath(QStringLiteral("cert.pem"));
-        FKey = FDir.filePath(QStringLiteral("key.pem"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                       QStringLiteral("-nodes"), QStringLiteral("-keyout"), FKey, QStringLiteral("-out"), FCert,
-                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
-        ASSERT_TRUE(openssl.waitForFinished(60000));
-        ASSERT_EQ(openssl.exitCode(), 0);
-    }
-    QTemporaryDir FDir;
-    QString FCert, FKey;
-};
+class ServerAbuseTls : public SelfSignedTlsTest {};
 
 TEST_F(ServerAbuseTls, ADemandedTlsCannotBeStrippedAndATlsOnlyServerSpeaksNothingInTheClear) {
     // A peer in between answers the hello itself, in the clear, saying there is no TLS.

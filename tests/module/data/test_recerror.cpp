@@ -4,6 +4,7 @@
 #include "DataTestFixture.h"
 #include "module/data/RecError.h"
 #include "platform/rtl/Variants.h"
+#include "platform/ui/LayoutLook.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TCheckBox.h"
 #include "platform/ui/TLabel.h"
@@ -13,8 +14,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QHeaderView>
-#include <QTableWidget>
 #include <QImage>
 #include <QWidget>
 
@@ -104,10 +103,7 @@ TEST_F(ReconcileDialog, GrowsItsFieldGridWithTheWindowAndKeepsTheRestBelowIt) {
     EXPECT_EQ(form.ActionGroup->Top(), actionsBefore.top() + 150);
     EXPECT_EQ(form.ActionGroup->Width(), actionsBefore.width() + 200);
     EXPECT_EQ(form.OKBtn->BoundsRect().topLeft(), okBefore.topLeft() + QPoint(200, 150));
-    int columns = 0;
-    for (int c = 0; c < grid->ColCount(); ++c)
-        columns += grid->Table()->columnWidth(c);
-    EXPECT_EQ(columns, grid->Table()->viewport()->width()) << "the last column fills the grid";
+    EXPECT_TRUE(layout_look::ColumnsFillTheGrid(grid));
 
     // Never smaller than it was drawn.
     form.Widget()->resize(100, 100);

@@ -14,6 +14,7 @@
 #include "platform/db/TStringField.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
+#include "platform/ui/LayoutLook.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/TStringGrid.h"
@@ -22,7 +23,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QTableWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -338,10 +338,7 @@ TEST_F(GnUpdateTest, TheGridGrowsWithTheWindowAndItsValueColumnFillsIt) {
             EXPECT_EQ(grid->Width(), gridWidth + 200);
             EXPECT_EQ(grid->Height(), gridHeight + 150);
             EXPECT_EQ(dlg.SpeedButton1->BoundsRect().topLeft(), yes + QPoint(200, 0));
-            int columns = 0;
-            for (int c = 0; c < grid->ColCount(); ++c)
-                columns += grid->Table()->columnWidth(c);
-            EXPECT_EQ(columns, grid->Table()->viewport()->width()) << "the value column fills the grid";
+            EXPECT_TRUE(layout_look::ColumnsFillTheGrid(grid));
 
             f.Widget()->resize(100, 100);
             QCoreApplication::processEvents();

@@ -489,17 +489,6 @@ QString ScreensDir() {
 }
 
 // Whether the grid's columns reach its right edge, with no blank beside the last one.
-::testing::AssertionResult ColumnsFillTheGrid(TStringGrid* grid) {
-    QTableWidget* table = grid->Table();
-    QApplication::processEvents();
-    const int last = grid->ColCount() - 1;
-    const int right = table->columnViewportPosition(last) + table->columnWidth(last);
-    if (right != table->viewport()->width())
-        return ::testing::AssertionFailure() << grid->Name().toStdString() << ": columns end at " << right
-                                             << ", the grid shows " << table->viewport()->width();
-    return ::testing::AssertionSuccess();
-}
-
 // The dialog opens wide enough for the columns of its grids, within the screen; the user may make
 // it larger (never smaller than drawn), and then the grids and the query list grow while the side
 // column and the buttons keep to their edges; the criteria column takes the grids' extra width and

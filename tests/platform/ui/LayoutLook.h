@@ -1,13 +1,18 @@
 #pragma once
 // What a user sees of a window's layout: the controls shown that stick out of the area of the
-// control holding them (cut off at its edge), and whether the window fits on the screen.
+// control holding them (cut off at its edge), whether the window fits on the screen, and whether a
+// grid's columns fill it.
 
+#include "platform/ui/TStringGrid.h"
 #include "platform/ui/TWinControl.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
+#include <QTableWidget>
 #include <QWidget>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace layout_look {
@@ -41,6 +46,18 @@ inline std::string ControlsOutside(TWinControl* root) {
 inline bool OnTheScreen(QWidget* window) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen && screen->availableGeometry().contains(window->geometry());
+}
+
+/// The grid's last column ends where its visible area does: the columns fill the grid.
+inline ::testing::AssertionResult ColumnsFillTheGrid(TStringGrid* grid) {
+    QTableWidget* table = grid->Table();
+    QApplication::processEvents();
+    const int last = grid->ColCount() - 1;
+    const int right = table->columnViewportPosition(last) + table->columnWidth(last);
+    if (right != table->viewport()->width())
+        return ::testing::AssertionFailure() << grid->Name().toStdString() << ": columns end at " << right
+                                             << ", the grid shows " << table->viewport()->width();
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace layout_look
