@@ -437,7 +437,8 @@ CREATE TABLE NM_CONTR (
 
 -- Physical work locations of a company: organisation unit (cost centre, dependency node and its
 -- level path), postal address, building, floor, extension and zone. RMT_UBIF is numbered by the
--- server per company.
+-- server per company. Contact phone and e-mail; CAP_MAXI the most occupants it may hold (null: no
+-- limit); IND_ACTI "S" active, "N" closed (null counts as active), FEC_CIER the day it was closed.
 CREATE TABLE SO_UBIFI (
   ACT_USUA CHAR(8),
   ACT_HORA TIMESTAMP,
@@ -465,6 +466,11 @@ CREATE TABLE SO_UBIFI (
   COD_ZONA VARCHAR(4),
   CAS_CONT INTEGER,
   ADJ_GUID VARCHAR(36),
+  TEL_UBIC VARCHAR(30),
+  EMA_UBIC VARCHAR(100),
+  CAP_MAXI INTEGER,
+  IND_ACTI CHAR(1),
+  FEC_CIER DATE,
   PRIMARY KEY (COD_EMPR, RMT_UBIF)
 );
 

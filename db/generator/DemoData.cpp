@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <vector>
 
 #include "platform/rtl/Variants.h"
@@ -1046,7 +1047,8 @@ private:
                             WithAudit({"COD_EMPR", "COD_CCOS", "RMT_NIVE", "RMT_UBIF", "COD_ARBO", "IDE_ARBO",
                                        "COD_NIV1", "COD_NIV2", "COD_NIV3", "COD_NIV4", "COD_NIV5", "COD_NIV6",
                                        "COD_NIV7", "COD_PAIS", "COD_DPTO", "COD_MPIO", "DIR_UBIC", "EDI_FICI",
-                                       "NRO_PISO", "EXT_CORP", "COD_ZONA", "CAS_CONT", "ADJ_GUID"}));
+                                       "NRO_PISO", "EXT_CORP", "COD_ZONA", "CAS_CONT", "ADJ_GUID", "TEL_UBIC",
+                                       "EMA_UBIC", "CAP_MAXI", "IND_ACTI", "FEC_CIER"}));
         auto& ubiem =
             Table("SO_UBIEM", WithAudit({"COD_EMPR", "RMT_UBIF", "COD_EMPL", "NRO_CONT", "EXT_EMPL"}));
 
@@ -1059,6 +1061,7 @@ private:
             return hex.mid(0, 8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) + '-' +
                    hex.mid(20, 12);
         };
+        const qsizetype firstRow = ubifi.Rows.size();
         std::vector<QString> branchAddress;
         for (size_t b = 0; b < plan.Branches.size(); ++b)
             branchAddress.push_back(plan.Coded ? CodedAddress(rng, false) : FreeAddress(rng));
@@ -1130,6 +1133,37 @@ private:
                 Audit(rng) +
                 QVariantList{plan.Code, rmt, c.Employee, c.Number,
                              rng.Chance(70) ? QVariant(QString::number(rng.Between(4000, 4999))) : Null()});
+        }
+        ContactAndCapacity(plan, state, ubifi, firstRow, ubiem, firstSites);
+    }
+
+    /// Phone, e-mail, capacity and the active flag of the company's locations, from a generator of
+    /// their own so that the rest of the demo data stays as it was before these columns existed.
+    void ContactAndCapacity(const CompanyPlan& plan, const CompanyState& state, DemoTable& ubifi, qsizetype firstRow,
+                            const DemoTable& ubiem, size_t firstSites) {
+        Rng rng(quint64(FOptions.Seed) * 7919 + quint64(plan.Code));
+        std::map<int, int> headcount;
+        for (const QVariantList& row : ubiem.Rows)
+            if (row.at(3).toInt() == plan.Code) ++headcount[row.at(4).toInt()];
+        const QString switchboard = QString::fromUtf8(plan.Phone).chopped(2);
+        const QString domain =
+            QString::fromLatin1(plan.Initials).toLower() + (plan.Country == 1 ? QStringLiteral(".com.co") : QStringLiteral(".com.ec"));
+        for (size_t l = 0; l < state.Locations.size(); ++l) {
+            const int rmt = state.Locations[l].Rmt;
+            const int assigned = headcount[rmt];
+            // One of the empty second sites was closed; the rest are in use.
+            const bool closed = firstSites > 2 && l == firstSites + 2;
+            QVariant capacity = Null();
+            if (assigned > 1 && l % 7 == 3)
+                capacity = assigned - rng.Between(1, std::min(3, assigned - 1)); // more people than room
+            else if (rng.Chance(60))
+                capacity = assigned + rng.Between(assigned == 0 ? 8 : 2, 15);
+            QVariantList& row = ubifi.Rows[firstRow + qsizetype(l)];
+            row << (rng.Chance(85) ? QVariant(switchboard + QStringLiteral("%1").arg(rng.Below(100), 2, 10, QLatin1Char('0')))
+                                   : Null())
+                << (rng.Chance(60) ? QVariant(QStringLiteral("ubicacion%1@%2").arg(rmt).arg(domain)) : Null())
+                << capacity << (closed ? "N" : "S")
+                << (closed ? QVariant(QDate(2024, 6, 28).addDays(7 * plan.Code)) : Null());
         }
     }
 

@@ -85,10 +85,7 @@ void EnsureServerSchema(SqlBackend& db) {
         const QString keyword = SqlLeadingKeyword(statement);
         const QString table = ResolveSqlTable(statement);
         if (keyword == u"CREATE") {
-            QStringList code;
-            for (const QString& line : statement.split(u'\n'))
-                if (!line.trimmed().startsWith(QStringLiteral("--"))) code << line;
-            const QString created = code.join(u' ').section(u'(', 0, 0).simplified().section(u' ', 2, 2).toUpper();
+            const QString created = CreatedTableName(statement);
             if (!db.TableColumns(created).isEmpty()) continue;
             missing << created;
             script << statement;
@@ -97,6 +94,9 @@ void EnsureServerSchema(SqlBackend& db) {
         }
     }
     if (!script.isEmpty()) CreateSchema(db, script.join(QStringLiteral(";\n")));
+    // Columns added since the database was made: the suite's tables and the server's own.
+    AddMissingColumns(db, ReadSchemaFile());
+    AddMissingColumns(db, ReadServerSchemaFile());
     EnsurePostgresClientRights(db);
 }
 

@@ -68,7 +68,8 @@ private:
     std::atomic<qint64> FRequestsServed{0};
 };
 
-/// Creates the server's own tables when the database lacks them, and on PostgreSQL the client role,
+/// Creates the server's own tables when the database lacks them, adds the columns added since to
+/// existing tables (of db/schema.sql and db/server.sql), and on PostgreSQL the client role,
 /// its grants and row-level security (PostgresRights.h).
 void EnsureServerSchema(SqlBackend& db);
 /// The text of db/server.sql (next to the programs, else from the source tree).

@@ -27,7 +27,83 @@ QString ToEngineDialect(const QString& engine, const QString& script) {
     return script;
 }
 
+QString WithoutCommentLines(const QString& statement) {
+    QStringList code;
+    for (const QString& line : statement.split(u'\n'))
+        if (!line.trimmed().startsWith(QStringLiteral("--"))) code << line;
+    return code.join(u'\n');
+}
+
+struct TDeclaredColumn {
+    QString Name;
+    QString Type;
+    bool Required = false;
+};
+
+/// The column definitions of a CREATE TABLE, table constraints left out.
+QList<TDeclaredColumn> DeclaredColumns(const QString& createStatement) {
+    const QString code = WithoutCommentLines(createStatement);
+    const qsizetype open = code.indexOf(u'(');
+    const qsizetype close = code.lastIndexOf(u')');
+    if (open < 0 || close < open) return {};
+    QStringList items;
+    int depth = 0;
+    QString item;
+    for (const QChar c : code.mid(open + 1, close - open - 1)) {
+        if (c == u'(') ++depth;
+        if (c == u')') --depth;
+        if (c == u',' && depth == 0) {
+            items << item.simplified();
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    items << item.simplified();
+    static const QStringList constraints{QStringLiteral("PRIMARY"), QStringLiteral("UNIQUE"),
+                                         QStringLiteral("FOREIGN"), QStringLiteral("CHECK"),
+                                         QStringLiteral("CONSTRAINT")};
+    static const QRegularExpression notNull(QStringLiteral(R"(\bNOT\s+NULL\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QList<TDeclaredColumn> columns;
+    for (const QString& definition : std::as_const(items)) {
+        const QString name = definition.section(u' ', 0, 0).toUpper();
+        if (name.isEmpty() || constraints.contains(name)) continue;
+        QString type = definition.section(u' ', 1);
+        const bool required = type.contains(notNull) || type.contains(QStringLiteral("PRIMARY KEY"), Qt::CaseInsensitive);
+        type.remove(notNull);
+        columns << TDeclaredColumn{name, type.simplified(), required};
+    }
+    return columns;
+}
+
 } // namespace
+
+QString CreatedTableName(const QString& createStatement) {
+    return WithoutCommentLines(createStatement).section(u'(', 0, 0).simplified().section(u' ', 2, 2).toUpper();
+}
+
+void AddMissingColumns(SqlBackend& db, const QString& schemaSql) {
+    QStringList script;
+    for (const QString& statement : SplitSqlScript(schemaSql)) {
+        if (SqlLeadingKeyword(statement) != u"CREATE" || !SqlMentions(statement, QStringLiteral("TABLE"))) continue;
+        const QString table = CreatedTableName(statement);
+        if (!IsSqlIdentifier(table)) continue;
+        const QList<TFieldDesc> existing = db.TableColumns(table);
+        if (existing.isEmpty()) continue;
+        for (const TDeclaredColumn& column : DeclaredColumns(statement)) {
+            if (std::any_of(existing.begin(), existing.end(),
+                            [&](const TFieldDesc& f) { return f.Name == column.Name; }))
+                continue;
+            if (column.Required)
+                throw EDatabaseError(QStringLiteral("La tabla %1 no tiene la columna obligatoria %2; no se puede "
+                                                    "agregar a una tabla con datos")
+                                         .arg(table, column.Name));
+            script << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column.Name, column.Type);
+        }
+    }
+    if (!script.isEmpty()) CreateSchema(db, script.join(QStringLiteral(";\n")));
+}
 
 void CreateSchema(SqlBackend& db, const QString& schemaSql) {
     db.ExecuteScript(ToEngineDialect(db.EngineName(), schemaSql));

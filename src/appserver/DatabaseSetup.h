@@ -11,6 +11,14 @@
 /// the server databases.
 void CreateSchema(SqlBackend& db, const QString& schemaSql);
 
+/// The table a CREATE TABLE statement creates, upper case (comment lines skipped).
+QString CreatedTableName(const QString& createStatement);
+
+/// Adds to each table of the script that already exists the columns its CREATE TABLE declares and
+/// the table lacks, so that a database made before a column was added gains it. Only nullable
+/// columns can be added to filled tables: a missing NOT NULL column is an EDatabaseError.
+void AddMissingColumns(SqlBackend& db, const QString& schemaSql);
+
 /// Inserts rows into table (columns by name, checked against the table) in one transaction.
 void LoadTableRows(SqlBackend& db, const QString& table, const QStringList& columns,
                    const QList<QVariantList>& rows);

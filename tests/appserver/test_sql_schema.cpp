@@ -2,9 +2,11 @@
 
 #include "appserver/support/SqlEngines.h"
 
+#include "appserver/AppServerCore.h"
 #include "appserver/DatabaseSetup.h"
 #include "appserver/Providers.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variants.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -103,6 +105,55 @@ TYPED_TEST(SchemaTest, BulkEmployeeLoadRunsAsWritten) {
     EXPECT_EQ(rows.Rows[0][0].toString(), QStringLiteral("ADMIN"));
     EXPECT_EQ(rows.Rows[0][1].toDateTime(), now);
     EXPECT_DOUBLE_EQ(rows.Rows[0][5].toDouble(), 1001.0);
+}
+
+// A database made before the locations' contact, capacity and closing columns: the server's
+// schema step adds them, empty, keeps the rows, and a later start finds nothing left to do.
+TYPED_TEST(SchemaTest, AnOlderDatabaseGainsTheColumnsAddedSince) {
+    const std::unique_ptr<SqlBackend> old = TypeParam::Open();
+    const qsizetype table = this->schema.indexOf(QStringLiteral("CREATE TABLE SO_UBIFI ("));
+    const qsizetype end = this->schema.indexOf(u';', table);
+    ASSERT_GE(table, 0);
+    static const QRegularExpression added(QStringLiteral(R"(\n  (TEL_UBIC|EMA_UBIC|CAP_MAXI|IND_ACTI|FEC_CIER) [^\n]*)"));
+    const QString older = this->schema.mid(table, end - table).remove(added);
+    const QString before = this->schema.left(table) + older + this->schema.mid(end);
+    ASSERT_EQ(this->schema.mid(table, end - table).count(u'\n') - older.count(u'\n'), 5);
+    CreateSchema(*old, before);
+    old->Execute(QStringLiteral("INSERT INTO SO_UBIFI (COD_EMPR, RMT_UBIF, EDI_FICI) VALUES (1, 7, 'TORRE NORTE')"));
+
+    EnsureServerSchema(*old);
+    const QList<TFieldDesc> made = this->db->TableColumns(QStringLiteral("SO_UBIFI"));
+    const QList<TFieldDesc> gained = old->TableColumns(QStringLiteral("SO_UBIFI"));
+    ASSERT_EQ(gained.size(), made.size());
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(gained[i].Name, made[i].Name);
+        EXPECT_EQ(gained[i].DataType, made[i].DataType) << made[i].Name.toStdString();
+        EXPECT_EQ(gained[i].Size, made[i].Size) << made[i].Name.toStdString();
+        EXPECT_EQ(gained[i].Required, made[i].Required) << made[i].Name.toStdString();
+    }
+    const QString row = QStringLiteral(
+        "SELECT EDI_FICI, TEL_UBIC, EMA_UBIC, CAP_MAXI, IND_ACTI, FEC_CIER FROM SO_UBIFI WHERE RMT_UBIF = 7");
+    EXPECT_EQ(old->Execute(row).Rows,
+              (QList<QVariantList>{{QStringLiteral("TORRE NORTE"), Null(), Null(), Null(), Null(), Null()}}));
+    // CHAR(1) of an added column compares as one made with the table.
+    old->Execute(QStringLiteral("UPDATE SO_UBIFI SET IND_ACTI = 'N', CAP_MAXI = 12 WHERE RMT_UBIF = 7"));
+    EXPECT_EQ(old->Execute(QStringLiteral("SELECT CAP_MAXI FROM SO_UBIFI WHERE IND_ACTI = 'N '")).Rows,
+              (QList<QVariantList>{{12}}));
+
+    EnsureServerSchema(*old);
+    EXPECT_EQ(old->TableColumns(QStringLiteral("SO_UBIFI")).size(), made.size());
+}
+
+TYPED_TEST(SchemaTest, AMissingRequiredColumnStopsTheStepBeforeAnyChange) {
+    try {
+        AddMissingColumns(*this->db, QStringLiteral("CREATE TABLE SO_UBIEM (\n  COD_EMPR SMALLINT NOT NULL,\n"
+                                                    "  COD_NUEV INTEGER NOT NULL,\n  NOT_NUEV VARCHAR(10)\n)"));
+        ADD_FAILURE() << "a NOT NULL column has no value for the rows already there";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("COD_NUEV"))) << e.Message().toStdString();
+    }
+    const QList<TFieldDesc> columns = this->db->TableColumns(QStringLiteral("SO_UBIEM"));
+    EXPECT_TRUE(std::none_of(columns.cbegin(), columns.cend(), [](const TFieldDesc& f) { return f.Name == u"NOT_NUEV"; }));
 }
 
 TEST(SchemaFile, TravelsNextToThePrograms) {

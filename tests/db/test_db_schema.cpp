@@ -545,6 +545,32 @@ TEST_F(DemoTest, EmployeesContractsAndLocationsReferenceExistingRows) {
         0);
 }
 
+TEST_F(DemoTest, LocationsCarryContactCapacityAndClosing) {
+    EXPECT_EQ(Db->Count("SELECT COUNT(*) FROM SO_UBIFI WHERE IND_ACTI IS NULL OR IND_ACTI NOT IN ('S', 'N')"), 0);
+    // One or two closed, each with its date, none with people still assigned; the open ones have none.
+    const qint64 closed = Db->Count("SELECT COUNT(*) FROM SO_UBIFI WHERE IND_ACTI = 'N'");
+    EXPECT_GE(closed, 1);
+    EXPECT_LE(closed, 2);
+    EXPECT_EQ(Db->Count("SELECT COUNT(*) FROM SO_UBIFI WHERE (IND_ACTI = 'N') <> (FEC_CIER IS NOT NULL)"), 0);
+    EXPECT_EQ(Db->Count("SELECT COUNT(*) FROM SO_UBIEM E, SO_UBIFI U WHERE U.COD_EMPR = E.COD_EMPR "
+                        "AND U.RMT_UBIF = E.RMT_UBIF AND U.IND_ACTI = 'N'"),
+              0);
+    // Some locations have a capacity, a few hold more people than it.
+    const QString headcount = "(SELECT COUNT(*) FROM SO_UBIEM E WHERE E.COD_EMPR = U.COD_EMPR AND E.RMT_UBIF = U.RMT_UBIF)";
+    const qint64 locations = Db->Count("SELECT COUNT(*) FROM SO_UBIFI");
+    const qint64 withCapacity = Db->Count("SELECT COUNT(*) FROM SO_UBIFI WHERE CAP_MAXI IS NOT NULL");
+    EXPECT_GT(withCapacity, locations / 3);
+    EXPECT_LT(withCapacity, locations);
+    const qint64 over = Db->Count("SELECT COUNT(*) FROM SO_UBIFI U WHERE CAP_MAXI < " + headcount);
+    EXPECT_GE(over, 1);
+    EXPECT_LT(over, withCapacity / 2);
+    EXPECT_EQ(Db->Count("SELECT COUNT(*) FROM SO_UBIFI WHERE CAP_MAXI < 0"), 0);
+    // Phones on the company's switchboard, e-mails on its domain.
+    EXPECT_GT(Db->Count("SELECT COUNT(*) FROM SO_UBIFI WHERE TEL_UBIC LIKE '(601) 742 11__' AND COD_EMPR = 1"), 0);
+    EXPECT_GT(Db->Count("SELECT COUNT(*) FROM SO_UBIFI WHERE EMA_UBIC LIKE 'ubicacion%@pacifico.com.ec' AND COD_EMPR = 2"), 0);
+    EXPECT_EQ(Db->Count("SELECT COUNT(*) FROM SO_UBIFI WHERE EMA_UBIC NOT LIKE '_%@_%._%'"), 0);
+}
+
 // The statements of the location form, its pickers and the framework, as they are sent.
 TEST_F(DemoTest, ModuleStatementsRunAgainstTheSchema) {
     const QVariantMap loc = [&] {
