@@ -320,18 +320,28 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
     frxDOCXExport1 = new TfrxDOCXExport(this);
     frxDOCXExport1->SetName(QStringLiteral("frxDOCXExport1"));
     frxDOCXExport1->SetPicturesAsPng(true);
-    const TPelmarReportDataSets datos{frxDBDtsPelmar, frxDBDtsSoUbiem, frxDBDtsIMPEmpresa, frxDBDtsEmpresa};
+    CdsOcupacion = new TClientDataSet(this);
+    CdsOcupacion->SetName(QStringLiteral("CdsOcupacion"));
+    frxDBDtsOcupacion = datosReporte(QStringLiteral("frxDBDtsOcupacion"), CdsOcupacion);
+    const TPelmarReportDataSets datos{frxDBDtsPelmar, frxDBDtsSoUbiem, frxDBDtsIMPEmpresa, frxDBDtsEmpresa,
+                                      frxDBDtsOcupacion};
     frxRepNormal = new TfrxReport(this);
     frxRepNormal->SetName(QStringLiteral("frxRepNormal"));
     CrearReporteNormal(*frxRepNormal, datos);
     frxRepSecci = new TfrxReport(this);
     frxRepSecci->SetName(QStringLiteral("frxRepSecci"));
     CrearReporteSecci(*frxRepSecci, datos);
-    for (TfrxReport* r : {frxRepNormal, frxRepSecci}) {
+    frxRepOcupa = new TfrxReport(this);
+    frxRepOcupa->SetName(QStringLiteral("frxRepOcupa"));
+    CrearReporteOcupacion(*frxRepOcupa, datos);
+    for (TfrxReport* r : {frxRepNormal, frxRepSecci, frxRepOcupa})
         r->OnGetValue = [this](const QString& VarName, QVariant& Value) { frxRepSecciGetValue(VarName, Value); };
+    for (TfrxReport* r : {frxRepNormal, frxRepSecci}) {
         r->OnBeginDoc = [this](TComponent*) { ReporteInicio(); };
         r->OnEndDoc = [this](TComponent*) { ReporteFin(); };
     }
+    frxRepOcupa->OnBeginDoc = [this](TComponent*) { OcupacionInicio(); };
+    frxRepOcupa->OnEndDoc = [this](TComponent*) { OcupacionFin(); };
 
     OnCreate = [this](TComponent* s) { DataModuleCreate(s); };
 }
@@ -513,6 +523,85 @@ void TDtmPelmar::ReporteFin() {
     QrySoUbiem->Close();
     EmpleadosDe(false);
     if (QryPelmar->Active()) QryPelmarAfterScroll(QryPelmar);
+}
+
+QHash<int, TDtmPelmar::TOcupacion> TDtmPelmar::OcupacionPorUbicacion() {
+    IAppServer* servidor = QryTemporal->AppServer();
+    if (!servidor) DatabaseErrorFmt(DBConsts::SNoDataProvider, {}, QryTemporal);
+    TParams parametros;
+    parametros.CreateParam(TFieldType::ftSmallint, QStringLiteral("COD_EMPR")).SetAsSmallInt(Empresa());
+    const TDataPacketData datos = servidor->AS_GetRecords(
+        QryTemporal->ProviderName(),
+        QStringLiteral("SELECT U.RMT_UBIF, U.CAP_MAXI, U.IND_ACTI, U.FEC_CIER, COUNT(E.RMT_UBIF) AS NRO_EMPL "
+                       "FROM SO_UBIFI U LEFT JOIN SO_UBIEM E ON E.COD_EMPR = U.COD_EMPR AND E.RMT_UBIF = U.RMT_UBIF "
+                       "WHERE U.COD_EMPR = :COD_EMPR GROUP BY U.RMT_UBIF, U.CAP_MAXI, U.IND_ACTI, U.FEC_CIER"),
+        parametros.ToParamValues());
+    QHash<int, TOcupacion> ocupacion;
+    for (const QVariantList& fila : datos.Rows) {
+        TOcupacion o;
+        if (!VarIsClear(fila.value(1))) o.Capacidad = fila.value(1).toInt();
+        o.Cerrada = fila.value(2).toString().trimmed() == QLatin1String("N");
+        o.Cierre = fila.value(3).toDate();
+        o.Empleados = fila.value(4).toInt();
+        ocupacion.insert(fila.value(0).toInt(), o);
+    }
+    return ocupacion;
+}
+
+void TDtmPelmar::OcupacionInicio() {
+    const QHash<int, TOcupacion> ocupacion = OcupacionPorUbicacion();
+    TDataPacketData datos;
+    const auto columna = [&datos](const char* nombre, TFieldType tipo, int tamano = 0) {
+        datos.Fields << TFieldDesc{QString::fromLatin1(nombre), tipo, tamano};
+    };
+    columna("RMT_UBIF", TFieldType::ftInteger);
+    columna("NOM_UBIC", TFieldType::ftString, 70);
+    columna("NOM_SUCU", TFieldType::ftString, 70);
+    columna("NOM_ZONA", TFieldType::ftString, 60);
+    columna("CAP_MAXI", TFieldType::ftInteger);
+    columna("NRO_EMPL", TFieldType::ftInteger);
+    columna("POR_OCUP", TFieldType::ftString, 12);
+    columna("OBS_OCUP", TFieldType::ftString, 40);
+    for (const char* total : {"NRO_ACTI", "CAP_ACTI", "EMP_ACTI", "NRO_CERR", "EMP_CERR"})
+        columna(total, TFieldType::ftInteger);
+    const int total = QryPelmar->Active() ? QryPelmar->RecordCount() : 0;
+    for (int i = 0; i < total; ++i)
+        QryPelmar->ReadRecord(i, [&] {
+            const int numero = QryPelmarRMT_UBIF->AsInteger();
+            const TOcupacion o = ocupacion.value(numero);
+            const QVariant capacidad = o.Capacidad ? QVariant(*o.Capacidad) : Null();
+            QString porcentaje, observacion;
+            if (o.Cerrada) {
+                observacion = QStringLiteral("Cerrada");
+                if (o.Cierre.isValid()) observacion += QStringLiteral(" el ") + DateToStr(o.Cierre);
+            } else if (o.Capacidad) {
+                // A capacity of nobody has no percentage, but anyone there is over it.
+                if (*o.Capacidad > 0)
+                    porcentaje = FormatFloat(QStringLiteral("0.0"), o.Empleados * 100.0 / *o.Capacidad) + " %";
+                if (o.Empleados > *o.Capacidad)
+                    observacion = QStringLiteral("Sobrecupo: %1").arg(o.Empleados - *o.Capacidad);
+            }
+            const QString zona =
+                QryPelmarCOD_ZONA->AsString().trimmed() + ' ' + QryPelmarDtfNombZona->AsString().trimmed();
+            datos.Rows << QVariantList{numero,
+                                       QryPelmarDtfDependencia->AsString().trimmed(),
+                                       QryPelmarDtfSucursal->AsString().trimmed(),
+                                       zona.trimmed(),
+                                       capacidad,
+                                       o.Empleados,
+                                       porcentaje,
+                                       observacion,
+                                       o.Cerrada ? 0 : 1,
+                                       o.Cerrada ? Null() : capacidad,
+                                       o.Cerrada ? 0 : o.Empleados,
+                                       o.Cerrada ? 1 : 0,
+                                       o.Cerrada ? o.Empleados : 0};
+        });
+    CdsOcupacion->SetData(datos);
+}
+
+void TDtmPelmar::OcupacionFin() {
+    CdsOcupacion->Close();
 }
 
 void TDtmPelmar::QryPelmarRMT_NIVEChange(TField* Sender) {

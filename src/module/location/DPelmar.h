@@ -8,11 +8,13 @@
 #include "platform/db/TClientDataSet.h"
 #include "platform/ui/TDataModule.h"
 
+#include <QDate>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 class SClientDataSet;
 class TDataSource;
@@ -72,6 +74,20 @@ public:
     /// after, it holds the current location's again.
     void ReporteInicio();
     void ReporteFin();
+    /// "Ocupación por Ubicación" starts: CdsOcupacion gets one row per location of QryPelmar, in
+    /// its order, with the headcounts of one grouped query; it is emptied when the report ends.
+    void OcupacionInicio();
+    void OcupacionFin();
+    /// What the database holds on a location's occupancy: its capacity (none: no limit), whether
+    /// it is closed and since when, and how many SO_UBIEM rows it has.
+    struct TOcupacion {
+        std::optional<int> Capacidad;
+        bool Cerrada = false;
+        QDate Cierre;
+        int Empleados = 0;
+    };
+    /// The occupancy of every location of the company, by RMT_UBIF, read with one grouped query.
+    QHash<int, TOcupacion> OcupacionPorUbicacion();
 
     /// One value of column `pStCampo` of table `pStTabla` by key: `pArValores[i]` belongs to
     /// column `pArCampos[i]`. A value beginning with a quote is a text, one beginning with a digit
@@ -111,9 +127,13 @@ public:
     SClientDataSet* QryTemporal = nullptr;
     TDataSource* DtsSoUbiem = nullptr;
 
-    // ---- the two location reports, their datasets and the export filters their preview offers ----
+    // ---- the location reports, their datasets and the export filters their preview offers ----
     TfrxReport* frxRepNormal = nullptr;
     TfrxReport* frxRepSecci = nullptr;
+    TfrxReport* frxRepOcupa = nullptr;
+    /// The rows of frxRepOcupa, in memory.
+    TClientDataSet* CdsOcupacion = nullptr;
+    TfrxDBDataset* frxDBDtsOcupacion = nullptr;
     TfrxDBDataset* frxDBDtsPelmar = nullptr;
     TfrxDBDataset* frxDBDtsSoUbiem = nullptr;
     TfrxDBDataset* frxDBDtsIMPEmpresa = nullptr;

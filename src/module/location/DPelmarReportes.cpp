@@ -5,6 +5,7 @@
 #include "platform/report/TfrxDetailData.h"
 #include "platform/report/TfrxGroupFooter.h"
 #include "platform/report/TfrxGroupHeader.h"
+#include "platform/report/TfrxHeader.h"
 #include "platform/report/TfrxLineView.h"
 #include "platform/report/TfrxMasterData.h"
 #include "platform/report/TfrxMemoView.h"
@@ -14,6 +15,8 @@
 #include "platform/report/TfrxReport.h"
 #include "platform/report/TfrxReportPage.h"
 #include "platform/report/TfrxReportSummary.h"
+
+#include <QHash>
 
 namespace {
 
@@ -80,6 +83,23 @@ public:
         auto* linea = new TfrxLineView(banda);
         linea->SetName(QStringLiteral("Line%1").arg(++FLineas));
         linea->SetBounds(0, top, Ancho(), 0);
+    }
+
+    /// Page header with the company's logo, name and NIT, the report's title and subtitle, the
+    /// date, the page and the time.
+    void EncabezadoEmpresa(const QString& titulo, const QString& subtitulo) {
+        auto* encabezado = Banda<TfrxPageHeader>(QStringLiteral("PageHeader1"), 90);
+        const double w = Ancho();
+        Logo(encabezado);
+        Texto(encabezado, Campo(FDatos.frxDBDtsEmpresa, "NOM_EMPR"), 160, 4, w - 320, 10, fsBold, haCenter);
+        Texto(encabezado, QStringLiteral("Nit: ") + Campo(FDatos.frxDBDtsIMPEmpresa, "NIT_EMPR"), 160, 24,
+              w - 320, 8, 0, haCenter);
+        Texto(encabezado, titulo, 160, 42, w - 320, 10, fsBold, haCenter);
+        Texto(encabezado, subtitulo, 0, 64, 200, 9, fsBold);
+        Texto(encabezado, QStringLiteral("Fecha: [DATE]"), w - 150, 4, 150, 8, 0, haRight);
+        Texto(encabezado, QStringLiteral("Página: [PAGE#]"), w - 150, 22, 150, 8, 0, haRight);
+        Texto(encabezado, QStringLiteral("Hora: [TIME]"), w - 150, 40, 150, 8, 0, haRight);
+        Raya(encabezado, 84);
     }
 
     /// Page footer: program, user and the suite's credits.
@@ -170,19 +190,8 @@ void CrearReporteSecci(TfrxReport& pReporte, const TPelmarReportDataSets& pDatos
     const TfrxDBDataset* emp = pDatos.frxDBDtsSoUbiem;
     const double w = c.Ancho();
 
-    auto* encabezado = c.Banda<TfrxPageHeader>(QStringLiteral("PageHeader1"), 90);
-    c.Logo(encabezado);
-    c.Texto(encabezado, TConstructor::Campo(pDatos.frxDBDtsEmpresa, "NOM_EMPR"), 160, 4, w - 320, 10, fsBold,
-            haCenter);
-    c.Texto(encabezado, QStringLiteral("Nit: ") + TConstructor::Campo(pDatos.frxDBDtsIMPEmpresa, "NIT_EMPR"),
-            160, 24, w - 320, 8, 0, haCenter);
-    c.Texto(encabezado, QStringLiteral("Salud Ocupacional - Ubicación Laboral "), 160, 42, w - 320, 10,
-            fsBold, haCenter);
-    c.Texto(encabezado, QStringLiteral("Ubicación Laboral "), 0, 64, 200, 9, fsBold);
-    c.Texto(encabezado, QStringLiteral("Fecha: [DATE]"), w - 150, 4, 150, 8, 0, haRight);
-    c.Texto(encabezado, QStringLiteral("Página: [PAGE#]"), w - 150, 22, 150, 8, 0, haRight);
-    c.Texto(encabezado, QStringLiteral("Hora: [TIME]"), w - 150, 40, 150, 8, 0, haRight);
-    c.Raya(encabezado, 84);
+    c.EncabezadoEmpresa(QStringLiteral("Salud Ocupacional - Ubicación Laboral "),
+                        QStringLiteral("Ubicación Laboral "));
 
     auto* seccional = c.Banda<TfrxGroupHeader>(QStringLiteral("GroupHeader1"), 24);
     seccional->SetCondition(ubi->UserName() + QStringLiteral(".\"COD_NIV1\""));
@@ -248,6 +257,65 @@ void CrearReporteSecci(TfrxReport& pReporte, const TPelmarReportDataSets& pDatos
     c.Raya(resumen, 2);
     c.Texto(resumen, QStringLiteral("Nro. Registros:"), 0, 6, 120, 9, fsBold);
     c.Texto(resumen, QStringLiteral("[COUNT(MasterData1)]"), 120, 6, 100, 9, fsBold);
+
+    c.Pie(QStringLiteral("Tesmar By Corvel"));
+}
+
+void CrearReporteOcupacion(TfrxReport& pReporte, const TPelmarReportDataSets& pDatos) {
+    if (!pDatos.frxDBDtsOcupacion)
+        throw EfrxReportError(QStringLiteral("Faltan los datos del reporte de ocupación"));
+    TConstructor c(pReporte, pDatos, 260);
+    pReporte.AddDataSet(pDatos.frxDBDtsOcupacion);
+    const TfrxDBDataset* ocu = pDatos.frxDBDtsOcupacion;
+    const double w = c.Ancho();
+    c.EncabezadoEmpresa(QStringLiteral("Salud Ocupacional - Ocupación por Ubicación"),
+                        QStringLiteral("Ocupación por Ubicación"));
+
+    const struct {
+        const char* titulo;
+        const char* campo;
+        double ancho;
+        TfrxHAlign alineacion;
+    } columnas[] = {
+        {"Nro.", "RMT_UBIF", 44, haRight},          {"Ubicación", "NOM_UBIC", 220, haLeft},
+        {"Seccional", "NOM_SUCU", 150, haLeft},     {"Zona", "NOM_ZONA", 140, haLeft},
+        {"Capacidad", "CAP_MAXI", 70, haRight},     {"Empleados", "NRO_EMPL", 70, haRight},
+        {"% Ocupación", "POR_OCUP", 80, haRight},   {"Observación", "OBS_OCUP", 0, haLeft},
+    };
+    auto* titulos = c.Banda<TfrxHeader>(QStringLiteral("Header1"), 22);
+    titulos->SetReprintOnNewPage(true);
+    auto* ubicaciones = c.Banda<TfrxMasterData>(QStringLiteral("MasterData1"), 18);
+    ubicaciones->SetDataSet(pDatos.frxDBDtsOcupacion);
+    // Where each column starts, for the totals below it.
+    QHash<QString, double> izquierda;
+    double left = 0;
+    for (const auto& col : columnas) {
+        const double ancho = col.ancho > 0 ? col.ancho : w - left;
+        const QString campo = QString::fromLatin1(col.campo);
+        izquierda.insert(campo, left);
+        auto* t = c.Texto(titulos, QString::fromUtf8(col.titulo), left, 2, ancho - 4, 8, fsBold, col.alineacion);
+        t->SetColor(clSilver);
+        t->SetFrameTyp(ftBottom);
+        c.Texto(ubicaciones, TConstructor::Campo(ocu, col.campo), left, 1, ancho - 4, 8, 0, col.alineacion);
+        left += ancho;
+    }
+
+    // Closed locations are listed but hold nobody: the totals are those of the open ones, with
+    // the closed ones and whoever is still assigned to them counted apart.
+    const auto suma = [ocu](const char* campo) {
+        return QStringLiteral("[SUM(%1.\"%2\", MasterData1)]").arg(ocu->UserName(), QString::fromLatin1(campo));
+    };
+    auto* resumen = c.Banda<TfrxReportSummary>(QStringLiteral("ReportSummary1"), 66);
+    c.Raya(resumen, 2);
+    const double capacidad = izquierda.value(QStringLiteral("CAP_MAXI"));
+    const double empleados = izquierda.value(QStringLiteral("NRO_EMPL"));
+    c.Texto(resumen, QStringLiteral("Ubicaciones activas: ") + suma("NRO_ACTI"), 0, 6, capacidad - 10, 9, fsBold);
+    c.Texto(resumen, suma("CAP_ACTI"), capacidad, 6, 66, 9, fsBold, haRight);
+    c.Texto(resumen, suma("EMP_ACTI"), empleados, 6, 66, 9, fsBold, haRight);
+    c.Texto(resumen, QStringLiteral("Ubicaciones cerradas: ") + suma("NRO_CERR"), 0, 26, capacidad - 10, 9,
+            fsBold);
+    c.Texto(resumen, suma("EMP_CERR"), empleados, 26, 66, 9, fsBold, haRight);
+    c.Texto(resumen, QStringLiteral("Nro. Registros: [COUNT(MasterData1)]"), 0, 46, 300, 9, fsBold);
 
     c.Pie(QStringLiteral("Tesmar By Corvel"));
 }

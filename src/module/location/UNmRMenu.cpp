@@ -42,7 +42,7 @@ TFrmMenu::TFrmMenu(TComponent* AOwner) : TForm(AOwner) {
     SetBorderIcons(0);
     SetPosition(poScreenCenter);
     SetClientWidth(330);
-    SetClientHeight(150);
+    SetClientHeight(170);
 
     ImgTesmar = new TImage(this);
     ImgTesmar->SetName(QStringLiteral("ImgTesmar"));
@@ -56,12 +56,12 @@ TFrmMenu::TFrmMenu(TComponent* AOwner) : TForm(AOwner) {
     RdoGrpOpciones->SetName(QStringLiteral("RdoGrpOpciones"));
     RdoGrpOpciones->SetParent(this);
     RdoGrpOpciones->SetCaption(QStringLiteral("Opciones de Reportes"));
-    RdoGrpOpciones->SetBounds(112, 4, 210, 100);
-    RdoGrpOpciones->SetItemList(
-        {QStringLiteral("Reporte Normal"), QStringLiteral("Reporte Ubicación Laboral")});
+    RdoGrpOpciones->SetBounds(112, 4, 210, 120);
+    RdoGrpOpciones->SetItemList({QStringLiteral("Reporte Normal"), QStringLiteral("Reporte Ubicación Laboral"),
+                                 QStringLiteral("Ocupación por Ubicación")});
     RdoGrpOpciones->SetItemIndex(kReporteNormal);
 
-    TButtonRow buttons(this, this, 112, 114, 100, 28, 10);
+    TButtonRow buttons(this, this, 112, 134, 100, 28, 10);
     BtnAceptar = buttons.Ok<TBitBtn>(QStringLiteral("BtnAceptar"));
     BtnCancelar = buttons.Cancel<TBitBtn>(QStringLiteral("BtnCancelar"));
 }

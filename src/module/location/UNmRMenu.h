@@ -1,5 +1,5 @@
 #pragma once
-// The report-options dialog of the location form's report command: which of the two location
+// The report-options dialog of the location form's report command: which of the location
 // reports to print. Created once by the load call and kept, so the last choice is offered again.
 
 #include "platform/ui/TForm.h"
@@ -16,7 +16,7 @@ public:
     ~TFrmMenu() override;
 
     /// Items of RdoGrpOpciones.
-    enum { kReporteNormal = 0, kReporteUbicacionLaboral = 1 };
+    enum { kReporteNormal = 0, kReporteUbicacionLaboral = 1, kReporteOcupacion = 2 };
 
     TImage* ImgTesmar = nullptr;
     TRadioGroup* RdoGrpOpciones = nullptr;

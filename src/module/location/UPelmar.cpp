@@ -361,6 +361,7 @@ void TFrmPelmar::PrepararPgina1Click(TComponent*) {}
 
 const QString TFrmPelmar::kReporteNormal = QStringLiteral("frxRepNormal");
 const QString TFrmPelmar::kReporteSecciones = QStringLiteral("frxRepSecci");
+const QString TFrmPelmar::kReporteOcupacion = QStringLiteral("frxRepOcupa");
 
 void TFrmPelmar::spbPreviewClick(TComponent*) {
     GenerarReporte(true);
@@ -389,7 +390,12 @@ QString TFrmPelmar::OrdenarPorSeccional(const QString& pStSql) {
 void TFrmPelmar::GenerarReporte(bool pBoVistaPrevia) {
     if (!DtmPelmar || !FrmMenu) return;
     if (FrmMenu->ShowModal() != mrOk) return;
-    if (FrmMenu->RdoGrpOpciones->ItemIndex() != TFrmMenu::kReporteUbicacionLaboral) {
+    const int opcion = FrmMenu->RdoGrpOpciones->ItemIndex();
+    if (opcion == TFrmMenu::kReporteOcupacion) {
+        Reporte(kReporteOcupacion, pBoVistaPrevia);
+        return;
+    }
+    if (opcion != TFrmMenu::kReporteUbicacionLaboral) {
         Reporte(kReporteNormal, pBoVistaPrevia);
         return;
     }
@@ -416,7 +422,8 @@ void TFrmPelmar::Reporte(const QString& pStReporte, bool pBoVistaPrevia) {
         EjecutarReporte(pStReporte, pBoVistaPrevia);
         return;
     }
-    TfrxReport* reporte = pStReporte == kReporteNormal ? DtmPelmar->frxRepNormal : DtmPelmar->frxRepSecci;
+    auto* reporte = qobject_cast<TfrxReport*>(DtmPelmar->FindComponent(pStReporte));
+    if (!reporte) return;
     if (pBoVistaPrevia) {
         reporte->ShowReport();
     } else if (reporte->PrepareReport()) {

@@ -103,6 +103,7 @@ public:
     /// Names of the data module's two reports, as GenerarReporte hands them to the report hook.
     static const QString kReporteNormal;    // "frxRepNormal"
     static const QString kReporteSecciones; // "frxRepSecci"
+    static const QString kReporteOcupacion; // "frxRepOcupa"
     /// When set, runs in place of previewing or printing the data module's report `pStReporte`
     /// (`pBoVistaPrevia`: preview), over the master dataset as it stands — for callers that want
     /// the report's data rather than the report.

@@ -1,9 +1,10 @@
-// The two location reports on a copy of the demo database, through a real in-process server:
+// The location reports on a copy of the demo database, through a real in-process server:
 // the test plays the location form (connection, general-purpose and company datasets, program
 // panel), prepares each report and reads its PDF back.
 
 #include "appserver/EmbeddedServer.h"
 #include "module/data/DataTestFixture.h"
+#include "module/data/PostgresDemo.h"
 #include "module/host/Gn_globa.h"
 #include "module/location/DPelmar.h"
 #include "module/location/DPelmarReportes.h"
@@ -24,6 +25,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -324,4 +326,119 @@ TEST_F(ReportesUbicacionTest, EveryLocationPrintsTheEmployeesTheFormShowsForItFr
         << "the employees no longer follow the location";
     for (empleados->First(); !empleados->Eof(); empleados->Next())
         EXPECT_EQ(empleados->FieldByName("RMT_UBIF")->AsInteger(), ultima);
+}
+
+namespace {
+
+class OcupacionEnMotores : public data_test::OnBothEngines<ReportesUbicacionTest> {};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Motores, OcupacionEnMotores, ::testing::Bool(), data_test::EngineName);
+
+TEST_P(OcupacionEnMotores, OccupancyReportSetsEachLocationsHeadcountAgainstItsCapacity) {
+    AbrirUbicaciones("rmt_ubif");
+    // Each location's capacity, state and headcount, as the database counts them.
+    struct TEsperada {
+        QVariant Capacidad;
+        bool Cerrada = false;
+        QVariant Cierre;
+        int Empleados = 0;
+    };
+    QMap<int, TEsperada> esperadas;
+    {
+        SClientDataSet cds;
+        cds.SetRemoteServer(Connect());
+        cds.SetProviderName(QStringLiteral("DtsPTemporal"));
+        cds.SetCommandText(QStringLiteral(
+            "SELECT U.RMT_UBIF, U.CAP_MAXI, U.IND_ACTI, U.FEC_CIER, (SELECT COUNT(*) FROM SO_UBIEM E "
+            "WHERE E.COD_EMPR = U.COD_EMPR AND E.RMT_UBIF = U.RMT_UBIF) FROM SO_UBIFI U WHERE U.COD_EMPR = 1"));
+        cds.Open();
+        for (; !cds.Eof(); cds.Next())
+            esperadas.insert(cds.Fields()[0]->AsInteger(),
+                             {cds.Fields()[1]->Value(), cds.Fields()[2]->AsString().trimmed() == "N",
+                              cds.Fields()[3]->Value(), cds.Fields()[4]->AsInteger()});
+    }
+    ASSERT_EQ(esperadas.size(), dtm->QryPelmar->RecordCount());
+
+    // The lines the report should print, one per location in the master's order, and the totals.
+    QStringList lineas;
+    int sinCapacidad = 0, sobrecupo = 0, cerradas = 0, activas = 0, capacidad = 0, empleados = 0,
+        empleadosCerradas = 0;
+    for (dtm->QryPelmar->First(); !dtm->QryPelmar->Eof(); dtm->QryPelmar->Next()) {
+        const int numero = dtm->QryPelmar->FieldByName("RMT_UBIF")->AsInteger();
+        const TEsperada e = esperadas.value(numero);
+        QStringList fila{QString::number(numero), dtm->QryPelmar->FieldByName("DtfDependencia")->AsString().trimmed(),
+                         dtm->QryPelmar->FieldByName("DtfSucursal")->AsString().trimmed(),
+                         dtm->QryPelmar->FieldByName("COD_ZONA")->AsString().trimmed() + " " +
+                             dtm->QryPelmar->FieldByName("DtfNombZona")->AsString().trimmed()};
+        if (!e.Capacidad.isNull()) fila << QString::number(e.Capacidad.toInt());
+        fila << QString::number(e.Empleados);
+        if (e.Cerrada) {
+            ++cerradas;
+            empleadosCerradas += e.Empleados;
+            fila << "Cerrada el " + DateToStr(e.Cierre.toDate());
+        } else {
+            ++activas;
+            empleados += e.Empleados;
+            if (e.Capacidad.isNull()) {
+                ++sinCapacidad;
+            } else {
+                const int cap = e.Capacidad.toInt();
+                capacidad += cap;
+                // One decimal, rounded, with the decimal comma.
+                fila << QString::number(e.Empleados * 100.0 / cap, 'f', 1).replace('.', ',') + " %";
+                if (e.Empleados > cap) {
+                    ++sobrecupo;
+                    fila << QStringLiteral("Sobrecupo: %1").arg(e.Empleados - cap);
+                }
+            }
+        }
+        fila.removeAll(QString());
+        lineas << Fila(fila).pattern();
+    }
+    // The demo holds each kind of location.
+    ASSERT_GT(sinCapacidad, 0);
+    ASSERT_GT(sobrecupo, 0);
+    ASSERT_GT(cerradas, 0);
+    ASSERT_GT(capacidad, 0);
+
+    const qint64 antes = Requests();
+    ASSERT_TRUE(dtm->frxRepOcupa->PrepareReport());
+    // The headcounts come from one grouped query, not one per location.
+    EXPECT_LE(Requests() - antes, 1);
+    const QString text = Pdf(*dtm->frxRepOcupa);
+    const QStringList pages = text.split('\f', Qt::SkipEmptyParts);
+    const int n = dtm->frxRepOcupa->PreparedPages().Count();
+    ASSERT_EQ(pages.size(), n);
+    const QString empresa = empresas->FieldByName("NOM_EMPR")->AsString().trimmed();
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_TRUE(pages[i].contains(empresa));
+        EXPECT_TRUE(pages[i].contains("Nit: 890903407"));
+        EXPECT_TRUE(pages[i].contains("Salud Ocupacional - Ocupación por Ubicación"));
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Página: %1").arg(i + 1)));
+        EXPECT_TRUE(pages[i].contains("Fecha: " + DateToStr(Date())));
+        EXPECT_TRUE(pages[i].contains(
+            Fila({"Nro.", "Ubicación", "Seccional", "Zona", "Capacidad", "Empleados", "% Ocupación", "Observación"})));
+        EXPECT_TRUE(pages[i].contains(Fila({"Tesmar By Corvel", "Norvale"})));
+    }
+    // Every location on a line of its own, with its figures, in the master's order.
+    const QStringList impresas = text.split('\n');
+    int desde = 0;
+    for (const QString& linea : lineas) {
+        const QRegularExpression patron(QStringLiteral("^\\s*") + linea + QStringLiteral("\\s*$"));
+        const auto it = std::find_if(impresas.begin() + desde, impresas.end(),
+                                     [&](const QString& l) { return patron.match(l).hasMatch(); });
+        ASSERT_NE(it, impresas.end()) << linea.toStdString() << "\n" << text.toStdString();
+        desde = int(it - impresas.begin()) + 1;
+    }
+    EXPECT_TRUE(pages.last().contains(
+        Fila({"Ubicaciones activas:", QString::number(activas), QString::number(capacidad), QString::number(empleados)})))
+        << pages.last().toStdString();
+    EXPECT_TRUE(pages.last().contains(
+        Fila({"Ubicaciones cerradas:", QString::number(cerradas), QString::number(empleadosCerradas)})));
+    EXPECT_TRUE(pages.last().contains(Fila({"Nro. Registros:", QString::number(esperadas.size())})));
+    // The report's rows are dropped once it is prepared.
+    EXPECT_FALSE(dtm->CdsOcupacion->Active());
 }

@@ -25,8 +25,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStandardPaths>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QToolButton>
 #include <algorithm>
@@ -160,7 +164,7 @@ TEST_F(FrmPelmarFormTest, ReportDialogKeepsTheLastChoiceAndTheSectionReportRunsI
     EXPECT_FALSE(FrmMenu->ImgTesmar->Picture()->Bitmap()->Empty());
     EXPECT_EQ(FrmMenu->RdoGrpOpciones->Caption(), QStringLiteral("Opciones de Reportes"));
     EXPECT_EQ(FrmMenu->RdoGrpOpciones->ItemList(),
-              QStringList({"Reporte Normal", "Reporte Ubicación Laboral"}));
+              QStringList({"Reporte Normal", "Reporte Ubicación Laboral", "Ocupación por Ubicación"}));
     EXPECT_EQ(FrmMenu->BtnAceptar->Caption(), QStringLiteral("&Aceptar"));
     EXPECT_TRUE(FrmMenu->BtnAceptar->Default());
     EXPECT_EQ(FrmMenu->BtnCancelar->Caption(), QStringLiteral("&Cancelar"));
@@ -266,6 +270,104 @@ TEST_F(FrmPelmarFormTest, ReportDialogKeepsTheLastChoiceAndTheSectionReportRunsI
         << textos.join(u'|').toStdString();
     EXPECT_EQ(qry->CommandText(), base);
     EXPECT_TRUE(qry->Active());
+}
+
+/// A left click on the control, as the mouse delivers it.
+void Clic(TControl* control) {
+    QTest::mouseClick(control->Widget(), Qt::LeftButton);
+}
+
+/// The report dialog, answered with the mouse: the occupancy report chosen and confirmed.
+void ElegirOcupacionConElRaton(TTestUIDriver& driver) {
+    driver.AnswerModal(
+        [](TCustomForm& f) {
+            auto& menu = static_cast<TFrmMenu&>(f);
+            QRadioButton* opcion = menu.RdoGrpOpciones->ButtonAt(TFrmMenu::kReporteOcupacion);
+            EXPECT_EQ(opcion ? opcion->text() : QString(), QStringLiteral("Ocupación por Ubicación"));
+            if (opcion) QTest::mouseClick(opcion, Qt::LeftButton);
+            Clic(menu.BtnAceptar);
+            return mrNone;
+        },
+        QStringLiteral("TFrmMenu"));
+}
+
+TEST_F(FrmPelmarFormTest, TheOccupancyReportIsPreviewedFromTheToolbarAndExportedToPdf) {
+    ASSERT_TRUE(FForm);
+    FForm->EjecutarReporte = nullptr;
+    SClientDataSet* qry = Ubicaciones();
+    const QString base = qry->CommandText();
+    const int filas = qry->RecordCount();
+    // The closed location of the demo, and one over its capacity.
+    const QVariantList cerrada =
+        Leido("SELECT RMT_UBIF FROM SO_UBIFI WHERE COD_EMPR = 1 AND IND_ACTI = 'N' ORDER BY RMT_UBIF");
+    const QVariantList excedida =
+        Leido("SELECT U.RMT_UBIF, U.CAP_MAXI, COUNT(*) FROM SO_UBIFI U, SO_UBIEM E WHERE U.COD_EMPR = 1 "
+              "AND E.COD_EMPR = U.COD_EMPR AND E.RMT_UBIF = U.RMT_UBIF GROUP BY U.RMT_UBIF, U.CAP_MAXI "
+              "HAVING COUNT(*) > U.CAP_MAXI ORDER BY U.RMT_UBIF");
+    ASSERT_EQ(cerrada.size(), 1);
+    ASSERT_EQ(excedida.size(), 3);
+
+    QTemporaryDir carpeta;
+    const QString archivo = carpeta.filePath(QStringLiteral("ocupacion.pdf"));
+    ElegirOcupacionConElRaton(driver);
+    QString titulo;
+    driver
+        .AnswerModal(
+            [&](TCustomForm& f) {
+                auto& vista = static_cast<TfrxPreviewForm&>(f);
+                titulo = vista.Caption();
+                Clic(vista.BtnPDF);
+                Clic(vista.BtnCerrar);
+                return mrNone;
+            },
+            QStringLiteral("TfrxPreviewForm"))
+        .AnswerFile(archivo)
+        .AnswerMessage();
+    Clic(FForm->spbPreview);
+    EXPECT_EQ(titulo, Application->Title());
+    ASSERT_TRUE(QFile::exists(archivo));
+
+    QProcess pdftotext;
+    pdftotext.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {"-layout", archivo, "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const QString texto = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(texto.contains(QStringLiteral("Salud Ocupacional - Ocupación por Ubicación"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Usuario: ADMIN")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Nro. Registros: %1").arg(filas)));
+    const int sobra = excedida[2].toInt() - excedida[1].toInt();
+    EXPECT_TRUE(texto.contains(QRegularExpression(
+        QStringLiteral("\\b%1\\b.*\\b%2\\s+%3\\s+[0-9]+,[0-9] %\\s+Sobrecupo: %4")
+            .arg(excedida[0].toInt())
+            .arg(excedida[1].toInt())
+            .arg(excedida[2].toInt())
+            .arg(sobra))))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("\\b%1\\b.*\\s0\\s+Cerrada").arg(cerrada[0].toInt()))));
+    // The master is as the user had it.
+    EXPECT_EQ(qry->CommandText(), base);
+    EXPECT_EQ(qry->RecordCount(), filas);
+}
+
+/// The location form of a user who may browse and change but not print.
+class FrmPelmarSinImprimirTest : public FrmPelmarFormTest {
+protected:
+    void AntesDelFormulario() override {
+        Alterar(QStringLiteral("UPDATE SV_PERMI SET FLA_PERM = 'SSSSNSSSS' WHERE COD_USUA = 'ADMIN' AND COD_PROG = 'ZPelmar'"));
+    }
+};
+
+TEST_F(FrmPelmarSinImprimirTest, WithoutPrintPermissionNoReportIsOffered) {
+    ASSERT_TRUE(FForm);
+    Ubicaciones();
+    for (TControl* boton : {static_cast<TControl*>(FForm->spbPreview), static_cast<TControl*>(FForm->spbReporte)}) {
+        EXPECT_FALSE(boton->Enabled());
+        // Neither the report dialog nor a report opens: the driver would fail on an unasked window.
+        Clic(boton);
+    }
+    EXPECT_FALSE(FForm->Imprimir3->Enabled());
+    EXPECT_FALSE(FForm->Imprimir1->Enabled());
+    EXPECT_TRUE(llamadas.isEmpty());
+    EXPECT_TRUE(driver.Met().isEmpty()) << driver.Messages().join(u'|').toStdString();
 }
 
 /// A key typed into the widget, as the keyboard delivers it.
