@@ -532,9 +532,10 @@ QHash<int, TDtmPelmar::TOcupacion> TDtmPelmar::OcupacionPorUbicacion() {
     parametros.CreateParam(TFieldType::ftSmallint, QStringLiteral("COD_EMPR")).SetAsSmallInt(Empresa());
     const TDataPacketData datos = servidor->AS_GetRecords(
         QryTemporal->ProviderName(),
-        QStringLiteral("SELECT U.RMT_UBIF, U.CAP_MAXI, U.IND_ACTI, U.FEC_CIER, COUNT(E.RMT_UBIF) AS NRO_EMPL "
-                       "FROM SO_UBIFI U LEFT JOIN SO_UBIEM E ON E.COD_EMPR = U.COD_EMPR AND E.RMT_UBIF = U.RMT_UBIF "
-                       "WHERE U.COD_EMPR = :COD_EMPR GROUP BY U.RMT_UBIF, U.CAP_MAXI, U.IND_ACTI, U.FEC_CIER"),
+        QStringLiteral(
+            "SELECT U.RMT_UBIF, U.CAP_MAXI, U.IND_ACTI, U.FEC_CIER, COUNT(E.RMT_UBIF) AS NRO_EMPL "
+            "FROM SO_UBIFI U LEFT JOIN SO_UBIEM E ON E.COD_EMPR = U.COD_EMPR AND E.RMT_UBIF = U.RMT_UBIF "
+            "WHERE U.COD_EMPR = :COD_EMPR GROUP BY U.RMT_UBIF, U.CAP_MAXI, U.IND_ACTI, U.FEC_CIER"),
         parametros.ToParamValues());
     QHash<int, TOcupacion> ocupacion;
     for (const QVariantList& fila : datos.Rows) {
@@ -577,7 +578,8 @@ void TDtmPelmar::OcupacionInicio() {
             } else if (o.Capacidad) {
                 // A capacity of nobody has no percentage, but anyone there is over it.
                 if (*o.Capacidad > 0)
-                    porcentaje = FormatFloat(QStringLiteral("0.0"), o.Empleados * 100.0 / *o.Capacidad) + " %";
+                    porcentaje =
+                        FormatFloat(QStringLiteral("0.0"), o.Empleados * 100.0 / *o.Capacidad) + " %";
                 if (o.Empleados > *o.Capacidad)
                     observacion = QStringLiteral("Sobrecupo: %1").arg(o.Empleados - *o.Capacidad);
             }

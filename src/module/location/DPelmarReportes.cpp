@@ -277,10 +277,10 @@ void CrearReporteOcupacion(TfrxReport& pReporte, const TPelmarReportDataSets& pD
         double ancho;
         TfrxHAlign alineacion;
     } columnas[] = {
-        {"Nro.", "RMT_UBIF", 44, haRight},          {"Ubicación", "NOM_UBIC", 220, haLeft},
-        {"Seccional", "NOM_SUCU", 150, haLeft},     {"Zona", "NOM_ZONA", 140, haLeft},
-        {"Capacidad", "CAP_MAXI", 70, haRight},     {"Empleados", "NRO_EMPL", 70, haRight},
-        {"% Ocupación", "POR_OCUP", 80, haRight},   {"Observación", "OBS_OCUP", 0, haLeft},
+        {"Nro.", "RMT_UBIF", 44, haRight},        {"Ubicación", "NOM_UBIC", 220, haLeft},
+        {"Seccional", "NOM_SUCU", 150, haLeft},   {"Zona", "NOM_ZONA", 140, haLeft},
+        {"Capacidad", "CAP_MAXI", 70, haRight},   {"Empleados", "NRO_EMPL", 70, haRight},
+        {"% Ocupación", "POR_OCUP", 80, haRight}, {"Observación", "OBS_OCUP", 0, haLeft},
     };
     auto* titulos = c.Banda<TfrxHeader>(QStringLiteral("Header1"), 22);
     titulos->SetReprintOnNewPage(true);
@@ -293,7 +293,8 @@ void CrearReporteOcupacion(TfrxReport& pReporte, const TPelmarReportDataSets& pD
         const double ancho = col.ancho > 0 ? col.ancho : w - left;
         const QString campo = QString::fromLatin1(col.campo);
         izquierda.insert(campo, left);
-        auto* t = c.Texto(titulos, QString::fromUtf8(col.titulo), left, 2, ancho - 4, 8, fsBold, col.alineacion);
+        auto* t =
+            c.Texto(titulos, QString::fromUtf8(col.titulo), left, 2, ancho - 4, 8, fsBold, col.alineacion);
         t->SetColor(clSilver);
         t->SetFrameTyp(ftBottom);
         c.Texto(ubicaciones, TConstructor::Campo(ocu, col.campo), left, 1, ancho - 4, 8, 0, col.alineacion);
@@ -303,13 +304,15 @@ void CrearReporteOcupacion(TfrxReport& pReporte, const TPelmarReportDataSets& pD
     // Closed locations are listed but hold nobody: the totals are those of the open ones, with
     // the closed ones and whoever is still assigned to them counted apart.
     const auto suma = [ocu](const char* campo) {
-        return QStringLiteral("[SUM(%1.\"%2\", MasterData1)]").arg(ocu->UserName(), QString::fromLatin1(campo));
+        return QStringLiteral("[SUM(%1.\"%2\", MasterData1)]")
+            .arg(ocu->UserName(), QString::fromLatin1(campo));
     };
     auto* resumen = c.Banda<TfrxReportSummary>(QStringLiteral("ReportSummary1"), 66);
     c.Raya(resumen, 2);
     const double capacidad = izquierda.value(QStringLiteral("CAP_MAXI"));
     const double empleados = izquierda.value(QStringLiteral("NRO_EMPL"));
-    c.Texto(resumen, QStringLiteral("Ubicaciones activas: ") + suma("NRO_ACTI"), 0, 6, capacidad - 10, 9, fsBold);
+    c.Texto(resumen, QStringLiteral("Ubicaciones activas: ") + suma("NRO_ACTI"), 0, 6, capacidad - 10, 9,
+            fsBold);
     c.Texto(resumen, suma("CAP_ACTI"), capacidad, 6, 66, 9, fsBold, haRight);
     c.Texto(resumen, suma("EMP_ACTI"), empleados, 6, 66, 9, fsBold, haRight);
     c.Texto(resumen, QStringLiteral("Ubicaciones cerradas: ") + suma("NRO_CERR"), 0, 26, capacidad - 10, 9,

@@ -57,7 +57,8 @@ TFrmMenu::TFrmMenu(TComponent* AOwner) : TForm(AOwner) {
     RdoGrpOpciones->SetParent(this);
     RdoGrpOpciones->SetCaption(QStringLiteral("Opciones de Reportes"));
     RdoGrpOpciones->SetBounds(112, 4, 210, 120);
-    RdoGrpOpciones->SetItemList({QStringLiteral("Reporte Normal"), QStringLiteral("Reporte Ubicación Laboral"),
+    RdoGrpOpciones->SetItemList({QStringLiteral("Reporte Normal"),
+                                 QStringLiteral("Reporte Ubicación Laboral"),
                                  QStringLiteral("Ocupación por Ubicación")});
     RdoGrpOpciones->SetItemIndex(kReporteNormal);
 

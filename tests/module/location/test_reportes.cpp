@@ -352,7 +352,8 @@ TEST_P(OcupacionEnMotores, OccupancyReportSetsEachLocationsHeadcountAgainstItsCa
         cds.SetProviderName(QStringLiteral("DtsPTemporal"));
         cds.SetCommandText(QStringLiteral(
             "SELECT U.RMT_UBIF, U.CAP_MAXI, U.IND_ACTI, U.FEC_CIER, (SELECT COUNT(*) FROM SO_UBIEM E "
-            "WHERE E.COD_EMPR = U.COD_EMPR AND E.RMT_UBIF = U.RMT_UBIF) FROM SO_UBIFI U WHERE U.COD_EMPR = 1"));
+            "WHERE E.COD_EMPR = U.COD_EMPR AND E.RMT_UBIF = U.RMT_UBIF) FROM SO_UBIFI U WHERE U.COD_EMPR = "
+            "1"));
         cds.Open();
         for (; !cds.Eof(); cds.Next())
             esperadas.insert(cds.Fields()[0]->AsInteger(),
@@ -368,7 +369,8 @@ TEST_P(OcupacionEnMotores, OccupancyReportSetsEachLocationsHeadcountAgainstItsCa
     for (dtm->QryPelmar->First(); !dtm->QryPelmar->Eof(); dtm->QryPelmar->Next()) {
         const int numero = dtm->QryPelmar->FieldByName("RMT_UBIF")->AsInteger();
         const TEsperada e = esperadas.value(numero);
-        QStringList fila{QString::number(numero), dtm->QryPelmar->FieldByName("DtfDependencia")->AsString().trimmed(),
+        QStringList fila{QString::number(numero),
+                         dtm->QryPelmar->FieldByName("DtfDependencia")->AsString().trimmed(),
                          dtm->QryPelmar->FieldByName("DtfSucursal")->AsString().trimmed(),
                          dtm->QryPelmar->FieldByName("COD_ZONA")->AsString().trimmed() + " " +
                              dtm->QryPelmar->FieldByName("DtfNombZona")->AsString().trimmed()};
@@ -419,8 +421,8 @@ TEST_P(OcupacionEnMotores, OccupancyReportSetsEachLocationsHeadcountAgainstItsCa
         EXPECT_TRUE(pages[i].contains("Salud Ocupacional - Ocupación por Ubicación"));
         EXPECT_TRUE(pages[i].contains(QStringLiteral("Página: %1").arg(i + 1)));
         EXPECT_TRUE(pages[i].contains("Fecha: " + DateToStr(Date())));
-        EXPECT_TRUE(pages[i].contains(
-            Fila({"Nro.", "Ubicación", "Seccional", "Zona", "Capacidad", "Empleados", "% Ocupación", "Observación"})));
+        EXPECT_TRUE(pages[i].contains(Fila({"Nro.", "Ubicación", "Seccional", "Zona", "Capacidad",
+                                            "Empleados", "% Ocupación", "Observación"})));
         EXPECT_TRUE(pages[i].contains(Fila({"Tesmar By Corvel", "Norvale"})));
     }
     // Every location on a line of its own, with its figures, in the master's order.
@@ -433,8 +435,8 @@ TEST_P(OcupacionEnMotores, OccupancyReportSetsEachLocationsHeadcountAgainstItsCa
         ASSERT_NE(it, impresas.end()) << linea.toStdString() << "\n" << text.toStdString();
         desde = int(it - impresas.begin()) + 1;
     }
-    EXPECT_TRUE(pages.last().contains(
-        Fila({"Ubicaciones activas:", QString::number(activas), QString::number(capacidad), QString::number(empleados)})))
+    EXPECT_TRUE(pages.last().contains(Fila({"Ubicaciones activas:", QString::number(activas),
+                                            QString::number(capacidad), QString::number(empleados)})))
         << pages.last().toStdString();
     EXPECT_TRUE(pages.last().contains(
         Fila({"Ubicaciones cerradas:", QString::number(cerradas), QString::number(empleadosCerradas)})));

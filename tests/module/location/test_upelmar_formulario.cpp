@@ -27,8 +27,8 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -331,18 +331,20 @@ TEST_F(FrmPelmarFormTest, TheOccupancyReportIsPreviewedFromTheToolbarAndExported
     pdftotext.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {"-layout", archivo, "-"});
     ASSERT_TRUE(pdftotext.waitForFinished(60000));
     const QString texto = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    EXPECT_TRUE(texto.contains(QStringLiteral("Salud Ocupacional - Ocupación por Ubicación"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Salud Ocupacional - Ocupación por Ubicación")))
+        << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Usuario: ADMIN")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Nro. Registros: %1").arg(filas)));
     const int sobra = excedida[2].toInt() - excedida[1].toInt();
-    EXPECT_TRUE(texto.contains(QRegularExpression(
-        QStringLiteral("\\b%1\\b.*\\b%2\\s+%3\\s+[0-9]+,[0-9] %\\s+Sobrecupo: %4")
-            .arg(excedida[0].toInt())
-            .arg(excedida[1].toInt())
-            .arg(excedida[2].toInt())
-            .arg(sobra))))
+    EXPECT_TRUE(texto.contains(
+        QRegularExpression(QStringLiteral("\\b%1\\b.*\\b%2\\s+%3\\s+[0-9]+,[0-9] %\\s+Sobrecupo: %4")
+                               .arg(excedida[0].toInt())
+                               .arg(excedida[1].toInt())
+                               .arg(excedida[2].toInt())
+                               .arg(sobra))))
         << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("\\b%1\\b.*\\s0\\s+Cerrada").arg(cerrada[0].toInt()))));
+    EXPECT_TRUE(texto.contains(
+        QRegularExpression(QStringLiteral("\\b%1\\b.*\\s0\\s+Cerrada").arg(cerrada[0].toInt()))));
     // The master is as the user had it.
     EXPECT_EQ(qry->CommandText(), base);
     EXPECT_EQ(qry->RecordCount(), filas);
@@ -352,14 +354,16 @@ TEST_F(FrmPelmarFormTest, TheOccupancyReportIsPreviewedFromTheToolbarAndExported
 class FrmPelmarSinImprimirTest : public FrmPelmarFormTest {
 protected:
     void AntesDelFormulario() override {
-        Alterar(QStringLiteral("UPDATE SV_PERMI SET FLA_PERM = 'SSSSNSSSS' WHERE COD_USUA = 'ADMIN' AND COD_PROG = 'ZPelmar'"));
+        Alterar(QStringLiteral(
+            "UPDATE SV_PERMI SET FLA_PERM = 'SSSSNSSSS' WHERE COD_USUA = 'ADMIN' AND COD_PROG = 'ZPelmar'"));
     }
 };
 
 TEST_F(FrmPelmarSinImprimirTest, WithoutPrintPermissionNoReportIsOffered) {
     ASSERT_TRUE(FForm);
     Ubicaciones();
-    for (TControl* boton : {static_cast<TControl*>(FForm->spbPreview), static_cast<TControl*>(FForm->spbReporte)}) {
+    for (TControl* boton :
+         {static_cast<TControl*>(FForm->spbPreview), static_cast<TControl*>(FForm->spbReporte)}) {
         EXPECT_FALSE(boton->Enabled());
         // Neither the report dialog nor a report opens: the driver would fail on an unasked window.
         Clic(boton);
