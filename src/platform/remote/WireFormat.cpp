@@ -7,76 +7,90 @@
 
 #include <QCborArray>
 #include <QCborStreamReader>
-#include <QCborStreamWriter>
 #include <QDate>
 #include <QDateTime>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTime>
 #include <QtEndian>
+#include <cstring>
 
 namespace {
 
 // Dates and times are written and read by hand: they are a large share of the cells of a fetch
 // and the generic date parser is slow.
 
-void AppendDigits(QString& out, int value, int width) {
-    char buffer[8];
-    for (int i = width - 1; i >= 0; --i) {
-        buffer[i] = char('0' + value % 10);
-        value /= 10;
-    }
-    out.append(QLatin1StringView(buffer, width));
-}
+/// The ASCII text of a date, a time or a date-time, built in place.
+struct WireText {
+    char Chars[40];
+    int Size = 0;
 
-QString DateText(const QDate& d) {
+    void Put(char c) { Chars[Size++] = c; }
+    void PutDigits(int value, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            Chars[Size + i] = char('0' + value % 10);
+            value /= 10;
+        }
+        Size += width;
+    }
+    QString ToString() const { return QString::fromLatin1(Chars, Size); }
+};
+
+void PutDate(WireText& out, const QDate& d) {
     if (d.year() < 1 || d.year() > 9999)
         throw EConvertError(QStringLiteral("Fecha fuera del rango transmisible: año %1").arg(d.year()));
-    QString text;
-    text.reserve(10);
-    AppendDigits(text, d.year(), 4);
-    text += u'-';
-    AppendDigits(text, d.month(), 2);
-    text += u'-';
-    AppendDigits(text, d.day(), 2);
-    return text;
+    out.PutDigits(d.year(), 4);
+    out.Put('-');
+    out.PutDigits(d.month(), 2);
+    out.Put('-');
+    out.PutDigits(d.day(), 2);
 }
 
-QString TimeText(const QTime& t) {
-    QString text;
-    text.reserve(12);
-    AppendDigits(text, t.hour(), 2);
-    text += u':';
-    AppendDigits(text, t.minute(), 2);
-    text += u':';
-    AppendDigits(text, t.second(), 2);
-    text += u'.';
-    AppendDigits(text, t.msec(), 3);
-    return text;
+void PutTime(WireText& out, const QTime& t) {
+    out.PutDigits(t.hour(), 2);
+    out.Put(':');
+    out.PutDigits(t.minute(), 2);
+    out.Put(':');
+    out.PutDigits(t.second(), 2);
+    out.Put('.');
+    out.PutDigits(t.msec(), 3);
 }
 
-QString DateTimeText(const QDateTime& dt) {
-    QString text = DateText(dt.date()) + u'T' + TimeText(dt.time());
+void PutDateTime(WireText& out, const QDateTime& dt) {
+    PutDate(out, dt.date());
+    out.Put('T');
+    PutTime(out, dt.time());
     switch (dt.timeSpec()) {
     case Qt::UTC:
-        text += u'Z';
+        out.Put('Z');
         break;
     case Qt::OffsetFromUTC:
     case Qt::TimeZone: {
         const int offset = dt.offsetFromUtc();
         const int minutes = qAbs(offset) / 60;
-        text += offset < 0 ? u'-' : u'+';
-        AppendDigits(text, minutes / 60, 2);
-        text += u':';
-        AppendDigits(text, minutes % 60, 2);
+        out.Put(offset < 0 ? '-' : '+');
+        out.PutDigits(minutes / 60, 2);
+        out.Put(':');
+        out.PutDigits(minutes % 60, 2);
         break;
     }
     case Qt::LocalTime:
         break; // wall time of the database, as the backends return it
     }
-    return text;
 }
 
+template <typename Value, void (*Put)(WireText&, const Value&)>
+QString TextOf(const Value& value) {
+    WireText text;
+    Put(text, value);
+    return text.ToString();
+}
+
+// The parsers read UTF-16 text (QStringView) and the bytes of a packet (QLatin1StringView) alike.
+
 /// The number made of the width digits at pos, or -1.
-int Digits(QStringView text, qsizetype pos, int width) {
+template <typename View>
+int Digits(View text, qsizetype pos, int width) {
     if (pos + width > text.size()) return -1;
     int value = 0;
     for (int i = 0; i < width; ++i) {
@@ -87,36 +101,57 @@ int Digits(QStringView text, qsizetype pos, int width) {
     return value;
 }
 
-bool ParseDate(QStringView text, QDate& date) {
-    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-') return false;
+template <typename View>
+char16_t At(View text, qsizetype pos) {
+    return text[pos].unicode();
+}
+
+template <typename View>
+bool ParseDate(View text, QDate& date) {
+    if (text.size() < 10 || At(text, 4) != u'-' || At(text, 7) != u'-') return false;
     const int y = Digits(text, 0, 4), m = Digits(text, 5, 2), d = Digits(text, 8, 2);
     if (y < 0 || m < 0 || d < 0) return false;
     date = QDate(y, m, d);
     return date.isValid();
 }
 
-bool ParseTime(QStringView text, QTime& time) {
-    if (text.size() < 12 || text[2] != u':' || text[5] != u':' || text[8] != u'.') return false;
+template <typename View>
+bool ParseTime(View text, QTime& time) {
+    if (text.size() < 12 || At(text, 2) != u':' || At(text, 5) != u':' || At(text, 8) != u'.') return false;
     const int h = Digits(text, 0, 2), m = Digits(text, 3, 2), s = Digits(text, 6, 2), ms = Digits(text, 9, 3);
     if (h < 0 || m < 0 || s < 0 || ms < 0) return false;
     time = QTime(h, m, s, ms);
     return time.isValid();
 }
 
-QDateTime ParseDateTimeText(const QString& text) {
+/// "yyyy-MM-ddTHH:mm:ss.zzz" with no zone (local wall time), "Z" or "+hh:mm"; false when malformed.
+template <typename View>
+bool ParseDateTime(View text, QDateTime& value) {
     QDate date;
     QTime time;
-    const QStringView view(text);
-    if (!ParseDate(view, date) || view.size() < 23 || view[10] != u'T' || !ParseTime(view.mid(11, 12), time))
-        throw EConvertError(QStringLiteral("Fecha y hora inválida en el mensaje: %1").arg(text));
-    // Local wall time has no zone suffix; everything else keeps its offset.
-    const QStringView zone = view.mid(23);
-    if (zone.isEmpty()) return LocalDateTime(date, time);
-    if (zone == u"Z") return QDateTime(date, time, Qt::UTC);
+    if (!ParseDate(text, date) || text.size() < 23 || At(text, 10) != u'T' || !ParseTime(text.mid(11, 12), time))
+        return false;
+    const View zone = text.mid(23);
+    if (zone.isEmpty()) {
+        value = LocalDateTime(date, time);
+        return true;
+    }
+    if (zone.size() == 1 && At(zone, 0) == u'Z') {
+        value = QDateTime(date, time, Qt::UTC);
+        return true;
+    }
     const int h = Digits(zone, 1, 2), m = Digits(zone, 4, 2);
-    if (zone.size() != 6 || (zone[0] != u'+' && zone[0] != u'-') || zone[3] != u':' || h < 0 || m < 0)
+    if (zone.size() != 6 || (At(zone, 0) != u'+' && At(zone, 0) != u'-') || At(zone, 3) != u':' || h < 0 || m < 0)
+        return false;
+    value = QDateTime(date, time, Qt::OffsetFromUTC, (At(zone, 0) == u'-' ? -1 : 1) * (h * 3600 + m * 60));
+    return true;
+}
+
+QDateTime ParseDateTimeText(const QString& text) {
+    QDateTime value;
+    if (!ParseDateTime(QStringView(text), value))
         throw EConvertError(QStringLiteral("Fecha y hora inválida en el mensaje: %1").arg(text));
-    return QDateTime(date, time, Qt::OffsetFromUTC, (zone[0] == u'-' ? -1 : 1) * (h * 3600 + m * 60));
+    return value;
 }
 
 /// A decimal as the standard decimal fraction (tag 4): [exponent, mantissa], the mantissa a
@@ -203,13 +238,13 @@ QCborValue VariantToCbor(const QVariant& value) {
         return QCborValue(value.toByteArray());
     case QMetaType::QDate:
         if (!value.toDate().isValid()) return QCborValue(nullptr);
-        return QCborValue(QCborTag(kTagDate), DateText(value.toDate()));
+        return QCborValue(QCborTag(kTagDate), TextOf<QDate, PutDate>(value.toDate()));
     case QMetaType::QDateTime:
         if (!value.toDateTime().isValid()) return QCborValue(nullptr);
-        return QCborValue(QCborTag(kTagDateTime), DateTimeText(value.toDateTime()));
+        return QCborValue(QCborTag(kTagDateTime), TextOf<QDateTime, PutDateTime>(value.toDateTime()));
     case QMetaType::QTime:
         if (!value.toTime().isValid()) return QCborValue(nullptr);
-        return QCborValue(QCborTag(kTagTime), TimeText(value.toTime()));
+        return QCborValue(QCborTag(kTagTime), TextOf<QTime, PutTime>(value.toTime()));
     case QMetaType::QVariantList:
         return VariantsToCbor(value.toList());
     case QMetaType::QStringList: {
@@ -272,13 +307,13 @@ QVariant CborToVariant(const QCborValue& value) {
         const QString text = value.taggedValue().toString();
         if (tag == kTagDate) {
             QDate d;
-            if (text.size() != 10 || !ParseDate(text, d))
+            if (text.size() != 10 || !ParseDate(QStringView(text), d))
                 throw EConvertError(QStringLiteral("Fecha inválida en el mensaje: %1").arg(text));
             return d;
         }
         if (tag == kTagTime) {
             QTime t;
-            if (text.size() != 12 || !ParseTime(text, t))
+            if (text.size() != 12 || !ParseTime(QStringView(text), t))
                 throw EConvertError(QStringLiteral("Hora inválida en el mensaje: %1").arg(text));
             return t;
         }
@@ -362,130 +397,328 @@ TDataPacketData CborToDataPacket(const QCborValue& value) {
 
 namespace {
 
-void WriteVariant(QCborStreamWriter& w, const QVariant& v) {
-    // The common cell types directly; everything else through the value form.
-    switch (v.typeId()) {
-    case QMetaType::UnknownType:
-        w.append(QCborSimpleType::Undefined);
-        return;
-    case QMetaType::Nullptr:
-        w.append(nullptr);
-        return;
-    case QMetaType::Bool:
-        w.append(v.toBool());
-        return;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-        w.append(qint64(v.toLongLong()));
-        return;
-    case QMetaType::Double:
-        w.append(v.toDouble());
-        return;
-    case QMetaType::QString:
-        w.append(v.toString());
-        return;
-    case QMetaType::QByteArray:
-        w.append(v.toByteArray());
-        return;
-    default:
-        VariantToCbor(v).toCbor(w);
-        return;
-    }
+// The packet of a fetch is written and read by hand, straight between its bytes and the cells:
+// it is most of what a fetch moves, and a general CBOR writer or reader costs more per cell than
+// building the cell itself. Cells of the uncommon kinds go through the value form.
+
+constexpr quint8 kMajorUnsigned = 0, kMajorNegative = 1, kMajorText = 3, kMajorArray = 4, kMajorTag = 6,
+                 kMajorSimple = 7;
+constexpr quint8 kFalse = 0xF4, kTrue = 0xF5, kNull = 0xF6, kUndefined = 0xF7, kDouble = 0xFB, kBreak = 0xFF;
+
+/// The bytes of a head (major type and argument) in its shortest form.
+int HeadSize(quint64 value) {
+    return value < 24 ? 1 : value <= 0xFF ? 2 : value <= 0xFFFF ? 3 : value <= 0xFFFFFFFFu ? 5 : 9;
 }
 
-QVariant ReadVariant(QCborStreamReader& r) {
-    switch (r.type()) {
-    case QCborStreamReader::UnsignedInteger:
-    case QCborStreamReader::NegativeInteger: {
-        const qint64 n = r.toInteger();
-        r.next();
-        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
-            return QVariant(int(n));
-        return QVariant(qlonglong(n));
+class PacketWriter {
+public:
+    explicit PacketWriter(qsizetype expected) { FBytes.resize(qMax<qsizetype>(expected, 256)); }
+
+    QByteArray Take() {
+        FBytes.truncate(FSize);
+        return std::move(FBytes);
     }
-    case QCborStreamReader::Double: {
-        const double d = r.toDouble();
-        r.next();
-        return d;
+
+    void Head(quint8 major, quint64 value) {
+        char* out = Room(9);
+        FSize += PutHead(out, major, value);
     }
-    case QCborStreamReader::String: {
-        QString text;
-        auto chunk = r.readString();
-        while (chunk.status == QCborStreamReader::Ok) {
-            text += chunk.data;
-            chunk = r.readString();
+
+    void Raw(const QByteArray& bytes) {
+        std::memcpy(Room(bytes.size()), bytes.constData(), size_t(bytes.size()));
+        FSize += bytes.size();
+    }
+
+    void Cell(const QVariant& v) {
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+            Byte(kUndefined);
+            return;
+        case QMetaType::Nullptr:
+            Byte(kNull);
+            return;
+        case QMetaType::Bool:
+            Byte(v.toBool() ? kTrue : kFalse);
+            return;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short: {
+            const qint64 n = v.toLongLong();
+            Head(n < 0 ? kMajorNegative : kMajorUnsigned, n < 0 ? quint64(-1 - n) : quint64(n));
+            return;
         }
-        if (chunk.status == QCborStreamReader::Error)
-            throw EConvertError(QStringLiteral("Texto CBOR inválido"));
+        case QMetaType::Double: {
+            char* out = Room(9);
+            out[0] = char(kDouble);
+            qToBigEndian<double>(v.toDouble(), out + 1);
+            FSize += 9;
+            return;
+        }
+        case QMetaType::QString:
+            Text(*static_cast<const QString*>(v.constData()));
+            return;
+        case QMetaType::QDate:
+            if (v.toDate().isValid()) return Tagged<QDate, PutDate>(kTagDate, v.toDate());
+            break;
+        case QMetaType::QDateTime:
+            if (v.toDateTime().isValid()) return Tagged<QDateTime, PutDateTime>(kTagDateTime, v.toDateTime());
+            break;
+        default:
+            break;
+        }
+        Raw(VariantToCbor(v).toCbor());
+    }
+
+private:
+    static int PutHead(char* out, quint8 major, quint64 value) {
+        const char type = char(major << 5);
+        if (value < 24) {
+            out[0] = char(type | char(value));
+            return 1;
+        }
+        if (value <= 0xFF) {
+            out[0] = char(type | 24);
+            out[1] = char(value);
+            return 2;
+        }
+        if (value <= 0xFFFF) {
+            out[0] = char(type | 25);
+            qToBigEndian<quint16>(quint16(value), out + 1);
+            return 3;
+        }
+        if (value <= 0xFFFFFFFFu) {
+            out[0] = char(type | 26);
+            qToBigEndian<quint32>(quint32(value), out + 1);
+            return 5;
+        }
+        out[0] = char(type | 27);
+        qToBigEndian<quint64>(value, out + 1);
+        return 9;
+    }
+
+    char* Room(qsizetype size) {
+        if (FSize + size > FBytes.size()) FBytes.resize(qMax(FBytes.size() * 2, FSize + size));
+        return FBytes.data() + FSize;
+    }
+
+    void Byte(quint8 b) {
+        *Room(1) = char(b);
+        ++FSize;
+    }
+
+    void Text(QStringView text) {
+        // Encoded behind a head long enough for the longest form, then moved up to the shortest head.
+        const qsizetype longest = text.size() * 3;
+        const int room = HeadSize(quint64(longest));
+        char* out = Room(room + longest);
+        const qsizetype size = FUtf8.appendToBuffer(out + room, text) - (out + room);
+        const int head = HeadSize(quint64(size));
+        if (head < room) std::memmove(out + head, out + room, size_t(size));
+        PutHead(out, kMajorText, quint64(size));
+        FSize += head + size;
+    }
+
+    template <typename Value, void (*Put)(WireText&, const Value&)>
+    void Tagged(quint64 tag, const Value& value) {
+        WireText text;
+        Put(text, value);
+        Head(kMajorTag, tag);
+        Head(kMajorText, quint64(text.Size));
+        std::memcpy(Room(text.Size), text.Chars, size_t(text.Size));
+        FSize += text.Size;
+    }
+
+    QByteArray FBytes;
+    qsizetype FSize = 0;
+    QStringEncoder FUtf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+};
+
+[[noreturn]] void BadPacket() {
+    throw EConvertError(QStringLiteral("Paquete de datos inválido en el mensaje"));
+}
+
+class PacketReader {
+public:
+    explicit PacketReader(const QByteArray& bytes)
+        : FPos(reinterpret_cast<const quint8*>(bytes.constData())), FEnd(FPos + bytes.size()) {}
+
+    /// Reads the head of an array: its length, or -1 when it ends with a break.
+    qint64 ArrayHead() {
+        quint8 major = 0;
+        quint64 value = 0;
+        const int size = PeekHead(major, value);
+        if (major != kMajorArray) BadPacket();
+        FPos += size;
+        if (size == 1 && (*(FPos - 1) & 31) == 31) return -1;
+        if (value > quint64(FEnd - FPos)) BadPacket(); // every item takes a byte at least
+        return qint64(value);
+    }
+
+    /// True when an array read with ArrayHead has another item; consumes its break.
+    bool HasNext(qint64 length, qint64 index) {
+        if (length >= 0) return index < length;
+        if (FPos >= FEnd) BadPacket();
+        if (*FPos != kBreak) return true;
+        ++FPos;
+        return false;
+    }
+
+    QCborValue Value() {
+        QCborStreamReader r(FPos, FEnd - FPos);
+        QCborValue value = QCborValue::fromCbor(r);
+        if (r.lastError() != QCborError::NoError)
+            throw EConvertError(QStringLiteral("Paquete de datos CBOR inválido: %1").arg(r.lastError().toString()));
+        FPos += r.currentOffset();
+        return value;
+    }
+
+    QVariant Cell() {
+        const quint8* start = FPos;
+        if (std::optional<QVariant> value = CommonCell()) return std::move(*value);
+        FPos = start;
+        return CborToVariant(Value());
+    }
+
+private:
+    /// The size of the head at the current position and its major type and argument (an
+    /// indefinite length reads as 0 with a head of 1). Throws when the bytes end inside it.
+    int PeekHead(quint8& major, quint64& value) const {
+        if (FPos >= FEnd) BadPacket();
+        major = *FPos >> 5;
+        const quint8 info = *FPos & 31;
+        if (info < 24 || info == 31) {
+            value = info == 31 ? 0 : info;
+            return 1;
+        }
+        if (info > 27) BadPacket();
+        const int bytes = 1 << (info - 24);
+        if (FEnd - FPos < 1 + bytes) BadPacket();
+        value = 0;
+        for (int i = 1; i <= bytes; ++i)
+            value = (value << 8) | FPos[i];
+        return 1 + bytes;
+    }
+
+    /// A definite text string at the current position, consumed; nothing when there is none.
+    std::optional<QByteArrayView> TextBytes() {
+        quint8 major = 0;
+        quint64 size = 0;
+        const int head = PeekHead(major, size);
+        if (major != kMajorText || (head == 1 && (*FPos & 31) == 31) || size > quint64(FEnd - FPos - head))
+            return std::nullopt;
+        const QByteArrayView text(FPos + head, qsizetype(size));
+        FPos += head + qsizetype(size);
         return text;
     }
-    case QCborStreamReader::SimpleType: {
-        const QCborSimpleType s = r.toSimpleType();
-        r.next();
-        switch (s) {
-        case QCborSimpleType::False:
-            return false;
-        case QCborSimpleType::True:
-            return true;
-        case QCborSimpleType::Null:
-            return Null();
+
+    /// The cell when it is of a common kind and well formed; anything else is left to the
+    /// general reader, which also tells what is wrong.
+    std::optional<QVariant> CommonCell() {
+        quint8 major = 0;
+        quint64 value = 0;
+        const quint8 initial = *FPos;
+        const int head = PeekHead(major, value);
+        switch (major) {
+        case kMajorUnsigned:
+        case kMajorNegative: {
+            if (value > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;
+            FPos += head;
+            const qint64 n = major == kMajorNegative ? -1 - qint64(value) : qint64(value);
+            if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+                return QVariant(int(n));
+            return QVariant(qlonglong(n));
+        }
+        case kMajorText: {
+            const std::optional<QByteArrayView> bytes = TextBytes();
+            if (!bytes) return std::nullopt;
+            QString text(bytes->size(), Qt::Uninitialized);
+            const QChar* end = FUtf8.appendToBuffer(text.data(), *bytes);
+            if (FUtf8.hasError()) return std::nullopt;
+            text.truncate(end - text.constData());
+            return QVariant(std::move(text));
+        }
+        case kMajorTag: {
+            if (value != kTagDate && value != kTagDateTime) return std::nullopt;
+            FPos += head;
+            const std::optional<QByteArrayView> bytes = TextBytes();
+            if (!bytes) return std::nullopt;
+            const QLatin1StringView text(bytes->data(), bytes->size());
+            if (value == kTagDate) {
+                QDate date;
+                if (text.size() != 10 || !ParseDate(text, date)) return std::nullopt;
+                return QVariant(date);
+            }
+            QDateTime dateTime;
+            if (!ParseDateTime(text, dateTime)) return std::nullopt;
+            return QVariant(dateTime);
+        }
+        case kMajorSimple:
+            switch (initial) {
+            case kFalse:
+            case kTrue:
+                ++FPos;
+                return QVariant(initial == kTrue);
+            case kNull:
+                ++FPos;
+                return Null();
+            case kUndefined:
+                ++FPos;
+                return Unassigned();
+            case kDouble:
+                FPos += head;
+                return QVariant(qFromBigEndian<double>(FPos - 8));
+            default:
+                // Other simple values mean nothing here: unassigned, as the value form reads them.
+                if ((initial & 31) > 24) return std::nullopt;
+                FPos += head;
+                return Unassigned();
+            }
         default:
-            return Unassigned();
+            return std::nullopt;
         }
     }
-    default:
-        return CborToVariant(QCborValue::fromCbor(r));
-    }
-}
 
-void ExpectArray(QCborStreamReader& r) {
-    if (!r.isArray()) throw EConvertError(QStringLiteral("Paquete de datos inválido en el mensaje"));
-}
+    const quint8* FPos;
+    const quint8* FEnd;
+    // After an error it flags every text, which the general reader then reads (and refuses).
+    QStringDecoder FUtf8{QStringDecoder::Utf8,
+                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+};
 
 } // namespace
 
 QByteArray EncodeDataPacket(const TDataPacketData& packet) {
-    QByteArray bytes;
-    QCborStreamWriter w(&bytes);
-    w.startArray(2);
-    FieldDescsToCbor(packet.Fields).toCborValue().toCbor(w);
-    w.startArray(quint64(packet.Rows.size()));
+    // About what a row of short texts and numbers takes, so that the buffer seldom grows.
+    const qsizetype columns = packet.Fields.isEmpty() ? 1 : packet.Fields.size();
+    PacketWriter w(1024 + packet.Rows.size() * columns * 12);
+    w.Head(kMajorArray, 2);
+    w.Raw(FieldDescsToCbor(packet.Fields).toCborValue().toCbor());
+    w.Head(kMajorArray, quint64(packet.Rows.size()));
     for (const QVariantList& row : packet.Rows) {
-        w.startArray(quint64(row.size()));
+        w.Head(kMajorArray, quint64(row.size()));
         for (const QVariant& v : row)
-            WriteVariant(w, v);
-        w.endArray();
+            w.Cell(v);
     }
-    w.endArray();
-    w.endArray();
-    return bytes;
+    return w.Take();
 }
 
 TDataPacketData DecodeDataPacket(const QByteArray& bytes) {
-    QCborStreamReader r(bytes);
+    PacketReader r(bytes);
     TDataPacketData packet;
-    ExpectArray(r);
-    r.enterContainer();
-    packet.Fields = CborToFieldDescs(QCborValue::fromCbor(r));
-    ExpectArray(r);
-    if (r.isLengthKnown()) packet.Rows.reserve(qsizetype(r.length()));
-    r.enterContainer();
-    while (r.hasNext()) {
-        ExpectArray(r);
+    const qint64 parts = r.ArrayHead();
+    if (!r.HasNext(parts, 0)) BadPacket();
+    packet.Fields = CborToFieldDescs(r.Value());
+    if (!r.HasNext(parts, 1)) BadPacket();
+    const qint64 rows = r.ArrayHead();
+    if (rows > 0) packet.Rows.reserve(qsizetype(rows));
+    for (qint64 i = 0; r.HasNext(rows, i); ++i) {
+        const qint64 cells = r.ArrayHead();
         QVariantList row;
-        if (r.isLengthKnown()) row.reserve(qsizetype(r.length()));
-        r.enterContainer();
-        while (r.hasNext())
-            row.append(ReadVariant(r));
-        r.leaveContainer();
+        if (cells > 0) row.reserve(qsizetype(cells));
+        for (qint64 c = 0; r.HasNext(cells, c); ++c)
+            row.append(r.Cell());
         packet.Rows.append(std::move(row));
     }
-    r.leaveContainer();
-    r.leaveContainer();
-    if (r.lastError() != QCborError::NoError)
-        throw EConvertError(
-            QStringLiteral("Paquete de datos CBOR inválido: %1").arg(r.lastError().toString()));
     return packet;
 }
 
