@@ -6,6 +6,7 @@
 #include "platform/rtl/Variants.h"
 
 #include <QCborArray>
+#include <QCborStreamReader>
 #include <QDate>
 #include <QDateTime>
 #include <QTimeZone>
@@ -202,6 +203,77 @@ TEST(WirePackets, DataPacketAndDeltaRoundTrip) {
     EXPECT_EQ(back[0].DataType, params[0].DataType);
     EXPECT_EQ(back[0].Value, params[0].Value);
     EXPECT_TRUE(VarIsNull(back[1].Value));
+}
+
+TEST(WirePackets, StreamedPacketIsStandardCborAndRefusesMalformedBytes) {
+    TDataPacketData packet;
+    packet.Fields = {{QStringLiteral("TXT"), TFieldType::ftString, 0, 0, false, false, false},
+                     {QStringLiteral("NUM"), TFieldType::ftLargeint, 0, 0, false, false, false},
+                     {QStringLiteral("HOR"), TFieldType::ftDateTime, 0, 0, false, false, false}};
+    // Texts across every length of head and outside ASCII, integers at the limits of each head,
+    // dates in each zone form.
+    const QString texts[] = {QString(),
+                             QStringLiteral("Bogotá"),
+                             QString(23, u'x'),
+                             QString(24, u'x'),
+                             QString(9, u'ñ'), // 18 bytes behind a head made for 27
+                             QString(300, u'é'),
+                             QString(70000, u'a'),
+                             QStringLiteral("línea\r\n\u0000"),
+                             QStringLiteral("𝄞 clave de sol")};
+    const qint64 numbers[] = {0, 23, 24, 255, 256, 65535, 65536, 0xFFFFFFFFLL, 0x100000000LL,
+                              std::numeric_limits<qint64>::max(), -1, -24, -25, -257,
+                              std::numeric_limits<qint64>::min()};
+    const QDateTime moments[] = {QDateTime(QDate(2026, 3, 1), QTime(23, 59, 58, 250)),
+                                 QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC),
+                                 QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::OffsetFromUTC, -5 * 3600)};
+    for (int i = 0; i < 15; ++i)
+        packet.Rows.append({texts[i % 9], numbers[i], moments[i % 3]});
+    const QByteArray bytes = EncodeDataPacket(packet);
+
+    // Any CBOR reader sees the layout of the map form.
+    QCborStreamReader reader(bytes);
+    const QCborValue standard = QCborValue::fromCbor(reader);
+    ASSERT_EQ(reader.lastError(), QCborError::NoError);
+    EXPECT_EQ(reader.currentOffset(), bytes.size());
+    const QCborMap mapForm = DataPacketToCbor(packet);
+    EXPECT_EQ(standard.toArray().at(0), mapForm.value(QStringLiteral("fields")));
+    EXPECT_EQ(standard.toArray().at(1), mapForm.value(QStringLiteral("rows")));
+
+    const TDataPacketData back = DecodeDataPacket(bytes);
+    ASSERT_EQ(back.Rows.size(), packet.Rows.size());
+    for (qsizetype r = 0; r < packet.Rows.size(); ++r) {
+        EXPECT_EQ(back.Rows[r][0].toString(), packet.Rows[r][0].toString()) << r;
+        EXPECT_EQ(back.Rows[r][1].toLongLong(), packet.Rows[r][1].toLongLong()) << r;
+        EXPECT_EQ(back.Rows[r][2].toDateTime(), moments[r % 3]) << r;
+        EXPECT_EQ(back.Rows[r][2].toDateTime().timeSpec(), moments[r % 3].timeSpec()) << r;
+    }
+
+    // A leading byte-order mark is part of the text, not a mark to drop.
+    TDataPacketData marked;
+    marked.Rows = {{QStringLiteral("\uFEFFcon marca")}};
+    EXPECT_EQ(DecodeDataPacket(EncodeDataPacket(marked)).Rows, marked.Rows);
+
+    // Another writer's forms: lengths left open and ended by a break, a half-precision float.
+    const QByteArray open = QByteArray::fromHex("9f80") + QByteArray::fromHex("9f9f63616263f93e00ffff") +
+                            QByteArray::fromHex("ff");
+    const TDataPacketData other = DecodeDataPacket(open);
+    ASSERT_EQ(other.Rows.size(), 1);
+    EXPECT_EQ(other.Rows[0], (QVariantList{QStringLiteral("abc"), 1.5}));
+
+    // Every cut of the bytes is refused, never read as a shorter packet or past its end.
+    for (qsizetype cut = 0; cut < bytes.size(); cut += cut < 200 ? 1 : 997)
+        EXPECT_THROW(DecodeDataPacket(bytes.left(cut)), EConvertError) << cut;
+    const QByteArray bad[] = {
+        QByteArray::fromHex("8280" "9b00ffffffffffffff"), // more rows announced than bytes follow
+        QByteArray::fromHex("8280" "8181" "62c328"),      // a text that is not UTF-8
+        QByteArray::fromHex("8280" "8181" "da7e5a0002" "6a323032362d31332d3031"), // month 13
+        QByteArray::fromHex("8280" "8181" "d903ec" "01"), // a date that is not a text
+        QByteArray::fromHex("8280" "8181" "1c"),          // a reserved head
+        QByteArray::fromHex("8280" "81"),                 // a row whose cells are missing
+    };
+    for (const QByteArray& b : bad)
+        EXPECT_THROW(DecodeDataPacket(b), EConvertError) << b.toHex().constData();
 }
 
 TEST(WireFrames, ReaderSplitsStreamsAtAnyByte) {
