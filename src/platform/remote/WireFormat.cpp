@@ -424,6 +424,8 @@ public:
         FSize += PutHead(out, major, value);
     }
 
+    void Integer(qint64 n) { Head(n < 0 ? kMajorNegative : kMajorUnsigned, n < 0 ? quint64(-1 - n) : quint64(n)); }
+
     void Raw(const QByteArray& bytes) {
         std::memcpy(Room(bytes.size()), bytes.constData(), size_t(bytes.size()));
         FSize += bytes.size();
@@ -442,11 +444,9 @@ public:
             return;
         case QMetaType::Int:
         case QMetaType::LongLong:
-        case QMetaType::Short: {
-            const qint64 n = v.toLongLong();
-            Head(n < 0 ? kMajorNegative : kMajorUnsigned, n < 0 ? quint64(-1 - n) : quint64(n));
+        case QMetaType::Short:
+            Integer(v.toLongLong());
             return;
-        }
         case QMetaType::Double: {
             char* out = Room(9);
             out[0] = char(kDouble);
@@ -464,6 +464,7 @@ public:
             if (v.toDateTime().isValid()) return Tagged<QDateTime, PutDateTime>(kTagDateTime, v.toDateTime());
             break;
         default:
+            if (VarIsBcd(v) && Decimal(*static_cast<const TBcd*>(v.constData()))) return;
             break;
         }
         Raw(VariantToCbor(v).toCbor());
@@ -516,6 +517,17 @@ private:
         if (head < room) std::memmove(out + head, out + room, size_t(size));
         PutHead(out, kMajorText, quint64(size));
         FSize += head + size;
+    }
+
+    /// A decimal whose mantissa fits 64 bits as its fraction; false for a longer one.
+    bool Decimal(const TBcd& value) {
+        const __int128 m = value.Mantissa();
+        if (m < std::numeric_limits<qint64>::min() || m > std::numeric_limits<qint64>::max()) return false;
+        Head(kMajorTag, quint64(QCborKnownTags::Decimal));
+        Head(kMajorArray, 2);
+        Integer(-value.Scale());
+        Integer(qint64(m));
+        return true;
     }
 
     template <typename Value, void (*Put)(WireText&, const Value&)>
@@ -611,6 +623,28 @@ private:
         return text;
     }
 
+    /// An integer of 64 bits at the current position, consumed; nothing for anything else.
+    std::optional<qint64> Integer() {
+        quint8 major = 0;
+        quint64 value = 0;
+        const int head = PeekHead(major, value);
+        if ((major != kMajorUnsigned && major != kMajorNegative) || value > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        FPos += head;
+        return major == kMajorNegative ? -1 - qint64(value) : qint64(value);
+    }
+
+    /// A decimal fraction with no positive exponent and a 64-bit mantissa, after its tag.
+    std::optional<QVariant> Decimal() {
+        if (FPos >= FEnd || *FPos != quint8((kMajorArray << 5) | 2)) return std::nullopt;
+        ++FPos;
+        const std::optional<qint64> exponent = Integer();
+        if (!exponent || *exponent > 0 || *exponent < -TBcd::MaxDigits) return std::nullopt;
+        const std::optional<qint64> mantissa = Integer();
+        if (!mantissa) return std::nullopt;
+        return VarFromBcd(TBcd::FromMantissa(*mantissa, int(-*exponent)));
+    }
+
     /// The cell when it is of a common kind and well formed; anything else is left to the
     /// general reader, which also tells what is wrong.
     std::optional<QVariant> CommonCell() {
@@ -621,12 +655,11 @@ private:
         switch (major) {
         case kMajorUnsigned:
         case kMajorNegative: {
-            if (value > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;
-            FPos += head;
-            const qint64 n = major == kMajorNegative ? -1 - qint64(value) : qint64(value);
-            if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
-                return QVariant(int(n));
-            return QVariant(qlonglong(n));
+            const std::optional<qint64> n = Integer();
+            if (!n) return std::nullopt;
+            if (*n >= std::numeric_limits<int>::min() && *n <= std::numeric_limits<int>::max())
+                return QVariant(int(*n));
+            return QVariant(qlonglong(*n));
         }
         case kMajorText: {
             const std::optional<QByteArrayView> bytes = TextBytes();
@@ -638,8 +671,9 @@ private:
             return QVariant(std::move(text));
         }
         case kMajorTag: {
-            if (value != kTagDate && value != kTagDateTime) return std::nullopt;
             FPos += head;
+            if (value == quint64(QCborKnownTags::Decimal)) return Decimal();
+            if (value != kTagDate && value != kTagDateTime) return std::nullopt;
             const std::optional<QByteArrayView> bytes = TextBytes();
             if (!bytes) return std::nullopt;
             const QLatin1StringView text(bytes->data(), bytes->size());
