@@ -122,12 +122,10 @@ QByteArray ParamText(Oid type, const QVariant& v) {
         if (const auto decimal = VarToBcd(v)) return decimal->ToString().toLatin1();
         return QByteArray::number(v.toDouble(), 'g', 17);
     case kDate:
-        return SqlDateText(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate())
-            .toLatin1();
+        return SqlDateUtf8(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate());
     case kTimestamp:
-        return SqlDateTimeText(v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
-                                                              : v.toDateTime())
-            .toLatin1();
+        return SqlDateTimeUtf8(v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
+                                                              : v.toDateTime());
     case kTime:
         return v.toTime().toString(Qt::ISODateWithMs).toLatin1();
     case kBytea:

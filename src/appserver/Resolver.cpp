@@ -29,6 +29,15 @@ struct Statement {
         Add(column, value);
         return u':' + Params.last().Name;
     }
+    /// Binds the value as parameter i, which exists.
+    void Set(qsizetype i, const TFieldDesc& column, const QVariant& value) {
+        TParamValue& p = Params[i];
+        p.DataType = column.DataType;
+        if (VarIsEmpty(value))
+            p.Value = Null();
+        else
+            p.Value = value;
+    }
     /// Binds the value as the next parameter, "Pn".
     void Add(const TFieldDesc& column, const QVariant& value) {
         static const QStringList names = [] {
@@ -211,17 +220,23 @@ private:
     }
 
     qint64 Insert(const TDeltaRecord& r) {
-        Statement st;
-        st.Params.reserve(FColumnOf.size());
         // Which columns the record assigns; records of one shape share their text, and a batch is
-        // mostly of one shape, so the last one is kept at hand.
+        // mostly of one shape, so the last one is kept at hand. The values go into the same
+        // parameters every time: their names stay, only the values are set again.
+        Statement& st = FInsert;
         FShape.clear();
+        qsizetype bound = 0;
         for (qsizetype field = 0; field < FColumnOf.size(); ++field) {
             const qsizetype c = FColumnOf[field];
             if (c < 0 || VarIsEmpty(At(r.NewValues, field))) continue;
-            st.Add(FColumns[c], r.NewValues[field]);
+            if (bound < st.Params.size())
+                st.Set(bound, FColumns[c], r.NewValues[field]);
+            else
+                st.Add(FColumns[c], r.NewValues[field]);
+            ++bound;
             FShape << c;
         }
+        st.Params.resize(bound);
         if (FShape.isEmpty()) throw EDatabaseError(QStringLiteral("The record has no values to insert"));
         if (FShape != FLastShape || !FLastSql) {
             FLastShape = FShape;
@@ -248,6 +263,7 @@ private:
     QList<qsizetype> FColumnOf; // per delta field: index into FColumns, -1 when not a column
     bool FSqlite = false;
     QHash<QList<qsizetype>, QString> FInsertSql;
+    Statement FInsert; // the parameters of the last insert
     QList<qsizetype> FShape, FLastShape;
     QString* FLastSql = nullptr; // FInsertSql's text for FLastShape, taken again whenever a shape is added
 };

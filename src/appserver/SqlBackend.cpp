@@ -8,6 +8,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QDateTime>
+#include <type_traits>
 
 std::unique_ptr<SqlBackend> OpenSqlBackend(const QString& url, const SqlLimits& limits) {
     if (url.startsWith(QStringLiteral("sqlite:"), Qt::CaseInsensitive))
@@ -35,51 +36,66 @@ QString SqlLockTimeoutMessage(int timeoutMs) {
 namespace {
 
 /// Appends value as count decimal digits, zero-padded.
-void AppendDigits(QChar*& out, int value, int count) {
+template <class Char> void AppendDigits(Char*& out, int value, int count) {
     for (int i = count - 1; i >= 0; --i) {
-        out[i] = QChar(u'0' + value % 10);
+        out[i] = Char(char16_t(u'0' + value % 10));
         value /= 10;
     }
     out += count;
 }
 
-} // namespace
-
+/// "yyyy-MM-dd", followed by " HH:mm:ss[.zzz]" when withTime, as a QString or as UTF-8.
 // Written by hand: formatting through the calendar is slow, and fetches and applies format every date.
-QString SqlDateText(const QDate& date) {
-    if (!date.isValid()) return QString();
+template <class Text> Text DateText(const QDate& date, const QTime& time, bool withTime) {
+    if (!date.isValid()) return Text();
     int y, m, d;
     date.getDate(&y, &m, &d);
-    if (y < 0 || y > 9999) return date.toString(Qt::ISODate);
-    QString text(10, Qt::Uninitialized);
-    QChar* out = text.data();
+    if (y < 0 || y > 9999) {
+        const QString iso = date.toString(Qt::ISODate);
+        if constexpr (std::is_same_v<Text, QString>)
+            return iso;
+        else
+            return iso.toUtf8();
+    }
+    const bool msec = withTime && time.msec();
+    Text text(withTime ? (msec ? 23 : 19) : 10, Qt::Uninitialized);
+    using Char = std::remove_pointer_t<decltype(text.data())>;
+    Char* out = text.data();
     AppendDigits(out, y, 4);
-    *out++ = u'-';
+    *out++ = Char(u'-');
     AppendDigits(out, m, 2);
-    *out++ = u'-';
+    *out++ = Char(u'-');
     AppendDigits(out, d, 2);
+    if (!withTime) return text;
+    *out++ = Char(u' ');
+    AppendDigits(out, time.hour(), 2);
+    *out++ = Char(u':');
+    AppendDigits(out, time.minute(), 2);
+    *out++ = Char(u':');
+    AppendDigits(out, time.second(), 2);
+    if (msec) {
+        *out++ = Char(u'.');
+        AppendDigits(out, time.msec(), 3);
+    }
     return text;
 }
 
+} // namespace
+
+QString SqlDateText(const QDate& date) {
+    return DateText<QString>(date, QTime(), false);
+}
+
 QString SqlDateTimeText(const QDateTime& dateTime) {
-    const QString date = SqlDateText(dateTime.date());
-    if (date.size() != 10) return date;
-    const QTime t = dateTime.time();
-    QString text(t.msec() ? 23 : 19, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (QChar c : date)
-        *out++ = c;
-    *out++ = u' ';
-    AppendDigits(out, t.hour(), 2);
-    *out++ = u':';
-    AppendDigits(out, t.minute(), 2);
-    *out++ = u':';
-    AppendDigits(out, t.second(), 2);
-    if (t.msec()) {
-        *out++ = u'.';
-        AppendDigits(out, t.msec(), 3);
-    }
-    return text;
+    return DateText<QString>(dateTime.date(), dateTime.time(), true);
+}
+
+QByteArray SqlDateUtf8(const QDate& date) {
+    return DateText<QByteArray>(date, QTime(), false);
+}
+
+QByteArray SqlDateTimeUtf8(const QDateTime& dateTime) {
+    return DateText<QByteArray>(dateTime.date(), dateTime.time(), true);
 }
 
 namespace {

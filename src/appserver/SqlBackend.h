@@ -101,6 +101,9 @@ QString SqlLockTimeoutMessage(int timeoutMs);
 /// time has milliseconds.
 QString SqlDateText(const QDate& date);
 QString SqlDateTimeText(const QDateTime& dateTime);
+/// The same texts in UTF-8, for the engines' own calls.
+QByteArray SqlDateUtf8(const QDate& date);
+QByteArray SqlDateTimeUtf8(const QDateTime& dateTime);
 /// Reads "yyyy-MM-dd[( |T)HH:mm[:ss[.f...]]]"; fractions finer than milliseconds are cut.
 QDateTime SqlParseDateTime(QStringView text);
 QDateTime SqlParseDateTime(const char* text, qsizetype size);

@@ -100,8 +100,9 @@ QString TableAt(const QStringList& tokens, qsizetype i) {
 } // namespace
 
 const TParamValue* FindSqlParam(const QList<TParamValue>& params, const QString& name, qsizetype position) {
+    // The parameter at the same place, spelled the same, is by far the most common case.
     if (position >= 0 && position < params.size() &&
-        params[position].Name.compare(name, Qt::CaseInsensitive) == 0)
+        (params[position].Name == name || params[position].Name.compare(name, Qt::CaseInsensitive) == 0))
         return &params[position];
     for (const TParamValue& p : params)
         if (p.Name.compare(name, Qt::CaseInsensitive) == 0) return &p;

@@ -122,8 +122,13 @@ SqliteBackend::~SqliteBackend() {
 int SqliteBackend::OnProgress(void* self) {
     auto* backend = static_cast<SqliteBackend*>(self);
     if (backend->FInterrupted.load()) return 1;
-    if (backend->FDeadline.time_since_epoch().count() != 0 &&
-        std::chrono::steady_clock::now() > backend->FDeadline) {
+    if (!backend->FTimed) return 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (backend->FDeadline.time_since_epoch().count() == 0) {
+        backend->FDeadline = now + std::chrono::milliseconds(backend->FLimits.StatementTimeoutMs);
+        return 0;
+    }
+    if (now > backend->FDeadline) {
         backend->FTimedOut = true;
         return 1;
     }
@@ -334,6 +339,7 @@ QVariant ColumnDecimal(sqlite3_stmt* s, int i, int storage) {
 
 void SqliteBackend::Bind(Statement& st, const QList<TParamValue>& params) {
     sqlite3_stmt* s = st.Stmt.get();
+    st.Bound.resize(size_t(st.ParamNames.size()));
     for (qsizetype n = 0; n < st.ParamNames.size(); ++n) {
         const QString& name = st.ParamNames[n];
         const TParamValue* p = FindSqlParam(params, name, n);
@@ -342,10 +348,12 @@ void SqliteBackend::Bind(Statement& st, const QList<TParamValue>& params) {
         const int index = int(n + 1);
         const QVariant& v = p->Value;
         int rc = SQLITE_OK;
-        auto bindText = [&](const QString& text) {
-            const QByteArray utf8 = text.toUtf8();
-            return sqlite3_bind_text(s, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        auto bindUtf8 = [&](QByteArray utf8) {
+            QByteArray& bound = st.Bound[size_t(n)];
+            bound = std::move(utf8);
+            return sqlite3_bind_text(s, index, bound.constData(), int(bound.size()), SQLITE_STATIC);
         };
+        auto bindText = [&](const QString& text) { return bindUtf8(text.toUtf8()); };
         TFieldType type = p->DataType;
         if (type == TFieldType::ftUnknown && VarIsBcd(v)) type = TFieldType::ftFMTBcd;
         if (type == TFieldType::ftUnknown) {
@@ -388,14 +396,14 @@ void SqliteBackend::Bind(Statement& st, const QList<TParamValue>& params) {
         if (VarIsClear(v)) {
             rc = sqlite3_bind_null(s, index);
         } else if (type == ftDate) {
-            rc = bindText(
-                SqlDateText(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate()));
+            rc = bindUtf8(
+                SqlDateUtf8(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate()));
         } else if (type == ftDateTime || type == ftTimeStamp) {
             // Midnight is written as the bare date, so that a date-time compares with a DATE
             // column as the server databases compare them (and sorts before the same day's times).
             const QDateTime stamp =
                 v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
-            rc = bindText(stamp.time() == QTime(0, 0) ? SqlDateText(stamp.date()) : SqlDateTimeText(stamp));
+            rc = bindUtf8(stamp.time() == QTime(0, 0) ? SqlDateUtf8(stamp.date()) : SqlDateTimeUtf8(stamp));
         } else if (type == ftTime) {
             const QTime t = v.toTime();
             rc = bindText(t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss")));
@@ -409,9 +417,9 @@ void SqliteBackend::Bind(Statement& st, const QList<TParamValue>& params) {
         } else if (type == ftFloat || type == ftCurrency) {
             rc = sqlite3_bind_double(s, index, v.toDouble());
         } else if (type == ftBlob || type == ftBytes || type == ftVarBytes || type == ftGraphic) {
-            const QByteArray bytes = v.toByteArray();
-            rc = sqlite3_bind_blob64(s, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                     SQLITE_TRANSIENT);
+            QByteArray& bytes = st.Bound[size_t(n)];
+            bytes = v.toByteArray();
+            rc = sqlite3_bind_blob64(s, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_STATIC);
         } else if (type == ftFixedChar || type == ftFixedWideChar) {
             // Fixed strings are kept without their padding, so that LIKE and functions see them
             // as the server databases do.
@@ -425,12 +433,14 @@ void SqliteBackend::Bind(Statement& st, const QList<TParamValue>& params) {
 
 SqlResult SqliteBackend::Execute(const QString& sql, const QList<TParamValue>& params) {
     FTimedOut = false;
-    FDeadline = FLimits.StatementTimeoutMs > 0
-                    ? std::chrono::steady_clock::now() + std::chrono::milliseconds(FLimits.StatementTimeoutMs)
-                    : std::chrono::steady_clock::time_point{};
+    FTimed = FLimits.StatementTimeoutMs > 0;
+    FDeadline = {};
     struct DeadlineEnd {
         SqliteBackend* B;
-        ~DeadlineEnd() { B->FDeadline = {}; }
+        ~DeadlineEnd() {
+            B->FTimed = false;
+            B->FDeadline = {};
+        }
     } deadlineEnd{this};
     if (FInterrupted.load()) throw EDatabaseError(SqlCancelledMessage());
     // A transaction the engine ended by itself took the triggers it made with it.
@@ -439,12 +449,13 @@ SqlResult SqliteBackend::Execute(const QString& sql, const QList<TParamValue>& p
     Statement& st = Prepare(sql);
     sqlite3_stmt* s = st.Stmt.get();
     struct Resetter {
-        sqlite3_stmt* S;
+        Statement& St;
         ~Resetter() {
-            sqlite3_reset(S);
-            sqlite3_clear_bindings(S);
+            sqlite3_reset(St.Stmt.get());
+            sqlite3_clear_bindings(St.Stmt.get());
+            St.Bound.clear();
         }
-    } resetter{s};
+    } resetter{st};
     Bind(st, params);
 
     SqlResult result;

@@ -64,6 +64,10 @@ private:
         QList<TFieldDesc> Fields;
         QList<SqlColumnOrigin> Origins;
         std::vector<ColumnKind> Kinds;
+        /// The bytes of the text and blob values bound for the current run, one per parameter:
+        /// the engine reads them in place, without a copy of its own, until the run's end clears
+        /// the bindings.
+        std::vector<QByteArray> Bound;
         bool ReadOnly = true;
         bool SchemaChange = false;
     };
@@ -86,7 +90,10 @@ private:
     QHash<QString, std::shared_ptr<Statement>> FStatements;
     bool FSchemaChanged = false;
     SqlLimits FLimits;
-    // The statement running now must end by then (time_since_epoch 0: no bound).
+    // Whether the statement running now is bounded in time, and by when it must end: its clock
+    // starts at the engine's first progress call (time_since_epoch 0 until then), so that the
+    // many short statements of a batch never read the clock.
+    bool FTimed = false;
     std::chrono::steady_clock::time_point FDeadline{};
     bool FTimedOut = false;
     std::atomic<bool> FInterrupted{false};

@@ -283,6 +283,41 @@ TYPED_TEST(ProviderTest, FieldsOutsideTheTableAreIgnored) {
     EXPECT_EQ(this->Notes(), (QStringList{QStringLiteral("1:Bien"), QStringLiteral("2:Extintor")}));
 }
 
+// Inserts that assign different columns, in one apply: each row keeps exactly its own values,
+// nothing left over from the record before it.
+TYPED_TEST(ProviderTest, InsertsOfDifferentShapesKeepEachRowsOwnValues) {
+    const TDataPacketData data = this->Fetch();
+    const QVariant unassigned;
+    QList<TDeltaRecord> records;
+    for (int i = 0; i < 6; ++i) {
+        const bool full = i % 2 == 0;
+        records << this->Insert({QStringLiteral("ZPELMAR"), 10 + i,
+                                 full ? QVariant(QStringLiteral("Tema %1 ñandú").arg(i)) : unassigned,
+                                 QDate(2025, 1, 1 + i), full ? unassigned : QVariant(i + 0.25),
+                                 QDateTime(QDate(2025, 2, 1), QTime(8, i, 0, full ? 0 : 125))});
+    }
+    int errors = 0;
+    const QList<TRecordError> result = this->Apply(data, records, -1, errors);
+    ASSERT_TRUE(result.isEmpty()) << result.value(0).Message.toStdString();
+    const SqlResult stored = this->db->Execute(QStringLiteral(
+        "SELECT TEM_NOTA, FEC_NOTA, NUM_NOTA, ACT_HORA FROM GN_NOTAS WHERE RMT_NOTA >= 10 ORDER BY RMT_NOTA"));
+    ASSERT_EQ(stored.Rows.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const QVariantList& row = stored.Rows[i];
+        const bool full = i % 2 == 0;
+        SCOPED_TRACE(i);
+        if (full) {
+            EXPECT_EQ(row[0].toString(), QStringLiteral("Tema %1 ñandú").arg(i));
+            EXPECT_TRUE(VarIsNull(row[2]));
+        } else {
+            EXPECT_TRUE(VarIsNull(row[0]));
+            EXPECT_DOUBLE_EQ(row[2].toDouble(), i + 0.25);
+        }
+        EXPECT_EQ(row[1].toDate(), QDate(2025, 1, 1 + i));
+        EXPECT_EQ(row[3].toDateTime(), QDateTime(QDate(2025, 2, 1), QTime(8, i, 0, full ? 0 : 125)));
+    }
+}
+
 TYPED_TEST(ProviderTest, AppendsWithAPartialColumnList) {
     // The change log appends through the generic provider with a column subset and no key.
     const TDataPacketData data =

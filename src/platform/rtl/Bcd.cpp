@@ -212,7 +212,12 @@ TBcd TBcd::FromCurrency(qint64 tenThousandths) {
 }
 
 int TBcd::Precision() const {
-    return int(DigitsOf(Abs(Mantissa())).size());
+    // Counted against powers of ten, without writing the digits: this runs for every decimal bound.
+    const i128 m = Abs(Mantissa());
+    int digits = 1;
+    for (i128 power = 10; digits < MaxDigits && power <= m; power *= 10)
+        ++digits;
+    return digits;
 }
 
 QString TBcd::ToString(QChar decimalSeparator) const {
