@@ -1,14 +1,23 @@
 // The location form on a large site (10,000 locations, 100,000 employees, from the demo generator)
-// served by the in-process server, logged in as ADMIN in company 1:
-//   start-to-grid    the form built and started until its grid shows the company's locations
-//                    (the session already open), against a bare Qt table view over the rows of
-//                    one libsqlite3 query of the same names;
+// in the embedded database of a temporary suite root, logged in as ADMIN in company 1:
+//   start-to-grid    the host as a user starts it: the tesmar-menu process started on the site
+//                    (its own embedded server on the site's database), the log-in dialog answered,
+//                    the location program chosen in the menu (the module library loaded and its
+//                    form opened inside the menu's window), the grid view and a query by example
+//                    without criteria asked for with the form's buttons, until the grid is drawn
+//                    with the company's locations. A plugin loaded by Qt into the process
+//                    (driver/StartDriver.cpp) plays the user through the real controls and stamps
+//                    each step with the monotonic clock; the baseline is the process start of a
+//                    bare Qt program that reads the same names with one libsqlite3 query and draws
+//                    them in a table view (bench_start_bare.cpp). Both are timed from the moment the
+//                    process is started to the moment the child stamps the drawn grid; neither
+//                    counts its exit;
 //   walk-locations   walking every location record by record with the form's controls following
 //                    and the names shown, against one join query through the same server that
 //                    brings the same names, walked the same way;
 //   repaint-queries  the server requests of one grid repaint with nothing changed (the figure is
 //                    the count).
-// Each time is the lower of the runs made, in this process, in the same run.
+// Each time is the lower of the runs made, in the same run.
 
 #include "appserver/EmbeddedServer.h"
 #include "appserver/InProcessTransport.h"
@@ -28,55 +37,26 @@
 #include "platform/ui/TTestUIDriver.h"
 
 #include "BenchRatio.h"
+#include "LocationNames.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QAbstractTableModel>
-#include <QTableView>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <sqlite3.h>
+#include <chrono>
+#include <filesystem>
 
 namespace {
 
 constexpr int kLocations = 10000;
 constexpr int kEmployees = 100000;
 const QString kPassword = QStringLiteral("clave del banco de pruebas");
-
-// The names the location grid shows, in one statement.
-const char* const kNamesSql = R"(
-SELECT U.RMT_UBIF, U.COD_NIV1, U.RMT_NIVE, U.COD_CCOS, U.COD_PAIS, U.COD_DPTO, U.COD_MPIO, U.DIR_UBIC,
-  (SELECT C.NOM_CCOS FROM GN_CCOST C WHERE C.COD_EMPR = U.COD_EMPR AND C.COD_CCOS = U.COD_CCOS) AS NOM_CCOS,
-  (SELECT P.NOM_PAIS FROM GN_PAISE P WHERE P.COD_PAIS = U.COD_PAIS) AS NOM_PAIS,
-  (SELECT MIN(D.NOM_MPIO) FROM GN_DIVIP D WHERE D.COD_PAIS = U.COD_PAIS AND D.COD_DPTO = U.COD_DPTO
-     AND D.COD_MPIO = 0) AS NOM_DPTO,
-  (SELECT MIN(M.NOM_MPIO) FROM GN_DIVIP M WHERE M.COD_PAIS = U.COD_PAIS AND M.COD_DPTO = U.COD_DPTO
-     AND M.COD_MPIO = U.COD_MPIO) AS NOM_MPIO,
-  (SELECT MIN(N.NOM_NIVE) FROM GN_NIVEL N WHERE N.COD_EMPR = U.COD_EMPR AND N.COD_ARBO = U.COD_ARBO
-     AND N.IDE_ARBO = U.IDE_ARBO AND N.COD_NIVE = U.COD_NIV1 AND N.NUM_NIVE = 1) AS NOM_SUCU,
-  (SELECT MIN(C.NOM_NIVE) FROM GN_ANIVE B, GN_NIVEL C WHERE B.COD_EMPR = C.COD_EMPR
-     AND B.COD_ARBO = C.COD_ARBO AND B.IDE_ARBO = C.IDE_ARBO AND B.NUM_NIVE = C.NUM_NIVE
-     AND B.COD_NIVE = C.COD_NIVE AND B.IDE_NIVE = C.IDE_NIVE AND B.COD_EMPR = U.COD_EMPR
-     AND B.RMT_ANIV = U.RMT_NIVE) AS NOM_DEPE
-FROM SO_UBIFI U WHERE U.COD_EMPR = 1 ORDER BY U.RMT_UBIF)";
-
-/// The least a Qt table of text rows needs: the rows and their count.
-class RowsModel : public QAbstractTableModel {
-public:
-    RowsModel(QList<QStringList> rows, int columns) : FRows(std::move(rows)), FColumns(columns) {}
-    int rowCount(const QModelIndex&) const override { return int(FRows.size()); }
-    int columnCount(const QModelIndex&) const override { return FColumns; }
-    QVariant data(const QModelIndex& index, int role) const override {
-        return role == Qt::DisplayRole ? QVariant(FRows[index.row()][index.column()]) : QVariant();
-    }
-
-private:
-    QList<QStringList> FRows;
-    int FColumns;
-};
 
 double Best(int runs, const std::function<double()>& run) {
     double best = run();
@@ -87,13 +67,21 @@ double Best(int runs, const std::function<double()>& run) {
 
 struct Site {
     QTemporaryDir Dir;
-    QString File = Dir.filePath(QStringLiteral("site.db"));
+    // The embedded database of the suite root, where the host started on it looks.
+    QString File = Dir.filePath(QStringLiteral("zdblocal/tesmar.db"));
+    QString PasswordFile = Dir.filePath(QStringLiteral("clave-banco.txt"));
     std::shared_ptr<AppServerCore> Server;
     TTestUIDriver Driver;
     TComponent Owner;
     SDCOMConnection* Reader = nullptr;
 
     Site() {
+        QDir(Dir.path()).mkpath(QStringLiteral("zdblocal"));
+        QFile password(PasswordFile);
+        if (password.open(QIODevice::WriteOnly)) {
+            password.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            password.write(kPassword.toUtf8());
+        }
         {
             std::unique_ptr<SqlBackend> db = OpenSqlBackend(QStringLiteral("sqlite:") + File);
             SeedDemoDatabase(*db, kPassword, kEmployees, kLocations);
@@ -160,39 +148,82 @@ struct Form {
     }
 };
 
-double StartToGrid(Site& site, int& rows) {
-    QElapsedTimer timer;
-    timer.start();
-    Form form(site);
-    rows = form.Locations()->RecordCount();
-    form.PaintGrid();
-    return double(timer.nsecsElapsed()) / 1e9;
+/// A process started until it stamped its drawn grid: the time, the rows, and the stamps of the
+/// steps before, each in seconds from the start.
+struct Started {
+    double Seconds = 0; // 0 when the grid never came
+    int Rows = 0;
+    QList<QPair<QString, double>> Steps;
+};
+
+qint64 Now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-double BareGrid(Site& site, int& rows) {
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(site.File.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, kNamesSql, -1, &s, nullptr);
-    const int columns = sqlite3_column_count(s);
-    QList<QStringList> values;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        QStringList row;
-        for (int c = 0; c < columns; ++c)
-            row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)));
-        values << row;
+QString ProgramsFolder() {
+    return QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
+}
+
+Started StartProcess(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    Started started;
+    const qint64 start = Now();
+    process.start(ProgramsFolder() + u'/' + program, arguments);
+    QByteArray pending;
+    bool drawn = false;
+    while (!drawn && process.waitForReadyRead(120000)) {
+        pending += process.readAllStandardOutput();
+        qsizetype end;
+        while (!drawn && (end = pending.indexOf('\n')) >= 0) {
+            const QList<QByteArray> words = pending.left(end).split(' ');
+            pending.remove(0, end + 1);
+            if (words.size() != 3) continue;
+            const double at = double(words[2].toLongLong() - start) / 1e9;
+            if (words[0] == "paso") started.Steps << qMakePair(QString::fromLatin1(words[1]), at);
+            if (words[0] == "filas") {
+                started.Rows = words[1].toInt();
+                started.Seconds = at;
+                drawn = true;
+            }
+        }
     }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    RowsModel model(std::move(values), columns);
-    QTableView view;
-    view.resize(1100, 720);
-    view.setModel(&model);
-    view.grab();
-    rows = model.rowCount({});
-    return double(timer.nsecsElapsed()) / 1e9;
+    if (!drawn) std::fprintf(stderr, "%s never drew its grid\n", qPrintable(program));
+    process.kill();
+    process.waitForFinished();
+    return started;
+}
+
+/// The host menu started on the site, driven to the location grid.
+Started HostStart(const Site& site, int rows) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESMAR_ROOT"), site.Dir.path());
+    environment.insert(QStringLiteral("HOME"), site.Dir.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), site.Dir.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("QT_PLUGIN_PATH"), ProgramsFolder() + QStringLiteral("/bench-plugins"));
+    environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("tesmarbenchstart"));
+    environment.insert(QStringLiteral("TESMAR_BENCH_CLAVE"), site.PasswordFile);
+    environment.insert(QStringLiteral("TESMAR_BENCH_FILAS"), QString::number(rows));
+    return StartProcess(QStringLiteral("tesmar-menu"), {QStringLiteral("--user"), QStringLiteral("ADMIN")},
+                        environment);
+}
+
+Started BareStart(const Site& site) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("QT_QPA_PLATFORM"));
+    return StartProcess(QStringLiteral("bench_start_bare"), {site.File}, environment);
+}
+
+Started Fastest(int runs, const std::function<Started()>& run) {
+    Started best = run();
+    for (int i = 1; i < runs; ++i) {
+        Started next = run();
+        if (next.Seconds > 0 && (best.Seconds <= 0 || next.Seconds < best.Seconds)) best = std::move(next);
+    }
+    return best;
 }
 
 const char* const kNameFields[] = {"DtfNomCcost", "DtfNomPais", "DtfNomDpto", "DtfNomMpio",
@@ -219,12 +250,17 @@ int main(int argc, char** argv) {
     EnsureGuiApplication();
     Site site;
 
-    int formRows = 0, bareRows = 0;
-    const double start = Best(2, [&] { return StartToGrid(site, formRows); });
-    const double bare = Best(2, [&] { return BareGrid(site, bareRows); });
-    std::printf("start to grid: form %.0f ms (%d rows), bare grid %.0f ms (%d rows)\n", start * 1e3, formRows,
-                bare * 1e3, bareRows);
-    RatioReporter::Print("start-to-grid", start / bare, "3");
+    const Started bare = Fastest(3, [&] { return BareStart(site); });
+    const Started host = Fastest(3, [&] { return HostStart(site, bare.Rows); });
+    QStringList steps;
+    for (const auto& [name, at] : host.Steps)
+        steps << QStringLiteral("%1 %2").arg(name).arg(at * 1e3, 0, 'f', 0);
+    std::printf("start to grid: host %.0f ms (%d rows; steps at ms: %s), bare %.0f ms (%d rows)\n",
+                host.Seconds * 1e3, host.Rows, qPrintable(steps.join(u", ")), bare.Seconds * 1e3, bare.Rows);
+    if (host.Seconds > 0 && bare.Seconds > 0 && host.Rows == bare.Rows)
+        RatioReporter::Print("start-to-grid", host.Seconds / bare.Seconds, "3");
+    else
+        std::printf("start-to-grid: not measured (the host or the bare grid did not show the locations)\n");
 
     Form form(site);
     SClientDataSet* locations = form.Locations();
@@ -248,7 +284,7 @@ int main(int argc, char** argv) {
         SClientDataSet cds;
         cds.SetRemoteServer(site.Reader);
         cds.SetProviderName(QStringLiteral("DtsPTemporal"));
-        cds.SetCommandText(QString::fromLatin1(kNamesSql));
+        cds.SetCommandText(QString::fromLatin1(kLocationNamesSql));
         cds.Open();
         joinLength = Walk(&cds, kJoinFields);
         return double(t.nsecsElapsed()) / 1e9;
