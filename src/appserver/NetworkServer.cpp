@@ -252,8 +252,9 @@ private:
             QByteArray reply;
             bool startTls = false;
             QString violation;
+            TDataPacketData fetched; // freed at the end, once the reply is on its way
             try {
-                reply = served->HandlePayload(payload, &startTls);
+                reply = served->HandlePayload(payload, &startTls, &fetched);
             } catch (const EProtocolViolation& e) {
                 violation = e.Message();
             } catch (const std::exception& e) {

@@ -159,7 +159,7 @@ ServerConnection::Outcome ServerConnection::Handle(const QCborMap& request) {
     const bool authenticated = Authenticated();
     Outcome outcome;
     try {
-        outcome.Reply = Serve(opName, request, outcome.StartTls);
+        outcome.Reply = Serve(opName, request, outcome);
         outcome.Reply.insert(WireKey::Ok, true);
     } catch (const EProtocolViolation&) {
         throw;
@@ -186,7 +186,7 @@ ServerConnection::Outcome ServerConnection::Handle(const QCborMap& request) {
     return outcome;
 }
 
-QByteArray ServerConnection::HandlePayload(const QByteArray& payload, bool* startTls) {
+QByteArray ServerConnection::HandlePayload(const QByteArray& payload, bool* startTls, TDataPacketData* fetched) {
     QCborMap request;
     try {
         request = DecodeFramePayload(payload);
@@ -195,7 +195,9 @@ QByteArray ServerConnection::HandlePayload(const QByteArray& payload, bool* star
     }
     Outcome outcome = Handle(request);
     if (startTls) *startTls = outcome.StartTls;
+    if (fetched) *fetched = std::move(outcome.Fetched);
     try {
+        if (!outcome.Packet.isNull()) return EncodeFrame(outcome.Reply, WireKey::Packet, std::move(outcome.Packet));
         return EncodeFrame(outcome.Reply);
     } catch (const EInvalidArgument& e) {
         QCborMap refused = ErrorReply(e.Message(), e.ClassName());
@@ -204,7 +206,7 @@ QByteArray ServerConnection::HandlePayload(const QByteArray& payload, bool* star
     }
 }
 
-QCborMap ServerConnection::Serve(const QString& op, const QCborMap& request, bool& startTls) {
+QCborMap ServerConnection::Serve(const QString& op, const QCborMap& request, Outcome& outcome) {
     auto text = [&](const QString& key) { return request.value(key).toString(); };
 
     if (op == WireOp::Hello) {
@@ -223,7 +225,7 @@ QCborMap ServerConnection::Serve(const QString& op, const QCborMap& request, boo
     if (op == WireOp::StartTls) {
         if (!FCore.Options().OfferTls || FPrivate)
             throw Exception(QStringLiteral("El servidor no ofrece TLS en esta conexión"));
-        startTls = true;
+        outcome.StartTls = true;
         return {};
     }
     // Once the server has a certificate, nothing but the hello travels in the clear.
@@ -262,9 +264,11 @@ QCborMap ServerConnection::Serve(const QString& op, const QCborMap& request, boo
     const SqlAccess access = ClientAccess();
     const ScopedSqlAccess scoped(Db(), access);
     if (op == WireOp::Fetch) {
-        const TDataPacketData packet =
+        outcome.Fetched =
             ProviderFetch(Db(), provider, text(WireKey::Sql), CborToParams(request.value(WireKey::Params)));
-        return QCborMap{{WireKey::Packet, EncodeDataPacket(packet)}};
+        // Framed around where it lies: the packet is the bulk of the reply.
+        outcome.Packet = EncodeDataPacket(outcome.Fetched);
+        return {};
     }
     // Apply.
     int errorCount = 0;

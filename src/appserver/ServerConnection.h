@@ -6,6 +6,7 @@
 
 #include "appserver/AppServerCore.h"
 #include "appserver/SessionStore.h"
+#include "platform/remote/ProviderTypes.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QCborMap>
@@ -25,13 +26,18 @@ public:
     struct Outcome {
         QCborMap Reply;
         bool StartTls = false; // encrypt the channel right after sending the reply
+        TDataPacketData Fetched; // the rows a fetch's reply was encoded from
+        QByteArray Packet;       // a fetch's encoded packet, the reply's "packet" once framed
     };
 
     /// Serves one request. Failures of the request come back as an error reply; a request
     /// that breaks the protocol throws EProtocolViolation.
     Outcome Handle(const QCborMap& request);
-    /// Decodes a frame payload, serves it and encodes the reply frame.
-    QByteArray HandlePayload(const QByteArray& payload, bool* startTls = nullptr);
+    /// Decodes a frame payload, serves it and encodes the reply frame. With `fetched`, the rows
+    /// of a fetch are handed over instead of freed: freeing them costs about what encoding them
+    /// did, so a server frees them once the reply is on its way.
+    QByteArray HandlePayload(const QByteArray& payload, bool* startTls = nullptr,
+                             TDataPacketData* fetched = nullptr);
 
     void SetPrivateChannel(bool value) { FPrivate = value; }
     /// Cancels the request being served (its client went away); callable from any thread.
@@ -69,7 +75,7 @@ public:
     QDateTime ProgramStarted;
 
 private:
-    QCborMap Serve(const QString& op, const QCborMap& request, bool& startTls);
+    QCborMap Serve(const QString& op, const QCborMap& request, Outcome& outcome);
     void EndRequest();
 
     AppServerCore& FCore;

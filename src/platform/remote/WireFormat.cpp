@@ -5,8 +5,10 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 
+#include <QBuffer>
 #include <QCborArray>
 #include <QCborStreamReader>
+#include <QCborStreamWriter>
 #include <QDate>
 #include <QDateTime>
 #include <QStringDecoder>
@@ -401,8 +403,8 @@ namespace {
 // it is most of what a fetch moves, and a general CBOR writer or reader costs more per cell than
 // building the cell itself. Cells of the uncommon kinds go through the value form.
 
-constexpr quint8 kMajorUnsigned = 0, kMajorNegative = 1, kMajorText = 3, kMajorArray = 4, kMajorTag = 6,
-                 kMajorSimple = 7;
+constexpr quint8 kMajorUnsigned = 0, kMajorNegative = 1, kMajorBytes = 2, kMajorText = 3, kMajorArray = 4,
+                 kMajorMap = 5, kMajorTag = 6, kMajorSimple = 7;
 constexpr quint8 kFalse = 0xF4, kTrue = 0xF5, kNull = 0xF6, kUndefined = 0xF7, kDouble = 0xFB, kBreak = 0xFF;
 
 /// The bytes of a head (major type and argument) in its shortest form.
@@ -410,12 +412,43 @@ int HeadSize(quint64 value) {
     return value < 24 ? 1 : value <= 0xFF ? 2 : value <= 0xFFFF ? 3 : value <= 0xFFFFFFFFu ? 5 : 9;
 }
 
+/// Writes a head in its shortest form at out; returns its size.
+int PutHead(char* out, quint8 major, quint64 value) {
+    const char type = char(major << 5);
+    if (value < 24) {
+        out[0] = char(type | char(value));
+        return 1;
+    }
+    if (value <= 0xFF) {
+        out[0] = char(type | 24);
+        out[1] = char(value);
+        return 2;
+    }
+    if (value <= 0xFFFF) {
+        out[0] = char(type | 25);
+        qToBigEndian<quint16>(quint16(value), out + 1);
+        return 3;
+    }
+    if (value <= 0xFFFFFFFFu) {
+        out[0] = char(type | 26);
+        qToBigEndian<quint32>(quint32(value), out + 1);
+        return 5;
+    }
+    out[0] = char(type | 27);
+    qToBigEndian<quint64>(value, out + 1);
+    return 9;
+}
+
+/// Room an encoded packet keeps before its first byte, for the head of the frame that carries it.
+constexpr qsizetype kFrameHeadRoom = 64;
+
 class PacketWriter {
 public:
-    explicit PacketWriter(qsizetype expected) { FBytes.resize(qMax<qsizetype>(expected, 256)); }
+    explicit PacketWriter(qsizetype expected) { FBytes.resize(kFrameHeadRoom + qMax<qsizetype>(expected, 256)); }
 
     QByteArray Take() {
         FBytes.truncate(FSize);
+        FBytes.remove(0, kFrameHeadRoom); // leaves the room free before the data
         return std::move(FBytes);
     }
 
@@ -471,32 +504,6 @@ public:
     }
 
 private:
-    static int PutHead(char* out, quint8 major, quint64 value) {
-        const char type = char(major << 5);
-        if (value < 24) {
-            out[0] = char(type | char(value));
-            return 1;
-        }
-        if (value <= 0xFF) {
-            out[0] = char(type | 24);
-            out[1] = char(value);
-            return 2;
-        }
-        if (value <= 0xFFFF) {
-            out[0] = char(type | 25);
-            qToBigEndian<quint16>(quint16(value), out + 1);
-            return 3;
-        }
-        if (value <= 0xFFFFFFFFu) {
-            out[0] = char(type | 26);
-            qToBigEndian<quint32>(quint32(value), out + 1);
-            return 5;
-        }
-        out[0] = char(type | 27);
-        qToBigEndian<quint64>(value, out + 1);
-        return 9;
-    }
-
     char* Room(qsizetype size) {
         if (FSize + size > FBytes.size()) FBytes.resize(qMax(FBytes.size() * 2, FSize + size));
         return FBytes.data() + FSize;
@@ -541,7 +548,7 @@ private:
     }
 
     QByteArray FBytes;
-    qsizetype FSize = 0;
+    qsizetype FSize = kFrameHeadRoom;
     QStringEncoder FUtf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
@@ -722,9 +729,10 @@ private:
 } // namespace
 
 QByteArray EncodeDataPacket(const TDataPacketData& packet) {
-    // About what a row of short texts and numbers takes, so that the buffer seldom grows.
+    // More than a row of short texts and numbers takes, so that the buffer seldom grows; what is
+    // never written is never touched.
     const qsizetype columns = packet.Fields.isEmpty() ? 1 : packet.Fields.size();
-    PacketWriter w(1024 + packet.Rows.size() * columns * 12);
+    PacketWriter w(1024 + packet.Rows.size() * columns * 16);
     w.Head(kMajorArray, 2);
     w.Raw(FieldDescsToCbor(packet.Fields).toCborValue().toCbor());
     w.Head(kMajorArray, quint64(packet.Rows.size()));
@@ -828,15 +836,48 @@ bool IsConnectionError(const QCborMap& message) {
 }
 
 QByteArray EncodeFrame(const QCborMap& message) {
-    const QByteArray payload = message.toCborValue().toCbor();
-    if (payload.size() > kMaxFrameSize)
-        throw EInvalidArgument(QStringLiteral("El mensaje de %1 bytes excede el límite de %2 bytes")
-                                   .arg(payload.size())
-                                   .arg(kMaxFrameSize));
+    // Written behind room for the length rather than copied after it.
     QByteArray frame(4, Qt::Uninitialized);
-    qToBigEndian<quint32>(quint32(payload.size()), frame.data());
-    frame.append(payload);
+    {
+        QBuffer buffer(&frame);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+        QCborStreamWriter writer(&buffer);
+        message.toCborValue().toCbor(writer);
+    }
+    const qsizetype size = frame.size() - 4;
+    if (size > kMaxFrameSize)
+        throw EInvalidArgument(QStringLiteral("El mensaje de %1 bytes excede el límite de %2 bytes")
+                                   .arg(size)
+                                   .arg(kMaxFrameSize));
+    qToBigEndian<quint32>(quint32(size), frame.data());
     return frame;
+}
+
+QByteArray EncodeFrame(const QCborMap& message, const QString& key, QByteArray bytes) {
+    QCborMap rest = message;
+    rest.remove(key);
+    const QByteArray entries = rest.toCborValue().toCbor();
+    const int restHead = HeadSize(quint64(rest.size()));
+    const QByteArray keyText = key.toUtf8();
+    // Before the bytes: the length, the map's head, the key and the byte string's head; after
+    // them the other entries.
+    QByteArray head(4 + 9 + 9 + keyText.size() + 9, Qt::Uninitialized);
+    char* out = head.data() + 4;
+    out += PutHead(out, kMajorMap, quint64(rest.size() + 1));
+    out += PutHead(out, kMajorText, quint64(keyText.size()));
+    std::memcpy(out, keyText.constData(), size_t(keyText.size()));
+    out += keyText.size();
+    out += PutHead(out, kMajorBytes, quint64(bytes.size()));
+    head.truncate(out - head.constData());
+    const qsizetype size = head.size() - 4 + bytes.size() + entries.size() - restHead;
+    if (size > kMaxFrameSize)
+        throw EInvalidArgument(QStringLiteral("El mensaje de %1 bytes excede el límite de %2 bytes")
+                                   .arg(size)
+                                   .arg(kMaxFrameSize));
+    qToBigEndian<quint32>(quint32(size), head.data());
+    bytes.prepend(head);
+    bytes.append(QByteArrayView(entries).sliced(restHead));
+    return bytes;
 }
 
 QCborMap DecodeFramePayload(const QByteArray& payload) {
@@ -857,6 +898,13 @@ std::optional<QByteArray> TFrameReader::Next() {
         throw EConvertError(
             QStringLiteral("Trama de %1 bytes excede el límite de %2 bytes").arg(length).arg(FMaxFrameSize));
     if (Pending() < qsizetype(4 + length)) return std::nullopt;
+    if (FOffset == 0 && FBuffer.size() == qsizetype(4 + length)) {
+        // The buffer is this frame alone (as a large reply is): handed over, not copied.
+        QByteArray payload = std::move(FBuffer);
+        FBuffer = QByteArray();
+        payload.remove(0, 4);
+        return payload;
+    }
     QByteArray payload = FBuffer.mid(FOffset + 4, length);
     FOffset += 4 + length;
     // Drop consumed bytes once they dominate the buffer, so long streams do not grow it.

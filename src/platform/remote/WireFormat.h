@@ -103,6 +103,11 @@ QList<TParamValue> CborToParams(const QCborValue& value);
 /// to more than kMaxFrameSize bytes.
 QByteArray EncodeFrame(const QCborMap& message);
 
+/// The frame of the message with `bytes` added under `key` as a byte string, written around
+/// `bytes` where they lie (an encoded packet leaves room before it): a fetch's packet is most of
+/// its reply and is not copied. Throws as EncodeFrame.
+QByteArray EncodeFrame(const QCborMap& message, const QString& key, QByteArray bytes);
+
 /// Decodes the payload of one frame (without its length prefix). Throws EConvertError when it is
 /// not a single, complete CBOR map.
 QCborMap DecodeFramePayload(const QByteArray& payload);

@@ -294,6 +294,31 @@ TEST(WireFrames, ReaderSplitsStreamsAtAnyByte) {
     EXPECT_EQ(qFromBigEndian<quint32>(one.constData()), quint32(one.size() - 4));
 }
 
+TEST(WireFrames, FrameAroundBytesIsTheFrameOfTheWholeMap) {
+    const QCborMap message{{WireKey::Ok, true}, {WireKey::Id, 70000}, {WireKey::Packet, QStringLiteral("viejo")}};
+    TDataPacketData packet;
+    packet.Rows = {{QStringLiteral("uno"), 1}};
+    // Byte strings behind heads of every length, and an encoded packet with its room before it.
+    const QByteArray contents[] = {QByteArray(), QByteArray(23, 'a'), QByteArray(24, 'b'), QByteArray(300, 'c'),
+                                   QByteArray(70000, 'd'), EncodeDataPacket(packet)};
+    for (const QByteArray& bytes : contents) {
+        SCOPED_TRACE(bytes.size());
+        QCborMap whole = message;
+        whole.insert(WireKey::Packet, bytes);
+        const QByteArray frame = EncodeFrame(message, WireKey::Packet, bytes);
+        EXPECT_EQ(qFromBigEndian<quint32>(frame.constData()), quint32(frame.size() - 4));
+        const QCborMap decoded = DecodeFramePayload(frame.mid(4));
+        EXPECT_EQ(decoded.size(), whole.size());
+        for (auto it = whole.cbegin(); it != whole.cend(); ++it)
+            EXPECT_EQ(decoded.value(it.key()), it.value()) << it.key().toString().toStdString();
+    }
+    EXPECT_EQ(DecodeDataPacket(DecodeFramePayload(EncodeFrame(message, WireKey::Packet, EncodeDataPacket(packet)).mid(4))
+                                   .value(WireKey::Packet)
+                                   .toByteArray())
+                  .Rows,
+              packet.Rows);
+}
+
 TEST(WireFrames, RefusesOversizedAndMalformedInput) {
     TFrameReader reader(1024);
     QByteArray header(4, Qt::Uninitialized);
