@@ -4,7 +4,11 @@
 //   fetch-postgresql  the same fetch from a private PostgreSQL server over TCP loopback, against
 //                     libpq fetching the same rows and building the same values;
 //   apply-server      ProviderApply of 10k inserts, against the same inserts bound by hand in one
-//                     transaction.
+//                     transaction;
+//   apply-postgresql  the same apply on the private PostgreSQL server, against libpq inserting the
+//                     same rows in one transaction with one prepared statement, each row's values as
+//                     text parameters: one round trip per row, the floor for statements sent one at
+//                     a time.
 
 #include "appserver/DatabaseSetup.h"
 #include "appserver/Providers.h"
@@ -20,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -62,6 +67,7 @@ struct Fixture {
         try {
             const QString url = PgTestInstance::Shared().CreateDatabase();
             Pg = OpenSqlBackend(url);
+            CreateSchema(*Pg, QString::fromUtf8(kSchema));
             bench_table::Load(*Pg);
             RawPg = PQconnectdb(url.toUtf8().constData());
         } catch (const std::exception& e) {
@@ -205,8 +211,7 @@ void RawInserts(benchmark::State& state) {
     }
 }
 
-void ProviderApplyInserts(benchmark::State& state) {
-    SqlBackend& db = *Shared().Db;
+TDeltaPacket InsertDelta(SqlBackend& db) {
     TDeltaPacket delta;
     delta.Fields = db.Execute(QStringLiteral("SELECT * FROM BN_CARGA WHERE 1 = 0")).Fields;
     for (int i = 0; i < kApplyRows; ++i) {
@@ -215,9 +220,14 @@ void ProviderApplyInserts(benchmark::State& state) {
         r.NewValues = RowValues(i);
         delta.Records << r;
     }
+    return delta;
+}
+
+void ApplyInserts(benchmark::State& state, SqlBackend& db, const std::function<void()>& clear) {
+    const TDeltaPacket delta = InsertDelta(db);
     for (auto _ : state) {
         state.PauseTiming();
-        ClearLoadTable();
+        clear();
         state.ResumeTiming();
         int errors = 0;
         const QList<TRecordError> failed = ProviderApply(
@@ -226,12 +236,74 @@ void ProviderApplyInserts(benchmark::State& state) {
     }
 }
 
+void ProviderApplyInserts(benchmark::State& state) {
+    ApplyInserts(state, *Shared().Db, ClearLoadTable);
+}
+
+void ClearLoadTablePostgres() {
+    PQclear(PQexec(Shared().RawPg, "TRUNCATE BN_CARGA"));
+}
+
+/// The values of RowValues(i) as PostgreSQL reads them in text.
+std::vector<QByteArray> PostgresRowTexts(const QVariantList& r) {
+    return {QByteArray::number(r[0].toInt()),
+            r[1].toString().toUtf8(),
+            r[2].toString().toUtf8(),
+            QByteArray::number(r[3].toInt()),
+            QByteArray::number(r[4].toDouble(), 'g', 17),
+            QByteArray::number(r[5].toDouble(), 'g', 17),
+            SqlDateUtf8(r[6].toDate()),
+            SqlDateTimeUtf8(r[7].toDateTime()),
+            r[8].toString().toUtf8(),
+            QByteArray::number(r[9].toLongLong())};
+}
+
+void RawInsertsPostgres(benchmark::State& state) {
+    PGconn* conn = Shared().RawPg;
+    if (!conn) {
+        state.SkipWithError("no PostgreSQL");
+        return;
+    }
+    QList<QVariantList> rows;
+    for (int i = 0; i < kApplyRows; ++i)
+        rows << RowValues(i);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearLoadTablePostgres();
+        state.ResumeTiming();
+        PQclear(PQexec(conn, "BEGIN"));
+        PQclear(PQprepare(conn, "bench_carga",
+                          "INSERT INTO BN_CARGA VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)", 0, nullptr));
+        for (const QVariantList& r : rows) {
+            const std::vector<QByteArray> texts = PostgresRowTexts(r);
+            const char* values[10];
+            for (size_t c = 0; c < texts.size(); ++c)
+                values[c] = texts[c].constData();
+            PGresult* result = PQexecPrepared(conn, "bench_carga", 10, values, nullptr, nullptr, 0);
+            if (PQresultStatus(result) != PGRES_COMMAND_OK) state.SkipWithError(PQerrorMessage(conn));
+            PQclear(result);
+        }
+        PQclear(PQexec(conn, "DEALLOCATE bench_carga"));
+        PQclear(PQexec(conn, "COMMIT"));
+    }
+}
+
+void ProviderApplyPostgres(benchmark::State& state) {
+    if (!Shared().Pg) {
+        state.SkipWithError("no PostgreSQL");
+        return;
+    }
+    ApplyInserts(state, *Shared().Pg, ClearLoadTablePostgres);
+}
+
 BENCHMARK(RawFetch)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ProviderFetchRows)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(RawFetchPostgres)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ProviderFetchPostgres)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(RawInserts)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ProviderApplyInserts)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(RawInsertsPostgres)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(ProviderApplyPostgres)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 
@@ -244,6 +316,8 @@ int main(int argc, char** argv) {
     if (!reporter.PrintRatio("fetch-postgresql", "ProviderFetchPostgres", "RawFetchPostgres", "3"))
         std::printf("fetch-postgresql: not measured (PostgreSQL could not be started)\n");
     reporter.PrintRatio("apply-server", "ProviderApplyInserts", "RawInserts", "1.5");
+    if (!reporter.PrintRatio("apply-postgresql", "ProviderApplyPostgres", "RawInsertsPostgres", "1.5"))
+        std::printf("apply-postgresql: not measured (PostgreSQL could not be started)\n");
     benchmark::Shutdown();
     return 0;
 }
