@@ -5,9 +5,19 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 
+#include <optional>
+
 namespace {
 
 const QString kChangedMessage = QStringLiteral("Registro no encontrado o modificado por otro usuario");
+
+// Records under one savepoint at most: what a failure makes run again.
+constexpr qsizetype kBatchRecords = 500;
+
+/// The journal's letter for a record's change.
+QChar JournalKind(TUpdateStatus status) {
+    return status == TUpdateStatus::usInserted ? u'I' : status == TUpdateStatus::usModified ? u'M' : u'D';
+}
 
 bool IsBlobType(TFieldType t) {
     using enum TFieldType;
@@ -295,46 +305,68 @@ QList<TRecordError> ResolveDelta(SqlBackend& db, const QString& table, const TDe
     } restore{db, access};
     QHash<QChar, qint64> written; // rows per kind, for the journal
     QList<TRecordError> errors;
-    const QString savepoint = QStringLiteral("SAVEPOINT APPLY_RECORD");
-    const QString release = QStringLiteral("RELEASE SAVEPOINT APPLY_RECORD");
-    const QString undo = QStringLiteral("ROLLBACK TO SAVEPOINT APPLY_RECORD");
-    // A failed statement aborts a whole PostgreSQL transaction, so each record runs in its own
-    // savepoint there; SQLite undoes just the failed statement by itself.
+    const QString savepoint = QStringLiteral("SAVEPOINT APPLY_BATCH");
+    const QString release = QStringLiteral("RELEASE SAVEPOINT APPLY_BATCH");
+    const QString undo = QStringLiteral("ROLLBACK TO SAVEPOINT APPLY_BATCH");
+    // A failed statement aborts a whole PostgreSQL transaction, so the records run there in
+    // batches, each under one savepoint: a savepoint per record would cost every record three
+    // round trips. A record that fails undoes its batch; the records before it run again as a
+    // batch of their own, and then the failed one is reported with the error it met, in the
+    // state it met it. SQLite undoes just the failed statement by itself and needs no savepoint.
     const bool savepoints = db.EngineName() != u"SQLite";
+    const qsizetype count = delta.Records.size();
     db.Begin();
     try {
-        for (qsizetype i = 0; i < delta.Records.size(); ++i) {
-            const TDeltaRecord& record = delta.Records[i];
-            TRecordError error;
-            error.RecordIndex = int(i);
+        qsizetype next = 0;
+        // A record that failed, reported once the records before it are written again.
+        std::optional<TRecordError> failed;
+        while (next < count) {
+            if (failed && failed->RecordIndex == next) {
+                failed->CurrentValues = resolver.CurrentValues(delta.Records[next]);
+                errors << *failed;
+                failed.reset();
+                ++errorCount;
+                if (maxErrors >= 0 && errorCount > maxErrors) {
+                    db.Rollback();
+                    return errors;
+                }
+                ++next;
+                continue;
+            }
+            const qsizetype end = qMin(next + kBatchRecords, failed ? qsizetype(failed->RecordIndex) : count);
             if (savepoints) db.Execute(savepoint);
-            try {
-                if (resolver.Apply(record) == 0) error.Message = kChangedMessage;
-            } catch (const EDatabaseError& e) {
-                error.Message = e.Message();
-                error.ErrorCode = 1;
+            QHash<QChar, qint64> batch;
+            TRecordError error;
+            qsizetype i = next;
+            for (; i < end && error.Message.isEmpty(); ++i) {
+                const TDeltaRecord& record = delta.Records[i];
+                try {
+                    if (resolver.Apply(record) == 0) error.Message = kChangedMessage;
+                } catch (const EDatabaseError& e) {
+                    error.Message = e.Message();
+                    error.ErrorCode = 1;
+                }
+                if (error.Message.isEmpty() && record.Status != TUpdateStatus::usUnmodified)
+                    ++batch[JournalKind(record.Status)];
             }
             if (error.Message.isEmpty()) {
                 if (savepoints) db.Execute(release);
-                if (record.Status != TUpdateStatus::usUnmodified)
-                    ++written[record.Status == TUpdateStatus::usInserted  ? u'I'
-                              : record.Status == TUpdateStatus::usModified ? u'M'
-                                                                           : u'D'];
-                continue;
+                next = end;
+            } else {
+                error.RecordIndex = int(i - 1);
+                if (savepoints) {
+                    db.Execute(undo);
+                    db.Execute(release);
+                    batch.clear();
+                } else {
+                    next = i - 1;
+                }
+                // A failure that ended the whole transaction fails the whole apply: nothing is kept.
+                if (!db.InTransaction()) throw EDatabaseError(error.Message);
+                failed = error;
             }
-            if (savepoints) {
-                db.Execute(undo);
-                db.Execute(release);
-            }
-            // A failure that ended the whole transaction fails the whole apply: nothing is kept.
-            if (!db.InTransaction()) throw EDatabaseError(error.Message);
-            error.CurrentValues = resolver.CurrentValues(record);
-            errors << error;
-            ++errorCount;
-            if (maxErrors >= 0 && errorCount > maxErrors) {
-                db.Rollback();
-                return errors;
-            }
+            for (auto it = batch.constBegin(); it != batch.constEnd(); ++it)
+                written[it.key()] += it.value();
         }
         if (access)
             for (auto it = written.constBegin(); it != written.constEnd(); ++it)

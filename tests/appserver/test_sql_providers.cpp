@@ -29,6 +29,8 @@ CREATE TABLE GN_LOGBO (LOG_TIPO CHAR(1), LOG_USUA CHAR(8), LOG_FECH TIMESTAMP, L
 
 const QString kNotes = QStringLiteral("SELECT * FROM GN_NOTAS");
 const QString kTemporal = QStringLiteral("DtsPTemporal");
+const QString kTakenKey = QStringLiteral(
+    "Ya existe un registro con la misma clave en GN_NOTAS (FOR_NOTA, RMT_NOTA): no se guardó el registro.");
 
 template <class Engine> class ProviderTest : public ::testing::Test {
 protected:
@@ -257,10 +259,67 @@ TYPED_TEST(ProviderTest, ErrorLimitDecidesBetweenCommitAndRollback) {
         const int expectedErrors =
             c.Committed ? c.Failing : c.MaxErrors + 1; // stops at the first error too many
         EXPECT_EQ(errors, expectedErrors);
-        EXPECT_EQ(result.size(), expectedErrors);
+        ASSERT_EQ(result.size(), expectedErrors);
+        for (int e = 0; e < expectedErrors; ++e) { // each with its own record, message and current row
+            EXPECT_EQ(result[e].RecordIndex, e + 1);
+            EXPECT_EQ(result[e].Message, kTakenKey);
+            EXPECT_EQ(result[e].CurrentValues.value(2).toString(),
+                      e == 0 ? QStringLiteral("Revisión de la oficina") : QStringLiteral("Extintor"));
+        }
         QStringList expected{QStringLiteral("1:Revisión de la oficina"), QStringLiteral("2:Extintor")};
         if (c.Committed) expected << QStringLiteral("10:a") << QStringLiteral("11:b");
         EXPECT_EQ(this->Notes(), expected);
+    }
+}
+
+// Long deltas are written in batches; failures at the first record, well past the first batch
+// and at the last leave every good record stored once, each failure reported as it happened.
+TYPED_TEST(ProviderTest, FailuresInALongDeltaAreReportedWhereTheyHappened) {
+    constexpr int kGood = 1300;
+    for (const int maxErrors : {-1, 1}) {
+        SCOPED_TRACE(testing::Message() << "maxErrors " << maxErrors);
+        this->db->Execute(QStringLiteral("DELETE FROM GN_NOTAS WHERE RMT_NOTA > 2"));
+        this->db->Execute(QStringLiteral("UPDATE GN_NOTAS SET TEM_NOTA = 'Extintor' WHERE RMT_NOTA = 2"));
+        const TDataPacketData data = this->Fetch();
+        this->db->Execute(QStringLiteral("UPDATE GN_NOTAS SET TEM_NOTA = 'Cambiada por otro' WHERE RMT_NOTA = 2"));
+        const auto insert = [&](int number) {
+            return this->Insert({QStringLiteral("ZPELMAR"), number, QStringLiteral("n"), Null(), Null(), Null()});
+        };
+        QList<TDeltaRecord> records{insert(1)};
+        for (int n = 0; n < kGood; ++n) {
+            if (n == 900) records << this->Modify(data, 1, {{QStringLiteral("TEM_NOTA"), QStringLiteral("Mía")}});
+            records << insert(100 + n);
+        }
+        records << insert(2);
+        int errors = 0;
+        const QList<TRecordError> result = this->Apply(data, records, maxErrors, errors);
+        const int expected = maxErrors < 0 ? 3 : 2;
+        EXPECT_EQ(errors, expected);
+        ASSERT_EQ(result.size(), expected);
+        const struct {
+            int Index;
+            QString Message;
+            QString Theme;
+        } failures[] = {{0, kTakenKey, QStringLiteral("Revisión de la oficina")},
+                        {901, QStringLiteral("Registro no encontrado o modificado por otro usuario"),
+                         QStringLiteral("Cambiada por otro")},
+                        {kGood + 2, kTakenKey, QStringLiteral("Cambiada por otro")}};
+        for (int e = 0; e < expected; ++e) {
+            EXPECT_EQ(result[e].RecordIndex, failures[e].Index);
+            EXPECT_EQ(result[e].Message, failures[e].Message);
+            EXPECT_EQ(result[e].CurrentValues.value(2).toString(), failures[e].Theme);
+        }
+        const SqlResult stored =
+            this->db->Execute(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT RMT_NOTA), MIN(RMT_NOTA), MAX(RMT_NOTA) "
+                                             "FROM GN_NOTAS WHERE RMT_NOTA >= 100"));
+        EXPECT_EQ(stored.Rows[0][0].toInt(), maxErrors < 0 ? kGood : 0);
+        EXPECT_EQ(stored.Rows[0][1].toInt(), maxErrors < 0 ? kGood : 0);
+        if (maxErrors < 0) {
+            EXPECT_EQ(stored.Rows[0][2].toInt(), 100);
+            EXPECT_EQ(stored.Rows[0][3].toInt(), 100 + kGood - 1);
+        }
+        EXPECT_EQ(this->Notes().mid(0, 2),
+                  (QStringList{QStringLiteral("1:Revisión de la oficina"), QStringLiteral("2:Cambiada por otro")}));
     }
 }
 
