@@ -312,6 +312,8 @@ TEST(WireFrames, FrameAroundBytesIsTheFrameOfTheWholeMap) {
         for (auto it = whole.cbegin(); it != whole.cend(); ++it)
             EXPECT_EQ(decoded.value(it.key()), it.value()) << it.key().toString().toStdString();
     }
+    // The limit counts the whole frame, the bytes and what surrounds them.
+    EXPECT_THROW(EncodeFrame(message, WireKey::Packet, QByteArray(kMaxFrameSize - 8, 'e')), EInvalidArgument);
     EXPECT_EQ(DecodeDataPacket(DecodeFramePayload(EncodeFrame(message, WireKey::Packet, EncodeDataPacket(packet)).mid(4))
                                    .value(WireKey::Packet)
                                    .toByteArray())
