@@ -425,10 +425,10 @@ void TDtmPelmar::QryPelmarAfterDelete(TDataSet*) {
 }
 
 void TDtmPelmar::QryPelmarAfterScroll(TDataSet*) {
-    QrySoUbiem->Close();
     QrySoUbiem->Params().ParamByName(QStringLiteral("COD_EMPR")).SetAsSmallInt(Empresa());
     TParam& ubicacion = QrySoUbiem->Params().ParamByName(QStringLiteral("RMT_UBIF"));
     if (QryPelmarRMT_UBIF->IsNull()) {
+        QrySoUbiem->Close();
         ubicacion.Clear();
         QrySoUbiem->Open();
         return;
@@ -437,7 +437,8 @@ void TDtmPelmar::QryPelmarAfterScroll(TDataSet*) {
     ubicacion.SetAsInteger(numero);
     if (!FPagina.Filas.contains(numero)) LeerPagina();
     // The location's rows as its own statement would bring them; the statement and its
-    // parameters stay, so a refresh reads them again from the server.
+    // parameters stay, so a refresh reads them again from the server. An open, browsing
+    // QrySoUbiem takes them in place, its grid and navigator redrawn rather than rebuilt.
     TDataPacketData filas;
     filas.Fields = FPagina.Campos;
     filas.Rows = FPagina.Filas.value(numero);

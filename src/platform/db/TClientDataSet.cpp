@@ -36,6 +36,31 @@ qint64 decodeId(const TBookmark& b) {
 QVariantList toList(const std::vector<QVariant>& v) {
     return QVariantList(v.begin(), v.end());
 }
+
+/// The definitions of a packet's columns.
+TFieldDefs DefsOf(const QList<TFieldDesc>& fields) {
+    TFieldDefs defs;
+    for (const TFieldDesc& desc : fields) {
+        TFieldDef def = TFieldDef::FromDesc(desc);
+        // A join may report the same column name twice; the second becomes NAME_1 as on the host.
+        const QString base = def.Name;
+        for (int k = 1; defs.IndexOf(def.Name) >= 0; ++k)
+            def.Name = base + QStringLiteral("_%1").arg(k);
+        defs.AddDef(def);
+    }
+    return defs;
+}
+
+bool SameDefs(const TFieldDefs& a, const TFieldDefs& b) {
+    if (a.Count() != b.Count()) return false;
+    for (int i = 0; i < a.Count(); ++i) {
+        const TFieldDef &x = a[i], &y = b[i];
+        if (x.Name != y.Name || x.DataType != y.DataType || x.Size != y.Size || x.Precision != y.Precision ||
+            x.Required != y.Required || x.ReadOnly != y.ReadOnly || x.InKey != y.InKey)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 /// The rows by the keys of their values in some fields, for filters that begin with equalities of
@@ -194,16 +219,12 @@ std::unique_ptr<TClientDataSet::Row> TClientDataSet::NewRow() {
 }
 
 void TClientDataSet::LoadRows(const TDataPacketData& data) {
-    FieldDefs().Clear();
-    for (const TFieldDesc& desc : data.Fields) {
-        TFieldDef def = TFieldDef::FromDesc(desc);
-        // A join may report the same column name twice; the second becomes NAME_1 as on the host.
-        const QString base = def.Name;
-        for (int k = 1; FieldDefs().IndexOf(def.Name) >= 0; ++k)
-            def.Name = base + QStringLiteral("_%1").arg(k);
-        FieldDefs().AddDef(def);
-    }
-    FRows.reserve(size_t(data.Rows.size()));
+    FieldDefs() = DefsOf(data.Fields);
+    AppendRows(data);
+}
+
+void TClientDataSet::AppendRows(const TDataPacketData& data) {
+    FRows.reserve(FRows.size() + size_t(data.Rows.size()));
     for (const QVariantList& values : data.Rows) {
         auto row = NewRow();
         row->Values = CanonicalRow(values);
@@ -929,6 +950,19 @@ TDataPacketData TClientDataSet::Data() const {
 }
 
 void TClientDataSet::SetData(const TDataPacketData& data) {
+    // Rows of the columns already open replace the browsed ones under the bound fields: the
+    // controls show the new rows without being closed and opened again, which is what makes a
+    // detail refilled on every move of its master cheap.
+    if (State() == dsBrowse && FTemp.empty() && SameDefs(FieldDefs(), DefsOf(data.Fields))) {
+        RowsChanged();
+        FRows.clear();
+        FDeleted.clear();
+        FLog.clear();
+        AppendRows(data);
+        RebuildView(nullptr);
+        First();
+        return;
+    }
     Close();
     FPendingData = std::make_shared<TDataPacketData>(data);
     OpenWith(Source::Packet);

@@ -89,7 +89,9 @@ public:
     // ---- data and files ----
     /// The columns and current values of every row (without the change log).
     TDataPacketData Data() const;
-    /// Replaces the content by these rows and opens, with an empty change log.
+    /// Replaces the content by these rows and opens, with an empty change log. Browsing, rows of
+    /// the same columns take the place of the current ones in the open dataset (fields, links
+    /// and controls stay; the cursor goes to the first row as First moves it).
     void SetData(const TDataPacketData& data);
     void SaveToStream(QIODevice& stream) const;
     void LoadFromStream(QIODevice& stream);
@@ -166,6 +168,7 @@ private:
     void RevertRow(qint64 id);
     TDeltaPacket BuildDelta(std::vector<Row*>* rows) const;
     void LoadRows(const TDataPacketData& data);
+    void AppendRows(const TDataPacketData& data);
     void LoadPacket(const TXmlDataPacket& packet);
     void OpenWith(Source source);
     std::vector<QVariant> CanonicalRow(const QVariantList& values) const;

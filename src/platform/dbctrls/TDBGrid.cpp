@@ -134,33 +134,33 @@ public:
     TDBGridHeader(Qt::Orientation orientation, TDBGrid* grid) : QHeaderView(orientation), FGrid(grid) {
         setSectionsClickable(orientation == Qt::Horizontal);
         setHighlightSections(false);
+        connect(this, &QHeaderView::sectionCountChanged, this, [this] { Forget(); });
     }
 
-    /// Measured again only when the titles or their fonts changed: a dataset reopened (every
-    /// move of a master, for a detail grid) resets the model, after which Qt measures every title.
+    /// Measured again only when what it measures changed (the titles, their fonts, the number of
+    /// sections), not on every model reset: a detail refilled on every move of its master resets
+    /// the model, after which Qt would measure every title again.
     QSize sizeHint() const override {
-        if (orientation() == Qt::Vertical || !model()) return QHeaderView::sizeHint();
-        QString key = font().key();
-        for (int i = 0; i < count(); ++i) {
-            key += QChar(1) + model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString() + QChar(2) +
-                   qvariant_cast<QFont>(model()->headerData(i, Qt::Horizontal, Qt::FontRole)).key();
-            if (isSectionHidden(i)) key += QChar(3);
-        }
-        if (key != FHintKey) {
-            FHintKey = key;
-            FHint = QHeaderView::sizeHint();
-        }
+        // A fixed-width indicator column is all the view asks of it.
+        if (orientation() == Qt::Vertical && minimumWidth() == maximumWidth())
+            return QSize(maximumWidth(), defaultSectionSize());
+        if (!FHint.isValid()) FHint = QHeaderView::sizeHint();
         return FHint;
     }
+    /// The titles are others now.
+    void Forget() { FHint = QSize(); }
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int section) const override {
         FGrid->PaintFixedCell(painter, rect, orientation(), section);
     }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) Forget();
+        QHeaderView::changeEvent(event);
+    }
 
 private:
     TDBGrid* FGrid;
-    mutable QString FHintKey;
     mutable QSize FHint;
 };
 
@@ -532,6 +532,7 @@ void TDBGrid::ColumnsChanged() {
 }
 
 void TDBGrid::TitlesChanged() {
+    static_cast<TDBGridHeader*>(View()->horizontalHeader())->Forget();
     if (!FVisible.isEmpty()) emit FModel->headerDataChanged(Qt::Horizontal, 0, int(FVisible.size()) - 1);
     View()->horizontalHeader()->viewport()->update();
 }
@@ -540,6 +541,7 @@ void TDBGrid::ApplyColumns() {
     FVisible.clear();
     for (int i = 0; i < FColumns.Count(); ++i)
         if (FColumns.Items(i)->Visible()) FVisible << i;
+    static_cast<TDBGridHeader*>(View()->horizontalHeader())->Forget();
     ResetModel();
     FSyncing = true;
     for (int c = 0; c < FVisible.size(); ++c)

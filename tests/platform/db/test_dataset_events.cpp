@@ -50,6 +50,17 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "BeforeOpen,AfterOpen",
                   dsBrowse},
+        // Rows of the same columns replace the browsed ones as a move to the first row would.
+        EventCase{"SetDataWhileBrowsingMovesToTheFirst", kTwo, [](TClientDataSet& d) { d.Next(); },
+                  [](TClientDataSet& d) { d.SetData(d.Data()); }, "BeforeScroll,AfterScroll", dsBrowse},
+        EventCase{"SetDataOfOtherColumnsReopens", kTwo, nullptr,
+                  [](TClientDataSet& d) {
+                      d.SetData(TDataPacketData{{TFieldDesc{"CODE", TFieldType::ftInteger}}, {{7}}});
+                  },
+                  "BeforeClose,AfterClose,BeforeOpen,AfterOpen,AfterScroll", dsBrowse},
+        EventCase{"SetDataWhileEditingReopens", kTwo, [](TClientDataSet& d) { d.Edit(); },
+                  [](TClientDataSet& d) { d.SetData(d.Data()); },
+                  "BeforeClose,AfterClose,BeforeOpen,AfterOpen,AfterScroll", dsBrowse},
         EventCase{"Append", kTwo, nullptr, [](TClientDataSet& d) { d.Append(); },
                   "BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", dsInsert},
         EventCase{"EditOnEmptyInserts",

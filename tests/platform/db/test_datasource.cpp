@@ -66,6 +66,49 @@ TEST(DataSource, LinksHearStateScrollAndFieldChanges) {
     EXPECT_TRUE(link.Active());
 }
 
+TEST(DataSource, RowsReplacedWhileBrowsingKeepTheFieldsAndTheLinksOpen) {
+    auto ds = MakePeople({{1, "Ana", 1.0}, {2, "Luis", 2.0}});
+    TField* name = ds->FieldByName("NAME");
+    TDataSource source;
+    source.SetDataSet(ds.get());
+    RecordingLink link;
+    link.SetDataSource(&source);
+    ds->Last();
+    ds->Edit();
+    name->SetAsString("Luisa");
+    ds->Post();
+    ASSERT_EQ(ds->ChangeCount(), 1);
+    link.Take();
+
+    TDataPacketData other = ds->Data();
+    other.Rows = {{5, "Eva", 5.0}, {6, "Rosa", 6.0}, {7, "Tere", 7.0}};
+    ds->SetData(other);
+    // Neither closed nor opened: the links redraw, the fields are the same objects.
+    EXPECT_EQ(link.Take(), "changed");
+    EXPECT_EQ(ds->FieldByName("NAME"), name);
+    EXPECT_EQ(ds->RecordCount(), 3);
+    EXPECT_EQ(ds->RecNo(), 1);
+    EXPECT_TRUE(ds->Bof());
+    EXPECT_EQ(name->AsString(), "Eva");
+    EXPECT_EQ(ds->ChangeCount(), 0);
+    ds->Last();
+    EXPECT_EQ(name->AsString(), "Tere");
+    // The new rows are the original data: changed, they have a change log of their own.
+    ds->Edit();
+    name->SetAsString("Teresa");
+    ds->Post();
+    EXPECT_EQ(ds->ChangeCount(), 1);
+    EXPECT_EQ(ds->Delta().Records.value(0).OldValues.value(1).toString(), "Tere");
+
+    // A filter keeps applying to the rows that come.
+    ds->SetFilter("AMOUNT > 5");
+    ds->SetFiltered(true);
+    ds->MergeChangeLog();
+    ds->SetData(other);
+    EXPECT_EQ(ds->RecordCount(), 2);
+    EXPECT_EQ(name->AsString(), "Rosa");
+}
+
 TEST(DataSource, FieldLinkEditsThroughAutoEditAndWritesBack) {
     auto ds = MakePeople({{1, "Ana", 1.0}});
     TDataSource source;

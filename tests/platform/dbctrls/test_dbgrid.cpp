@@ -133,6 +133,29 @@ TEST_F(DBGridTest, CurrentRowFollowsTheDatasetBothWays) {
     EXPECT_EQ(cds->RecNo(), 3);
 }
 
+TEST_F(DBGridTest, RowsReplacedInPlaceShowWithTheColumnsAsTheUserLeftThem) {
+    grid->View()->horizontalHeader()->resizeSection(1, 150);
+    cds->Last();
+    TDataPacketData rows = cds->Data();
+    rows.Rows = {{7, QStringLiteral("Dora"), true, QStringLiteral("S")},
+                 {8, QStringLiteral("Elsa"), false, QStringLiteral("N")}};
+    cds->SetData(rows);
+    EXPECT_EQ(Model()->rowCount(), 2);
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("Dora"));
+    EXPECT_EQ(Cell(1, 0), QStringLiteral("8"));
+    EXPECT_EQ(grid->View()->currentIndex().row(), 0);
+    EXPECT_EQ(grid->Columns()->Items(1)->Width(), 150);
+    EXPECT_EQ(grid->View()->horizontalHeader()->sectionSize(1), 150);
+
+    // A title is measured again when its font grows, whatever the model went through.
+    const int before = grid->View()->horizontalHeader()->height();
+    TFont* title = grid->Columns()->Items(0)->Title()->Font();
+    title->SetSize(title->Size() * 3);
+    cds->SetData(rows);
+    QApplication::processEvents();
+    EXPECT_GT(grid->View()->horizontalHeader()->height(), before);
+}
+
 TEST_F(DBGridTest, TypingEditsLeavingTheRowPostsEscapeCancels) {
     ClickCell(0, 1);
     TypeInGrid(QStringLiteral("Al"));
