@@ -468,26 +468,33 @@ void TDtmPelmar::LeerPagina() {
 
     IAppServer* servidor = QrySoUbiem->AppServer();
     if (!servidor) DatabaseErrorFmt(DBConsts::SNoDataProvider, {}, QrySoUbiem);
-    TParams parametros;
-    parametros.CreateParam(TFieldType::ftSmallint, QStringLiteral("COD_EMPR")).SetAsSmallInt(Empresa());
-    // In the key's order, which is the order one location's rows come in.
+    // The rows and the names of their employees and positions in one statement: SO_UBIEM's own
+    // columns first, flagged as its own statement brings them (the joined ones are read-only),
+    // in the key's order, which is the order one location's rows come in.
     const TDataPacketData datos = servidor->AS_GetRecords(
         QrySoUbiem->ProviderName(),
-        QStringLiteral("SELECT * FROM SO_UBIEM WHERE COD_EMPR = :COD_EMPR AND RMT_UBIF") + lista +
-            QStringLiteral(" ORDER BY RMT_UBIF, COD_EMPL, NRO_CONT"),
-        parametros.ToParamValues());
-    int columna = -1;
-    for (int i = 0; i < datos.Fields.size(); ++i)
-        if (datos.Fields[i].Name.compare(QStringLiteral("RMT_UBIF"), Qt::CaseInsensitive) == 0) columna = i;
-    if (columna < 0) DatabaseErrorFmt(DBConsts::SFieldNotFound, {QStringLiteral("RMT_UBIF")}, QrySoUbiem);
-    FEmpleados.Cargar(
-        *QryTemporal,
-        SqlEmpleados(Empresa(), QStringLiteral("U.COD_EMPR = %1 AND U.RMT_UBIF").arg(Empresa()) + lista), 2);
-    FPagina.Campos = datos.Fields;
+        SqlEmpleados(Empresa(), QStringLiteral("U.*"),
+                     QStringLiteral("U.COD_EMPR = %1 AND U.RMT_UBIF").arg(Empresa()) + lista) +
+            QStringLiteral(" ORDER BY U.RMT_UBIF, U.COD_EMPL, U.NRO_CONT"),
+        {});
+    const qsizetype propias = datos.Fields.size() - kNombresEmpleado;
+    auto columna = [&](const QString& nombre) {
+        for (qsizetype i = 0; i < propias; ++i)
+            if (datos.Fields[i].Name.compare(nombre, Qt::CaseInsensitive) == 0) return i;
+        DatabaseErrorFmt(DBConsts::SFieldNotFound, {nombre}, QrySoUbiem);
+    };
+    const qsizetype ubicacion = columna(QStringLiteral("RMT_UBIF"));
+    const qsizetype empleado = columna(QStringLiteral("COD_EMPL"));
+    const qsizetype contrato = columna(QStringLiteral("NRO_CONT"));
+    FEmpleados.Iniciar();
+    FPagina.Campos = datos.Fields.mid(0, propias);
     for (int u : ubicaciones)
         FPagina.Filas.insert(u, {});
-    for (const QVariantList& fila : datos.Rows)
-        FPagina.Filas[fila.value(columna).toInt()] << fila;
+    for (const QVariantList& fila : datos.Rows) {
+        const QString codigo = TTablaNombres::Codigo({fila.value(empleado), fila.value(contrato)});
+        if (!FEmpleados.Buscar(codigo)) FEmpleados.Recordar(codigo, fila.mid(propias));
+        FPagina.Filas[fila.value(ubicacion).toInt()] << fila.mid(0, propias);
+    }
 }
 
 void TDtmPelmar::EmpleadosDe(bool pBoTodas) {
@@ -773,9 +780,11 @@ QString TDtmPelmar::NombreDependencia() {
     return NombreNivel(lineas);
 }
 
-QString TDtmPelmar::SqlEmpleados(int pInEmpresa, const QString& pStCondicion) {
-    return QStringLiteral(
-               "SELECT U.COD_EMPL, U.NRO_CONT, E.COD_EMPL, E.NOM_EMPL, E.APE_EMPL, B.COD_CARG, "
+QString TDtmPelmar::SqlEmpleados(int pInEmpresa, const QString& pStColumnas, const QString& pStCondicion) {
+    // The kNombresEmpleado columns the employee table keeps for a row.
+    return QStringLiteral("SELECT ") + pStColumnas +
+           QStringLiteral(
+               ", E.COD_EMPL, E.NOM_EMPL, E.APE_EMPL, B.COD_CARG, "
                "B.NOM_CARG FROM SO_UBIEM U LEFT JOIN BI_EMPLE E ON E.COD_EMPR = %1 AND E.COD_EMPL = "
                "U.COD_EMPL LEFT JOIN NM_CONTR A ON A.COD_EMPR = U.COD_EMPR AND A.COD_EMPL = U.COD_EMPL "
                "AND A.NRO_CONT = U.NRO_CONT LEFT JOIN BI_CARGO B ON B.COD_EMPR = A.COD_EMPR AND "
@@ -790,11 +799,11 @@ QVariantList TDtmPelmar::DatosEmpleado() {
     const TParam* ubicacion = QrySoUbiem->Params().FindParam(QStringLiteral("RMT_UBIF"));
     if (!FEmpleados.Cargada() && !empresa.IsNull() && !(ubicacion && ubicacion->IsNull()))
         FEmpleados.Cargar(*QryTemporal,
-                          SqlEmpleados(Empresa(), QStringLiteral("U.COD_EMPR = ") +
-                                                      Numero(empresa.AsInteger()) +
-                                                      (ubicacion ? QStringLiteral(" AND U.RMT_UBIF = ") +
-                                                                       Numero(ubicacion->AsInteger())
-                                                                 : QString())),
+                          SqlEmpleados(Empresa(), QStringLiteral("U.COD_EMPL, U.NRO_CONT"),
+                                       QStringLiteral("U.COD_EMPR = ") + Numero(empresa.AsInteger()) +
+                                           (ubicacion ? QStringLiteral(" AND U.RMT_UBIF = ") +
+                                                            Numero(ubicacion->AsInteger())
+                                                      : QString())),
                           2);
     const QString codigo = TTablaNombres::Codigo({QrySoUbiemCOD_EMPL->Value(), QrySoUbiemNRO_CONT->Value()});
     if (const QVariantList* hit = FEmpleados.Buscar(codigo)) return *hit;

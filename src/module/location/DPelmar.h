@@ -248,8 +248,10 @@ private:
     bool FDesdePagina = false;
     void LeerPagina();
     /// The join that names the employees and positions of the company's SO_UBIEM rows that
-    /// `pStCondicion` (on U) selects.
-    static QString SqlEmpleados(int pInEmpresa, const QString& pStCondicion);
+    /// `pStCondicion` (on U) selects: `pStColumnas` (of U), then the kNombresEmpleado columns
+    /// the employee table keeps.
+    static QString SqlEmpleados(int pInEmpresa, const QString& pStColumnas, const QString& pStCondicion);
+    static constexpr int kNombresEmpleado = 5;
     /// QrySoUbiem's statement: one location's rows, or every location's in key order.
     void EmpleadosDe(bool pBoTodas);
     std::unique_ptr<TDataSet::TSilenced> FSilencioReporte, FSilencioEmpleados;

@@ -29,6 +29,11 @@ void TTablaNombres::Cargar(TClientDataSet& pDataSet, const QString& pStSQL, int 
     FCargada = true;
 }
 
+void TTablaNombres::Iniciar() {
+    FValores.clear();
+    FCargada = true;
+}
+
 void TTablaNombres::Olvidar() {
     FValores.clear();
     FCargada = false;

@@ -15,6 +15,8 @@ public:
     /// as a look-up of that one code reading its first row would find.
     void Cargar(TClientDataSet& pDataSet, const QString& pStSQL, int pInClaves);
     bool Cargada() const { return FCargada; }
+    /// Starts the table again as read: the caller adds what it read itself with Recordar.
+    void Iniciar();
     void Olvidar();
     /// What the code names; nullptr when the table does not know the code.
     const QVariantList* Buscar(const QString& pStCodigo) const;

@@ -362,14 +362,34 @@ TEST_F(FrmPelmarTest, WalkingTheLocationsShowsEachOnesEmployeesWithoutAskingTheS
         ubicaciones << qry->FieldByName("RMT_UBIF")->AsInteger();
         vistos << mostrados();
     }
-    // One read of the rows and one of their names for the whole page of locations.
-    EXPECT_LE(Requests() - antes, 2);
+    // One read of the rows with their names for the whole page of locations.
+    EXPECT_LE(Requests() - antes, 1);
     int conEmpleados = 0;
     for (int i = 0; i < ubicaciones.size(); ++i) {
         EXPECT_EQ(vistos[i], enBase(ubicaciones[i])) << ubicaciones[i];
         if (!vistos[i].isEmpty()) ++conEmpleados;
     }
     EXPECT_GT(conEmpleados, 1);
+
+    // The page's rows have the columns and flags of the employees' own statement.
+    auto columnas = [&] {
+        QStringList c;
+        for (const TFieldDef& d : empleados->FieldDefs().Items())
+            c << QStringLiteral("%1 %2 key %3 read-only %4 required %5")
+                     .arg(d.Name)
+                     .arg(int(d.DataType))
+                     .arg(d.InKey)
+                     .arg(d.ReadOnly)
+                     .arg(d.Required);
+        return c;
+    };
+    const QStringList dePagina = columnas();
+    empleados->Close();
+    empleados->Open();
+    EXPECT_EQ(columnas(), dePagina);
+    EXPECT_TRUE(dePagina.contains(
+        QStringLiteral("COD_EMPL %1 key 1 read-only 0 required 1").arg(int(TFieldType::ftFloat))))
+        << dePagina.join('\n').toStdString();
 
     // A stored change shows when the location is shown again.
     for (qry->First(); !qry->Eof() && empleados->IsEmpty(); qry->Next()) {
