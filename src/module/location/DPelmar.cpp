@@ -455,10 +455,13 @@ void TDtmPelmar::LeerPagina() {
     QList<int> ubicaciones{QryPelmarRMT_UBIF->AsInteger()};
     const int total = QryPelmar->RecordCount();
     const int desde = std::max(0, std::min(QryPelmar->RecNo() - 1 - kAtras, total - kPagina));
+    // Only their numbers: their names are computed when they are shown.
     for (int i = desde; i < std::min(total, desde + kPagina); ++i)
-        QryPelmar->ReadRecord(i, [&] {
-            if (!QryPelmarRMT_UBIF->IsNull()) ubicaciones << QryPelmarRMT_UBIF->AsInteger();
-        });
+        QryPelmar->ReadRecord(
+            i, [&] {
+                if (!QryPelmarRMT_UBIF->IsNull()) ubicaciones << QryPelmarRMT_UBIF->AsInteger();
+            },
+            false);
     std::sort(ubicaciones.begin(), ubicaciones.end());
     ubicaciones.erase(std::unique(ubicaciones.begin(), ubicaciones.end()), ubicaciones.end());
     QStringList numeros;
@@ -471,7 +474,7 @@ void TDtmPelmar::LeerPagina() {
     // The rows and the names of their employees and positions in one statement: SO_UBIEM's own
     // columns first, flagged as its own statement brings them (the joined ones are read-only),
     // in the key's order, which is the order one location's rows come in.
-    const TDataPacketData datos = servidor->AS_GetRecords(
+    TDataPacketData datos = servidor->AS_GetRecords(
         QrySoUbiem->ProviderName(),
         SqlEmpleados(Empresa(), QStringLiteral("U.*"),
                      QStringLiteral("U.COD_EMPR = %1 AND U.RMT_UBIF").arg(Empresa()) + lista) +
@@ -490,10 +493,11 @@ void TDtmPelmar::LeerPagina() {
     FPagina.Campos = datos.Fields.mid(0, propias);
     for (int u : ubicaciones)
         FPagina.Filas.insert(u, {});
-    for (const QVariantList& fila : datos.Rows) {
+    for (QVariantList& fila : datos.Rows) {
         const QString codigo = TTablaNombres::Codigo({fila.value(empleado), fila.value(contrato)});
         if (!FEmpleados.Buscar(codigo)) FEmpleados.Recordar(codigo, fila.mid(propias));
-        FPagina.Filas[fila.value(ubicacion).toInt()] << fila.mid(0, propias);
+        fila.resize(propias);
+        FPagina.Filas[fila.value(ubicacion).toInt()] << std::move(fila);
     }
 }
 
@@ -538,7 +542,7 @@ QHash<int, TDtmPelmar::TOcupacion> TDtmPelmar::OcupacionPorUbicacion() {
     if (!servidor) DatabaseErrorFmt(DBConsts::SNoDataProvider, {}, QryTemporal);
     TParams parametros;
     parametros.CreateParam(TFieldType::ftSmallint, QStringLiteral("COD_EMPR")).SetAsSmallInt(Empresa());
-    const TDataPacketData datos = servidor->AS_GetRecords(
+    TDataPacketData datos = servidor->AS_GetRecords(
         QryTemporal->ProviderName(),
         QStringLiteral(
             "SELECT U.RMT_UBIF, U.CAP_MAXI, U.IND_ACTI, U.FEC_CIER, COUNT(E.RMT_UBIF) AS NRO_EMPL "

@@ -752,14 +752,14 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, c
     return result;
 }
 
-void TDataSet::ReadRecord(int position, const std::function<void()>& read) {
+void TDataSet::ReadRecord(int position, const std::function<void()>& read, bool calculated) {
     CheckActive();
     if (position < 0 || position >= InternalRecordCount())
         DatabaseErrorFmt(DBConsts::SRecordNotFound, {}, this);
     BeginTempRecord(position);
     TOnExit restore([&] { EndTempRecord(); });
     // A repaint with nothing changed computes nothing: the values kept with the record stand.
-    if (HasCalcFields() && ActiveCalcStamp() != FCalcStamp) CalculateFields();
+    if (calculated && HasCalcFields() && ActiveCalcStamp() != FCalcStamp) CalculateFields();
     read();
 }
 

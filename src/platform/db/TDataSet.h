@@ -126,7 +126,9 @@ public:
     /// Runs `read` with field reads seeing the visible record at `position` (0-based), its
     /// calculated fields computed, without moving the cursor or firing any event: how a grid
     /// paints rows other than the current one. The stored record is seen, not an unposted edit.
-    void ReadRecord(int position, const std::function<void()>& read);
+    /// A reader of stored fields alone passes `calculated` false: nothing is computed, and a
+    /// calculated field read then has whatever it was last given.
+    void ReadRecord(int position, const std::function<void()>& read, bool calculated = true);
 
     // ---- bookmarks ----
     /// Marks the current record; empty when there is none.

@@ -377,11 +377,19 @@ TEST(DataSetCalcFields, ComputedForEveryRecordAndEveryChange) {
     EXPECT_EQ(city->AsString(), "Bogotá");
     ds->Post();
     EXPECT_EQ(ds->Lookup("ID", 7, "DtfTwice").toInt(), 14);
+    // A reader of stored fields alone has nothing computed for it.
+    const int stored = calls;
+    QList<int> ids;
+    for (int i = 0; i < ds->RecordCount(); ++i)
+        ds->ReadRecord(i, [&] { ids << ds->FieldByName("ID")->AsInteger(); }, false);
+    EXPECT_EQ(ids, (QList<int>{1, 7}));
+    EXPECT_EQ(calls, stored);
     // Other records read without moving, their calculated fields computed.
     QList<int> painted;
     for (int i = 0; i < ds->RecordCount(); ++i)
         ds->ReadRecord(i, [&] { painted << twice->AsInteger(); });
     EXPECT_EQ(painted, (QList<int>{2, 14}));
+    EXPECT_GT(calls, stored);
     EXPECT_EQ(ds->RecNo(), 2);
     EXPECT_EQ(DbError([&] { twice->SetAsInteger(1); }), "Cds: El conjunto de datos no está en modo de edición o inserción");
 }
