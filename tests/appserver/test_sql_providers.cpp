@@ -131,6 +131,27 @@ TYPED_TEST(ProviderTest, FetchMarksTheResolvedTable) {
     EXPECT_EQ(data.Rows[0][0].toString(), QStringLiteral("ZPELMAR"));
     EXPECT_EQ(data.Rows[0][3].toString(), QStringLiteral("Administración"));
     EXPECT_EQ(data.Rows[0][4].toString(), QStringLiteral("REVISIÓN DE LA OFICINA"));
+
+    // Every column of the resolved table through its alias's star, joined on the right, as the
+    // table's own statement describes it.
+    auto descs = [](const QList<TFieldDesc>& fields) {
+        QStringList d;
+        for (const TFieldDesc& f : fields)
+            d << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                     .arg(f.Name)
+                     .arg(int(f.DataType))
+                     .arg(f.Size)
+                     .arg(f.Required)
+                     .arg(f.ReadOnly)
+                     .arg(f.InKey);
+        return d;
+    };
+    const TDataPacketData own = this->Fetch(QStringLiteral("SELECT * FROM GN_NOTAS"));
+    const TDataPacketData star = this->Fetch(QStringLiteral(
+        "SELECT N.*, U.NOM_USUA FROM GN_NOTAS N LEFT JOIN GN_USUAR U ON U.COD_USUA = 'ADMIN'"));
+    ASSERT_EQ(star.Fields.size(), own.Fields.size() + 1);
+    EXPECT_EQ(descs(star.Fields.mid(0, own.Fields.size())), descs(own.Fields));
+    EXPECT_TRUE(star.Fields.last().ReadOnly);
 }
 
 TYPED_TEST(ProviderTest, AppliesInsertsUpdatesAndDeletes) {
