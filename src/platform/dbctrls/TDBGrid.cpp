@@ -48,6 +48,7 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         if (parent.isValid()) return 0;
+        if (FRowsBefore >= 0) return FRowsBefore;
         TDataSet* ds = FGrid->FDataLink->Active() ? FGrid->FDataLink->DataSet() : nullptr;
         if (!ds) return 0;
         return ds->RecordCount() + (FGrid->FInsertRow >= 0 ? 1 : 0);
@@ -113,6 +114,24 @@ public:
         beginResetModel();
         endResetModel();
     }
+    /// Other rows under the same columns: the view, which showed `before` rows, hears of the rows
+    /// that came or went and that every cell changed. Its layout, current cell and selection are
+    /// kept and corrected, where a reset would build them again.
+    void Refill(int before) {
+        const int after = rowCount();
+        FRowsBefore = before;
+        if (after > before) {
+            beginInsertRows(QModelIndex(), before, after - 1);
+            FRowsBefore = -1;
+            endInsertRows();
+        } else if (after < before) {
+            beginRemoveRows(QModelIndex(), after, before - 1);
+            FRowsBefore = -1;
+            endRemoveRows();
+        }
+        FRowsBefore = -1;
+        if (after > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(after - 1, columnCount() - 1));
+    }
     /// The row's cells and the indicator are painted again. The indicator column has a fixed
     /// size, so it is repainted rather than announced as changed header data: that would lay the
     /// whole view out again and measure a couple hundred row headers on every move.
@@ -123,6 +142,7 @@ public:
 
 private:
     TDBGrid* FGrid;
+    int FRowsBefore = -1; // while the view hears of rows that came or went
 };
 
 // ---- view ---------------------------------------------------------------------------------------
@@ -679,7 +699,17 @@ void TDBGrid::LinkEditingChanged() {
 void TDBGrid::LinkDataSetChanged() {
     TDataSet* ds = FDataLink->DataSet();
     if (!ds || ds->State() != dsInsert) FInsertRow = -1;
-    ResetModel();
+    // An open editor and a selection of the user's are left by a reset, as the rows they were on
+    // may be gone; otherwise the view keeps what it built (a detail's rows change on every move
+    // of its master).
+    if (FInsertRow >= 0 || EditorMode() || (FOptions & dgMultiSelect)) {
+        ResetModel();
+        return;
+    }
+    FSyncing = true;
+    FModel->Refill(View()->verticalHeader()->count());
+    FSyncing = false;
+    SyncCurrentRow();
 }
 
 void TDBGrid::LinkScrolled(int distance) {

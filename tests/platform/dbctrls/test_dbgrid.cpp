@@ -146,6 +146,26 @@ TEST_F(DBGridTest, RowsReplacedInPlaceShowWithTheColumnsAsTheUserLeftThem) {
     EXPECT_EQ(grid->View()->currentIndex().row(), 0);
     EXPECT_EQ(grid->Columns()->Items(1)->Width(), 150);
     EXPECT_EQ(grid->View()->horizontalHeader()->sectionSize(1), 150);
+    EXPECT_EQ(grid->View()->selectionModel()->selectedIndexes(), (QModelIndexList{Model()->index(0, 0)}));
+    EXPECT_EQ(grid->View()->verticalHeader()->count(), 2);
+    // More rows than before, the cursor on the last one.
+    rows.Rows << QVariantList{9, QStringLiteral("Fany"), true, QStringLiteral("S")}
+              << QVariantList{10, QStringLiteral("Gina"), true, QStringLiteral("X")};
+    cds->SetData(rows);
+    cds->Last();
+    EXPECT_EQ(Model()->rowCount(), 4);
+    EXPECT_EQ(grid->View()->verticalHeader()->count(), 4);
+    EXPECT_EQ(Cell(3, 1), QStringLiteral("Gina"));
+    EXPECT_EQ(grid->View()->currentIndex().row(), 3);
+    EXPECT_EQ(grid->View()->selectionModel()->selectedIndexes(), (QModelIndexList{Model()->index(3, 0)}));
+    // None at all.
+    cds->SetData(TDataPacketData{rows.Fields, {}});
+    EXPECT_EQ(Model()->rowCount(), 0);
+    EXPECT_EQ(grid->View()->verticalHeader()->count(), 0);
+    EXPECT_TRUE(grid->View()->selectionModel()->selectedIndexes().isEmpty());
+    cds->SetData(rows);
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("Dora"));
+    EXPECT_EQ(grid->View()->currentIndex().row(), 0);
 
     // A title is measured again when its font grows, whatever the model went through.
     const int before = grid->View()->horizontalHeader()->height();
