@@ -542,7 +542,7 @@ QHash<int, TDtmPelmar::TOcupacion> TDtmPelmar::OcupacionPorUbicacion() {
     if (!servidor) DatabaseErrorFmt(DBConsts::SNoDataProvider, {}, QryTemporal);
     TParams parametros;
     parametros.CreateParam(TFieldType::ftSmallint, QStringLiteral("COD_EMPR")).SetAsSmallInt(Empresa());
-    TDataPacketData datos = servidor->AS_GetRecords(
+    const TDataPacketData datos = servidor->AS_GetRecords(
         QryTemporal->ProviderName(),
         QStringLiteral(
             "SELECT U.RMT_UBIF, U.CAP_MAXI, U.IND_ACTI, U.FEC_CIER, COUNT(E.RMT_UBIF) AS NRO_EMPL "

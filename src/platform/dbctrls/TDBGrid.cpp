@@ -167,7 +167,7 @@ public:
         if (!FHint.isValid()) FHint = QHeaderView::sizeHint();
         return FHint;
     }
-    /// The titles are others now.
+    /// What it measures changed: the next ask measures again.
     void Forget() { FHint = QSize(); }
 
 protected:
