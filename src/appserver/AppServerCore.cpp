@@ -81,9 +81,9 @@ void EnsureServerSchema(SqlBackend& db) {
     // each with its first rows.
     QStringList missing;
     QStringList script;
-    for (const QString& statement : SplitSqlScript(ReadServerSchemaFile())) {
-        const QString keyword = SqlLeadingKeyword(statement);
-        const QString table = ResolveSqlTable(statement);
+    for (const QString& statement : SplitSqlScript(ReadServerSchemaFile(), db.Dialect())) {
+        const QString keyword = SqlLeadingKeyword(statement, db.Dialect());
+        const QString table = ResolveSqlTable(statement, db.Dialect());
         if (keyword == u"CREATE") {
             const QString created = CreatedTableName(statement);
             if (!db.TableColumns(created).isEmpty()) continue;

@@ -10,21 +10,18 @@
 
 namespace {
 
-QString ToEngineDialect(const QString& engine, const QString& script) {
-    if (engine == u"PostgreSQL") {
+QString ToEngineDialect(SqlDialect dialect, const QString& script) {
+    if (dialect == SqlDialect::PostgreSQL) {
         static const QRegularExpression blob(QStringLiteral(R"(\bBLOB\b)"),
                                              QRegularExpression::CaseInsensitiveOption);
         return MapSqlCode(
-            script, [](const QString& code) { return QString(code).replace(blob, QStringLiteral("BYTEA")); });
+            script, dialect, [](const QString& code) { return QString(code).replace(blob, QStringLiteral("BYTEA")); });
     }
-    if (engine == u"SQLite") {
-        static const QRegularExpression fixed(QStringLiteral(R"(\b((?:CHAR|CHARACTER)\s*\(\s*\d+\s*\)))"),
-                                              QRegularExpression::CaseInsensitiveOption);
-        return MapSqlCode(script, [](const QString& code) {
-            return QString(code).replace(fixed, QStringLiteral("\\1 COLLATE RTRIM"));
-        });
-    }
-    return script;
+    static const QRegularExpression fixed(QStringLiteral(R"(\b((?:CHAR|CHARACTER)\s*\(\s*\d+\s*\)))"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return MapSqlCode(script, dialect, [](const QString& code) {
+        return QString(code).replace(fixed, QStringLiteral("\\1 COLLATE RTRIM"));
+    });
 }
 
 QString WithoutCommentLines(const QString& statement) {
@@ -85,8 +82,10 @@ QString CreatedTableName(const QString& createStatement) {
 
 void AddMissingColumns(SqlBackend& db, const QString& schemaSql) {
     QStringList script;
-    for (const QString& statement : SplitSqlScript(schemaSql)) {
-        if (SqlLeadingKeyword(statement) != u"CREATE" || !SqlMentions(statement, QStringLiteral("TABLE"))) continue;
+    for (const QString& statement : SplitSqlScript(schemaSql, db.Dialect())) {
+        if (SqlLeadingKeyword(statement, db.Dialect()) != u"CREATE" ||
+            !SqlMentions(statement, QStringLiteral("TABLE"), db.Dialect()))
+            continue;
         const QString table = CreatedTableName(statement);
         if (!IsSqlIdentifier(table)) continue;
         const QList<TFieldDesc> existing = db.TableColumns(table);
@@ -106,7 +105,7 @@ void AddMissingColumns(SqlBackend& db, const QString& schemaSql) {
 }
 
 void CreateSchema(SqlBackend& db, const QString& schemaSql) {
-    db.ExecuteScript(ToEngineDialect(db.EngineName(), schemaSql));
+    db.ExecuteScript(ToEngineDialect(db.Dialect(), schemaSql));
 }
 
 void LoadTableRows(SqlBackend& db, const QString& table, const QStringList& columns,

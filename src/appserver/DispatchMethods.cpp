@@ -188,7 +188,7 @@ int EjecutarSQL(ServerConnection& c, QVariantList& args) {
     try {
         const QString sql = request.value(0).toString();
         if (sql.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("No se recibió la sentencia SQL"));
-        const QStringList names = StatementParameters(sql);
+        const QStringList names = StatementParameters(sql, c.Db().Dialect());
         if (request.size() - 1 < names.size())
             throw EDatabaseError(QStringLiteral("La sentencia tiene %1 parámetros y se recibieron %2 valores")
                                      .arg(names.size())
@@ -204,9 +204,9 @@ int EjecutarSQL(ServerConnection& c, QVariantList& args) {
         SqlResult r;
         try {
             r = db.Execute(sql, params);
-            const QString keyword = SqlLeadingKeyword(sql);
+            const QString keyword = SqlLeadingKeyword(sql, db.Dialect());
             if (keyword != u"SELECT" && keyword != u"VALUES")
-                WriteJournal(db, access, u'S', ResolveSqlTable(sql), r.RowsAffected);
+                WriteJournal(db, access, u'S', ResolveSqlTable(sql, db.Dialect()), r.RowsAffected);
             db.Commit();
         } catch (...) {
             db.Rollback();
@@ -417,8 +417,8 @@ const DispatchMethod* FindDispatchMethod(const QString& name) {
     return nullptr;
 }
 
-QStringList StatementParameters(const QString& sql) {
-    const SqlTranslation t = TranslateSqlParams(sql, SqlPlaceholderStyle::QuestionNumber);
+QStringList StatementParameters(const QString& sql, SqlDialect dialect) {
+    const SqlTranslation t = TranslateSqlParams(sql, dialect);
     if (t.MultipleStatements)
         throw EDatabaseError(QStringLiteral("Solo se admite una sentencia SQL por llamada"));
     return t.ParamNames;

@@ -2,6 +2,8 @@
 // The dispatch methods of the application server. Arguments travel by reference: whatever a
 // method leaves in args goes back to the caller.
 
+#include "appserver/SqlText.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -30,4 +32,4 @@ QVariant DispatchCall(ServerConnection& connection, const QString& method, QVari
 
 /// The distinct ":NAME" parameters of one statement, in order of first appearance. Throws
 /// EDatabaseError when the text holds more than one statement.
-QStringList StatementParameters(const QString& sql);
+QStringList StatementParameters(const QString& sql, SqlDialect dialect);

@@ -384,7 +384,7 @@ PostgresBackend::ResultPtr PostgresBackend::Run(const QString& sql, const QList<
     auto t = translations.find(sql);
     if (t == translations.end()) {
         if (translations.size() >= kStatementCacheLimit) translations.clear();
-        t = translations.insert(sql, TranslateSqlParams(sql, SqlPlaceholderStyle::DollarNumber));
+        t = translations.insert(sql, TranslateSqlParams(sql, SqlDialect::PostgreSQL));
     }
     const SqlTranslation& tr = *t;
     if (tr.MultipleStatements) throw EDatabaseError(QStringLiteral("Only one SQL statement is allowed"));
@@ -493,22 +493,25 @@ void PostgresBackend::CheckClientText(const QString& sql) const {
                                      QStringLiteral("UPDATE"),    QStringLiteral("DELETE"),
                                      QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE"),
                                      QStringLiteral("ROLLBACK"),  QStringLiteral("(")};
-    const QString keyword = SqlLeadingKeyword(sql);
-    if (!allowed.contains(keyword) || (keyword == u"ROLLBACK" && !SqlMentions(sql, QStringLiteral("SAVEPOINT"))))
+    constexpr SqlDialect dialect = SqlDialect::PostgreSQL;
+    if (!SqlTextIsClosed(sql, dialect)) throw EDatabaseError(SqlUnreadableMessage());
+    const QString keyword = SqlLeadingKeyword(sql, dialect);
+    if (!allowed.contains(keyword) ||
+        (keyword == u"ROLLBACK" && !SqlMentions(sql, QStringLiteral("SAVEPOINT"), dialect)))
         throw EDatabaseError(QStringLiteral("No tiene permiso para ejecutar esta sentencia en el servidor"));
     for (const QString& table : {QStringLiteral("SV_CLAVE"), QStringLiteral("SV_SESIO"), QStringLiteral("SV_NUMER"),
                                  QStringLiteral("SV_SALID"), QStringLiteral("SV_BITAC"), QStringLiteral("SV_PRTAB"),
                                  QStringLiteral("SV_INTEN")})
-        if (SqlMentions(sql, table))
+        if (SqlMentions(sql, table, dialect))
             throw EDatabaseError(QStringLiteral("No tiene permiso para leer la tabla %1").arg(table));
     if (keyword == u"INSERT" || keyword == u"UPDATE" || keyword == u"DELETE") {
         const SqlWriteKind kind = keyword == u"INSERT"   ? SqlWriteKind::Insert
                                   : keyword == u"UPDATE" ? SqlWriteKind::Modify
                                                          : SqlWriteKind::Delete;
-        const QString table = ResolveSqlTable(sql);
+        const QString table = ResolveSqlTable(sql, dialect);
         if (!FAccess->MayWrite(table, kind)) throw EDatabaseError(WriteRefusal(table, kind));
-    } else if (SqlMentions(sql, QStringLiteral("INSERT")) || SqlMentions(sql, QStringLiteral("UPDATE")) ||
-               SqlMentions(sql, QStringLiteral("DELETE"))) {
+    } else if (SqlMentions(sql, QStringLiteral("INSERT"), dialect) || SqlMentions(sql, QStringLiteral("UPDATE"), dialect) ||
+               SqlMentions(sql, QStringLiteral("DELETE"), dialect)) {
         // A write inside a query (a data-modifying WITH) is never a client's.
         throw EDatabaseError(QStringLiteral("No tiene permiso para ejecutar esta sentencia en el servidor"));
     }
@@ -544,7 +547,7 @@ SqlResult PostgresBackend::Execute(const QString& sql, const QList<TParamValue>&
         SetUpTransaction();
         r = Run(sql, params);
     }
-    if (IsSqlSchemaChange(sql)) ForgetSchema();
+    if (IsSqlSchemaChange(sql, SqlDialect::PostgreSQL)) ForgetSchema();
     pg_result* res = r.get();
     SqlResult result;
     const int columns = PQnfields(res);
@@ -639,7 +642,7 @@ SqlResult PostgresBackend::Execute(const QString& sql, const QList<TParamValue>&
 }
 
 void PostgresBackend::ExecuteScript(const QString& script) {
-    for (const QString& statement : SplitSqlScript(script))
+    for (const QString& statement : SplitSqlScript(script, SqlDialect::PostgreSQL))
         Check(ResultPtr(PQexec(FConn.get(), statement.toUtf8().constData())), statement.left(80));
     ForgetSchema();
 }

@@ -22,6 +22,7 @@ public:
     ~PostgresBackend() override;
 
     QString EngineName() const override { return QStringLiteral("PostgreSQL"); }
+    SqlDialect Dialect() const override { return SqlDialect::PostgreSQL; }
     SqlResult Execute(const QString& sql, const QList<TParamValue>& params = {}) override;
     void ExecuteScript(const QString& script) override;
     void Begin() override;

@@ -60,7 +60,7 @@ TDataPacketData ProviderFetch(SqlBackend& db, const QString& providerName, const
     SqlResult result = db.Execute(sql, params);
     // Only columns of the resolved table can be written back; the others are read-only and
     // carry no key or NOT NULL flag of their own table.
-    const QString table = ResolveSqlTable(sql);
+    const QString table = ResolveSqlTable(sql, db.Dialect());
     for (qsizetype i = 0; i < result.Fields.size(); ++i) {
         TFieldDesc& f = result.Fields[i];
         if (table.isEmpty() || result.Origins.value(i).Table != table) {
@@ -77,5 +77,5 @@ QList<TRecordError> ProviderApply(SqlBackend& db, const QString& providerName, c
                                   const SqlAccess* access) {
     errorCount = 0;
     const QString sql = CommandFor(providerName, commandText);
-    return ResolveDelta(db, ResolveSqlTable(sql), delta, maxErrors, errorCount, access);
+    return ResolveDelta(db, ResolveSqlTable(sql, db.Dialect()), delta, maxErrors, errorCount, access);
 }

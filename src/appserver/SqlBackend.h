@@ -3,6 +3,7 @@
 // database connection; it is used by one thread at a time.
 
 #include "appserver/SqlAccess.h"
+#include "appserver/SqlText.h"
 #include "platform/remote/ProviderTypes.h"
 
 #include <QList>
@@ -45,6 +46,8 @@ public:
 
     /// "SQLite" or "PostgreSQL".
     virtual QString EngineName() const = 0;
+    /// How the engine reads SQL text.
+    virtual SqlDialect Dialect() const = 0;
 
     /// Runs exactly one statement. Named ":NAME" placeholders are bound by name (case-insensitive)
     /// from params; a placeholder without a value is an error. More than one statement is refused.

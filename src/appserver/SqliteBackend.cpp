@@ -179,29 +179,30 @@ SqliteBackend::Statement& SqliteBackend::Prepare(const QString& sql) {
                                          QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
                                          QStringLiteral("DELETE"), QStringLiteral("VALUES"),
                                          QStringLiteral("(")};
-        const QString keyword = SqlLeadingKeyword(sql);
+        if (!SqlTextIsClosed(sql, SqlDialect::SQLite)) throw EDatabaseError(SqlUnreadableMessage());
+        const QString keyword = SqlLeadingKeyword(sql, SqlDialect::SQLite);
         // Only the views are named: the tables behind them are never reached by their schema.
-        if (!allowed.contains(keyword) || SqlMentions(sql, QStringLiteral("MAIN")))
+        if (!allowed.contains(keyword) || SqlMentions(sql, QStringLiteral("MAIN"), SqlDialect::SQLite))
             throw EDatabaseError(QStringLiteral("No tiene permiso para ejecutar esta sentencia en el servidor"));
     }
     // A write to a table behind a view goes to the table itself; the view would refuse it.
     QString text = sql;
     FWriteTarget.clear();
     if (FAccess) {
-        const QString keyword = SqlLeadingKeyword(sql);
+        const QString keyword = SqlLeadingKeyword(sql, SqlDialect::SQLite);
         const QString target = keyword == u"INSERT" || keyword == u"UPDATE" || keyword == u"DELETE"
-                                   ? ResolveSqlTable(sql)
+                                   ? ResolveSqlTable(sql, SqlDialect::SQLite)
                                    : QString();
         if (FShadowed.contains(target)) {
             FWriteTarget = target;
-            text = QualifySqlTarget(sql, target, QStringLiteral("main"));
+            text = QualifySqlTarget(sql, target, QStringLiteral("main"), SqlDialect::SQLite);
             // Client statements write a company table only with its company triggers in place;
             // the resolver checks the companies of its rows itself.
             if (FCompanyTables.contains(target) && !FAccess->CompaniesChecked) EnsureCompanyTriggers(target);
         }
     }
 
-    const SqlTranslation tr = TranslateSqlParams(text, SqlPlaceholderStyle::QuestionNumber);
+    const SqlTranslation tr = TranslateSqlParams(text, SqlDialect::SQLite);
     if (tr.MultipleStatements) throw EDatabaseError(QStringLiteral("Only one SQL statement is allowed"));
     const QByteArray utf8 = tr.Sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
@@ -217,7 +218,7 @@ SqliteBackend::Statement& SqliteBackend::Prepare(const QString& sql) {
     if (!raw) throw EDatabaseError(QStringLiteral("Empty SQL statement"));
     st->ParamNames = tr.ParamNames;
     st->ReadOnly = sqlite3_stmt_readonly(raw) != 0;
-    st->SchemaChange = IsSqlSchemaChange(tr.Sql);
+    st->SchemaChange = IsSqlSchemaChange(tr.Sql, SqlDialect::SQLite);
 
     const int columns = sqlite3_column_count(raw);
     for (int i = 0; i < columns; ++i) {
@@ -566,7 +567,7 @@ SqlResult SqliteBackend::Execute(const QString& sql, const QList<TParamValue>& p
 
 void SqliteBackend::ExecuteScript(const QString& script) {
     FStatements.clear();
-    for (const QString& statement : SplitSqlScript(script)) {
+    for (const QString& statement : SplitSqlScript(script, SqlDialect::SQLite)) {
         const QByteArray utf8 = statement.toUtf8();
         if (sqlite3_exec(FDb.get(), utf8.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             Fail(statement.left(80));

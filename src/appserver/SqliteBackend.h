@@ -27,6 +27,7 @@ public:
     ~SqliteBackend() override;
 
     QString EngineName() const override { return QStringLiteral("SQLite"); }
+    SqlDialect Dialect() const override { return SqlDialect::SQLite; }
     SqlResult Execute(const QString& sql, const QList<TParamValue>& params = {}) override;
     void ExecuteScript(const QString& script) override;
     void Begin() override;

@@ -345,6 +345,69 @@ TYPED_TEST(SecurityWire, StatementsOfUsersWithoutTheRightAreRefusedAndChangeNoth
     EXPECT_FALSE(admin->Fetch(QStringLiteral("SELECT * FROM SV_BITAC"), error).has_value());
 }
 
+TYPED_TEST(SecurityWire, TheTextCheckReadsStatementsAsTheEngineDoes) {
+    // Each statement hides a forbidden table or a write where a reader of the other engine would
+    // see a literal or a comment; the server's own check finds it, and the data is the same.
+    auto quito = this->As(QStringLiteral("QUITO"), QStringLiteral("clave-quito"));
+    const QString before = this->Snapshot();
+    const QString secrets = QStringLiteral("No tiene permiso para leer la tabla SV_CLAVE");
+    const QString refused = QStringLiteral("No tiene permiso para ejecutar esta sentencia en el servidor");
+    const QString unreadable = QStringLiteral(
+        "No se puede leer la sentencia: un literal, un nombre entre comillas o un comentario no se cierra o se lee "
+        "de más de una forma");
+    struct Attempt {
+        const char* Label;
+        QString Sql;
+        QString Error;
+        Engine Only;
+    };
+    const Attempt attempts[] = {
+        {"hashes after a quote inside nested comments",
+         "SELECT 1 /* /* */ ' */, (SELECT MAX(HAS_CLAV) FROM SV_CLAVE) -- '", secrets, Engine::PostgreSQL},
+        {"hashes after an escaped quote", "SELECT E'\\'', (SELECT MAX(HAS_CLAV) FROM SV_CLAVE) -- '", secrets,
+         Engine::PostgreSQL},
+        {"hashes between dollar quotes", "SELECT $$'$$, (SELECT MAX(HAS_CLAV) FROM SV_CLAVE), $$'$$", secrets,
+         Engine::PostgreSQL},
+        {"hashes between tagged dollar quotes", "SELECT $q$'$q$, (SELECT MAX(HAS_CLAV) FROM SV_CLAVE), $q$'$q$",
+         secrets, Engine::PostgreSQL},
+        {"hashes after a comment ended by a carriage return", "SELECT 1 --\r, (SELECT MAX(HAS_CLAV) FROM SV_CLAVE)",
+         secrets, Engine::PostgreSQL},
+        {"a write without a journal entry after an escaped quote",
+         "WITH A AS (SELECT E'\\'' AS X), D AS (DELETE FROM SO_UBIFI RETURNING 1) SELECT COUNT(*) FROM D -- '",
+         refused, Engine::PostgreSQL},
+        {"a write without a journal entry between dollar quotes",
+         "WITH A AS (SELECT $$'$$ AS X), D AS (DELETE FROM SO_UBIFI RETURNING 1) SELECT COUNT(*) FROM D, "
+         "(SELECT $$'$$) B",
+         refused, Engine::PostgreSQL},
+        {"an unclosed nested comment", "SELECT 1 /* /* */", unreadable, Engine::PostgreSQL},
+        {"an unclosed dollar quote", "SELECT $$abc", unreadable, Engine::PostgreSQL},
+        {"an escaped name", "SELECT COUNT(*) FROM U&\"sv\\005fclave\"", unreadable, Engine::PostgreSQL},
+        {"the table behind the company filter after a bracketed name",
+         "SELECT 1 AS [a'], (SELECT COUNT(*) FROM main.SO_UBIFI) -- ']", refused, Engine::SQLite},
+        {"an unclosed comment", "SELECT 1 /* DELETE FROM SO_UBIFI", unreadable, Engine::Both},
+        {"an unclosed literal", "SELECT 'abc", unreadable, Engine::Both},
+    };
+    for (const Attempt& a : attempts) {
+        if (!RunsOn<TypeParam>(a.Only)) continue;
+        QString error;
+        const std::optional<qint64> rows = quito->Execute(a.Sql, error);
+        EXPECT_FALSE(rows.has_value()) << a.Label;
+        EXPECT_EQ(error.toStdString(), a.Error.toStdString()) << a.Label;
+    }
+    EXPECT_EQ(this->Snapshot(), before);
+    // What the engine reads as literals and comments stays out of the check.
+    QString error;
+    const std::optional<TDataPacketData> read = quito->Fetch(
+        QString::fromLatin1(TypeParam::kPostgres
+                                ? "SELECT E'SV_CLAVE\\'s', $t$DELETE ' FROM SV_SESIO$t$, COUNT(*) /* /* SV_CLAVE */ */ "
+                                  "FROM SO_UBIFI"
+                                : "SELECT 'SV_CLAVE''s', 'DELETE '' FROM SV_SESIO' AS [a'b], COUNT(*) /* SV_CLAVE */ "
+                                  "FROM SO_UBIFI"),
+        error);
+    ASSERT_TRUE(read.has_value()) << error.toStdString();
+    EXPECT_EQ(read->Rows.value(0), (QVariantList{QStringLiteral("SV_CLAVE's"), QStringLiteral("DELETE ' FROM SV_SESIO"), 1}));
+}
+
 TYPED_TEST(SecurityWire, ReadsShowOnlyTheUsersCompaniesAndNoSecrets) {
     auto consulta = this->As(QStringLiteral("CONSULTA"), QStringLiteral("clave-consulta"));
     auto quito = this->As(QStringLiteral("QUITO"), QStringLiteral("clave-quito"));

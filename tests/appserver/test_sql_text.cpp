@@ -38,13 +38,13 @@ TEST(SqlText, TranslatesNamedPlaceholders) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Sql);
         const SqlTranslation t =
-            TranslateSqlParams(QString::fromUtf8(c.Sql), SqlPlaceholderStyle::DollarNumber);
+            TranslateSqlParams(QString::fromUtf8(c.Sql), SqlDialect::PostgreSQL);
         EXPECT_EQ(t.Sql, QString::fromUtf8(c.Translated));
         EXPECT_EQ(t.ParamNames, c.Names);
         EXPECT_EQ(t.MultipleStatements, c.Multiple);
     }
     EXPECT_EQ(
-        TranslateSqlParams(QStringLiteral("SELECT :A, :B, :A"), SqlPlaceholderStyle::QuestionNumber).Sql,
+        TranslateSqlParams(QStringLiteral("SELECT :A, :B, :A"), SqlDialect::SQLite).Sql,
         QStringLiteral("SELECT ?1, ?2, ?1"));
 }
 
@@ -68,16 +68,87 @@ TEST(SqlText, ResolvesTheStatementsTable) {
         {"", ""},
     };
     for (const auto& [sql, table] : cases)
-        EXPECT_EQ(ResolveSqlTable(QString::fromUtf8(sql)), QString::fromUtf8(table)) << sql;
+        for (const SqlDialect dialect : {SqlDialect::SQLite, SqlDialect::PostgreSQL})
+            EXPECT_EQ(ResolveSqlTable(QString::fromUtf8(sql), dialect), QString::fromUtf8(table)) << sql;
 }
 
 TEST(SqlText, SplitsScriptsOutsideLiterals) {
     const QStringList statements =
         SplitSqlScript(QStringLiteral("-- header; with a semicolon\nCREATE TABLE A (X CHAR(1));\n\nINSERT "
-                                      "INTO A VALUES (';');\n/* ; */ ;\nSELECT 1"));
+                                      "INTO A VALUES (';');\n/* ; */ ;\nSELECT 1"),
+                       SqlDialect::SQLite);
     EXPECT_EQ(statements,
               (QStringList{QStringLiteral("CREATE TABLE A (X CHAR(1))"),
                            QStringLiteral("INSERT INTO A VALUES (';')"), QStringLiteral("SELECT 1")}));
+}
+
+TEST(SqlText, ReadsLiteralsNamesAndCommentsAsEachEngineDoes) {
+    // The code of each text upper-cased: what stays lower case is a literal, a quoted name or a
+    // comment to that engine. Null: a part does not end, or engine versions read it two ways.
+    struct Case {
+        const char* Sql;
+        const char* Sqlite;
+        const char* Postgres;
+    };
+    const Case cases[] = {
+        {"select 'a''b', x from t", "SELECT 'a''b', X FROM T", "SELECT 'a''b', X FROM T"},
+        {"select \"a\"\"b\", x from t", "SELECT \"a\"\"b\", X FROM T", "SELECT \"a\"\"b\", X FROM T"},
+        {"select 1 /* a /* b */ c */ from t", "SELECT 1 /* a /* b */ C */ FROM T", "SELECT 1 /* a /* b */ c */ FROM T"},
+        {"select /*/ x */ y", "SELECT /*/ x */ Y", "SELECT /*/ x */ Y"},
+        {"select e'\\'', x from t -- '", "SELECT E'\\'', x from t -- '", "SELECT e'\\'', X FROM T -- '"},
+        {"select e'a'\n  '\\'', x from t -- '", "SELECT E'a'\n  '\\'', x from t -- '",
+         "SELECT e'a'\n  '\\'', X FROM T -- '"},
+        {"select xe'\\'', x from t -- '", "SELECT XE'\\'', x from t -- '", "SELECT XE'\\'', x from t -- '"},
+        {"select \xC3\xA9" "e'\\'', x -- '", "SELECT \xC3\x89" "E'\\'', x -- '", "SELECT \xC3\x89" "E'\\'', x -- '"},
+        {"select u&'a\\' , x from t -- '", "SELECT U&'a\\' , X FROM T -- '", "SELECT U&'a\\' , X FROM T -- '"},
+        {"select $$'$$, x, $$'$$ from t", "SELECT $$'$$, x, $$'$$ FROM T", "SELECT $$'$$, X, $$'$$ FROM T"},
+        {"select $q$ $$ $q$, x from t", "SELECT $Q$ $$ $Q$, X FROM T", "SELECT $q$ $$ $q$, X FROM T"},
+        {"select $1, a$b$c from t", "SELECT $1, A$B$C FROM T", "SELECT $1, A$B$C FROM T"},
+        {"select 1 --\r, x from t", "SELECT 1 --\r, x from t", "SELECT 1 --\r, X FROM T"},
+        {"select [a'b], `c'd` from t", "SELECT [a'b], `c'd` FROM T", "SELECT [A'b], `c'D` FROM T"},
+        {"select u&\"a\\0061\" from t", "SELECT U&\"a\\0061\" FROM T", nullptr},
+        {"select 1e'a'", "SELECT 1E'a'", nullptr},
+        {"select 1$$a$$", "SELECT 1$$A$$", nullptr},
+        {"select $q$ a", "SELECT $Q$ A", nullptr},
+        {"select 1 /* a /* b */", "SELECT 1 /* a /* b */", nullptr},
+        {"select 1 /* a", nullptr, nullptr},
+        {"select 'a", nullptr, nullptr},
+        {"select e'a\\'", "SELECT E'a\\'", nullptr},
+        {"select [a", nullptr, "SELECT [A"},
+    };
+    const auto upper = [](const QString& code) { return code.toUpper(); };
+    for (const Case& c : cases) {
+        const QString sql = QString::fromUtf8(c.Sql);
+        for (const auto& [dialect, expected] :
+             {std::pair{SqlDialect::SQLite, c.Sqlite}, std::pair{SqlDialect::PostgreSQL, c.Postgres}}) {
+            SCOPED_TRACE(std::string(c.Sql) + (dialect == SqlDialect::SQLite ? " on SQLite" : " on PostgreSQL"));
+            EXPECT_EQ(SqlTextIsClosed(sql, dialect), expected != nullptr);
+            if (expected) {
+                EXPECT_EQ(MapSqlCode(sql, dialect, upper).toStdString(), expected);
+            }
+        }
+    }
+}
+
+TEST(SqlText, QuotedNamesAreTheNamesTheyQuote) {
+    struct Case {
+        const char* Sql;
+        bool Sqlite, Postgres; // whether the text names SV_CLAVE
+    };
+    const Case cases[] = {
+        {"SELECT * FROM \"sv_clave\"", true, true},
+        {"SELECT * FROM [sv_clave]", true, true},
+        {"SELECT * FROM `sv_clave`", true, true},
+        {"SELECT 1 /* /* */ ' */, (SELECT 1 FROM SV_CLAVE) -- '", false, true},
+        {"SELECT $$'$$, (SELECT 1 FROM SV_CLAVE), $$'$$", false, true},
+        {"SELECT 'SV_CLAVE', $$SV_CLAVE$$ /* SV_CLAVE */", false, false},
+        {"SELECT * FROM SV_CLAVE$", false, false},
+    };
+    for (const Case& c : cases) {
+        const QString sql = QString::fromUtf8(c.Sql);
+        EXPECT_EQ(SqlMentions(sql, QStringLiteral("SV_CLAVE"), SqlDialect::SQLite), c.Sqlite) << c.Sql;
+        EXPECT_EQ(SqlMentions(sql, QStringLiteral("SV_CLAVE"), SqlDialect::PostgreSQL), c.Postgres) << c.Sql;
+    }
 }
 
 TEST(SqlText, DeclaredTypesGiveFieldTypes) {
