@@ -321,10 +321,19 @@ TClientDataSet::Row* TClientDataSet::WritableRow() {
 }
 
 const QVariant& TClientDataSet::GetFieldValue(const TField* field) const {
+    // Browsing, a data column of the cursor's row is read straight away.
+    const size_t column = size_t(field->Slot());
+    if (FTemp.empty() && State() == dsBrowse && size_t(FPos) < FView.size()) {
+        const Row* row = FView[size_t(FPos)];
+        if (column < row->Values.size()) return row->Values[column];
+    }
+    return ActiveFieldValue(field);
+}
+
+const QVariant& TClientDataSet::ActiveFieldValue(const TField* field) const {
     const int slot = field->Slot();
     if (slot < 0) return nullValue();
-    // Browsing, the cursor's row is read straight away.
-    const Row* row = FTemp.empty() && State() == dsBrowse ? CurrentRow() : ActiveRow();
+    const Row* row = ActiveRow();
     if (!row) return nullValue();
     const int n = int(row->Values.size());
     if (slot < n) return row->Values[size_t(slot)];

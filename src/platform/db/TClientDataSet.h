@@ -147,6 +147,7 @@ private:
     enum class Source { Provider, Created, Packet };
 
     const Row* ActiveRow() const;
+    const QVariant& ActiveFieldValue(const TField* field) const;
     Row* WritableRow();
     Row* CurrentRow() const { return FPos >= 0 && FPos < int(FView.size()) ? FView[FPos] : nullptr; }
     Row* FindLiveRow(qint64 id) const;

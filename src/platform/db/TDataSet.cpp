@@ -210,21 +210,12 @@ void TDataSet::SetRecNo(int value) {
     if (AfterScroll) AfterScroll(this);
 }
 
-void TDataSet::CalcCurrent() {
-    if (HasCalcFields() && FState != dsInactive && InternalGetPosition() >= 0) CalculateFields();
-}
-
 void TDataSet::Resync() {
     // As the host platform's resynchronisation: neither end is reached, unless nothing is left.
     FBof = FEof = InternalRecordCount() == 0;
     ++FCalcStamp;
     CalcCurrent();
     DataEvent(deDataSetChange, 0);
-}
-
-void TDataSet::DoScrolled(int distance) {
-    CalcCurrent();
-    DataEvent(deDataSetScroll, distance);
 }
 
 // ---- navigation ----------------------------------------------------------------------------

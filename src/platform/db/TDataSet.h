@@ -299,8 +299,13 @@ private:
     void DoInsertAppend(bool append);
     void PrepareFilter();
     void ApplyFilterChange();
-    void DoScrolled(int distance);
-    void CalcCurrent();
+    void DoScrolled(int distance) {
+        CalcCurrent();
+        DataEvent(deDataSetScroll, distance);
+    }
+    void CalcCurrent() {
+        if (HasCalcFields() && FState != dsInactive && InternalGetPosition() >= 0) CalculateFields();
+    }
     /// Position of the first visible record matching, -1 when none.
     int FindRecord(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options);
     QVariantList KeyValueList(const QVariant& values, int count) const;

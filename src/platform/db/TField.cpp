@@ -93,10 +93,8 @@ void TField::Notification(TComponent* component, TOperation operation) {
     if (operation == TOperation::opRemove && component == FLookupDataSet) FLookupDataSet = nullptr;
 }
 
-const QVariant& TField::Data() const {
-    if (FValidating) return *FValidating;
-    if (!FDataSet) return nullValue();
-    return FDataSet->GetFieldValue(this);
+const QVariant& TField::DataWithoutDataSet() const {
+    return FValidating ? *FValidating : nullValue();
 }
 
 void TField::SetData(const QVariant& value) {

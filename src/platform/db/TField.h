@@ -7,6 +7,7 @@
 // default fields are made by the dataset from its field definitions at Open and freed at Close.
 
 #include "platform/db/DBTypes.h"
+#include "platform/db/TDataSet.h"
 #include "platform/remote/ProviderTypes.h"
 #include "platform/rtl/Bcd.h"
 #include "platform/rtl/TComponent.h"
@@ -16,11 +17,8 @@
 #include <QVariant>
 #include <functional>
 
-class TDataSet;
-
 class TField : public TComponent {
     Q_OBJECT
-    Q_MOC_INCLUDE("platform/db/TDataSet.h")
     Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)
     Q_PROPERTY(QString DisplayLabel READ DisplayLabel WRITE SetDisplayLabel)
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
@@ -162,7 +160,11 @@ public:
     bool IsDefaultField() const { return FDefaultField; }
     void SetDefaultField(bool value) { FDefaultField = value; }
     /// The stored value in the dataset's active record (Null when there is none).
-    const QVariant& Data() const;
+    const QVariant& Data() const {
+        if (FValidating || !FDataSet) [[unlikely]]
+            return DataWithoutDataSet();
+        return FDataSet->GetFieldValue(this);
+    }
     /// Validates (OnValidate sees the new value) and stores through the dataset.
     void SetData(const QVariant& value);
     /// Calls OnValidate with `value` as the field's value.
@@ -176,6 +178,8 @@ protected:
     /// Text of the value: display or edit text of the concrete type.
     virtual QString GetText(bool displayText) const;
     [[noreturn]] void AccessError(const char* typeName) const;
+    /// The value being validated, else Null.
+    const QVariant& DataWithoutDataSet() const;
 
     int FAlignment = 0;
 

@@ -14,11 +14,18 @@ inline QVariant Null() {
     return QVariant::fromValue(nullptr);
 }
 
+/// Whether the variant holds a T. Read from the variant's own header: QVariant::metaType() is
+/// not inline, and this runs for every field value read.
+template <typename T>
+bool VarHolds(const QVariant& v) {
+    const QMetaType held(v.data_ptr().typeInterface());
+    return held == QMetaType::fromType<T>();
+}
 inline bool VarIsEmpty(const QVariant& v) {
-    return !v.isValid();
+    return v.data_ptr().typeInterface() == nullptr;
 }
 inline bool VarIsNull(const QVariant& v) {
-    return v.typeId() == QMetaType::Nullptr;
+    return VarHolds<std::nullptr_t>(v);
 }
 /// Null or Unassigned.
 inline bool VarIsClear(const QVariant& v) {
@@ -27,7 +34,7 @@ inline bool VarIsClear(const QVariant& v) {
 /// The value held when it is a T, read in place without any conversion; nullptr otherwise.
 template <typename T>
 const T* VarPeek(const QVariant& v) {
-    return v.metaType() == QMetaType::fromType<T>() ? static_cast<const T*>(v.constData()) : nullptr;
+    return VarHolds<T>(v) ? static_cast<const T*>(v.constData()) : nullptr;
 }
 inline bool VarIsArray(const QVariant& v) {
     return v.typeId() == QMetaType::QVariantList;
