@@ -321,22 +321,20 @@ TClientDataSet::Row* TClientDataSet::WritableRow() {
 }
 
 const QVariant& TClientDataSet::GetFieldValue(const TField* field) const {
-    // Browsing, a data column of the cursor's row is read straight away.
+    // Browsing, the cursor's row is read straight away; a data column is read in place.
+    const Row* row = !FTemp.empty()                ? FTemp.back()
+                     : State() != dsBrowse         ? ActiveRow()
+                     : size_t(FPos) < FView.size() ? FView[size_t(FPos)]
+                                                   : nullptr;
     const size_t column = size_t(field->Slot());
-    if (FTemp.empty() && State() == dsBrowse && size_t(FPos) < FView.size()) {
-        const Row* row = FView[size_t(FPos)];
-        if (column < row->Values.size()) return row->Values[column];
-    }
-    return ActiveFieldValue(field);
+    if (row && column < row->Values.size()) [[likely]]
+        return row->Values[column];
+    return CalcFieldValue(row, field);
 }
 
-const QVariant& TClientDataSet::ActiveFieldValue(const TField* field) const {
+const QVariant& TClientDataSet::CalcFieldValue(const Row* row, const TField* field) const {
     const int slot = field->Slot();
-    if (slot < 0) return nullValue();
-    const Row* row = ActiveRow();
-    if (!row) return nullValue();
-    const int n = int(row->Values.size());
-    if (slot < n) return row->Values[size_t(slot)];
+    if (!row || slot < 0) return nullValue();
     const size_t c = size_t(slot - FieldDefs().Count());
     return c < row->Calc.size() ? row->Calc[c] : nullValue();
 }

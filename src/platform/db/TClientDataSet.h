@@ -147,7 +147,8 @@ private:
     enum class Source { Provider, Created, Packet };
 
     const Row* ActiveRow() const;
-    const QVariant& ActiveFieldValue(const TField* field) const;
+    /// A calculated or lookup field's value in `row`; Null when there is none.
+    const QVariant& CalcFieldValue(const Row* row, const TField* field) const;
     Row* WritableRow();
     Row* CurrentRow() const { return FPos >= 0 && FPos < int(FView.size()) ? FView[FPos] : nullptr; }
     Row* FindLiveRow(qint64 id) const;

@@ -19,7 +19,10 @@ inline QVariant Null() {
 template <typename T>
 bool VarHolds(const QVariant& v) {
     const QMetaType held(v.data_ptr().typeInterface());
-    return held == QMetaType::fromType<T>();
+    if constexpr (QMetaTypeId2<T>::IsBuiltIn)
+        return held.iface() && held.id() == QMetaTypeId2<T>::MetaType;
+    else
+        return held == QMetaType::fromType<T>();
 }
 inline bool VarIsEmpty(const QVariant& v) {
     return v.data_ptr().typeInterface() == nullptr;
