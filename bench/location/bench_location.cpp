@@ -292,6 +292,10 @@ int main(int argc, char** argv) {
     std::printf("walk: form %.0f ms over %d locations (%lld characters of names, %lld server requests), "
                 "join %.0f ms (%lld characters)\n",
                 walk * 1e3, locations->RecordCount(), formLength, walkRequests, join * 1e3, joinLength);
-    RatioReporter::Print("walk-locations", walk / join, "3");
+    // Both sides must have shown the same names for the figure to compare the same work.
+    if (formLength == joinLength)
+        RatioReporter::Print("walk-locations", walk / join, "3");
+    else
+        std::printf("walk-locations: not measured (the form and the join showed different names)\n");
     return 0;
 }
