@@ -7,6 +7,7 @@
 #include "platform/db/TBlobField.h"
 #include "platform/db/TCustomRemoteServer.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TDateField.h"
 #include "platform/db/TDateTimeField.h"
 #include "platform/db/TFloatField.h"
 #include "platform/db/TIntegerField.h"
@@ -105,6 +106,26 @@ bool LiteralCompleto(const QString& texto, QString& interior) {
     return true;
 }
 
+/// The contracts "Cargar Empleados" adds to a location: the active ones of its unit that no
+/// location lists yet.
+QStringList CondicionCarga() {
+    return {QStringLiteral("FROM NM_CONTR "),
+            QStringLiteral("WHERE COD_EMPR = :COD_EMPR "),
+            QStringLiteral("  AND IND_ACTI = 'A'"),
+            QStringLiteral("  AND COD_ARBO = :P_COD_ARBO "),
+            QStringLiteral("  AND IDE_ARBO = 'BI' "),
+            QStringLiteral("  AND COD_NIV1 = :COD_NIV1 "),
+            QStringLiteral("  AND COD_CCOS = :COD_CCOS"),
+            QStringLiteral("  AND RMT_NIVE = :RMT_NIVE"),
+            QStringLiteral("AND NOT EXISTS(SELECT COD_EMPL,NRO_CONT"),
+            QStringLiteral("FROM SO_UBIEM"),
+            QStringLiteral("WHERE COD_EMPR = NM_CONTR.COD_EMPR"),
+            QStringLiteral("AND RMT_UBIF = SO_UBIEM.RMT_UBIF"),
+            QStringLiteral("AND SO_UBIEM.COD_EMPL = nm_contr.cod_empl"),
+            QStringLiteral("AND SO_UBIEM.COD_EMPR = nm_contr.cod_empr"),
+            QStringLiteral("AND SO_UBIEM.NRO_CONT = nm_contr.nro_cont)")};
+}
+
 /// Closes an ad-hoc dataset and clears its text once the caller is done with it, whatever
 /// happened on the way.
 class TUsoTemporal {
@@ -201,6 +222,18 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
                                 .Oculto = true});
     QryPelmarADJ_GUID =
         cadena({QStringLiteral("ADJ_GUID"), QStringLiteral("Identificación GUID"), fkData, 36, false, true});
+    QryPelmarTEL_UBIC = cadena({QStringLiteral("TEL_UBIC"), QStringLiteral("Teléfono"), fkData, 30});
+    QryPelmarEMA_UBIC =
+        cadena({QStringLiteral("EMA_UBIC"), QStringLiteral("Correo Electrónico"), fkData, 100});
+    QryPelmarCAP_MAXI = entero({QStringLiteral("CAP_MAXI"), QStringLiteral("Capacidad")});
+    QryPelmarDtfEmpleados =
+        entero({QStringLiteral("DtfEmpleados"), QStringLiteral("Empleados"), fkCalculated});
+    QryPelmarIND_ACTI = cadena({QStringLiteral("IND_ACTI"), QStringLiteral("Activa"), fkData, 1, true, true});
+    QryPelmarDtfEstado = calculado(QStringLiteral("DtfEstado"), 10, QStringLiteral("Estado"));
+    QryPelmarFEC_CIER = NuevoCampo<TDateField>(
+        this, QryPelmar, {QStringLiteral("FEC_CIER"), QStringLiteral("Fecha de Cierre")});
+    QryPelmarCAP_MAXI->OnSetText = [this](TField* f, const QString& texto) { CapacidadSetText(f, texto); };
+    QryPelmarEMA_UBIC->OnValidate = [this](TField* f) { CorreoValidate(f); };
 
     QryPelmar->OnNewRecord = [this](TDataSet* d) { QryPelmarNewRecord(d); };
     QryPelmar->AfterEdit = [this](TDataSet* d) { QryPelmarAfterEdit(d); };
@@ -212,6 +245,9 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
     QryPelmar->BeforeOpen = [this](TDataSet*) { OlvidarNombres(); };
     QryPelmar->BeforeRefresh = [this](TDataSet*) { OlvidarNombres(); };
     QryPelmarRMT_NIVE->OnChange = [this](TField* f) { QryPelmarRMT_NIVEChange(f); };
+    // Closed locations stay out of sight until the user asks for them.
+    QryPelmar->OnFilterRecord = [this](TDataSet*, bool& aceptar) { aceptar = !UbicacionCerrada(); };
+    QryPelmar->SetFiltered(true);
 
     // ---- QrySoUbiem: the employees of the current location ----
     QrySoUbiem = NuevoDataSet(this, QStringLiteral("QrySoUbiem"), QStringLiteral("DtsPSoUbiem"), {},
@@ -236,6 +272,8 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
     QrySoUbiemDtfNomCarg = empleado({QStringLiteral("DtfNomCarg"), QString(), fkCalculated, 40});
 
     QrySoUbiem->OnNewRecord = [this](TDataSet* d) { QrySoUbiemNewRecord(d); };
+    QrySoUbiem->BeforeInsert = [this](TDataSet*) { RecibeEmpleados(); };
+    QrySoUbiem->BeforePost = [this](TDataSet* d) { QrySoUbiemBeforePost(d); };
     QrySoUbiem->AfterEdit = [this](TDataSet* d) { QrySoUbiemAfterEdit(d); };
     QrySoUbiem->OnCalcFields = [this](TDataSet* d) { QrySoUbiemCalcFields(d); };
     // Read again from the server, the rows are no longer the page's: the page goes with its names.
@@ -249,9 +287,13 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
     // A stored or deleted row has changed what the server holds for its location.
     QrySoUbiem->AfterPost = [this](TDataSet* d) {
         OlvidarPagina();
+        EmpleadosCambiados();
         QrySoUbiemAfterPost(d);
     };
-    QrySoUbiem->AfterDelete = [this](TDataSet*) { OlvidarPagina(); };
+    QrySoUbiem->AfterDelete = [this](TDataSet*) {
+        OlvidarPagina();
+        EmpleadosCambiados();
+    };
 
     DtsSoUbiem = new TDataSource(this);
     DtsSoUbiem->SetName(QStringLiteral("DtsSoUbiem"));
@@ -260,19 +302,11 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
     // ---- the bulk employee load, sent as text through "EjecutarSQL" ----
     QryInsSoUbiem = NuevoDataSet(
         this, QStringLiteral("QryInsSoUbiem"), QStringLiteral("DtsPInsSoUbiem"),
-        {QStringLiteral(
-             "INSERT INTO SO_UBIEM (ACT_USUA,ACT_HORA,ACT_ESTA,COD_EMPR,RMT_UBIF,COD_EMPL,NRO_CONT)"),
-         QStringLiteral("SELECT :ACT_USUA,:ACT_HORA, :ACT_ESTA,COD_EMPR, :RMT_UBIF,COD_EMPL,NRO_CONT "),
-         QStringLiteral("FROM NM_CONTR "), QStringLiteral("WHERE COD_EMPR = :COD_EMPR "),
-         QStringLiteral("  AND IND_ACTI = 'A'"), QStringLiteral("  AND COD_ARBO = :P_COD_ARBO "),
-         QStringLiteral("  AND IDE_ARBO = 'BI' "), QStringLiteral("  AND COD_NIV1 = :COD_NIV1 "),
-         QStringLiteral("  AND COD_CCOS = :COD_CCOS"), QStringLiteral("  AND RMT_NIVE = :RMT_NIVE"),
-         QStringLiteral("AND NOT EXISTS(SELECT COD_EMPL,NRO_CONT"), QStringLiteral("FROM SO_UBIEM"),
-         QStringLiteral("WHERE COD_EMPR = NM_CONTR.COD_EMPR"),
-         QStringLiteral("AND RMT_UBIF = SO_UBIEM.RMT_UBIF"),
-         QStringLiteral("AND SO_UBIEM.COD_EMPL = nm_contr.cod_empl"),
-         QStringLiteral("AND SO_UBIEM.COD_EMPR = nm_contr.cod_empr"),
-         QStringLiteral("AND SO_UBIEM.NRO_CONT = nm_contr.nro_cont)")});
+        QStringList{
+            QStringLiteral(
+                "INSERT INTO SO_UBIEM (ACT_USUA,ACT_HORA,ACT_ESTA,COD_EMPR,RMT_UBIF,COD_EMPL,NRO_CONT)"),
+            QStringLiteral("SELECT :ACT_USUA,:ACT_HORA, :ACT_ESTA,COD_EMPR, :RMT_UBIF,COD_EMPL,NRO_CONT ")} +
+            CondicionCarga());
 
     // ---- the company printed on reports ----
     QryEmpresa =
@@ -386,6 +420,7 @@ void TDtmPelmar::DataModuleCreate(TComponent*) {
 
 void TDtmPelmar::QryPelmarNewRecord(TDataSet*) {
     QryPelmarCOD_EMPR->SetAsInteger(Empresa());
+    QryPelmarIND_ACTI->SetAsString(QStringLiteral("S"));
     QryPelmarACT_USUA->SetAsString(CodiUsua());
     QryPelmarACT_HORA->SetAsDateTime(Now());
     QryPelmarACT_ESTA->SetAsString(QStringLiteral("A"));
@@ -639,6 +674,128 @@ void TDtmPelmar::QrySoUbiemAfterEdit(TDataSet*) {
     QrySoUbiemACT_ESTA->SetAsString(QStringLiteral("A"));
 }
 
+// ---- headcount, capacity and closing ---------------------------------------------------------
+
+int TDtmPelmar::EmpleadosUbicacion(int pInUbicacion) {
+    const QString sql = QStringLiteral("SELECT RMT_UBIF, COUNT(*) FROM SO_UBIEM WHERE COD_EMPR = ") +
+                        Numero(Empresa()) + QStringLiteral(" GROUP BY RMT_UBIF");
+    // A location without rows is not in the count.
+    return Nombre(FOcupacion, sql, 1, {pInUbicacion}, [] { return QVariant(0); }).toInt();
+}
+
+void TDtmPelmar::EmpleadosCambiados() {
+    // Only while the list holds the current location's rows (not every location's, for a report).
+    const TParam* ubicacion = QrySoUbiem->Params().FindParam(QStringLiteral("RMT_UBIF"));
+    if (!ubicacion || ubicacion->IsNull() || !QrySoUbiem->Active() || !QryPelmar->Active()) return;
+    if (QryPelmarRMT_UBIF->IsNull() || QryPelmarRMT_UBIF->AsInteger() != ubicacion->AsInteger()) return;
+    EmpleadosUbicacion(ubicacion->AsInteger());
+    FOcupacion.Recordar(TTablaNombres::Codigo({ubicacion->AsInteger()}), {QrySoUbiem->RecordCount()});
+    QryPelmar->Resync();
+}
+
+bool TDtmPelmar::UbicacionCerrada() const {
+    return QryPelmarIND_ACTI->AsString().trimmed() == u"N";
+}
+
+void TDtmPelmar::SetMostrarCerradas(bool pBoMostrar) {
+    QryPelmar->SetFiltered(!pBoMostrar);
+}
+
+bool TDtmPelmar::MostrarCerradas() const {
+    return !QryPelmar->Filtered();
+}
+
+void TDtmPelmar::RecibeEmpleados() {
+    if (QryPelmar->Active() && !QryPelmar->IsEmpty() && UbicacionCerrada())
+        throw Exception(QStringLiteral("La ubicación está cerrada: no puede recibir empleados. Reábrala para "
+                                       "asignarle empleados."));
+}
+
+bool TDtmPelmar::ConfirmarCapacidad(int pInNuevos, const QString& pStAccion) {
+    if (pInNuevos <= 0 || QryPelmarCAP_MAXI->IsNull() || QryPelmarRMT_UBIF->IsNull()) return true;
+    const int capacidad = QryPelmarCAP_MAXI->AsInteger();
+    const int asignados = EmpleadosUbicacion(QryPelmarRMT_UBIF->AsInteger());
+    const int exceso = asignados + pInNuevos - capacidad;
+    if (exceso <= 0) return true;
+    return Application->MessageBox(
+               QStringLiteral("La ubicación tiene capacidad para %1 persona(s) y ya tiene %2 "
+                              "asignada(s): %3 la excede en %4. ¿Desea continuar?")
+                   .arg(capacidad)
+                   .arg(asignados)
+                   .arg(pStAccion)
+                   .arg(exceso),
+               Application->Title(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void TDtmPelmar::QrySoUbiemBeforePost(TDataSet* DataSet) {
+    if (DataSet->State() != dsInsert) return;
+    RecibeEmpleados();
+    // Told no, the row stays as typed for the user to correct or cancel; nothing is stored.
+    if (!ConfirmarCapacidad(1, QStringLiteral("asignar este empleado"))) Abort();
+}
+
+int TDtmPelmar::EmpleadosPorCargar() {
+    QryTemporal->Close();
+    TUsoTemporal uso(*QryTemporal);
+    QryTemporal->SetSQLLines(QStringList{QStringLiteral("SELECT COUNT(*)")} + CondicionCarga());
+    auto parametro = [this](const char* nombre, TField* campo) {
+        TParam& p = QryTemporal->Params().ParamByName(QString::fromLatin1(nombre));
+        p.SetDataType(TFieldType::ftInteger);
+        p.SetAsInteger(campo->AsInteger());
+    };
+    parametro("COD_EMPR", QryPelmarCOD_EMPR);
+    parametro("P_COD_ARBO", QryPelmarCOD_ARBO);
+    parametro("COD_NIV1", QryPelmarCOD_NIV1);
+    parametro("COD_CCOS", QryPelmarCOD_CCOS);
+    parametro("RMT_NIVE", QryPelmarRMT_NIVE);
+    QryTemporal->Open();
+    return PrimerValor(*QryTemporal).toInt();
+}
+
+void TDtmPelmar::CerrarUbicacion(bool pBoCerrar, const QDate& pFecha) {
+    const int numero = QryPelmarRMT_UBIF->AsInteger();
+    if (QryPelmar->State() == dsBrowse) QryPelmar->Edit();
+    QryPelmarIND_ACTI->SetAsString(pBoCerrar ? QStringLiteral("N") : QStringLiteral("S"));
+    if (pBoCerrar)
+        QryPelmarFEC_CIER->SetAsDateTime(QDateTime(pFecha, QTime(0, 0)));
+    else
+        QryPelmarFEC_CIER->Clear();
+    QryPelmar->Post();
+    if (!pBoCerrar || MostrarCerradas()) return;
+    // Closed, it leaves the list; the cursor stays where it was, on the location that follows.
+    const int posicion = QryPelmar->RecNo();
+    QryPelmar->SetFiltered(false);
+    QryPelmar->SetFiltered(true);
+    if (QryPelmar->Locate(QStringLiteral("RMT_UBIF"), numero, {})) return;
+    QryPelmar->MoveBy(std::min(posicion, QryPelmar->RecordCount()) - 1);
+}
+
+void TDtmPelmar::CapacidadSetText(TField* Sender, const QString& Text) {
+    const QString texto = Text.trimmed();
+    if (texto.isEmpty()) {
+        Sender->Clear();
+        return;
+    }
+    bool entero = false;
+    const int valor = texto.toInt(&entero);
+    if (!entero || valor < 0)
+        throw Exception(
+            QStringLiteral(
+                "La capacidad \"%1\" no es válida: escriba un número entero mayor o igual a cero, o déjela "
+                "en blanco si la ubicación no tiene límite.")
+                .arg(texto));
+    Sender->SetAsInteger(valor);
+}
+
+void TDtmPelmar::CorreoValidate(TField* Sender) {
+    const QString correo = Sender->AsString().trimmed();
+    static const QRegularExpression forma(QStringLiteral(R"(^[^@\s]+@[^@\s.]+(\.[^@\s.]+)+$)"));
+    if (correo.isEmpty() || forma.match(correo).hasMatch()) return;
+    throw Exception(QStringLiteral("El correo electrónico \"%1\" no es válido: debe tener la forma "
+                                   "usuario@dominio.com.")
+                        .arg(correo));
+}
+
 void TDtmPelmar::QrySoUbiemAfterPost(TDataSet*) {
     // Bound in the resource; the row has already reached the server.
 }
@@ -657,7 +814,8 @@ QString TDtmPelmar::NombreNivel(const QStringList& pArLineas) {
 }
 
 void TDtmPelmar::OlvidarNombres() {
-    for (TTablaNombres* t : {&FCentrosCosto, &FPaises, &FDivisiones, &FSeccionales, &FDependencias, &FZonas})
+    for (TTablaNombres* t :
+         {&FCentrosCosto, &FPaises, &FDivisiones, &FSeccionales, &FDependencias, &FZonas, &FOcupacion})
         t->Olvidar();
     OlvidarPagina();
 }
@@ -680,9 +838,15 @@ QVariant TDtmPelmar::Nombre(TTablaNombres& pTabla, const QString& pStSQL, int pI
 void TDtmPelmar::QryPelmarCalcFields(TDataSet*) {
     for (TStringField* f :
          {QryPelmarDtfNomCcost, QryPelmarDtfNomPais, QryPelmarDtfNomDpto, QryPelmarDtfNomMpio,
-          QryPelmarDtfSucursal, QryPelmarDtfDependencia, QryPelmarDtfNombZona})
+          QryPelmarDtfSucursal, QryPelmarDtfDependencia, QryPelmarDtfNombZona, QryPelmarDtfEstado})
         f->Clear();
+    QryPelmarDtfEmpleados->Clear();
     const QString empresa = Numero(Empresa());
+
+    QryPelmarDtfEstado->SetAsString(UbicacionCerrada() ? QStringLiteral("Cerrada")
+                                                       : QStringLiteral("Activa"));
+    if (!QryPelmarRMT_UBIF->IsNull())
+        QryPelmarDtfEmpleados->SetAsInteger(EmpleadosUbicacion(QryPelmarRMT_UBIF->AsInteger()));
 
     if (!QryPelmarCOD_CCOS->IsNull()) {
         const QString sql = QStringLiteral("SELECT COD_CCOS, NOM_CCOS FROM GN_CCOST WHERE COD_EMPR = ") + empresa +

@@ -23,6 +23,7 @@ class TStringField;
 class TSmallintField;
 class TIntegerField;
 class TFloatField;
+class TDateField;
 class TDateTimeField;
 class TBlobField;
 class TfrxDBDataset;
@@ -66,6 +67,35 @@ public:
     void QrySoUbiemAfterEdit(TDataSet* DataSet);
     void QrySoUbiemAfterPost(TDataSet* DataSet);
     void QrySoUbiemCalcFields(TDataSet* DataSet);
+    /// A new employee row: refused at a closed location, asked about when it goes over capacity.
+    void QrySoUbiemBeforePost(TDataSet* DataSet);
+    /// The number of employee rows of a location, from one count of every location of the company
+    /// read when first asked (with the other names) and kept up to date by the form's
+    /// own changes, so that neither a grid repaint nor a walk asks the server per location.
+    int EmpleadosUbicacion(int pInUbicacion);
+    /// The employee list of the current location changed (a post, a delete, a bulk load): its
+    /// figure becomes the list's and the controls show it.
+    void EmpleadosCambiados();
+    /// The current location is closed: IND_ACTI "N" (null counts as active).
+    bool UbicacionCerrada() const;
+    /// Closed locations are listed too (by default they are filtered out).
+    bool MostrarCerradas() const;
+    void SetMostrarCerradas(bool pBoMostrar);
+    /// Raises the Spanish refusal when the current location is closed.
+    void RecibeEmpleados();
+    /// When `pInNuevos` more employees would put the current location over its capacity, asks
+    /// the user whether to go on (`pStAccion` says what is about to happen); true to go on.
+    bool ConfirmarCapacidad(int pInNuevos, const QString& pStAccion);
+    /// How many contracts "Cargar Empleados" would add to the current location.
+    int EmpleadosPorCargar();
+    /// Closes (`pBoCerrar`) or reopens the current location: the flag and the closing date
+    /// `pFecha` (cleared on reopening), posted like any change. A closed location leaves the list
+    /// unless closed ones are shown.
+    void CerrarUbicacion(bool pBoCerrar, const QDate& pFecha);
+    /// Capacity typed in: a whole number of at least zero, or blank for no limit.
+    void CapacidadSetText(TField* Sender, const QString& Text);
+    /// An e-mail must look like one.
+    void CorreoValidate(TField* Sender);
     /// The report variables "gStCodUsua", "gStDateFormat" and "gStNomProg"; other names are left
     /// as they are.
     void frxRepSecciGetValue(const QString& VarName, QVariant& Value);
@@ -177,6 +207,13 @@ public:
     TStringField* QryPelmarDtfNombZona = nullptr;
     TIntegerField* QryPelmarCAS_CONT = nullptr;
     TStringField* QryPelmarADJ_GUID = nullptr;
+    TStringField* QryPelmarTEL_UBIC = nullptr;
+    TStringField* QryPelmarEMA_UBIC = nullptr;
+    TIntegerField* QryPelmarCAP_MAXI = nullptr;
+    TIntegerField* QryPelmarDtfEmpleados = nullptr;
+    TStringField* QryPelmarIND_ACTI = nullptr;
+    TStringField* QryPelmarDtfEstado = nullptr;
+    TDateField* QryPelmarFEC_CIER = nullptr;
 
     // ---- fields of QrySoUbiem ----
     TStringField* QrySoUbiemACT_USUA = nullptr;
@@ -234,6 +271,8 @@ private:
     // Code-to-name tables of the company the locations were read for.
     int FEmpresaNombres = -1;
     TTablaNombres FCentrosCosto, FPaises, FDivisiones, FSeccionales, FDependencias, FZonas;
+    /// Employee rows per location of the company.
+    TTablaNombres FOcupacion;
     /// The employees of the location QrySoUbiem was opened for (of every location during a report,
     /// of the page's locations while it is shown from the page).
     TTablaNombres FEmpleados;

@@ -18,6 +18,7 @@
 #include "module/qbe/ZDBQBE.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
+#include "platform/db/TIntegerField.h"
 #include "platform/dbctrls/TColumn.h"
 #include "platform/dbctrls/TDBEdit.h"
 #include "platform/report/TfrxReport.h"
@@ -26,9 +27,12 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TButton.h"
+#include "platform/ui/TCanvas.h"
+#include "platform/ui/TCheckBox.h"
 #include "platform/ui/TGroupBox.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TMenuItem.h"
+#include "platform/ui/TPanel.h"
 #include "platform/ui/TRadioGroup.h"
 #include "platform/ui/TScrollBox.h"
 #include "platform/ui/TSpeedButton.h"
@@ -41,6 +45,8 @@ TFrmPelmar* FrmPelmar = nullptr;
 namespace {
 
 const QString kTituloLista = QStringLiteral(" Lista de Valores");
+/// Locations holding more people than their capacity: light red behind the figures.
+constexpr TColor kColorExcedida = TColor(0x8080FF);
 
 template <typename T> T* Nuevo(TComponent* owner, TWinControl* parent, const QString& name) {
     auto* c = new T(owner);
@@ -66,6 +72,7 @@ TFrmPelmar::TFrmPelmar(TComponent* AOwner) : TfrmFormaMaestro(AOwner) {
     ZInfoAyuda->SetName(QStringLiteral("ZInfoAyuda"));
     ConstruirVistaForma();
     ConstruirGrilla();
+    ConstruirFiltroCerradas();
 
     OnShow = [this](TComponent* s) { FormCreate(s); };
     cmbEmpresa->OnChange = [this](TComponent* s) { cmbEmpresaChange(s); };
@@ -76,6 +83,16 @@ TFrmPelmar::TFrmPelmar(TComponent* AOwner) : TfrmFormaMaestro(AOwner) {
     // A location's employees go with it, also when a whole selection is deleted at once.
     ListaDetalles.append(
         {QStringLiteral("SO_UBIEM"), {QStringLiteral("COD_EMPR"), QStringLiteral("RMT_UBIF")}});
+
+    // The location's state and headcount follow the record shown, after the master form's own share.
+    auto cambio = dtsFrm->OnDataChange;
+    dtsFrm->OnDataChange = [this, cambio](TDataSource* s, TField* f) {
+        if (cambio) cambio(s, f);
+        EstadoUbicacion();
+    };
+    DBGFrm->OnDrawColumnCell = [this](TComponent*, const QRect& r, int c, TColumn* col, TGridDrawState st) {
+        DBGFrmDrawColumnCell(r, c, col, st);
+    };
 
     // The master start-up only runs for a form with a master dataset, so the resource binds it;
     // a session the server refuses is then reported by that start-up, like any other failure.
@@ -148,6 +165,18 @@ void TFrmPelmar::ConstruirVistaForma() {
     lblSecuencial = etiqueta(QStringLiteral("lblSecuencial"), QStringLiteral("Secuencial"), x0, y);
     DBEdtRmtUbif = campo(QStringLiteral("DBEdtRmtUbif"), QStringLiteral("RMT_UBIF"), x1, y, 70);
     DBEdtRmtUbif->SetTabStop(false);
+    lblEstado = etiqueta(QStringLiteral("lblEstado"), QStringLiteral("Estado"), x2 + 4, y);
+    lblEstado->SetWidth(45);
+    DBEdtEstado = campo(QStringLiteral("DBEdtEstado"), QStringLiteral("DtfEstado"), x2 + 50, y, 65, true);
+    DBEdtEstado->SetTabStop(false);
+    lblCierre = etiqueta(QStringLiteral("lblCierre"), QStringLiteral("Cerrada el"), x2 + 124, y);
+    lblCierre->SetWidth(60);
+    DBEdtFecCier = campo(QStringLiteral("DBEdtFecCier"), QStringLiteral("FEC_CIER"), x2 + 186, y, 84, true);
+    DBEdtFecCier->SetTabStop(false);
+    BtnCerrar = Nuevo<TButton>(this, vista, QStringLiteral("BtnCerrar"));
+    BtnCerrar->SetCaption(QStringLiteral("Ce&rrar Ubicación"));
+    BtnCerrar->SetBounds(x2 + 276, y - 2, 124, 25);
+    BtnCerrar->OnClick = [this](TComponent* s) { BtnCerrarClick(s); };
 
     y += 28;
     lblSeccional = etiqueta(QStringLiteral("lblSeccional"), QStringLiteral("Seccional"), x0, y);
@@ -209,6 +238,17 @@ void TFrmPelmar::ConstruirVistaForma() {
         c->SetVisible(false);
     lblExtension = etiqueta(QStringLiteral("lblExtension"), QStringLiteral("Extensión"), x0, y);
     DBEdtExtCorp = campo(QStringLiteral("DBEdtExtCorp"), QStringLiteral("EXT_CORP"), x1, y, 150);
+    lblTelefono = etiqueta(QStringLiteral("lblTelefono"), QStringLiteral("Teléfono"), 290, y);
+    lblTelefono->SetWidth(55);
+    DBEdtTelUbic = campo(QStringLiteral("DBEdtTelUbic"), QStringLiteral("TEL_UBIC"), 350, y, 246);
+
+    y += 28;
+    lblCorreo = etiqueta(QStringLiteral("lblCorreo"), QStringLiteral("Correo"), x0, y);
+    DBEdtEmaUbic = campo(QStringLiteral("DBEdtEmaUbic"), QStringLiteral("EMA_UBIC"), x1, y, 300);
+    lblCapacidad = etiqueta(QStringLiteral("lblCapacidad"), QStringLiteral("Capacidad"), 440, y);
+    lblCapacidad->SetWidth(60);
+    DBEdtCapMaxi = campo(QStringLiteral("DBEdtCapMaxi"), QStringLiteral("CAP_MAXI"), 506, y, 90);
+    DBEdtCapMaxi->SetHint(QStringLiteral("Personas que caben en la ubicación; en blanco, sin límite"));
 
     y += 36;
     GrbEmpleados = Nuevo<TGroupBox>(this, vista, QStringLiteral("GrbEmpleados"));
@@ -249,6 +289,16 @@ void TFrmPelmar::ConstruirVistaForma() {
     ZPFEmpleado = boton(QStringLiteral("ZPFEmpleado"), 140, 194);
     ZPFEmpleado->SetParent(GrbEmpleados);
     ZPFEmpleado->SetVisible(false);
+    // Beside the list: how many it holds, shown against the capacity.
+    lblAsignados = Nuevo<TLabel>(this, GrbEmpleados, QStringLiteral("lblAsignados"));
+    lblAsignados->SetCaption(QStringLiteral("Asignados"));
+    lblAsignados->SetBounds(170, 199, 60, 16);
+    DBEdtEmpleados = Nuevo<TDBEdit>(this, GrbEmpleados, QStringLiteral("DBEdtEmpleados"));
+    DBEdtEmpleados->SetDataSource(dtsFrm);
+    DBEdtEmpleados->SetDataField(QStringLiteral("DtfEmpleados"));
+    DBEdtEmpleados->SetReadOnly(true);
+    DBEdtEmpleados->SetTabStop(false);
+    DBEdtEmpleados->SetBounds(232, 196, 60, 21);
 
     ZPFCcost->AssignSQL = [this](TComponent* s) { ZPFCcostAssignSQL(s); };
     ZPFCcost->OnClick = [this](TComponent* s) { ZPFCcostClick(s); };
@@ -271,15 +321,89 @@ void TFrmPelmar::ConstruirGrilla() {
         int ancho;
     };
     for (const TColumna& c :
-         {TColumna{"RMT_UBIF", 70}, TColumna{"COD_NIV1", 60}, TColumna{"DtfSucursal", 150},
-          TColumna{"RMT_NIVE", 85}, TColumna{"DtfDependencia", 230}, TColumna{"COD_CCOS", 105},
-          TColumna{"DtfNomCcost", 240}, TColumna{"COD_PAIS", 45}, TColumna{"DtfNomPais", 110},
-          TColumna{"COD_DPTO", 95}, TColumna{"DtfNomDpto", 130}, TColumna{"COD_MPIO", 70},
-          TColumna{"DtfNomMpio", 130}, TColumna{"DIR_UBIC", 220}}) {
+         {TColumna{"RMT_UBIF", 70},    TColumna{"COD_NIV1", 60},        TColumna{"DtfSucursal", 150},
+          TColumna{"RMT_NIVE", 85},    TColumna{"DtfDependencia", 230}, TColumna{"DtfEmpleados", 80},
+          TColumna{"CAP_MAXI", 75},    TColumna{"COD_CCOS", 105},       TColumna{"DtfNomCcost", 240},
+          TColumna{"COD_PAIS", 45},    TColumna{"DtfNomPais", 110},     TColumna{"COD_DPTO", 95},
+          TColumna{"DtfNomDpto", 130}, TColumna{"COD_MPIO", 70},        TColumna{"DtfNomMpio", 130},
+          TColumna{"DIR_UBIC", 220},   TColumna{"TEL_UBIC", 120},       TColumna{"EMA_UBIC", 210},
+          TColumna{"DtfEstado", 65},   TColumna{"FEC_CIER", 105}}) {
         TColumn* col = DBGFrm->Columns()->Add();
         col->SetFieldName(QString::fromLatin1(c.campo));
         col->SetWidth(c.ancho);
     }
+}
+
+void TFrmPelmar::ConstruirFiltroCerradas() {
+    ChkCerradas = Nuevo<TCheckBox>(this, PnlMenu, QStringLiteral("ChkCerradas"));
+    ChkCerradas->SetCaption(QStringLiteral("Mostrar &cerradas"));
+    ChkCerradas->SetHint(QStringLiteral("Muestra también las ubicaciones cerradas"));
+    ChkCerradas->SetBounds(SpFiltroFecha->Left() + SpFiltroFecha->Width() + 8, 7, 130, 18);
+    ChkCerradas->OnClick = [this](TComponent* s) { ChkCerradasClick(s); };
+}
+
+bool TFrmPelmar::Excedida() const {
+    TField* capacidad = DtmPelmar->QryPelmarCAP_MAXI;
+    TField* empleados = DtmPelmar->QryPelmarDtfEmpleados;
+    return !capacidad->IsNull() && !empleados->IsNull() && empleados->AsInteger() > capacidad->AsInteger();
+}
+
+void TFrmPelmar::DBGFrmDrawColumnCell(const QRect& Rect, int DataCol, TColumn* Column, TGridDrawState State) {
+    if (!DtmPelmar || !Column->Field()) return;
+    const QString campo = Column->FieldName();
+    if (campo != u"DtfEmpleados" && campo != u"CAP_MAXI") return;
+    if (!Excedida()) return;
+    TCanvas* lienzo = DBGFrm->Canvas();
+    lienzo->Brush.Color = kColorExcedida;
+    lienzo->Font.SetColor(clBlack);
+    lienzo->Font.SetStyle(fsBold);
+    DBGFrm->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+}
+
+void TFrmPelmar::EstadoUbicacion() {
+    if (!DtmPelmar) return;
+    TDataSet* ds = DtmPelmar->QryPelmar;
+    const bool hay = ds->Active() && !ds->IsEmpty() && ds->State() != dsInsert;
+    const bool cerrada = hay && DtmPelmar->UbicacionCerrada();
+    const QString titulo =
+        cerrada ? QStringLiteral("&Reabrir Ubicación") : QStringLiteral("Ce&rrar Ubicación");
+    if (BtnCerrar->Caption() != titulo) BtnCerrar->SetCaption(titulo);
+    BtnCerrar->SetEnabled(hay && gStPermModificar != u"N");
+    const TColor color = hay && Excedida() ? kColorExcedida : clBtnFace;
+    if (DBEdtEmpleados->Color() != color) DBEdtEmpleados->SetColor(color);
+}
+
+void TFrmPelmar::ChkCerradasClick(TComponent*) {
+    if (DtmPelmar && DtmPelmar->MostrarCerradas() != ChkCerradas->Checked())
+        DtmPelmar->SetMostrarCerradas(ChkCerradas->Checked());
+}
+
+void TFrmPelmar::BtnCerrarClick(TComponent*) {
+    if (!DtmPelmar) return;
+    SClientDataSet* qry = DtmPelmar->QryPelmar;
+    if (!qry->Active() || qry->IsEmpty()) throw Exception(QStringLiteral("No se ha cargado registro"));
+    if (gStPermModificar == u"N")
+        throw Exception(
+            QStringLiteral("No tiene permiso para modificar ubicaciones: no puede cerrarlas ni reabrirlas."));
+    if (qry->State() == dsInsert) throw Exception(QStringLiteral("Guarde la ubicación antes de cerrarla."));
+    if (qry->State() == dsEdit) qry->Post();
+    const bool cerrar = !DtmPelmar->UbicacionCerrada();
+    const QString ubicacion = qry->FieldByName(QStringLiteral("RMT_UBIF"))->AsString();
+    const int empleados = DtmPelmar->QryPelmarDtfEmpleados->AsInteger();
+    const QString pregunta =
+        cerrar
+            ? QStringLiteral(
+                  "¿Desea cerrar la ubicación %1? Dejará de aparecer en la lista y no podrá recibir "
+                  "empleados; sus %2 empleado(s) asignados se conservan.")
+                  .arg(ubicacion)
+                  .arg(empleados)
+            : QStringLiteral("¿Desea reabrir la ubicación %1? Volverá a la lista y podrá recibir empleados.")
+                  .arg(ubicacion);
+    if (Application->MessageBox(pregunta, Application->Title(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    QVariantList fecha;
+    const QDate hoy =
+        DCOMCnction->AppServer()->Call(QStringLiteral("BuscarFechaServidor"), fecha).toDateTime().date();
+    DtmPelmar->CerrarUbicacion(cerrar, hoy);
 }
 
 // -- start-up and company -----------------------------------------------------------------------
@@ -600,6 +724,15 @@ void TFrmPelmar::Button1Click(TComponent*) {
     if (qry->FieldByName(QStringLiteral("RMT_UBIF"))->IsNull())
         throw Exception(
             QStringLiteral("La ubicación no tiene número: guárdela antes de cargar sus empleados."));
+    DtmPelmar->RecibeEmpleados();
+    // Told no, nothing of the load is stored.
+    if (!DtmPelmar->QryPelmarCAP_MAXI->IsNull()) {
+        const int porCargar = DtmPelmar->EmpleadosPorCargar();
+        if (!DtmPelmar->ConfirmarCapacidad(
+                porCargar,
+                QStringLiteral("cargar los %1 empleado(s) activos de la dependencia").arg(porCargar)))
+            return;
+    }
     IAppServer* servidor = DCOMCnction->AppServer();
     QVariantList fecha;
     const QVariant ahora = servidor->Call(QStringLiteral("BuscarFechaServidor"), fecha);
@@ -626,6 +759,7 @@ void TFrmPelmar::Button1Click(TComponent*) {
     // had its number, so the list's parameters still name no location.
     DtmPelmar->OlvidarPagina();
     DtmPelmar->QryPelmarAfterScroll(qry);
+    DtmPelmar->EmpleadosCambiados();
     const int cargados = (empleados->Active() ? empleados->RecordCount() : 0) - antes;
     Application->MessageBox(
         cargados > 0 ? QStringLiteral("Se cargaron %1 empleado(s) activos de la dependencia.").arg(cargados)

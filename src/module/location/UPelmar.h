@@ -10,6 +10,8 @@
 class TDBEdit;
 class TGroupBox;
 class TButton;
+class TCheckBox;
+class TColumn;
 class TLabel;
 class TZPField;
 class TZNivel;
@@ -57,6 +59,22 @@ public:
     TDBEdit* DBEdtEdiFici = nullptr;
     TDBEdit* DBEdtNroPiso = nullptr;
     TDBEdit* DBEdtExtCorp = nullptr;
+    // Contact, capacity and closing of the location; its headcount beside the employee list.
+    TLabel* lblEstado = nullptr;
+    TDBEdit* DBEdtEstado = nullptr;
+    TButton* BtnCerrar = nullptr;
+    TLabel* lblTelefono = nullptr;
+    TDBEdit* DBEdtTelUbic = nullptr;
+    TLabel* lblCorreo = nullptr;
+    TDBEdit* DBEdtEmaUbic = nullptr;
+    TLabel* lblCapacidad = nullptr;
+    TDBEdit* DBEdtCapMaxi = nullptr;
+    TLabel* lblCierre = nullptr;
+    TDBEdit* DBEdtFecCier = nullptr;
+    TLabel* lblAsignados = nullptr;
+    TDBEdit* DBEdtEmpleados = nullptr;
+    /// Lists the closed locations too.
+    TCheckBox* ChkCerradas = nullptr;
     TZPField* ZPFCcost = nullptr;
     TZPField* ZPFSucursal = nullptr;
     TZPField* ZPFDependencia = nullptr;
@@ -97,6 +115,11 @@ public:
     void DBGrid1EditButtonClick(TComponent* Sender);
     void Button1Click(TComponent* Sender);
     void ZNivel1Click(TComponent* Sender);
+    /// Closes the current location, or reopens a closed one, once the user confirms.
+    void BtnCerrarClick(TComponent* Sender);
+    void ChkCerradasClick(TComponent* Sender);
+    /// The grid marks the headcount and capacity of a location holding more people than it may.
+    void DBGFrmDrawColumnCell(const QRect& Rect, int DataCol, TColumn* Column, TGridDrawState State);
     /// The session user code.
     QString CodiUsua() const;
 
@@ -115,6 +138,11 @@ public:
 private:
     void ConstruirVistaForma();
     void ConstruirGrilla();
+    void ConstruirFiltroCerradas();
+    /// The close button and the headcount's colour for the record shown.
+    void EstadoUbicacion();
+    /// The current location holds more employees than its capacity.
+    bool Excedida() const;
     /// Registers the field help of the two labels with the programs' paths for the company.
     void AsignarAyudaCampos();
     /// The address editor, when the company's country takes coded addresses and the location is

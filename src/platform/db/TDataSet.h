@@ -149,6 +149,12 @@ public:
         });
     }
 
+    /// The current record changed: Bof and Eof are cleared (set when no record is left),
+    /// calculated fields are computed and the links told. Calculated values kept for other
+    /// records are computed again when next read, as after a fetch. Public, as on the host
+    /// platform: what the calculated fields read may change outside the dataset.
+    void Resync();
+
     // ---- controls ----
     /// Nested; while disabled the data sources hear nothing, and EnableControls tells them once.
     void DisableControls();
@@ -267,10 +273,6 @@ protected:
         const TDataSetState saved = SetTempState(value);
         return TOnExit([this, saved] { RestoreState(saved); });
     }
-    /// The current record changed: Bof and Eof are cleared (set when no record is left),
-    /// calculated fields are computed and the links told. Calculated values kept for other
-    /// records are computed again when next read, as after a fetch.
-    void Resync();
     /// Clears and computes the calculated and lookup fields of the active record.
     void CalculateFields();
     /// Whether the record a filter is looking at (BeginTempRecord) passes Filter and

@@ -329,14 +329,15 @@ TEST_F(DtmPelmarTest, NamesAreReadOncePerCompanyAndFollowAChangedCode) {
                          {cds.Fields()[1]->AsString(), Trim(cds.Fields()[2]->AsString()), cds.Fields()[3]->AsString()});
         return filas;
     };
-    // What one join says of every location of the company: cost centre, branch, municipality.
+    // What one join says of every open location of the company (closed ones are not listed): cost
+    // centre, branch, municipality.
     const QString join = QStringLiteral(
         "SELECT U.RMT_UBIF, C.NOM_CCOS, N.NOM_NIVE, D.NOM_MPIO FROM SO_UBIFI U "
         "LEFT JOIN GN_CCOST C ON C.COD_EMPR = U.COD_EMPR AND C.COD_CCOS = U.COD_CCOS "
         "LEFT JOIN GN_NIVEL N ON N.COD_EMPR = U.COD_EMPR AND N.COD_ARBO = U.COD_ARBO AND N.IDE_ARBO = U.IDE_ARBO "
         "AND N.NUM_NIVE = 1 AND N.COD_NIVE = U.COD_NIV1 "
         "LEFT JOIN GN_DIVIP D ON D.COD_PAIS = U.COD_PAIS AND D.COD_DPTO = U.COD_DPTO AND D.COD_MPIO = U.COD_MPIO "
-        "AND D.COD_LOCA = 0 WHERE U.COD_EMPR = %1");
+        "AND D.COD_LOCA = 0 WHERE U.COD_EMPR = %1 AND COALESCE(U.IND_ACTI, 'S') <> 'N'");
     for (int empresa : {1, 2}) {
         const QHash<int, QStringList> esperado = todas(join.arg(empresa));
         ASSERT_FALSE(esperado.isEmpty()) << empresa;

@@ -152,7 +152,7 @@ QRegularExpression Fila(const QStringList& textos) {
 
 TEST_F(ReportesUbicacionTest, ReporteNormalListsEachLocationWithItsNamesAndEmployees) {
     AbrirUbicaciones("rmt_ubif");
-    const int ubicaciones = Leido("SELECT COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 1").toInt();
+    const int ubicaciones = Leido("SELECT COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 1 AND COALESCE(IND_ACTI, 'S') <> 'N'").toInt();
     const QVariantList empleado =
         LeidoFila("SELECT E.COD_EMPL, B.NOM_EMPL, B.APE_EMPL, E.NRO_CONT FROM SO_UBIEM E, BI_EMPLE B "
                   "WHERE E.COD_EMPR = 1 AND B.COD_EMPR = E.COD_EMPR AND B.COD_EMPL = E.COD_EMPL ORDER BY "
@@ -203,10 +203,11 @@ TEST_F(ReportesUbicacionTest, ReporteNormalListsEachLocationWithItsNamesAndEmplo
 TEST_F(ReportesUbicacionTest, ReporteSecciGroupsByBranchAndDependencyAndCountsTheirEmployees) {
     // The form orders the locations by branch and dependency before printing.
     AbrirUbicaciones("cod_niv1, rmt_nive");
-    const int ubicaciones = Leido("SELECT COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 1").toInt();
-    const int sucursales = Leido("SELECT COUNT(DISTINCT COD_NIV1) FROM SO_UBIFI WHERE COD_EMPR = 1").toInt();
+    const int ubicaciones = Leido("SELECT COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 1 AND COALESCE(IND_ACTI, 'S') <> 'N'").toInt();
+    const int sucursales = Leido("SELECT COUNT(DISTINCT COD_NIV1) FROM SO_UBIFI WHERE COD_EMPR = 1 AND COALESCE(IND_ACTI, 'S') <> 'N'").toInt();
     const int dependencias =
-        Leido("SELECT COUNT(*) FROM (SELECT DISTINCT COD_NIV1, RMT_NIVE FROM SO_UBIFI WHERE COD_EMPR = 1) D")
+        Leido("SELECT COUNT(*) FROM (SELECT DISTINCT COD_NIV1, RMT_NIVE FROM SO_UBIFI WHERE COD_EMPR = 1"
+              " AND COALESCE(IND_ACTI, 'S') <> 'N') D")
             .toInt();
     ASSERT_GT(sucursales, 1);
     // The employees of each branch, counted by the database.

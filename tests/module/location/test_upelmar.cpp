@@ -29,7 +29,7 @@ TEST_F(FrmPelmarTest, StartsForAdminOnCompanyOneWithItsLocationsGridAndFormView)
     SClientDataSet* qry = Ubicaciones();
     ASSERT_TRUE(qry->Active());
     const int enBase =
-        Leido(QStringLiteral("SELECT COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 1")).value(0).toInt();
+        Leido(QStringLiteral("SELECT COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 1 AND COALESCE(IND_ACTI, 'S') <> 'N'")).value(0).toInt();
     ASSERT_GT(enBase, 0);
     EXPECT_EQ(qry->RecordCount(), enBase);
     for (qry->First(); !qry->Eof(); qry->Next())
@@ -39,8 +39,9 @@ TEST_F(FrmPelmarTest, StartsForAdminOnCompanyOneWithItsLocationsGridAndFormView)
     for (int i = 0; i < FForm->DBGFrm->Columns()->Count(); ++i)
         columnas << FForm->DBGFrm->Columns()->Items(i)->FieldName();
     EXPECT_EQ(columnas, QStringList({"RMT_UBIF", "COD_NIV1", "DtfSucursal", "RMT_NIVE", "DtfDependencia",
-                                     "COD_CCOS", "DtfNomCcost", "COD_PAIS", "DtfNomPais", "COD_DPTO",
-                                     "DtfNomDpto", "COD_MPIO", "DtfNomMpio", "DIR_UBIC"}));
+                                     "DtfEmpleados", "CAP_MAXI", "COD_CCOS", "DtfNomCcost", "COD_PAIS",
+                                     "DtfNomPais", "COD_DPTO", "DtfNomDpto", "COD_MPIO", "DtfNomMpio", "DIR_UBIC",
+                                     "TEL_UBIC", "EMA_UBIC", "DtfEstado", "FEC_CIER"}));
     // Every column found its field: the grid shows names, not blanks.
     for (int i = 0; i < FForm->DBGFrm->Columns()->Count(); ++i)
         EXPECT_NE(FForm->DBGFrm->Columns()->Items(i)->Field(), nullptr) << i;

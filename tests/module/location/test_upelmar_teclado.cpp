@@ -44,9 +44,10 @@ TEST_F(FrmPelmarTecladoTest, TabWalksTheFormViewCodeNameAndNextRowDownToTheEmplo
 
     FForm->DBEdtCodCcos->SetFocus();
     const QStringList esperado{
-        "DBEdtCodCcos", "DBEdtNomCcos", "DBEdtCodNiv1",  "DBEdtSucursal", "DBEdtRmtNive", "DBEdtDependencia",
-        "DBEdtCodZona", "DBEdtNomZona", "DBEdtCodPais",  "DBEdtNomPais",  "DBEdtCodDpto", "DBEdtNomDpto",
-        "DBEdtCodMpio", "DBEdtNomMpio", "DBEdtDirUbic",  "DBEdtExtCorp",  "DBGrid1"};
+        "DBEdtCodCcos", "DBEdtNomCcos", "BtnCerrar",    "DBEdtCodNiv1", "DBEdtSucursal", "DBEdtRmtNive",
+        "DBEdtDependencia", "DBEdtCodZona", "DBEdtNomZona", "DBEdtCodPais", "DBEdtNomPais", "DBEdtCodDpto",
+        "DBEdtNomDpto", "DBEdtCodMpio", "DBEdtNomMpio", "DBEdtDirUbic", "DBEdtExtCorp", "DBEdtTelUbic",
+        "DBEdtEmaUbic", "DBEdtCapMaxi", "DBGrid1"};
     QStringList recorrido{Foco()};
     for (int i = 1; i < esperado.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
