@@ -228,8 +228,11 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
     QryPelmarCAP_MAXI = entero({QStringLiteral("CAP_MAXI"), QStringLiteral("Capacidad")});
     QryPelmarDtfEmpleados =
         entero({QStringLiteral("DtfEmpleados"), QStringLiteral("Empleados"), fkCalculated});
-    QryPelmarIND_ACTI = cadena({QStringLiteral("IND_ACTI"), QStringLiteral("Activa"), fkData, 1, true, true});
-    QryPelmarDtfEstado = calculado(QStringLiteral("DtfEstado"), 10, QStringLiteral("Estado"));
+    QryPelmarIND_ACTI = cadena({QStringLiteral("IND_ACTI"), QStringLiteral("Estado"), fkData, 1, true, true});
+    // Shown as a word; the flag itself when edited.
+    QryPelmarIND_ACTI->OnGetText = [this](TField* f, QString& texto, bool mostrar) {
+        texto = !mostrar ? f->AsString() : UbicacionCerrada() ? QStringLiteral("Cerrada") : QStringLiteral("Activa");
+    };
     QryPelmarFEC_CIER = NuevoCampo<TDateField>(
         this, QryPelmar, {QStringLiteral("FEC_CIER"), QStringLiteral("Fecha de Cierre")});
     QryPelmarCAP_MAXI->OnSetText = [this](TField* f, const QString& texto) { CapacidadSetText(f, texto); };
@@ -245,8 +248,10 @@ TDtmPelmar::TDtmPelmar(TComponent* AOwner) : TDataModule(AOwner) {
     QryPelmar->BeforeOpen = [this](TDataSet*) { OlvidarNombres(); };
     QryPelmar->BeforeRefresh = [this](TDataSet*) { OlvidarNombres(); };
     QryPelmarRMT_NIVE->OnChange = [this](TField* f) { QryPelmarRMT_NIVEChange(f); };
-    // Closed locations stay out of sight until the user asks for them.
+    // Closed locations stay out of sight until the user asks for them; the flag is all the filter
+    // reads, so the names of every location are not looked up to filter them.
     QryPelmar->OnFilterRecord = [this](TDataSet*, bool& aceptar) { aceptar = !UbicacionCerrada(); };
+    QryPelmar->SetFilterCalcFields(false);
     QryPelmar->SetFiltered(true);
 
     // ---- QrySoUbiem: the employees of the current location ----
@@ -677,10 +682,20 @@ void TDtmPelmar::QrySoUbiemAfterEdit(TDataSet*) {
 // ---- headcount, capacity and closing ---------------------------------------------------------
 
 int TDtmPelmar::EmpleadosUbicacion(int pInUbicacion) {
-    const QString sql = QStringLiteral("SELECT RMT_UBIF, COUNT(*) FROM SO_UBIEM WHERE COD_EMPR = ") +
-                        Numero(Empresa()) + QStringLiteral(" GROUP BY RMT_UBIF");
+    NombresDeLaEmpresa();
+    if (!FOcupacionLeida) {
+        FOcupacion.clear();
+        QryTemporal->Close();
+        TUsoTemporal uso(*QryTemporal);
+        QryTemporal->SetCommandText(QStringLiteral("SELECT RMT_UBIF, COUNT(*) FROM SO_UBIEM WHERE COD_EMPR = ") +
+                                    Numero(Empresa()) + QStringLiteral(" GROUP BY RMT_UBIF"));
+        QryTemporal->Open();
+        for (QryTemporal->First(); !QryTemporal->Eof(); QryTemporal->Next())
+            FOcupacion.insert(QryTemporal->Fields()[0]->AsInteger(), QryTemporal->Fields()[1]->AsInteger());
+        FOcupacionLeida = true;
+    }
     // A location without rows is not in the count.
-    return Nombre(FOcupacion, sql, 1, {pInUbicacion}, [] { return QVariant(0); }).toInt();
+    return FOcupacion.value(pInUbicacion, 0);
 }
 
 void TDtmPelmar::EmpleadosCambiados() {
@@ -689,12 +704,12 @@ void TDtmPelmar::EmpleadosCambiados() {
     if (!ubicacion || ubicacion->IsNull() || !QrySoUbiem->Active() || !QryPelmar->Active()) return;
     if (QryPelmarRMT_UBIF->IsNull() || QryPelmarRMT_UBIF->AsInteger() != ubicacion->AsInteger()) return;
     EmpleadosUbicacion(ubicacion->AsInteger());
-    FOcupacion.Recordar(TTablaNombres::Codigo({ubicacion->AsInteger()}), {QrySoUbiem->RecordCount()});
+    FOcupacion.insert(ubicacion->AsInteger(), QrySoUbiem->RecordCount());
     QryPelmar->Resync();
 }
 
 bool TDtmPelmar::UbicacionCerrada() const {
-    return QryPelmarIND_ACTI->AsString().trimmed() == u"N";
+    return QryPelmarIND_ACTI->AsString().startsWith(u'N');
 }
 
 void TDtmPelmar::SetMostrarCerradas(bool pBoMostrar) {
@@ -814,18 +829,21 @@ QString TDtmPelmar::NombreNivel(const QStringList& pArLineas) {
 }
 
 void TDtmPelmar::OlvidarNombres() {
-    for (TTablaNombres* t :
-         {&FCentrosCosto, &FPaises, &FDivisiones, &FSeccionales, &FDependencias, &FZonas, &FOcupacion})
+    for (TTablaNombres* t : {&FCentrosCosto, &FPaises, &FDivisiones, &FSeccionales, &FDependencias, &FZonas})
         t->Olvidar();
+    FOcupacionLeida = false;
     OlvidarPagina();
+}
+
+void TDtmPelmar::NombresDeLaEmpresa() {
+    if (FEmpresaNombres == Empresa()) return;
+    OlvidarNombres();
+    FEmpresaNombres = Empresa();
 }
 
 QVariant TDtmPelmar::Nombre(TTablaNombres& pTabla, const QString& pStSQL, int pInClaves,
                             const QVariantList& pArCodigo, const std::function<QVariant()>& pBuscarUno) {
-    if (FEmpresaNombres != Empresa()) {
-        OlvidarNombres();
-        FEmpresaNombres = Empresa();
-    }
+    NombresDeLaEmpresa();
     if (!pTabla.Cargada()) pTabla.Cargar(*QryTemporal, pStSQL, pInClaves);
     const QString codigo = TTablaNombres::Codigo(pArCodigo);
     if (const QVariantList* hit = pTabla.Buscar(codigo)) return hit->value(0, Null());
@@ -838,13 +856,11 @@ QVariant TDtmPelmar::Nombre(TTablaNombres& pTabla, const QString& pStSQL, int pI
 void TDtmPelmar::QryPelmarCalcFields(TDataSet*) {
     for (TStringField* f :
          {QryPelmarDtfNomCcost, QryPelmarDtfNomPais, QryPelmarDtfNomDpto, QryPelmarDtfNomMpio,
-          QryPelmarDtfSucursal, QryPelmarDtfDependencia, QryPelmarDtfNombZona, QryPelmarDtfEstado})
+          QryPelmarDtfSucursal, QryPelmarDtfDependencia, QryPelmarDtfNombZona})
         f->Clear();
     QryPelmarDtfEmpleados->Clear();
     const QString empresa = Numero(Empresa());
 
-    QryPelmarDtfEstado->SetAsString(UbicacionCerrada() ? QStringLiteral("Cerrada")
-                                                       : QStringLiteral("Activa"));
     if (!QryPelmarRMT_UBIF->IsNull())
         QryPelmarDtfEmpleados->SetAsInteger(EmpleadosUbicacion(QryPelmarRMT_UBIF->AsInteger()));
 

@@ -212,7 +212,6 @@ public:
     TIntegerField* QryPelmarCAP_MAXI = nullptr;
     TIntegerField* QryPelmarDtfEmpleados = nullptr;
     TStringField* QryPelmarIND_ACTI = nullptr;
-    TStringField* QryPelmarDtfEstado = nullptr;
     TDateField* QryPelmarFEC_CIER = nullptr;
 
     // ---- fields of QrySoUbiem ----
@@ -271,8 +270,11 @@ private:
     // Code-to-name tables of the company the locations were read for.
     int FEmpresaNombres = -1;
     TTablaNombres FCentrosCosto, FPaises, FDivisiones, FSeccionales, FDependencias, FZonas;
-    /// Employee rows per location of the company.
-    TTablaNombres FOcupacion;
+    /// Employee rows per location of the company, once read.
+    QHash<int, int> FOcupacion;
+    bool FOcupacionLeida = false;
+    /// The name tables are forgotten when the company changes.
+    void NombresDeLaEmpresa();
     /// The employees of the location QrySoUbiem was opened for (of every location during a report,
     /// of the page's locations while it is shown from the page).
     TTablaNombres FEmpleados;

@@ -167,8 +167,10 @@ void TFrmPelmar::ConstruirVistaForma() {
     DBEdtRmtUbif->SetTabStop(false);
     lblEstado = etiqueta(QStringLiteral("lblEstado"), QStringLiteral("Estado"), x2 + 4, y);
     lblEstado->SetWidth(45);
-    DBEdtEstado = campo(QStringLiteral("DBEdtEstado"), QStringLiteral("DtfEstado"), x2 + 50, y, 65, true);
+    DBEdtEstado = campo(QStringLiteral("DBEdtEstado"), QStringLiteral("IND_ACTI"), x2 + 50, y, 65, true);
     DBEdtEstado->SetTabStop(false);
+    // Room for the word the one-letter flag is shown as.
+    DBEdtEstado->SetMaxLength(10);
     lblCierre = etiqueta(QStringLiteral("lblCierre"), QStringLiteral("Cerrada el"), x2 + 124, y);
     lblCierre->SetWidth(60);
     DBEdtFecCier = campo(QStringLiteral("DBEdtFecCier"), QStringLiteral("FEC_CIER"), x2 + 186, y, 84, true);
@@ -327,7 +329,7 @@ void TFrmPelmar::ConstruirGrilla() {
           TColumna{"COD_PAIS", 45},    TColumna{"DtfNomPais", 110},     TColumna{"COD_DPTO", 95},
           TColumna{"DtfNomDpto", 130}, TColumna{"COD_MPIO", 70},        TColumna{"DtfNomMpio", 130},
           TColumna{"DIR_UBIC", 220},   TColumna{"TEL_UBIC", 120},       TColumna{"EMA_UBIC", 210},
-          TColumna{"DtfEstado", 65},   TColumna{"FEC_CIER", 105}}) {
+          TColumna{"IND_ACTI", 65},   TColumna{"FEC_CIER", 105}}) {
         TColumn* col = DBGFrm->Columns()->Add();
         col->SetFieldName(QString::fromLatin1(c.campo));
         col->SetWidth(c.ancho);
@@ -364,13 +366,14 @@ void TFrmPelmar::EstadoUbicacion() {
     if (!DtmPelmar) return;
     TDataSet* ds = DtmPelmar->QryPelmar;
     const bool hay = ds->Active() && !ds->IsEmpty() && ds->State() != dsInsert;
-    const bool cerrada = hay && DtmPelmar->UbicacionCerrada();
-    const QString titulo =
-        cerrada ? QStringLiteral("&Reabrir Ubicación") : QStringLiteral("Ce&rrar Ubicación");
-    if (BtnCerrar->Caption() != titulo) BtnCerrar->SetCaption(titulo);
-    BtnCerrar->SetEnabled(hay && gStPermModificar != u"N");
-    const TColor color = hay && Excedida() ? kColorExcedida : clBtnFace;
-    if (DBEdtEmpleados->Color() != color) DBEdtEmpleados->SetColor(color);
+    const int estado = (hay ? 1 : 0) | (hay && DtmPelmar->UbicacionCerrada() ? 2 : 0) |
+                       (hay && Excedida() ? 4 : 0) | (gStPermModificar != u"N" ? 8 : 0);
+    // Walking the locations mostly meets the state just shown.
+    if (estado == FEstadoMostrado) return;
+    FEstadoMostrado = estado;
+    BtnCerrar->SetCaption(estado & 2 ? QStringLiteral("&Reabrir Ubicación") : QStringLiteral("Ce&rrar Ubicación"));
+    BtnCerrar->SetEnabled(hay && (estado & 8));
+    DBEdtEmpleados->SetColor(estado & 4 ? kColorExcedida : clBtnFace);
 }
 
 void TFrmPelmar::ChkCerradasClick(TComponent*) {

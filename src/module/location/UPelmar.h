@@ -143,6 +143,8 @@ private:
     void EstadoUbicacion();
     /// The current location holds more employees than its capacity.
     bool Excedida() const;
+    /// What EstadoUbicacion last showed; -1 for nothing yet.
+    int FEstadoMostrado = -1;
     /// Registers the field help of the two labels with the programs' paths for the company.
     void AsignarAyudaCampos();
     /// The address editor, when the company's country takes coded addresses and the location is

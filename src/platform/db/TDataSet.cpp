@@ -863,7 +863,7 @@ bool TDataSet::FilterAccepts() {
     if (!FFiltered) return true;
     if (!FFilterExpr) PrepareFilter();
     const auto filtering = TempState(dsFilter);
-    if (HasCalcFields()) CalculateFields();
+    if (HasCalcFields() && FFilterCalcFields) CalculateFields();
     bool accept = true;
     if (!FFilterBlank)
         accept = FFilterExpr->EvaluateByRef([this](int i) -> const QVariant& { return FFilterFields[i]->Data(); });

@@ -189,6 +189,10 @@ public:
     void SetFiltered(bool value);
     TFilterOptions FilterOptions() const { return FFilterOptions; }
     void SetFilterOptions(TFilterOptions value);
+    /// Off when Filter and OnFilterRecord read data fields only: filtering then spares computing
+    /// the calculated fields of every record it looks at (on by default).
+    bool FilterCalcFields() const { return FFilterCalcFields; }
+    void SetFilterCalcFields(bool value) { FFilterCalcFields = value; }
 
     // ---- events ----
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
@@ -332,6 +336,7 @@ private:
     int FDisableCount = 0;
     bool FFiltered = false;
     bool FFilterBlank = true;
+    bool FFilterCalcFields = true;
     bool FModified = false;
     bool FEof = true;
     bool FBof = true;

@@ -41,7 +41,7 @@ TEST_F(FrmPelmarTest, StartsForAdminOnCompanyOneWithItsLocationsGridAndFormView)
     EXPECT_EQ(columnas, QStringList({"RMT_UBIF", "COD_NIV1", "DtfSucursal", "RMT_NIVE", "DtfDependencia",
                                      "DtfEmpleados", "CAP_MAXI", "COD_CCOS", "DtfNomCcost", "COD_PAIS",
                                      "DtfNomPais", "COD_DPTO", "DtfNomDpto", "COD_MPIO", "DtfNomMpio", "DIR_UBIC",
-                                     "TEL_UBIC", "EMA_UBIC", "DtfEstado", "FEC_CIER"}));
+                                     "TEL_UBIC", "EMA_UBIC", "IND_ACTI", "FEC_CIER"}));
     // Every column found its field: the grid shows names, not blanks.
     for (int i = 0; i < FForm->DBGFrm->Columns()->Count(); ++i)
         EXPECT_NE(FForm->DBGFrm->Columns()->Items(i)->Field(), nullptr) << i;

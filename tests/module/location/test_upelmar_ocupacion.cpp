@@ -304,7 +304,7 @@ TEST_P(OcupacionEnMotores, AClosedLocationLeavesTheListTakesNoEmployeesAndReopen
     ASSERT_EQ(log.size(), registros + 1);
     EXPECT_EQ(log.last()[0].toString(), QStringLiteral("E"));
     EXPECT_EQ(log.last()[1].toString().trimmed(), QStringLiteral("ADMIN"));
-    EXPECT_TRUE(log.last()[2].toString().contains(QStringLiteral("Activa: Anterior = S, Actual = N")))
+    EXPECT_TRUE(log.last()[2].toString().contains(QStringLiteral("Estado: Anterior = S, Actual = N")))
         << log.last()[2].toString().toStdString();
 
     // Shown again from the keyboard.
@@ -312,7 +312,7 @@ TEST_P(OcupacionEnMotores, AClosedLocationLeavesTheListTakesNoEmployeesAndReopen
     EXPECT_TRUE(FForm->ChkCerradas->Checked());
     EXPECT_EQ(qry->RecordCount(), Numero(QStringLiteral("SELECT COUNT(*) FROM SO_UBIFI WHERE COD_EMPR = 1")));
     ASSERT_TRUE(qry->Locate(QStringLiteral("RMT_UBIF"), rmt, {}));
-    EXPECT_EQ(Celda(rmt, QStringLiteral("DtfEstado")), QStringLiteral("Cerrada"));
+    EXPECT_EQ(Celda(rmt, QStringLiteral("IND_ACTI")), QStringLiteral("Cerrada"));
     EXPECT_EQ(FForm->DBEdtEstado->Text(), QStringLiteral("Cerrada"));
     EXPECT_EQ(FForm->DBEdtFecCier->Text(), DateToStr(Date()));
     EXPECT_EQ(FForm->BtnCerrar->Caption(), QStringLiteral("&Reabrir Ubicación"));
@@ -344,7 +344,7 @@ TEST_P(OcupacionEnMotores, AClosedLocationLeavesTheListTakesNoEmployeesAndReopen
     EXPECT_EQ(FForm->DBEdtFecCier->Text(), QString());
     log = Registro();
     ASSERT_EQ(log.size(), registros + 2);
-    EXPECT_TRUE(log.last()[2].toString().contains(QStringLiteral("Activa: Anterior = N, Actual = S")))
+    EXPECT_TRUE(log.last()[2].toString().contains(QStringLiteral("Estado: Anterior = N, Actual = S")))
         << log.last()[2].toString().toStdString();
     Atajo(Qt::Key_C);
     EXPECT_FALSE(FForm->ChkCerradas->Checked());
