@@ -25,7 +25,7 @@ using namespace location_test;
 const QString kAbierta = QStringLiteral(" AND COALESCE(IND_ACTI, 'S') <> 'N'");
 const QColor kMarcaExcedida(0xFF, 0x80, 0x80);
 
-class OcupacionTest : public FrmPelmarTest {
+class CapacidadTest : public FrmPelmarTest {
 protected:
     /// The form on screen, so that keys and clicks reach its controls.
     void Mostrar() {
@@ -102,13 +102,13 @@ protected:
     }
 };
 
-class OcupacionEnMotores : public data_test::OnBothEngines<OcupacionTest> {};
+class CapacidadEnMotores : public data_test::OnBothEngines<CapacidadTest> {};
 
-INSTANTIATE_TEST_SUITE_P(Motores, OcupacionEnMotores, ::testing::Bool(), data_test::EngineName);
+INSTANTIATE_TEST_SUITE_P(Motores, CapacidadEnMotores, ::testing::Bool(), data_test::EngineName);
 
 // An employee moved from one location to another, as the user does it: deleted from the first
 // list, picked into the second. Both figures follow at once, in the form view and in the grid.
-TEST_P(OcupacionEnMotores, HeadcountFollowsAnEmployeeMovedBetweenLocations) {
+TEST_P(CapacidadEnMotores, HeadcountFollowsAnEmployeeMovedBetweenLocations) {
     ASSERT_TRUE(FForm);
     const QList<QVariantList> conEmpleados = Filas(QStringLiteral(
         "SELECT U.RMT_UBIF, COUNT(*) FROM SO_UBIEM U, SO_UBIFI L WHERE U.COD_EMPR = 1 AND L.COD_EMPR = 1 "
@@ -169,7 +169,7 @@ TEST_P(OcupacionEnMotores, HeadcountFollowsAnEmployeeMovedBetweenLocations) {
 // "Cargar Empleados" on a location whose capacity the load would exceed: the user is told by how
 // much; "No" stores nothing, "Sí" loads them all, and the grid marks the location. One employee
 // added by hand over capacity is asked about the same way.
-TEST_P(OcupacionEnMotores, ALoadOverCapacityIsToldAndStoresNothingUnlessTheUserGoesOn) {
+TEST_P(CapacidadEnMotores, ALoadOverCapacityIsToldAndStoresNothingUnlessTheUserGoesOn) {
     ASSERT_TRUE(FForm);
     const QVariantList elegida = Leido(QStringLiteral(
         "SELECT L.RMT_UBIF, (SELECT COUNT(*) FROM NM_CONTR C WHERE C.COD_EMPR = 1 AND C.IND_ACTI = 'A' "
@@ -265,7 +265,7 @@ TEST_P(OcupacionEnMotores, ALoadOverCapacityIsToldAndStoresNothingUnlessTheUserG
 // Closing a location, as a user with the right to modify does it: asked first, it leaves the
 // list; the check box (Alt+C) shows it again, it takes no employees, and reopening brings it back.
 // Each change is in the change log.
-TEST_P(OcupacionEnMotores, AClosedLocationLeavesTheListTakesNoEmployeesAndReopens) {
+TEST_P(CapacidadEnMotores, AClosedLocationLeavesTheListTakesNoEmployeesAndReopens) {
     ASSERT_TRUE(FForm);
     const int rmt = Numero(QStringLiteral("SELECT MIN(RMT_UBIF) FROM SO_UBIEM WHERE COD_EMPR = 1"));
     const QString estado =
@@ -356,7 +356,7 @@ TEST_P(OcupacionEnMotores, AClosedLocationLeavesTheListTakesNoEmployeesAndReopen
 // Contact data and capacity typed in the form view: a capacity that is no whole number of at
 // least zero and an e-mail without its shape are refused in Spanish, and nothing reaches the server
 // until they are right.
-TEST_F(OcupacionTest, CapacityAndEmailAreCheckedAsTyped) {
+TEST_F(CapacidadTest, CapacityAndEmailAreCheckedAsTyped) {
     ASSERT_TRUE(FForm);
     Mostrar();
     SClientDataSet* qry = Ubicaciones();
@@ -418,7 +418,7 @@ TEST_F(OcupacionTest, CapacityAndEmailAreCheckedAsTyped) {
 }
 
 // A user who may browse but not modify sees the state, but the form offers no closing.
-class OcupacionConsultaTest : public OcupacionTest {
+class CapacidadConsultaTest : public CapacidadTest {
 protected:
     void AntesDelFormulario() override {
         SDCOMConnection host;
@@ -430,7 +430,7 @@ protected:
     }
 };
 
-TEST_F(OcupacionConsultaTest, WithoutTheModifyRightNothingClosesALocation) {
+TEST_F(CapacidadConsultaTest, WithoutTheModifyRightNothingClosesALocation) {
     ASSERT_TRUE(FForm);
     Mostrar();
     SClientDataSet* qry = Ubicaciones();
