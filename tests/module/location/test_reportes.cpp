@@ -339,6 +339,8 @@ INSTANTIATE_TEST_SUITE_P(Motores, OcupacionEnMotores, ::testing::Bool(), data_te
 
 TEST_P(OcupacionEnMotores, OccupancyReportSetsEachLocationsHeadcountAgainstItsCapacity) {
     AbrirUbicaciones("rmt_ubif");
+    // Closed locations listed too, as the form's check box shows them.
+    dtm->SetMostrarCerradas(true);
     // Each location's capacity, state and headcount, as the database counts them.
     struct TEsperada {
         QVariant Capacidad;

@@ -13,6 +13,7 @@
 #include "platform/report/TfrxReport.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TBitBtn.h"
+#include "platform/ui/TCheckBox.h"
 #include "platform/ui/TImage.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TMenuItem.h"
@@ -296,6 +297,9 @@ TEST_F(FrmPelmarFormTest, TheOccupancyReportIsPreviewedFromTheToolbarAndExported
     FForm->EjecutarReporte = nullptr;
     SClientDataSet* qry = Ubicaciones();
     const QString base = qry->CommandText();
+    // The report lists what the grid lists: closed locations too once they are shown.
+    Clic(FForm->ChkCerradas);
+    ASSERT_TRUE(FForm->ChkCerradas->Checked());
     const int filas = qry->RecordCount();
     // The closed location of the demo, and one over its capacity.
     const QVariantList cerrada =
