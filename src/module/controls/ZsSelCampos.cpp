@@ -6,29 +6,23 @@
 #include "platform/db/TField.h"
 #include "platform/ui/TSpeedButton.h"
 
-namespace {
-
-// The two lists and the buttons between them, as both builders lay them out.
-constexpr int kAncho = 504;
-constexpr int kAnchoLista = 210;
-constexpr int kIzquierdaSele = 294;
-constexpr int kIzquierdaBotones = 236;
-
-} // namespace
-
-TZsSelectorCampos::TZsSelectorCampos(TComponent* AOwner, TWinControl* parent, int alto) : TPanel(AOwner) {
+TZsSelectorCampos::TZsSelectorCampos(TComponent* AOwner, TWinControl* parent, int alto, int anchoLista)
+    : TPanel(AOwner) {
+    // The buttons sit in a gap of 84 between the lists.
+    const int izquierdaBotones = anchoLista + 26;
+    const int izquierdaSele = anchoLista + 84;
     SetName(QStringLiteral("PnlCampos"));
     SetParent(parent);
     SetCaption(QString());
     SetBevelOuter(bvNone);
-    SetBounds(8, 8, kAncho, 18 + alto);
+    SetBounds(8, 8, izquierdaSele + anchoLista, 18 + alto);
     TComponent* owner = AOwner ? AOwner : this;
 
-    LblDisponibles = Etiqueta(owner, this, "LblDisponibles", QStringLiteral("Campos Disponibles"), 0, 0, kAnchoLista);
+    LblDisponibles = Etiqueta(owner, this, "LblDisponibles", QStringLiteral("Campos Disponibles"), 0, 0, anchoLista);
     LblSeleccionados = Etiqueta(owner, this, "LblSeleccionados", QStringLiteral("Campos Seleccionados"),
-                                kIzquierdaSele, 0, kAnchoLista);
-    ZLCDisp = Nuevo<TZsListCodigo>(owner, this, "ZLCDisp", 0, 18, kAnchoLista, alto);
-    ZLCSele = Nuevo<TZsListCodigo>(owner, this, "ZLCSele", kIzquierdaSele, 18, kAnchoLista, alto);
+                                izquierdaSele, 0, anchoLista);
+    ZLCDisp = Nuevo<TZsListCodigo>(owner, this, "ZLCDisp", 0, 18, anchoLista, alto);
+    ZLCSele = Nuevo<TZsListCodigo>(owner, this, "ZLCSele", izquierdaSele, 18, anchoLista, alto);
     for (TZsListCodigo* lista : {ZLCDisp, ZLCSele})
         lista->SetMultiSelect(true);
     ZLCDisp->OnDblClick = [this](TComponent*) {
@@ -43,35 +37,42 @@ TZsSelectorCampos::TZsSelectorCampos(TComponent* AOwner, TWinControl* parent, in
         TSpeedButton** button;
         const char* name;
         const char* caption;
+        const char* hint;
         int top;
         bool seleccionar;
         bool todos;
     } botones[] = {
-        {&SpdBttnAsociaUno, "SpdBttnAsociaUno", ">", medio - 61, true, false},
-        {&SpdBttnAsociaTodo, "SpdBttnAsociaTodo", ">>", medio - 31, true, true},
-        {&SpdBttnDisponerUno, "SpdBttnDisponerUno", "<", medio + 15, false, false},
-        {&SpdBttnDisponerTodo, "SpdBttnDisponerTodo", "<<", medio + 45, false, true},
+        {&SpdBttnAsociaUno, "SpdBttnAsociaUno", ">", "Seleccionar", medio - 61, true, false},
+        {&SpdBttnAsociaTodo, "SpdBttnAsociaTodo", ">>", "Seleccionar todos", medio - 31, true, true},
+        {&SpdBttnDisponerUno, "SpdBttnDisponerUno", "<", "Quitar", medio + 15, false, false},
+        {&SpdBttnDisponerTodo, "SpdBttnDisponerTodo", "<<", "Quitar todos", medio + 45, false, true},
     };
     for (const auto& b : botones) {
-        *b.button = Nuevo<TSpeedButton>(owner, this, b.name, kIzquierdaBotones, b.top, 34, 25);
+        *b.button = Nuevo<TSpeedButton>(owner, this, b.name, izquierdaBotones, b.top, 34, 25);
         (*b.button)->SetCaption(QString::fromLatin1(b.caption));
+        (*b.button)->SetHint(QString::fromUtf8(b.hint));
         const bool seleccionar = b.seleccionar, todos = b.todos;
         (*b.button)->OnClick = [this, seleccionar, todos](TComponent*) { Mover(seleccionar, todos); };
     }
 }
 
 void TZsSelectorCampos::CargarCampos(TDataSet* pDataset, bool pBoAuditor, bool pBoSoloVisibles) {
+    static const QStringList auditoria = {QStringLiteral("COD_EMPR"), QStringLiteral("ACT_USUA"),
+                                          QStringLiteral("ACT_HORA"), QStringLiteral("ACT_ESTA")};
+    CargarCampos(pDataset, [&](const TField* field) {
+        if (pBoSoloVisibles && !field->Visible()) return false;
+        const QString nombre = field->FieldName().trimmed().toUpper();
+        return nombre != QLatin1String("CAS_CONT") && (pBoAuditor || !auditoria.contains(nombre));
+    });
+}
+
+void TZsSelectorCampos::CargarCampos(TDataSet* pDataset, const std::function<bool(const TField*)>& ofrecido) {
     ZLCDisp->Clear();
     ZLCDisp->Codigos()->Clear();
     LimpiarSeleccion();
     if (!pDataset) return;
-    static const QStringList auditoria = {QStringLiteral("COD_EMPR"), QStringLiteral("ACT_USUA"),
-                                          QStringLiteral("ACT_HORA"), QStringLiteral("ACT_ESTA")};
     for (TField* field : pDataset->Fields()) {
-        if (pBoSoloVisibles && !field->Visible()) continue;
-        const QString nombre = field->FieldName().trimmed().toUpper();
-        if (nombre == QLatin1String("CAS_CONT")) continue;
-        if (!pBoAuditor && auditoria.contains(nombre)) continue;
+        if (!ofrecido(field)) continue;
         ZLCDisp->Items()->Add(field->DisplayLabel());
         ZLCDisp->Codigos()->Add(field->FieldName());
     }

@@ -1,5 +1,6 @@
 #pragma once
-// TZsSelectorCampos: the two-list column chooser of the user-report and Word-merge builders.
+// TZsSelectorCampos: the two-list column chooser of the user-report and Word-merge builders and of
+// the exports.
 // "Campos Disponibles" offers the fields of a dataset, "Campos Seleccionados" holds the chosen ones
 // in the order chosen; ">" / ">>" move the selected (or all) entries across, "<" / "<<" move them
 // back, and a double click moves one. Its parts are owned by the form that owns the chooser, so
@@ -10,6 +11,7 @@
 #include <functional>
 
 class TDataSet;
+class TField;
 class TLabel;
 class TSpeedButton;
 class TZsListCodigo;
@@ -30,8 +32,11 @@ class TZsSelectorCampos : public TPanel, public TPartesSelectorCampos {
     Q_OBJECT
 
 public:
-    /// The lists are `alto` high below their captions; the buttons sit centred between them.
-    explicit TZsSelectorCampos(TComponent* AOwner, TWinControl* parent, int alto);
+    static constexpr int kAnchoLista = 210;
+
+    /// The lists are `anchoLista` wide and `alto` high below their captions; the buttons sit
+    /// centred between them.
+    explicit TZsSelectorCampos(TComponent* AOwner, TWinControl* parent, int alto, int anchoLista = kAnchoLista);
 
     /// Whether a field moved back is offered again; all are when unset.
     std::function<bool(const QString& codigo)> OnOfrecible;
@@ -39,6 +44,8 @@ public:
     /// Offers the fields of `pDataset` (only the visible ones when asked) but the record's
     /// concurrency column and, unless `pBoAuditor`, the audit columns; nothing is selected.
     void CargarCampos(TDataSet* pDataset, bool pBoAuditor, bool pBoSoloVisibles);
+    /// Offers the fields of `pDataset` that `ofrecido` accepts, in field order; nothing is selected.
+    void CargarCampos(TDataSet* pDataset, const std::function<bool(const TField*)>& ofrecido);
     /// Moves available entry `pSmItem` to the end of the chosen ones.
     void SeleccionarCampo(int pSmItem);
     /// Moves chosen entry `pSmItem` back to the end of the available ones (or drops it when it is

@@ -13,7 +13,6 @@
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TSaveDialog.h"
-#include "platform/ui/TSpeedButton.h"
 
 TFrmExcelex::TFrmExcelex(TComponent* AOwner) : TForm(AOwner) {
     SetName(QStringLiteral("FrmExcelex"));
@@ -34,41 +33,11 @@ TFrmExcelex::TFrmExcelex(TComponent* AOwner) : TForm(AOwner) {
     LblSubtitulo = Nuevo<TLabel>(this, PnlTitulo, "LblSubtitulo", 24, 21, 200, 16);
     LblSubtitulo->SetCaption(QStringLiteral("Selección de Datos"));
 
-    LblDisponibles = Nuevo<TLabel>(this, this, "LblDisponibles", 8, 50, 177, 16);
+    PnlCampos = new TZsSelectorCampos(this, this, 205, 166);
+    PnlCampos->SetTop(50);
+    static_cast<TPartesSelectorCampos&>(*this) = *PnlCampos;
     LblDisponibles->SetCaption(QStringLiteral("Datos Disponibles"));
-    LblSeleccionados = Nuevo<TLabel>(this, this, "LblSeleccionados", 240, 50, 177, 16);
     LblSeleccionados->SetCaption(QStringLiteral("Datos Seleccionados"));
-
-    LstCdgDatos = Nuevo<TZsListCodigo>(this, this, "LstCdgDatos", 8, 68, 177, 205);
-    LstCdgDatos->SetMultiSelect(true);
-    LstCdgDatos->OnDblClick = [this](TComponent* s) { SpdBttnAsociaUnoClick(s); };
-    LstCdgSeleccion = Nuevo<TZsListCodigo>(this, this, "LstCdgSeleccion", 240, 68, 177, 205);
-    LstCdgSeleccion->SetMultiSelect(true);
-    LstCdgSeleccion->OnDblClick = [this](TComponent* s) { SpdBttnDisponerUnoClick(s); };
-
-    const struct {
-        TSpeedButton** button;
-        const char* name;
-        const char* caption;
-        int top;
-        const char* hint;
-        void (TFrmExcelex::*click)(TComponent*);
-    } buttons[] = {
-        {&SpdBttnAsociaUno, "SpdBttnAsociaUno", ">", 104, "Seleccionar", &TFrmExcelex::SpdBttnAsociaUnoClick},
-        {&SpdBttnAsociaTodo, "SpdBttnAsociaTodo", ">>", 134, "Seleccionar todos",
-         &TFrmExcelex::SpdBttnAsociaTodoClick},
-        {&SpdBttnDisponerUno, "SpdBttnDisponerUno", "<", 184, "Quitar",
-         &TFrmExcelex::SpdBttnDisponerUnoClick},
-        {&SpdBttnDisponerTodo, "SpdBttnDisponerTodo", "<<", 214, "Quitar todos",
-         &TFrmExcelex::SpdBttnDisponerTodoClick},
-    };
-    for (const auto& b : buttons) {
-        *b.button = Nuevo<TSpeedButton>(this, this, b.name, 197, b.top, 31, 25);
-        (*b.button)->SetCaption(QString::fromLatin1(b.caption));
-        (*b.button)->SetHint(QString::fromUtf8(b.hint));
-        const auto click = b.click;
-        (*b.button)->OnClick = [this, click](TComponent* s) { (this->*click)(s); };
-    }
 
     TButtonRow fin(this, this, 248, 284, 82, 25);
     BitBtn1 = fin.Ok<TBitBtn>(QStringLiteral("BitBtn1"));
@@ -96,16 +65,7 @@ bool TFrmExcelex::Ofrecido(const TField* field, bool pBoAccess) const {
 }
 
 void TFrmExcelex::LlenarDisponibles(TDataSet* FDataset, bool pBoAccess) {
-    LstCdgDatos->Clear();
-    LstCdgDatos->Codigos()->Clear();
-    LstCdgSeleccion->Clear();
-    LstCdgSeleccion->Codigos()->Clear();
-    if (!FDataset) return;
-    for (TField* field : FDataset->Fields()) {
-        if (!Ofrecido(field, pBoAccess)) continue;
-        LstCdgDatos->Items()->Add(field->DisplayLabel());
-        LstCdgDatos->Codigos()->Add(field->FieldName());
-    }
+    PnlCampos->CargarCampos(FDataset, [&](const TField* field) { return Ofrecido(field, pBoAccess); });
 }
 
 void TFrmExcelex::PStGn_CamposExp(TDataSet* FDataset, const QString& pStTipoUsuario) {
@@ -113,7 +73,7 @@ void TFrmExcelex::PStGn_CamposExp(TDataSet* FDataset, const QString& pStTipoUsua
     FUsuario = pStTipoUsuario;
     LlenarDisponibles(FDataset, false);
     if (ShowModal() != mrOk) return;
-    scExcelExport1->SetCampos(*LstCdgSeleccion->Codigos());
+    scExcelExport1->SetCampos(*ZLCSele->Codigos());
     scExcelExport1->SetDataset(FDataset);
     if (!scExcelExport1->ExportDataSet()) return;
     const QString generado =
@@ -131,7 +91,7 @@ void TFrmExcelex::AccessExport(TDataSet* FDataset, const QString& pStTipoUsuario
     FUsuario = pStTipoUsuario;
     LlenarDisponibles(FDataset, true);
     if (ShowModal() != mrOk) return;
-    ZAccessExport1->SetCampos(*LstCdgSeleccion->Codigos());
+    ZAccessExport1->SetCampos(*ZLCSele->Codigos());
     ZAccessExport1->SetDataset(FDataset);
     if (!ZAccessExport1->ExportarDataSet()) return;
     Application->MessageBox(
@@ -139,27 +99,4 @@ void TFrmExcelex::AccessExport(TDataSet* FDataset, const QString& pStTipoUsuario
                        "con DB Browser for SQLite o con sqlite3; MS Access no la lee.")
             .arg(ZAccessExport1->SaveDialog()->FileName()),
         Application->Title(), MB_OK | MB_ICONINFORMATION);
-}
-
-void TFrmExcelex::Mover(TZsListCodigo* from, TZsListCodigo* to, bool todos) {
-    // Top down; each entry moved shifts the ones after it up by one.
-    const QList<int> chosen = from->Elegidos(todos);
-    for (qsizetype k = 0; k < chosen.size(); ++k)
-        from->MoverA(to, chosen[k] - int(k));
-}
-
-void TFrmExcelex::SpdBttnAsociaUnoClick(TComponent*) {
-    Mover(LstCdgDatos, LstCdgSeleccion, false);
-}
-
-void TFrmExcelex::SpdBttnAsociaTodoClick(TComponent*) {
-    Mover(LstCdgDatos, LstCdgSeleccion, true);
-}
-
-void TFrmExcelex::SpdBttnDisponerUnoClick(TComponent*) {
-    Mover(LstCdgSeleccion, LstCdgDatos, false);
-}
-
-void TFrmExcelex::SpdBttnDisponerTodoClick(TComponent*) {
-    Mover(LstCdgSeleccion, LstCdgDatos, true);
 }

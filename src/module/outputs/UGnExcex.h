@@ -3,6 +3,7 @@
 // the available list to the selected one; on Aceptar the selected fields, in their order, are
 // exported with the writer of the entry point that showed the dialog.
 
+#include "module/controls/ZsSelCampos.h"
 #include "platform/ui/TForm.h"
 
 class TBitBtn;
@@ -10,12 +11,10 @@ class TDataSet;
 class TField;
 class TLabel;
 class TPanel;
-class TSpeedButton;
-class TZsListCodigo;
 class TZAccessExport;
 class TscExcelExport;
 
-class TFrmExcelex : public TForm {
+class TFrmExcelex : public TForm, public TPartesSelectorCampos {
     Q_OBJECT
 
 public:
@@ -24,14 +23,8 @@ public:
     TPanel* PnlTitulo = nullptr;
     TLabel* LblTitulo = nullptr;
     TLabel* LblSubtitulo = nullptr;
-    TLabel* LblDisponibles = nullptr;
-    TLabel* LblSeleccionados = nullptr;
-    TZsListCodigo* LstCdgDatos = nullptr;
-    TZsListCodigo* LstCdgSeleccion = nullptr;
-    TSpeedButton* SpdBttnAsociaUno = nullptr;
-    TSpeedButton* SpdBttnAsociaTodo = nullptr;
-    TSpeedButton* SpdBttnDisponerUno = nullptr;
-    TSpeedButton* SpdBttnDisponerTodo = nullptr;
+    /// The column chooser; its parts are this form's TPartesSelectorCampos.
+    TZsSelectorCampos* PnlCampos = nullptr;
     TBitBtn* BitBtn1 = nullptr;
     TBitBtn* BitBtn2 = nullptr;
     TscExcelExport* scExcelExport1 = nullptr;
@@ -48,13 +41,6 @@ public:
     /// Fills the available list from the dataset's fields; the selected list starts empty.
     void LlenarDisponibles(TDataSet* FDataset, bool pBoAccess);
 
-    void SpdBttnAsociaUnoClick(TComponent* Sender);
-    void SpdBttnAsociaTodoClick(TComponent* Sender);
-    void SpdBttnDisponerUnoClick(TComponent* Sender);
-    void SpdBttnDisponerTodoClick(TComponent* Sender);
-
 private:
     bool Ofrecido(const TField* field, bool pBoAccess) const;
-    /// Moves the selected entries (or all) of `from`, top to bottom, to the end of `to`.
-    static void Mover(TZsListCodigo* from, TZsListCodigo* to, bool todos);
 };

@@ -178,7 +178,7 @@ TEST_F(DialogKeys, EnterGivesTheAnswerAndEscapeLeavesEveryDialogUnchanged) {
         {"about", [&] { return modal(CreateForm<TFrmGnAcerc>(&FOwner)); }, "", Qt::Key_Escape, "mrOk"},
         {"linked libraries", [&] { return modal(CreateForm<TDlgDependInfo>(&FOwner)); }, "", Qt::Key_Escape,
          "mrCancel"},
-        {"export fields", [&] { return modal(CreateForm<TFrmExcelex>(&FOwner)); }, "LstCdgDatos", Qt::Key_Escape,
+        {"export fields", [&] { return modal(CreateForm<TFrmExcelex>(&FOwner)); }, "ZLCDisp", Qt::Key_Escape,
          "mrCancel"},
         {"option", option, "", Qt::Key_Return, "1"},
         {"option", option, "", Qt::Key_Escape, "-1"},

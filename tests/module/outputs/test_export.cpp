@@ -186,15 +186,15 @@ TEST_F(ChooserTest, OfferedFieldsFollowUserTypeVisibilityAndDestination) {
         auto* form = new TFrmExcelex(&owner);
         form->FUsuario = QString::fromLatin1(c.user);
         form->LlenarDisponibles(ds, c.access);
-        EXPECT_EQ(Codes(form->LstCdgDatos), c.expected) << c.user << (c.access ? " access" : " excel");
-        EXPECT_EQ(form->LstCdgDatos->Count(), c.expected.size());
-        EXPECT_EQ(form->LstCdgSeleccion->Count(), 0);
+        EXPECT_EQ(Codes(form->ZLCDisp), c.expected) << c.user << (c.access ? " access" : " excel");
+        EXPECT_EQ(form->ZLCDisp->Count(), c.expected.size());
+        EXPECT_EQ(form->ZLCSele->Count(), 0);
         delete form;
     }
     auto* form = new TFrmExcelex(&owner);
     form->FUsuario = QStringLiteral("A");
     form->LlenarDisponibles(ds, false);
-    EXPECT_EQ(form->LstCdgDatos->ItemList().mid(0, 3), QStringList({"Empresa", "Nombre", "Casilla"}));
+    EXPECT_EQ(form->ZLCDisp->ItemList().mid(0, 3), QStringList({"Empresa", "Nombre", "Casilla"}));
 }
 
 TEST_F(ChooserTest, MovingItemsKeepsTextAndCodeTogetherInOrder) {
@@ -202,39 +202,39 @@ TEST_F(ChooserTest, MovingItemsKeepsTextAndCodeTogetherInOrder) {
     TFrmExcelex form(&owner);
     form.FUsuario = QStringLiteral("C");
     form.LlenarDisponibles(ds, true); // COD_EMPR NOM_UBIF CAS_CONT OBS_UBIF FOT_UBIF
-    form.LstCdgDatos->SetSelected(3, true);
-    form.LstCdgDatos->SetSelected(1, true);
+    form.ZLCDisp->SetSelected(3, true);
+    form.ZLCDisp->SetSelected(1, true);
     form.SpdBttnAsociaUno->Click();
-    EXPECT_EQ(Codes(form.LstCdgSeleccion), QStringList({"NOM_UBIF", "OBS_UBIF"}));
-    EXPECT_EQ(form.LstCdgSeleccion->ItemList(), QStringList({"Nombre", "Observaciones"}));
-    EXPECT_EQ(Codes(form.LstCdgDatos), QStringList({"COD_EMPR", "CAS_CONT", "FOT_UBIF"}));
-    EXPECT_EQ(form.LstCdgDatos->ItemList(), QStringList({"Empresa", "Casilla", "Foto"}));
+    EXPECT_EQ(Codes(form.ZLCSele), QStringList({"NOM_UBIF", "OBS_UBIF"}));
+    EXPECT_EQ(form.ZLCSele->ItemList(), QStringList({"Nombre", "Observaciones"}));
+    EXPECT_EQ(Codes(form.ZLCDisp), QStringList({"COD_EMPR", "CAS_CONT", "FOT_UBIF"}));
+    EXPECT_EQ(form.ZLCDisp->ItemList(), QStringList({"Empresa", "Casilla", "Foto"}));
 
-    form.LstCdgDatos->SetSelected(2, true);
-    form.LstCdgDatos->OnDblClick(form.LstCdgDatos);
-    EXPECT_EQ(Codes(form.LstCdgSeleccion), QStringList({"NOM_UBIF", "OBS_UBIF", "FOT_UBIF"}));
+    form.ZLCDisp->SetItemIndex(2);
+    form.ZLCDisp->OnDblClick(form.ZLCDisp);
+    EXPECT_EQ(Codes(form.ZLCSele), QStringList({"NOM_UBIF", "OBS_UBIF", "FOT_UBIF"}));
 
-    form.LstCdgSeleccion->ClearSelection();
-    form.LstCdgSeleccion->SetSelected(0, true);
-    form.LstCdgSeleccion->OnDblClick(form.LstCdgSeleccion);
-    EXPECT_EQ(Codes(form.LstCdgDatos), QStringList({"COD_EMPR", "CAS_CONT", "NOM_UBIF"}));
-    EXPECT_EQ(form.LstCdgDatos->ItemList(), QStringList({"Empresa", "Casilla", "Nombre"}));
+    form.ZLCSele->ClearSelection();
+    form.ZLCSele->SetItemIndex(0);
+    form.ZLCSele->OnDblClick(form.ZLCSele);
+    EXPECT_EQ(Codes(form.ZLCDisp), QStringList({"COD_EMPR", "CAS_CONT", "NOM_UBIF"}));
+    EXPECT_EQ(form.ZLCDisp->ItemList(), QStringList({"Empresa", "Casilla", "Nombre"}));
 
     form.SpdBttnAsociaTodo->Click();
-    EXPECT_EQ(Codes(form.LstCdgSeleccion),
+    EXPECT_EQ(Codes(form.ZLCSele),
               QStringList({"OBS_UBIF", "FOT_UBIF", "COD_EMPR", "CAS_CONT", "NOM_UBIF"}));
-    EXPECT_EQ(form.LstCdgDatos->Count(), 0);
-    EXPECT_EQ(form.LstCdgDatos->Codigos()->Count(), 0);
+    EXPECT_EQ(form.ZLCDisp->Count(), 0);
+    EXPECT_EQ(form.ZLCDisp->Codigos()->Count(), 0);
 
-    form.LstCdgSeleccion->SetSelected(1, true);
+    form.ZLCSele->SetSelected(1, true);
     form.SpdBttnDisponerUno->Click();
-    EXPECT_EQ(Codes(form.LstCdgDatos), QStringList({"FOT_UBIF"}));
+    EXPECT_EQ(Codes(form.ZLCDisp), QStringList({"FOT_UBIF"}));
     form.SpdBttnDisponerTodo->Click();
-    EXPECT_EQ(Codes(form.LstCdgDatos),
+    EXPECT_EQ(Codes(form.ZLCDisp),
               QStringList({"FOT_UBIF", "OBS_UBIF", "COD_EMPR", "CAS_CONT", "NOM_UBIF"}));
-    EXPECT_EQ(form.LstCdgDatos->ItemList(),
+    EXPECT_EQ(form.ZLCDisp->ItemList(),
               QStringList({"Foto", "Observaciones", "Empresa", "Casilla", "Nombre"}));
-    EXPECT_EQ(form.LstCdgSeleccion->Count(), 0);
+    EXPECT_EQ(form.ZLCSele->Count(), 0);
 }
 
 TEST_F(ChooserTest, ExcelEntryPointExportsTheChosenColumnsInTheirOrderAndShowsTheWorkbook) {
@@ -246,9 +246,9 @@ TEST_F(ChooserTest, ExcelEntryPointExportsTheChosenColumnsInTheirOrderAndShowsTh
         [&](TCustomForm& f) {
             auto& form = static_cast<TFrmExcelex&>(f);
             caption = form.Caption();
-            form.LstCdgDatos->SetSelected(1, true);
+            form.ZLCDisp->SetSelected(1, true);
             form.SpdBttnAsociaUno->Click();
-            form.LstCdgDatos->SetSelected(0, true);
+            form.ZLCDisp->SetSelected(0, true);
             form.SpdBttnAsociaUno->Click();
             form.BitBtn1->Click();
             return mrNone;
@@ -348,10 +348,10 @@ TEST_F(ChooserTest, RendersToPicture) {
     TFrmExcelex form(&owner);
     form.FUsuario = QStringLiteral("A");
     form.LlenarDisponibles(ds, false);
-    form.LstCdgDatos->SetSelected(1, true);
-    form.LstCdgDatos->SetSelected(3, true);
+    form.ZLCDisp->SetSelected(1, true);
+    form.ZLCDisp->SetSelected(3, true);
     form.SpdBttnAsociaUno->Click();
-    form.LstCdgDatos->SetSelected(0, true);
+    form.ZLCDisp->SetSelected(0, true);
     form.Show();
     QCoreApplication::processEvents();
     const QString screens = qEnvironmentVariable("TESMAR_BINARY_DIR") + QStringLiteral("/screens");
