@@ -47,6 +47,14 @@ std::optional<double> TextToNumber(const QString& text) {
     return d;
 }
 
+/// The text as an exact decimal, with a decimal comma read as TextToNumber reads it.
+std::optional<TBcd> TextToDecimal(const QString& text) {
+    const QString t = text.trimmed();
+    if (const auto d = TBcd::TryParse(t)) return d;
+    if (t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.'))) return TBcd::TryParse(t, QLatin1Char(','));
+    return std::nullopt;
+}
+
 /// "hh:nn[:ss[.zzz]]", else a time as the format settings read it (AM/PM ...).
 std::optional<QTime> TextToTime(const QString& text) {
     static const QRegularExpression re(
@@ -104,7 +112,7 @@ std::optional<bool> TextToBool(const QString& text) {
 // ---------------------------------------------------------------------------------------------
 // Value kinds
 
-enum class VK { Null, Int, Float, Str, Date, Time, DateTime, Bool, Bytes };
+enum class VK { Null, Int, Float, Decimal, Str, Date, Time, DateTime, Bool, Bytes };
 
 VK KindOf(int typeId) {
     switch (typeId) {
@@ -137,9 +145,8 @@ VK KindOf(int typeId) {
     case QMetaType::QByteArray:
         return VK::Bytes;
     default: {
-        // Decimals compare as the numbers they are (through their double).
         static const int decimal = qMetaTypeId<TBcd>();
-        return typeId == decimal ? VK::Float : VK::Str;
+        return typeId == decimal ? VK::Decimal : VK::Str;
     }
     }
 }
@@ -149,7 +156,7 @@ VK KindOf(const QVariant& v) {
 }
 
 bool IsNumeric(VK k) {
-    return k == VK::Int || k == VK::Float;
+    return k == VK::Int || k == VK::Float || k == VK::Decimal;
 }
 bool IsTemporal(VK k) {
     return k == VK::Date || k == VK::Time || k == VK::DateTime;
@@ -158,6 +165,7 @@ bool IsTemporal(VK k) {
 QString AsText(const QVariant& v, VK k) {
     if (k == VK::Bytes) return QString::fromUtf8(v.toByteArray());
     if (k == VK::Float) return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    if (k == VK::Decimal) return v.value<TBcd>().Normalized().ToString();
     return v.toString();
 }
 
@@ -173,6 +181,7 @@ struct TConstant {
     QVariant Value;
     int TypeId = QMetaType::UnknownType;
     std::optional<double> Number;
+    std::optional<TBcd> Decimal;
     std::optional<TDateText> Date;
     std::optional<QTime> Time;
     std::optional<bool> Bool;
@@ -602,6 +611,8 @@ private:
                 return Constant(-operand->Const.Value.toLongLong());
             if (operand->Kind == NK::Const && operand->Const.TypeId == QMetaType::Double)
                 return Constant(-operand->Const.Value.toDouble());
+            if (operand->Kind == NK::Const && VarIsBcd(operand->Const.Value))
+                return Constant(VarFromBcd(-operand->Const.Value.value<TBcd>()));
             return Unary(NK::Negate, std::move(operand));
         }
         return ParsePrimary();
@@ -614,6 +625,7 @@ private:
         if (value.typeId() == QMetaType::QString) {
             const QString s = value.toString();
             n->Const.Number = TextToNumber(s);
+            n->Const.Decimal = TextToDecimal(s);
             n->Const.Date = TextToDate(s);
             n->Const.Time = TextToTime(s);
             n->Const.Bool = TextToBool(s);
@@ -661,6 +673,9 @@ private:
             bool ok = false;
             const qlonglong i = text.toLongLong(&ok);
             if (ok) return Constant(i);
+            // Without an exponent a number is a decimal, exact against decimals and integers.
+            if (!text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+                if (const auto decimal = TBcd::TryParse(text)) return Constant(VarFromBcd(*decimal));
             const double d = text.toDouble(&ok);
             if (!ok || !std::isfinite(d)) Fail(QStringLiteral("Constante fuera de rango"));
             return Constant(d);
@@ -826,6 +841,20 @@ std::optional<double> NumberOf(const Operand& o) {
     return std::nullopt;
 }
 
+/// The exact decimal of a decimal, an integer or a text that reads as one; nothing for a float.
+std::optional<TBcd> DecimalOf(const Operand& o) {
+    if (o.Kind == VK::Decimal) return o.Value().value<TBcd>();
+    if (o.Kind == VK::Int) return TBcd(IntOf(o.Value(), o.TypeId));
+    if (o.Kind == VK::Str) return o.Const ? o.Const->Decimal : TextToDecimal(o.Value().toString());
+    return std::nullopt;
+}
+
+/// Decimals meet decimals, integers and numeric text exactly; a float on either side makes it a
+/// comparison of doubles.
+bool ExactlyDecimal(VK a, VK b) {
+    return (a == VK::Decimal && b != VK::Float) || (b == VK::Decimal && a != VK::Float);
+}
+
 std::optional<TDateText> DateOf(const Operand& o) {
     return o.Const ? o.Const->Date : TextToDate(o.Value().toString());
 }
@@ -872,9 +901,15 @@ int CompareValues(const Operand& a, const Operand& b, Context& ctx) {
     if (IsNumeric(ka) && IsNumeric(kb)) {
         if (ka == VK::Int && kb == VK::Int)
             return Order(IntOf(a.Value(), a.TypeId), IntOf(b.Value(), b.TypeId));
+        if (ExactlyDecimal(ka, kb)) return Order(*DecimalOf(a), *DecimalOf(b));
         return Order(DoubleOf(a.Value(), a.TypeId), DoubleOf(b.Value(), b.TypeId));
     }
     if ((IsNumeric(ka) && kb == VK::Str) || (ka == VK::Str && IsNumeric(kb))) {
+        if (ExactlyDecimal(ka, kb)) {
+            const auto x = DecimalOf(a);
+            const auto y = DecimalOf(b);
+            if (x && y) return Order(*x, *y);
+        }
         const auto x = NumberOf(a);
         const auto y = NumberOf(b);
         if (x && y) return Order(*x, *y);
@@ -1016,6 +1051,12 @@ QVariant EvalArith(const Node& n, Context& ctx) {
                                                   : __builtin_mul_overflow(x, y, &r);
         if (!overflow) return QVariant(r);
     }
+    // A quotient is a float, as the host platform divides decimals.
+    if (n.Oper != Op::Div && ExactlyDecimal(ka, kb)) {
+        const auto x = DecimalOf(a);
+        const auto y = DecimalOf(b);
+        if (x && y) return VarFromBcd(n.Oper == Op::Add ? *x + *y : n.Oper == Op::Sub ? *x - *y : *x * *y);
+    }
     const auto x = NumberOf(a);
     const auto y = NumberOf(b);
     if (!x || !y) Fail(TypeMismatch());
@@ -1100,6 +1141,7 @@ QVariant EvalValue(const Node& n, Context& ctx) {
         const Operand o(*n.Args[0], ctx);
         if (o.Kind == VK::Null) return Null();
         if (o.Kind == VK::Int) return QVariant(-IntOf(o.Value(), o.TypeId));
+        if (o.Kind == VK::Decimal) return VarFromBcd(-o.Value().value<TBcd>());
         const auto x = NumberOf(o);
         if (!x) Fail(TypeMismatch());
         return -*x;
@@ -1213,7 +1255,8 @@ std::optional<std::pair<int, const TConstant*>> KeyedEquality(const Node& n) {
         const Node& c = *n.Args[1 - side];
         if (f.Kind != NK::Field || c.Kind != NK::Const) continue;
         const int type = c.Const.TypeId;
-        const bool number = type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double;
+        const bool number = type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double ||
+                            VarIsBcd(c.Const.Value);
         if (number || (type == QMetaType::QString && !c.Const.Partial)) return std::pair{f.Field, &c.Const};
     }
     return std::nullopt;
@@ -1257,7 +1300,8 @@ TFilterKeying TFilterExpression::KeysOf(const QVariant& value, bool caseInsensit
     case VK::Null:
         return TFilterKeying::Never;
     case VK::Int:
-    case VK::Float: {
+    case VK::Float:
+    case VK::Decimal: {
         // A number's text always reads as a number, so it never equals text that does not.
         const double number = DoubleOf(value, type);
         if (!std::isfinite(number)) return TFilterKeying::Unsure;

@@ -163,10 +163,10 @@ private:
         auto n = std::make_unique<Node>();
         switch (tok.kind) {
         case Token::Number: {
-            bool ok = false;
-            const double v = tok.text.toDouble(&ok);
-            if (!ok) Fail(QStringLiteral("bad number '%1'").arg(tok.text));
-            n->value = tok.text.contains('.') ? QVariant(v) : QVariant(tok.text.toLongLong());
+            // A number with decimals is a decimal, exact against decimals and integers.
+            const std::optional<TBcd> v = TBcd::TryParse(tok.text);
+            if (!v) Fail(QStringLiteral("bad number '%1'").arg(tok.text));
+            n->value = tok.text.contains('.') ? VarFromBcd(*v) : QVariant(tok.text.toLongLong());
             Advance();
             return n;
         }
@@ -258,6 +258,11 @@ bool IsInteger(const QVariant& v) {
     return IsNumber(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float && !VarIsBcd(v);
 }
 
+/// A decimal or an integer: numbers that meet each other exactly.
+bool IsExact(const QVariant& v) {
+    return VarIsBcd(v) || IsInteger(v);
+}
+
 QVariant Arithmetic(const QString& op, const QVariant& a, const QVariant& b) {
     if (op == QLatin1String("+") && !(IsNumber(a) && IsNumber(b)))
         return frxValueToText(a) + frxValueToText(b);
@@ -269,11 +274,11 @@ QVariant Arithmetic(const QString& op, const QVariant& a, const QVariant& b) {
         const qlonglong x = a.toLongLong(), y = b.toLongLong();
         return op == QLatin1String("+") ? x + y : op == QLatin1String("-") ? x - y : x * y;
     }
-    // Sums and differences of decimals (and integers) keep every digit.
-    if ((VarIsBcd(a) || IsInteger(a)) && (VarIsBcd(b) || IsInteger(b)) &&
-        (op == QLatin1String("+") || op == QLatin1String("-"))) {
+    // Sums, differences and products of decimals (and integers) keep every digit; a quotient is
+    // a float, as the host platform divides decimals.
+    if (IsExact(a) && IsExact(b) && op != QLatin1String("/")) {
         const TBcd x = *VarToBcd(a), y = *VarToBcd(b);
-        return VarFromBcd(op == QLatin1String("+") ? x + y : x - y);
+        return VarFromBcd(op == QLatin1String("+") ? x + y : op == QLatin1String("-") ? x - y : x * y);
     }
     const double x = a.toDouble(), y = b.toDouble();
     if (op == QLatin1String("/")) {
@@ -285,7 +290,10 @@ QVariant Arithmetic(const QString& op, const QVariant& a, const QVariant& b) {
 
 QVariant Compare(const QString& op, const QVariant& a, const QVariant& b) {
     int c;
-    if (IsNumber(a) && IsNumber(b)) {
+    if (IsExact(a) && IsExact(b)) {
+        const TBcd x = *VarToBcd(a), y = *VarToBcd(b);
+        c = x < y ? -1 : x > y ? 1 : 0;
+    } else if (IsNumber(a) && IsNumber(b)) {
         const double x = a.toDouble(), y = b.toDouble();
         c = x < y ? -1 : x > y ? 1 : 0;
     } else {

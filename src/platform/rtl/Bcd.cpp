@@ -286,6 +286,29 @@ TBcd operator-(const TBcd& a, const TBcd& b) {
     return a + -b;
 }
 
+TBcd operator*(const TBcd& a, const TBcd& b) {
+    const TBcd x = a.Normalized(), y = b.Normalized();
+    i128 mx = x.Mantissa(), my = y.Mantissa();
+    int sx = x.FScale, sy = y.FScale;
+    i128 product;
+    // Past 128 bits, the finer operand gives up a decimal until the product fits.
+    while (__builtin_mul_overflow(mx, my, &product)) {
+        if (sx == 0 && sy == 0) Overflow(a.ToString() + QStringLiteral(" * ") + b.ToString());
+        if (sx >= sy) {
+            mx = DropDigits(mx, 1);
+            --sx;
+        } else {
+            my = DropDigits(my, 1);
+            --sy;
+        }
+    }
+    const int scale = sx + sy;
+    const int excess = qMax(int(DigitsOf(Abs(product)).size()) - TBcd::MaxDigits, scale - TBcd::MaxDigits);
+    if (excess <= 0) return TBcd::FromMantissa(product, scale);
+    if (excess > scale) Overflow(a.ToString() + QStringLiteral(" * ") + b.ToString());
+    return TBcd::FromMantissa(DropDigits(product, excess), scale - excess);
+}
+
 std::strong_ordering operator<=>(const TBcd& a, const TBcd& b) {
     const i128 ma = a.Mantissa(), mb = b.Mantissa();
     // Integer parts first, then the decimals at the finer scale (both below 10^38).

@@ -59,6 +59,10 @@ public:
     friend TBcd operator+(const TBcd& a, const TBcd& b);
     friend TBcd operator-(const TBcd& a, const TBcd& b);
     friend TBcd operator-(const TBcd& a);
+    /// The exact product; decimals beyond what 38 digits hold are rounded half away from zero
+    /// (operands whose product passes 128 bits give up their last decimals first). EConvertError
+    /// when its integer part alone takes more than 38 digits.
+    friend TBcd operator*(const TBcd& a, const TBcd& b);
     /// By value: 1.10 equals 1.1.
     friend bool operator==(const TBcd& a, const TBcd& b);
     friend std::strong_ordering operator<=>(const TBcd& a, const TBcd& b);

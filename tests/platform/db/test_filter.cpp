@@ -1,5 +1,6 @@
 #include "platform/db/FilterExpression.h"
 
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Variants.h"
@@ -246,6 +247,45 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 // Failures that depend on the record's values surface when the record is evaluated.
+TEST(FilterDecimals, MeetDecimalsAndIntegersExactlyAndFloatsAsFloats) {
+    const auto bcd = [](const char* text) { return VarFromBcd(TBcd::Parse(QString::fromLatin1(text))); };
+    const QVariantMap record{
+        {"SAL_BASI", bcd("1234567890123.45")}, {"PRIMA", bcd("0.10")}, {"BONO", bcd("0.2")},
+        {"TOPE", bcd("0.3")},                  {"GRANDE", qlonglong(9007199254740993LL)},
+        {"TASA", 0.1},                         {"TXT_SALA", QString("1234567890123.45")},
+    };
+    const struct {
+        const char* Text;
+        bool Expected;
+    } cases[] = {
+        {"SAL_BASI = 1234567890123.45", true},
+        {"SAL_BASI = 1234567890123.449999", false},
+        {"SAL_BASI > 1234567890123.4499", true},
+        {"SAL_BASI <> 1234567890123.450001", true},
+        {"SAL_BASI = '1234567890123.449999'", false},
+        {"TXT_SALA = SAL_BASI", true},
+        {"TXT_SALA < SAL_BASI + 0.000001", true},
+        {"PRIMA + BONO = TOPE", true},
+        {"PRIMA + BONO = 0.3", true},
+        {"0.1 + 0.2 = 0.3", true},
+        {"TOPE - PRIMA = BONO", true},
+        {"PRIMA * 3 = TOPE", true},
+        {"SAL_BASI * 3 = 3703703670370.35", true},
+        {"SAL_BASI - 1234567890123 = 0.45", true},
+        {"-PRIMA + 0.1 = 0", true},
+        {"GRANDE > 9007199254740992.5", true},
+        {"GRANDE = 9007199254740993.0", true},
+        {"TOPE IN (0.1, 0.30)", true},
+        // A float keeps its binary fraction.
+        {"TASA = 0.1", true},
+        {"TASA + 0.2 = 0.3", false},
+    };
+    for (const auto& c : cases) {
+        const TFilterExpression filter(QString::fromLatin1(c.Text), false, false);
+        EXPECT_EQ(filter.Evaluate(Lookup(record)), c.Expected) << c.Text;
+    }
+}
+
 TEST(FilterRecordError, RaisesForValuesThatCannotBeCompared) {
     const QVariantMap record = Record();
     const struct {

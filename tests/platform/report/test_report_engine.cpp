@@ -249,6 +249,23 @@ TEST(ReportEngine, ExpressionsEvaluateAndFaultsAreNamed) {
     }
 }
 
+TEST(ReportEngine, DecimalsComputeAndCompareExactly) {
+    TfrxReport report;
+    const std::pair<const char*, const char*> cases[] = {
+        {"0.1 + 0.2 = 0.3", "True"},
+        {"0.3 - 0.1 = 0.2", "True"},
+        {"0.1 * 3 = 0.3", "True"},
+        {"0.1 * 3", "0.3"},
+        {"12345678901234.56 + 0.01", "12345678901234.57"},
+        {"-1234567890123.45 * 3", "-3703703670370.35"},
+        {"9007199254740993 > 9007199254740992.5", "True"},
+        {"1234567890123.45 = 1234567890123.449999", "False"},
+        {"7 / 2", "3.5"},
+    };
+    for (const auto& [expression, text] : cases)
+        EXPECT_EQ(frxValueToText(report.Calc(QString::fromLatin1(expression))), QString::fromLatin1(text)) << expression;
+}
+
 TEST(ReportEngine, ADetailLinkedByKeyFieldsPrintsWhatTheMastersFilterLeft) {
     // The detail holds every employee, keys apart, one of them without a dependency; nothing
     // narrows it as the master moves.
@@ -469,7 +486,7 @@ TEST(ReportEngine, DecimalFieldsPrintAndSumEveryDigit) {
     AddMemo(AddBand<TfrxReportSummary>(page, "ReportSummary1", 100), "MemTotal",
             "[SUM(Valores.\"VAL\", MasterData1)]");
     ASSERT_TRUE(report.PrepareReport());
-    EXPECT_EQ(AllTexts(report), (QStringList{"12345678901234.5678 12345678901234.1 12345678901235.5678",
+    EXPECT_EQ(AllTexts(report), (QStringList{"12345678901234.5678 12345678901234.0678 12345678901235.5678",
                                              "0.1 -0.4 1.1", "0.2 -0.3 1.2", "-0.0001 -0.5001 0.9999",
                                              "12345678901234.8677"}));
 }

@@ -94,6 +94,25 @@ TEST(Bcd, SumsAndComparisonsAreExactWhereDoublesAreNot) {
     EXPECT_THROW(top + TBcd(1), EConvertError);
 }
 
+TEST(Bcd, ProductsAreExactUpTo38Digits) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"0.1", "3", "0.3"},
+        {"1234567890123.45", "3", "3703703670370.35"},
+        {"-1.5", "1.25", "-1.875"},
+        {"1.10", "2.00", "2.2"},
+        {"0", "-7.5", "0.0"},
+        {"99999999999999999999", "99999999999999999", "9999999999999999899900000000000000001"},
+        // Past 38 decimals the product is rounded.
+        {"0.05", "0.0000000000000000000000000000000000003", "0.00000000000000000000000000000000000002"},
+    };
+    for (const auto& [a, b, product] : cases) {
+        const TBcd x = TBcd::Parse(QString::fromLatin1(a)), y = TBcd::Parse(QString::fromLatin1(b));
+        EXPECT_EQ((x * y).ToString(), QLatin1String(product)) << a << " * " << b;
+        EXPECT_EQ((y * x).ToString(), QLatin1String(product)) << b << " * " << a;
+    }
+    EXPECT_THROW(TBcd::Parse(u"10000000000000000000") * TBcd::Parse(u"10000000000000000000"), EConvertError);
+}
+
 TEST(Bcd, RoundingAndConversionsToTheHostTypes) {
     struct Case {
         const char* Text;
