@@ -194,7 +194,8 @@ TBcd CborToDecimal(const QCborValue& fraction) {
         unsigned __int128 magnitude = 0;
         for (char b : bytes)
             magnitude = (magnitude << 8) | quint8(b);
-        if (magnitude > (unsigned __int128)std::numeric_limits<__int128>::max()) throw bad();
+        // No exact decimal comes near 2^127; refusing it keeps -1 - magnitude off the 128-bit minimum.
+        if (magnitude >= (unsigned __int128)std::numeric_limits<__int128>::max()) throw bad();
         m = mantissa.tag() == QCborTag(QCborKnownTags::NegativeBignum) ? -1 - __int128(magnitude)
                                                                         : __int128(magnitude);
     } else {
@@ -582,6 +583,8 @@ public:
         return false;
     }
 
+    bool AtEnd() const { return FPos == FEnd; }
+
     QCborValue Value() {
         QCborStreamReader r(FPos, FEnd - FPos);
         QCborValue value = QCborValue::fromCbor(r);
@@ -657,8 +660,8 @@ private:
     std::optional<QVariant> CommonCell() {
         quint8 major = 0;
         quint64 value = 0;
+        const int head = PeekHead(major, value); // throws at the end of the bytes
         const quint8 initial = *FPos;
-        const int head = PeekHead(major, value);
         switch (major) {
         case kMajorUnsigned:
         case kMajorNegative: {
@@ -671,7 +674,7 @@ private:
         case kMajorText: {
             const std::optional<QByteArrayView> bytes = TextBytes();
             if (!bytes) return std::nullopt;
-            QString text(bytes->size(), Qt::Uninitialized);
+            QString text(FUtf8.requiredSpace(bytes->size()), Qt::Uninitialized);
             const QChar* end = FUtf8.appendToBuffer(text.data(), *bytes);
             if (FUtf8.hasError()) return std::nullopt;
             text.truncate(end - text.constData());
@@ -761,6 +764,8 @@ TDataPacketData DecodeDataPacket(const QByteArray& bytes) {
             row.append(r.Cell());
         packet.Rows.append(std::move(row));
     }
+    // The packet is the whole byte string: a third part or bytes after it are not ours to skip.
+    if (r.HasNext(parts, 2) || !r.AtEnd()) BadPacket();
     return packet;
 }
 
@@ -897,8 +902,8 @@ std::optional<QByteArray> TFrameReader::Next() {
     if (qint64(length) > FMaxFrameSize)
         throw EConvertError(
             QStringLiteral("Trama de %1 bytes excede el límite de %2 bytes").arg(length).arg(FMaxFrameSize));
-    if (Pending() < qsizetype(4 + length)) return std::nullopt;
-    if (FOffset == 0 && FBuffer.size() == qsizetype(4 + length)) {
+    if (Pending() < 4 + qsizetype(length)) return std::nullopt;
+    if (FOffset == 0 && FBuffer.size() == 4 + qsizetype(length)) {
         // The buffer is this frame alone (as a large reply is): handed over, not copied.
         QByteArray payload = std::move(FBuffer);
         FBuffer = QByteArray();
@@ -906,7 +911,7 @@ std::optional<QByteArray> TFrameReader::Next() {
         return payload;
     }
     QByteArray payload = FBuffer.mid(FOffset + 4, length);
-    FOffset += 4 + length;
+    FOffset += 4 + qsizetype(length);
     // Drop consumed bytes once they dominate the buffer, so long streams do not grow it.
     if (FOffset == FBuffer.size()) {
         FBuffer.clear();
