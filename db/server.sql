@@ -91,3 +91,10 @@ CREATE TABLE SV_BITAC (
   NOM_TABL VARCHAR(60),
   NUM_REGI INTEGER NOT NULL
 );
+
+-- Every call of a session looks up its user, the user's companies and rights, and the program's
+-- tables by their code in upper case, whatever case the rows were written in.
+CREATE INDEX GN_USUAR_MAYUS ON GN_USUAR (UPPER(COD_USUA));
+CREATE INDEX GN_UEMPR_MAYUS ON GN_UEMPR (UPPER(COD_USUA));
+CREATE INDEX SV_PERMI_MAYUS ON SV_PERMI (UPPER(COD_USUA), UPPER(COD_PROG));
+CREATE INDEX SV_PRTAB_MAYUS ON SV_PRTAB (UPPER(COD_PROG));

@@ -84,7 +84,7 @@ void EnsureServerSchema(SqlBackend& db) {
     for (const QString& statement : SplitSqlScript(ReadServerSchemaFile(), db.Dialect())) {
         const QString keyword = SqlLeadingKeyword(statement, db.Dialect());
         const QString table = ResolveSqlTable(statement, db.Dialect());
-        if (keyword == u"CREATE") {
+        if (keyword == u"CREATE" && SqlMentions(statement, QStringLiteral("TABLE"), db.Dialect())) {
             const QString created = CreatedTableName(statement);
             if (!db.TableColumns(created).isEmpty()) continue;
             missing << created;
@@ -97,6 +97,7 @@ void EnsureServerSchema(SqlBackend& db) {
     // Columns added since the database was made: the suite's tables and the server's own.
     AddMissingColumns(db, ReadSchemaFile());
     AddMissingColumns(db, ReadServerSchemaFile());
+    CreateMissingIndexes(db, ReadServerSchemaFile());
     EnsurePostgresClientRights(db);
 }
 

@@ -104,6 +104,29 @@ void AddMissingColumns(SqlBackend& db, const QString& schemaSql) {
     if (!script.isEmpty()) CreateSchema(db, script.join(QStringLiteral(";\n")));
 }
 
+void CreateMissingIndexes(SqlBackend& db, const QString& schemaSql) {
+    QStringList script;
+    for (const QString& statement : SplitSqlScript(schemaSql, db.Dialect())) {
+        if (SqlLeadingKeyword(statement, db.Dialect()) != u"CREATE" ||
+            !SqlMentions(statement, QStringLiteral("INDEX"), db.Dialect()))
+            continue;
+        // "CREATE INDEX name ON table (...)"
+        const QStringList words = WithoutCommentLines(statement).section(u'(', 0, 0).simplified().split(u' ');
+        if (words.size() < 5 || words.at(3).toUpper() != u"ON") continue;
+        const QString index = words.at(2).toUpper(), table = words.at(4).toUpper();
+        if (!IsSqlIdentifier(index) || db.TableColumns(table).isEmpty()) continue;
+        // Looked up rather than left to IF NOT EXISTS, which on PostgreSQL locks the table first.
+        const QString lookup =
+            db.Dialect() == SqlDialect::PostgreSQL
+                ? QStringLiteral("SELECT 1 FROM pg_indexes WHERE UPPER(indexname) = :PST_NOM_INDI "
+                                 "AND schemaname = ANY (current_schemas(false))")
+                : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND UPPER(name) = :PST_NOM_INDI");
+        if (db.Execute(lookup, {{QStringLiteral("PST_NOM_INDI"), TFieldType::ftString, index}}).Rows.isEmpty())
+            script << statement;
+    }
+    if (!script.isEmpty()) CreateSchema(db, script.join(QStringLiteral(";\n")));
+}
+
 void CreateSchema(SqlBackend& db, const QString& schemaSql) {
     db.ExecuteScript(ToEngineDialect(db.Dialect(), schemaSql));
 }

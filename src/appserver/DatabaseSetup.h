@@ -19,6 +19,10 @@ QString CreatedTableName(const QString& createStatement);
 /// columns can be added to filled tables: a missing NOT NULL column is an EDatabaseError.
 void AddMissingColumns(SqlBackend& db, const QString& schemaSql);
 
+/// Runs each CREATE INDEX of the script whose index is missing and whose table exists, so that a
+/// database made before an index was added gains it.
+void CreateMissingIndexes(SqlBackend& db, const QString& schemaSql);
+
 /// Inserts rows into table (columns by name, checked against the table) in one transaction.
 void LoadTableRows(SqlBackend& db, const QString& table, const QStringList& columns,
                    const QList<QVariantList>& rows);

@@ -101,21 +101,20 @@ void ServerConnection::RequireSession() {
     if (!Authenticated())
         throw Exception(QStringLiteral("No hay una sesión iniciada en el servidor de aplicaciones"));
     // Read at every call: a session ended or a right taken away elsewhere stops working at once.
-    const std::optional<SessionRecord> live = FindSession(Db(), FSession.Id);
+    std::optional<LiveSession> live = LoadSessionRights(Db(), FSession.Id, Program);
     if (!live) {
         Drop();
         throw Exception(QStringLiteral("La sesión expiró o fue cerrada; inicie sesión de nuevo"));
     }
-    std::optional<SessionRights> rights = LoadUserRights(Db(), live->User, Program);
-    if (!rights) {
-        const QString user = live->User;
+    if (!live->Rights) {
+        const QString user = live->Session.User;
         Drop();
         throw Exception(InactiveUserMessage(user));
     }
-    FRights = std::move(*rights);
+    FRights = std::move(*live->Rights);
     const QDateTime now = QDateTime::currentDateTime();
     if (!FSessionExtended.isValid() || FSessionExtended.secsTo(now) >= kSessionExtendSeconds) {
-        ExtendSession(Db(), live->Id, FCore.Options().SessionLifetimeSeconds);
+        ExtendSession(Db(), live->Session.Id, FCore.Options().SessionLifetimeSeconds);
         FSessionExtended = now;
     }
     FSession.Expires = now.addSecs(FCore.Options().SessionLifetimeSeconds);

@@ -98,37 +98,102 @@ bool IsUserActive(SqlBackend& db, const QString& user) {
     return !r.Rows.isEmpty() && r.Rows.first().at(0).toString().trimmed().toUpper() != u"N";
 }
 
-std::optional<SessionRights> LoadUserRights(SqlBackend& db, const QString& user, const QString& program) {
+namespace {
+
+// Row kinds of the rights statement, in the order they are read.
+enum RightsRow { kSessionRow = 0, kUserRow, kPermissionRow, kCompanyRow, kWriteRow };
+
+/// Everything the rights of a user in a program depend on, and with a session its own row, as one
+/// statement: one snapshot of the database, one round trip. Columns: kind, A, B, T, N. The user
+/// is the text `who` stands for, upper case.
+QString RightsSql(const QString& who, bool withSession) {
+    QString sql;
+    if (withSession)
+        sql = QStringLiteral("SELECT 0 AS K, CAST(COD_USUA AS VARCHAR(30)) AS A, CAST(NULL AS VARCHAR(30)) AS B, "
+                             "FEC_EXPI AS T, COD_EMPR AS N FROM SV_SESIO WHERE IDE_SESI = :PST_IDE_SESI UNION ALL ");
+    sql += QStringLiteral(
+        "SELECT 1, CAST(IND_ACTI AS VARCHAR(30)), CAST(NULL AS VARCHAR(30)), CAST(NULL AS TIMESTAMP), "
+        "CAST(NULL AS INTEGER) FROM GN_USUAR WHERE UPPER(COD_USUA) = %1 "
+        "UNION ALL SELECT 2, CAST(TIP_USUA AS VARCHAR(30)), CAST(FLA_PERM AS VARCHAR(30)), NULL, NULL FROM SV_PERMI "
+        "WHERE UPPER(COD_USUA) = %1 AND UPPER(COD_PROG) = :PST_COD_PROG "
+        "UNION ALL SELECT 3, NULL, NULL, NULL, COD_EMPR FROM GN_UEMPR WHERE UPPER(COD_USUA) = %1 "
+        "UNION ALL SELECT 4, CAST(NOM_TABL AS VARCHAR(30)), CAST(TIP_ESCR AS VARCHAR(30)), NULL, NUM_FLAG "
+        "FROM SV_PRTAB WHERE UPPER(COD_PROG) = :PST_COD_PROG "
+        "ORDER BY 1, 2, 3, 5").arg(who);
+    return sql;
+}
+
+QString RowText(const QVariant& value) {
+    return value.toString().trimmed().toUpper();
+}
+
+/// The rights from the rows of RightsSql; nothing for an unknown or inactive user.
+std::optional<SessionRights> RightsFromRows(const QList<QVariantList>& rows, const QString& user,
+                                            const QString& program) {
     SessionRights rights;
-    rights.User = user.trimmed().toUpper();
-    rights.Program = program.trimmed().toUpper();
-    if (!IsUserActive(db, rights.User)) return std::nullopt;
-    const SqlResult companies =
-        db.Execute(QStringLiteral("SELECT COD_EMPR FROM GN_UEMPR WHERE UPPER(COD_USUA) = :PST_COD_USUA "
-                                  "ORDER BY COD_EMPR"),
-                   {Text("PST_COD_USUA", rights.User)});
-    for (const QVariantList& row : companies.Rows)
-        rights.Companies << row.at(0).toInt();
-    if (rights.Program.isEmpty()) return rights;
-    const SqlResult permission = db.Execute(
-        QStringLiteral("SELECT TIP_USUA, FLA_PERM FROM SV_PERMI "
-                       "WHERE UPPER(COD_USUA) = :PST_COD_USUA AND UPPER(COD_PROG) = :PST_COD_PROG"),
-        {Text("PST_COD_USUA", rights.User), Text("PST_COD_PROG", rights.Program)});
-    if (permission.Rows.isEmpty()) return rights;
-    rights.ProgramAllowed = true;
-    rights.UserType = permission.Rows.first().at(0).toString().trimmed().toUpper();
-    rights.Flags =
-        EffectiveFlags(rights.UserType, permission.Rows.first().at(1).toString().trimmed().toUpper());
-    const SqlResult writes =
-        db.Execute(QStringLiteral("SELECT NOM_TABL, TIP_ESCR, NUM_FLAG FROM SV_PRTAB "
-                                  "WHERE UPPER(COD_PROG) = :PST_COD_PROG"),
-                   {Text("PST_COD_PROG", rights.Program)});
-    for (const QVariantList& row : writes.Rows) {
-        const int flag = row.at(2).toInt();
-        if (flag != 0 && !rights.Flag(flag)) continue;
-        rights.Writes[row.at(0).toString().trimmed().toUpper()] += row.at(1).toString().trimmed().toUpper();
+    rights.User = user;
+    rights.Program = program;
+    bool known = false;
+    for (const QVariantList& row : rows) {
+        switch (row.at(0).toInt()) {
+        case kUserRow:
+            if (known) break;
+            known = true;
+            if (RowText(row.at(1)) == u"N") return std::nullopt;
+            break;
+        case kPermissionRow:
+            if (rights.Program.isEmpty() || rights.ProgramAllowed) break;
+            rights.ProgramAllowed = true;
+            rights.UserType = RowText(row.at(1));
+            rights.Flags = EffectiveFlags(rights.UserType, RowText(row.at(2)));
+            break;
+        case kCompanyRow:
+            rights.Companies << row.at(4).toInt();
+            break;
+        case kWriteRow: {
+            if (!rights.ProgramAllowed) break;
+            const int flag = row.at(4).toInt();
+            if (flag != 0 && !rights.Flag(flag)) break;
+            rights.Writes[RowText(row.at(1))] += RowText(row.at(2));
+            break;
+        }
+        default:
+            break;
+        }
     }
+    if (!known) return std::nullopt;
     return rights;
+}
+
+} // namespace
+
+std::optional<SessionRights> LoadUserRights(SqlBackend& db, const QString& user, const QString& program) {
+    const QString who = user.trimmed().toUpper();
+    const QString prog = program.trimmed().toUpper();
+    const SqlResult r = db.Execute(RightsSql(QStringLiteral(":PST_COD_USUA"), false),
+                                   {Text("PST_COD_USUA", who), Text("PST_COD_PROG", prog)});
+    return RightsFromRows(r.Rows, who, prog);
+}
+
+std::optional<LiveSession> LoadSessionRights(SqlBackend& db, const QString& id, const QString& program) {
+    const QString key = id.trimmed().toLower();
+    if (key.size() != 32) return std::nullopt;
+    const QString prog = program.trimmed().toUpper();
+    const SqlResult r = db.Execute(
+        RightsSql(QStringLiteral("(SELECT UPPER(COD_USUA) FROM SV_SESIO WHERE IDE_SESI = :PST_IDE_SESI)"), true),
+        {Text("PST_IDE_SESI", key), Text("PST_COD_PROG", prog)});
+    if (r.Rows.isEmpty() || r.Rows.first().at(0).toInt() != kSessionRow) return std::nullopt;
+    const QVariantList& row = r.Rows.first();
+    const QVariant expires = row.at(3);
+    LiveSession live;
+    live.Session = SessionRecord{key, RowText(row.at(1)),
+                                 expires.typeId() == QMetaType::QDateTime ? expires.toDateTime()
+                                                                          : SqlParseDateTime(expires.toString()),
+                                 row.at(4).toInt()};
+    if (!live.Session.Expires.isValid() || live.Session.Expires <= QDateTime::currentDateTime())
+        return std::nullopt;
+    live.Rights = RightsFromRows(r.Rows, live.Session.User, prog);
+    return live;
 }
 
 QString InactiveUserMessage(const QString& user) {

@@ -37,6 +37,14 @@ QString EffectiveFlags(const QString& userType, const QString& flags);
 /// The rights of an active user in program (empty: none), with the writes that SV_PRTAB lists for
 /// the program and the user's flags allow; nothing for an unknown or inactive user.
 std::optional<SessionRights> LoadUserRights(SqlBackend& db, const QString& user, const QString& program);
+/// A live session and the rights of its user in program, read together.
+struct LiveSession {
+    SessionRecord Session;
+    std::optional<SessionRights> Rights; // nothing for an unknown or inactive user
+};
+/// The session when it exists and has not expired, with its user's rights as LoadUserRights reads
+/// them, in one statement.
+std::optional<LiveSession> LoadSessionRights(SqlBackend& db, const QString& id, const QString& program);
 /// True when the user exists and is not marked inactive.
 bool IsUserActive(SqlBackend& db, const QString& user);
 

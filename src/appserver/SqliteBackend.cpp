@@ -93,9 +93,10 @@ SqliteBackend::SqliteBackend(const QString& path, const SqlLimits& limits) : FLi
     // Checked every few thousand steps of the engine: a statement past its time is interrupted.
     sqlite3_progress_handler(raw, 4000, &SqliteBackend::OnProgress, this);
     static int upperTag = 1;
+    // Deterministic and harmless: the indexes on UPPER(code) are built with it.
     for (const char* name : {"UPPER", "LOWER"}) {
         const bool upper = qstrcmp(name, "UPPER") == 0;
-        if (sqlite3_create_function_v2(raw, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+        if (sqlite3_create_function_v2(raw, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                        upper ? &upperTag : nullptr, UnicodeCase, nullptr, nullptr,
                                        nullptr) != SQLITE_OK)
             Fail();
