@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QTcpServer>
@@ -567,6 +568,57 @@ TYPED_TEST(SecurityWire, RefusedAndInactiveUsersGetNothingUsable) {
     EXPECT_TRUE(error.contains(QStringLiteral("inactivo"))) << error.toStdString();
 }
 
+
+// The server looks users and rights up through indexes on UPPER(code) built with its own UPPER;
+// another program on the same file keeps them with the engine's built-in one.
+using SecurityWireOnSqlite = SecurityWire<SqliteServer>;
+
+TEST_F(SecurityWireOnSqlite, RightsChangedByAnotherProgramOnTheFileTakeEffectAtTheNextCall) {
+    const QString path = this->FUrl.mid(int(qstrlen("sqlite:")));
+    auto other = [&](const char* sql) {
+        QProcess python;
+        python.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sqlite3, sys\n"
+                                     "c = sqlite3.connect(sys.argv[1], timeout=10)\n"
+                                     "c.executescript(sys.argv[2])\n"
+                                     "print(c.execute('PRAGMA integrity_check').fetchone()[0])\n"),
+                      path, QString::fromLatin1(sql)});
+        EXPECT_TRUE(python.waitForFinished(30000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+    };
+    const QSet<QString> indexes = [&] {
+        QSet<QString> names;
+        for (const QVariantList& row :
+             this->FDb->Execute(QStringLiteral("SELECT UPPER(name) FROM sqlite_master WHERE type = 'index'")).Rows)
+            names << row.at(0).toString();
+        return names;
+    }();
+    for (const char* name : {"GN_USUAR_MAYUS", "GN_UEMPR_MAYUS", "SV_PERMI_MAYUS", "SV_PRTAB_MAYUS"})
+        EXPECT_TRUE(indexes.contains(QString::fromLatin1(name))) << name;
+
+    QString error;
+    auto quito = this->As(QStringLiteral("QUITO"), QStringLiteral("clave-quito"));
+    const QString update = QStringLiteral("UPDATE SO_UBIFI SET DIR_UBIC = 'a'");
+    EXPECT_EQ(quito->Execute(update, error), 1) << error.toStdString();
+    // Rewritten in lower case, the rows are still the user's.
+    EXPECT_EQ(other("UPDATE GN_USUAR SET COD_USUA = 'quito' WHERE COD_USUA = 'QUITO';"
+                    "UPDATE GN_UEMPR SET COD_USUA = 'quito' WHERE COD_USUA = 'QUITO';"
+                    "UPDATE SV_PERMI SET COD_USUA = 'quito' WHERE COD_USUA = 'QUITO';"),
+              QStringLiteral("ok"));
+    EXPECT_EQ(quito->Execute(update, error), 1) << error.toStdString();
+    EXPECT_EQ(other("UPDATE SV_PERMI SET FLA_PERM = 'NNNSSNNNN' WHERE COD_USUA = 'quito';"), QStringLiteral("ok"));
+    EXPECT_FALSE(quito->Execute(update, error).has_value());
+    EXPECT_EQ(error, QStringLiteral("No tiene permiso para modificar la tabla SO_UBIFI"));
+    EXPECT_EQ(other("UPDATE SV_PERMI SET FLA_PERM = 'SSSSSNNNN' WHERE COD_USUA = 'quito';"
+                    "DELETE FROM GN_UEMPR WHERE COD_USUA = 'quito';"),
+              QStringLiteral("ok"));
+    EXPECT_EQ(quito->Execute(update, error), 0) << error.toStdString();
+    EXPECT_EQ(other("UPDATE GN_USUAR SET IND_ACTI = 'N' WHERE COD_USUA = 'quito';"), QStringLiteral("ok"));
+    EXPECT_FALSE(quito->Fetch(QStringLiteral("SELECT * FROM SO_UBIFI"), error).has_value());
+    EXPECT_TRUE(error.contains(QStringLiteral("inactivo"))) << error.toStdString();
+}
 
 // The engine's own enforcement, as if the server's text check had been fooled: statements run
 // straight under the client role with the settings the server gives a company-2 user that may
