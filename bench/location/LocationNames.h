@@ -1,6 +1,6 @@
 #pragma once
-// The names the location grid shows for the locations of company 1, in one statement: the work the
-// bare baselines of the location bench do by hand.
+// The names the location grid shows for the locations of company 1 it lists (closed ones are left
+// out), in one statement: the work the bare baselines of the location bench do by hand.
 
 inline const char* const kLocationNamesSql = R"(
 SELECT U.RMT_UBIF, U.COD_NIV1, U.RMT_NIVE, U.COD_CCOS, U.COD_PAIS, U.COD_DPTO, U.COD_MPIO, U.DIR_UBIC,
@@ -16,4 +16,4 @@ SELECT U.RMT_UBIF, U.COD_NIV1, U.RMT_NIVE, U.COD_CCOS, U.COD_PAIS, U.COD_DPTO, U
      AND B.COD_ARBO = C.COD_ARBO AND B.IDE_ARBO = C.IDE_ARBO AND B.NUM_NIVE = C.NUM_NIVE
      AND B.COD_NIVE = C.COD_NIVE AND B.IDE_NIVE = C.IDE_NIVE AND B.COD_EMPR = U.COD_EMPR
      AND B.RMT_ANIV = U.RMT_NIVE) AS NOM_DEPE
-FROM SO_UBIFI U WHERE U.COD_EMPR = 1 ORDER BY U.RMT_UBIF)";
+FROM SO_UBIFI U WHERE U.COD_EMPR = 1 AND COALESCE(U.IND_ACTI, 'S') <> 'N' ORDER BY U.RMT_UBIF)";
