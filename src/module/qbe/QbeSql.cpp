@@ -66,7 +66,14 @@ QString QbeComillas(const QString& text) {
     return QuotedStr(text);
 }
 
-QString QbeFechasSql(const QString& criterio, const QString& formatoFecha) {
+bool EsFechaIso(const QString& value) {
+    for (const char* format : {"yyyy-MM-dd", "yyyy-MM-dd HH:mm", "yyyy-MM-dd HH:mm:ss"})
+        if (QDateTime::fromString(value, QLatin1String(format)).isValid()) return true;
+    return false;
+}
+
+QString QbeFechasSql(const QString& criterio, const QString& formatoFecha, bool* pBoNoEsFecha) {
+    if (pBoNoEsFecha) *pBoNoEsFecha = false;
     const QString formato = formatoFecha.trimmed().isEmpty() ? FormatSettings.ShortDateFormat : formatoFecha;
     QString out;
     qsizetype i = 0;
@@ -90,8 +97,13 @@ QString QbeFechasSql(const QString& criterio, const QString& formatoFecha) {
         }
         if (end >= criterio.size()) return out + criterio.mid(i); // unbalanced: left as typed
         QDateTime fecha;
-        out += TryStrToDateFormat(value, formato, fecha) ? QuotedStr(SqlDateTimeLiteral(fecha))
-                                                         : criterio.mid(i, end + 1 - i);
+        if (TryStrToDateFormat(value, formato, fecha)) {
+            out += QuotedStr(SqlDateTimeLiteral(fecha));
+        } else {
+            // A database either refuses such a text or compares it as text: no rows it was asked for.
+            if (pBoNoEsFecha && !EsFechaIso(value)) *pBoNoEsFecha = true;
+            out += criterio.mid(i, end + 1 - i);
+        }
         i = end + 1;
     }
     return out;
@@ -149,8 +161,13 @@ QString QbeCondicion(const QString& K, const QString& tipo, const QString& F, co
     if (trimmed.isEmpty()) return QString();
     if (tipo == QLatin1String("D")) {
         // Dates go in the order every backend compares, whatever the user's format.
-        if (!trimmed.at(0).isDigit()) return raw("(" + F + " " + QbeFechasSql(trimmed, formatoFecha) + ")", trimmed);
-        return "(" + F + " = " + QbeFechasSql(QbeComillas(trimmed), formatoFecha) + ")";
+        bool noEsFecha = false;
+        if (!trimmed.at(0).isDigit()) {
+            const QString condition = "(" + F + " " + QbeFechasSql(trimmed, formatoFecha, &noEsFecha) + ")";
+            return noEsFecha ? rechazar() : raw(condition, trimmed);
+        }
+        const QString condition = "(" + F + " = " + QbeFechasSql(QbeComillas(trimmed), formatoFecha, &noEsFecha) + ")";
+        return noEsFecha ? rechazar() : condition;
     }
     if (!trimmed.at(0).isDigit()) return raw("(" + F + " " + trimmed + ")", trimmed);
     return raw("(" + F + "=" + trimmed + ")", trimmed);

@@ -32,8 +32,9 @@ QString QbeCondicion(const QString& K, const QString& tipo, const QString& F, co
 /// The rows whose criterion is refused, each as "description: criterion".
 QStringList QbeRechazados(const QList<TQbeFila>& filas, const QString& mascara);
 /// The criterion of a date row with every date between apostrophes that reads in `formatoFecha`
-/// written as "'yyyy-mm-dd[ hh:nn:ss]'"; other text as it stands.
-QString QbeFechasSql(const QString& criterio, const QString& formatoFecha);
+/// written as "'yyyy-mm-dd[ hh:nn:ss]'"; other text as it stands. `pBoNoEsFecha` tells that a
+/// text between apostrophes is a date neither in that format nor as "yyyy-mm-dd[ hh:nn[:ss]]".
+QString QbeFechasSql(const QString& criterio, const QString& formatoFecha, bool* pBoNoEsFecha = nullptr);
 /// The table prefix for unqualified columns, from the dialog's table name.
 QString QbePrefijo(const QString& tabla);
 /// The whole condition text: the rows' conditions joined (opening with " where " when

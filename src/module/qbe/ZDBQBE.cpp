@@ -54,6 +54,10 @@ QString PrimeraTabla(const QString& fr) {
 const QStringList kColumnasLike = {"COD_CARG", "TIP_CONT", "TIP_SALA", "FOR_PAGO", "IDE_ARBO", "NOM_EMPL",
                                    "APE_EMPL", "TIP_DOCU", "COD_INTE", "SEX_EMPL", "NAC_IONA", "EST_CIVI"};
 
+bool EsColumnaFecha(const QString& columna) {
+    return columna == QLatin1String("FEC_INGR") || columna == QLatin1String("FEC_NACI");
+}
+
 } // namespace
 
 TZSDBQbe::TZSDBQbe(TComponent* AOwner)
@@ -308,8 +312,12 @@ void TZSDBQbe::Zquery(const QString& pStConsulta) {
 bool QbeFiltroAdicionalRechazado(const QString& columna, const QString& valor) {
     const QString v = Trim(valor);
     if (v.isEmpty() || kColumnasLike.contains(columna)) return false;
-    const bool date = columna == QLatin1String("FEC_INGR") || columna == QLatin1String("FEC_NACI");
-    if (v.at(0).isDigit() && date) return false;
+    if (EsColumnaFecha(columna)) {
+        bool noEsFecha = false;
+        QbeFechasSql(v.at(0).isDigit() ? QbeComillas(v) : v, QString(), &noEsFecha);
+        if (noEsFecha) return true;
+        if (v.at(0).isDigit()) return false;
+    }
     return !QbeFragmentoSeguro(v);
 }
 
@@ -323,11 +331,13 @@ void TZSDBQbe::AgregarFiltro(const QString& tabla, QString& J, const QString& co
     // Dates are quoted (apostrophes doubled); anything else written as typed must stay a condition.
     const QString v = Trim(valor);
     if (v.isEmpty()) return;
-    const bool date = columna == QLatin1String("FEC_INGR") || columna == QLatin1String("FEC_NACI");
+    const bool date = EsColumnaFecha(columna);
     if (QbeFiltroAdicionalRechazado(columna, v))
         return;
     else if (v.at(0).isDigit() && date)
-        J += " AND (" + column + "=" + QbeComillas(v) + ")";
+        J += " AND (" + column + "=" + QbeFechasSql(QbeComillas(v), QString()) + ")";
+    else if (date)
+        J += " AND (" + column + " " + QbeFechasSql(v, QString()) + ")";
     else if (!v.at(0).isDigit())
         J += " AND (" + column + " " + v + ")";
     else

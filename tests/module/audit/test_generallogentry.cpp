@@ -3,6 +3,7 @@
 
 #include "AuditTestFixture.h"
 #include "module/audit/GeneralLogEntry.h"
+#include "module/data/PostgresDemo.h"
 
 using namespace audit_test;
 
@@ -29,9 +30,11 @@ TEST(GeneralLogTable, IsTheUpperCasedTextBeforeTheClause) {
             << c.Statement;
 }
 
-class GeneralLogEntryTest : public AuditTest {};
+class GeneralLogEntryTest : public data_test::OnBothEngines<AuditTest> {};
 
-TEST_F(GeneralLogEntryTest, WritesTheStatementWithTheServersClock) {
+INSTANTIATE_TEST_SUITE_P(Motores, GeneralLogEntryTest, ::testing::Bool(), data_test::EngineName);
+
+TEST_P(GeneralLogEntryTest, WritesTheStatementWithTheServersClock) {
     SDCOMConnection* connection = Connect();
     const QString update = QStringLiteral("UPDATE SO_UBIFI SET EXT_CORP = :PST_EXT_CORP WHERE COD_EMPR = 1");
     const QString remove = QStringLiteral(" DELETE SO_UBIFI WHERE COD_EMPR = 1 AND RMT_UBIF > 30");
@@ -54,7 +57,7 @@ TEST_F(GeneralLogEntryTest, WritesTheStatementWithTheServersClock) {
     }
 }
 
-TEST_F(GeneralLogEntryTest, AFailureIsNotTheGroupOperations) {
+TEST_P(GeneralLogEntryTest, AFailureIsNotTheGroupOperations) {
     SDCOMConnection* connection = Connect();
     // LOG_TIPO may not be empty: the server refuses the row, and the caller hears nothing of it.
     EXPECT_NO_THROW(

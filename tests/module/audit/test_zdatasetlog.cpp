@@ -3,6 +3,7 @@
 // the inactivity timer and the list of logs.
 
 #include "AuditTestFixture.h"
+#include "module/data/PostgresDemo.h"
 #include "module/audit/ZDatasetLog.h"
 #include "module/audit/ZDatasetLogList.h"
 #include "platform/db/TFloatField.h"
@@ -66,7 +67,11 @@ protected:
     }
 };
 
-TEST_F(ZDatasetLogTest, EditWritesOldAndNewValuesWithKeysAndReportedFields) {
+class ZDatasetLogEnMotores : public data_test::OnBothEngines<ZDatasetLogTest> {};
+
+INSTANTIATE_TEST_SUITE_P(Motores, ZDatasetLogEnMotores, ::testing::Bool(), data_test::EngineName);
+
+TEST_P(ZDatasetLogEnMotores, EditWritesOldAndNewValuesWithKeysAndReportedFields) {
     SDCOMConnection* connection = Connect();
     SClientDataSet* cds = Locations(connection, QStringLiteral("QrySoUbifi"));
     cds->IndexDefs().Add(QStringLiteral("PK"), QStringLiteral("cod_empr;rmt_ubif"), ixPrimary);
@@ -107,7 +112,7 @@ TEST_F(ZDatasetLogTest, EditWritesOldAndNewValuesWithKeysAndReportedFields) {
 }
 
 // EXT_CORP is CHAR(20): the value the user sees and types again is the same one, not a change.
-TEST_F(ZDatasetLogTest, AFixedWidthValueTypedAgainIsNoChange) {
+TEST_P(ZDatasetLogEnMotores, AFixedWidthValueTypedAgainIsNoChange) {
     SDCOMConnection* connection = Connect();
     SClientDataSet* cds = Locations(connection, QStringLiteral("QrySoUbifi"));
     TField* ext = cds->FieldByName(QStringLiteral("EXT_CORP"));
@@ -182,7 +187,7 @@ TEST_F(ZDatasetLogTest, KeyAndReportedFieldsAreFoundByTheirNameInsideTheLists) {
                   .toStdString());
 }
 
-TEST_F(ZDatasetLogTest, EmployeeRowsCarryTheEmployeeAndNeverListCalculatedFields) {
+TEST_P(ZDatasetLogEnMotores, EmployeeRowsCarryTheEmployeeAndNeverListCalculatedFields) {
     SDCOMConnection* connection = Connect();
     SClientDataSet* cds = Employees(connection);
     ASSERT_GE(cds->RecordCount(), 2);
@@ -224,7 +229,7 @@ TEST_F(ZDatasetLogTest, EmployeeRowsCarryTheEmployeeAndNeverListCalculatedFields
     EXPECT_EQ(again->RecordCount(), before - 1);
 }
 
-TEST_F(ZDatasetLogTest, AnInsertIsNotLoggedButALaterEditIs) {
+TEST_P(ZDatasetLogEnMotores, AnInsertIsNotLoggedButALaterEditIs) {
     SDCOMConnection* connection = Connect();
     SClientDataSet* cds = Locations(connection, QStringLiteral("QrySoUbifi"));
     Watch(cds);
@@ -244,7 +249,7 @@ TEST_F(ZDatasetLogTest, AnInsertIsNotLoggedButALaterEditIs) {
 }
 
 // Each class of watched dataset writes its row through its own kind of log dataset.
-TEST_F(ZDatasetLogTest, EveryKindOfClientDataSetWritesItsRow) {
+TEST_P(ZDatasetLogEnMotores, EveryKindOfClientDataSetWritesItsRow) {
     struct Case {
         const char* Label;
         std::function<TClientDataSet*(SDCOMConnection*)> Make;

@@ -3,6 +3,7 @@
 // queries in a temporary suite root and every dialog answered by the test driver.
 
 #include "module/data/DataTestFixture.h"
+#include "module/qbe/ZDBQBE.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <QTemporaryDir>
@@ -31,6 +32,15 @@ protected:
         cds->SetProviderName(QStringLiteral("DtsPTemporal"));
         cds->SetCommandText(sql);
         return cds;
+    }
+    /// Sets `qbe` on `cds` for company 1 with the dataset's fields loaded, as the joined filters need them.
+    static void PrepararJoin(TZSDBQbe& qbe, SClientDataSet* cds) {
+        qbe.SetDataset(cds);
+        qbe.Inicializar(false);
+        qbe.FCodEmpr = "1";
+        cds->Open();
+        qbe.CargarCampos();
+        cds->Close();
     }
     /// The number of rows `sql` returns.
     int Count(const QString& sql) {

@@ -2,8 +2,7 @@
 // demo database so that a text the database refuses fails the test.
 
 #include "QbeTestFixture.h"
-#include "appserver/SqlBackend.h"
-#include "appserver/support/PgTestInstance.h"
+#include "module/data/PostgresDemo.h"
 #include "module/qbe/QbeSql.h"
 #include "platform/rtl/DateUtils.h"
 
@@ -19,7 +18,7 @@ struct Case {
     const char* expected; // the text after " where ", "" when the row adds nothing
 };
 
-// Type S and I rows search the locations, D rows the contracts' start dates, M rows the notes.
+// Type S and I rows search the locations, D rows and salaries the contracts, M rows the notes.
 const Case kCases[] = {
     {"TextLike", "S", "DIR_UBIC", "%Calle%", "(UPPER(DIR_UBIC) like UPPER('%Calle%'))"},
     {"TextQuoteDoubled", "S", "DIR_UBIC", "O'Brien", "(UPPER(DIR_UBIC) like UPPER('O''Brien'))"},
@@ -45,11 +44,17 @@ const Case kCases[] = {
     {"NumberIn", "I", "RMT_UBIF", "IN (1,2)", "(RMT_UBIF IN (1,2))"},
     {"NumberLowerIsNull", "I", "RMT_UBIF", "is null", "(RMT_UBIF is null)"},
     {"NumberBlankIgnored", "I", "RMT_UBIF", "   ", ""},
+    {"DecimalBare", "I", "SAL_BASI", "1500.5", "(SAL_BASI=1500.5)"},
+    {"DecimalBetween", "I", "SAL_BASI", "between 1000 and 2000.75", "(SAL_BASI between 1000 and 2000.75)"},
+    {"DecimalIsNull", "I", "SAL_BASI", "IS NULL", "(SAL_BASI IS NULL)"},
     {"DateBare", "D", "FEC_INGR", "01/02/2020", "(FEC_INGR = '2020-02-01')"},
     {"DateOperator", "D", "FEC_INGR", "> '01/02/2020'", "(FEC_INGR > '2020-02-01')"},
     {"DateBetweenWithTime", "D", "FEC_INGR", "between '01/02/2020' and '29/02/2020 18:30'",
      "(FEC_INGR between '2020-02-01' and '2020-02-29 18:30:00')"},
-    {"DateNotADateKept", "D", "FEC_INGR", "> '31/02/2020'", "(FEC_INGR > '31/02/2020')"},
+    // A text that is no date would be refused by one database and compared as text by another.
+    {"DateNotADateRefused", "D", "FEC_INGR", "> '31/02/2020'", ""},
+    {"DateBareNotADateRefused", "D", "FEC_INGR", "31/02/2020", ""},
+    {"DateIsoKept", "D", "FEC_INGR", "> '2020-02-01'", "(FEC_INGR > '2020-02-01')"},
     {"DateMaskDropped", "D", "FEC_INGR", "dd/mm/yyyy", ""},
     {"DateOtherMaskDropped", "D", "FEC_INGR", "mm/dd/yyyy", ""},
     {"DateMonthNameDropped", "D", "FEC_INGR", "01/DEC/2020", ""},
@@ -68,15 +73,19 @@ const Case kCases[] = {
     {"QuotedSemicolonAccepted", "S", "DIR_UBIC", "= 'a;--b'", "(DIR_UBIC = 'a;--b')"},
 };
 
-QString BaseSql(const QString& tipo) {
-    if (tipo == "D") return QStringLiteral("SELECT FEC_INGR FROM NM_CONTR");
+QString BaseSql(const QString& tipo, const QString& columna) {
+    if (tipo == "D" || columna == "SAL_BASI") return QStringLiteral("SELECT FEC_INGR, SAL_BASI FROM NM_CONTR");
     if (tipo == "M") return QStringLiteral("SELECT LIT_NOTA FROM GN_NOTAS");
     return QStringLiteral("SELECT RMT_UBIF, DIR_UBIC FROM SO_UBIFI");
 }
 
+class QbeEnMotores : public data_test::OnBothEngines<QbeTest> {};
+
+INSTANTIATE_TEST_SUITE_P(Motores, QbeEnMotores, ::testing::Bool(), data_test::EngineName);
+
 } // namespace
 
-TEST_F(QbeTest, EveryConditionIsComposedAndAcceptedByTheDatabase) {
+TEST_P(QbeEnMotores, EveryConditionIsComposedAndAcceptedByTheDatabase) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         TArCamposList campos{TArCampos{c.columna, c.columna, c.tipo, QString()}};
@@ -86,13 +95,14 @@ TEST_F(QbeTest, EveryConditionIsComposedAndAcceptedByTheDatabase) {
         EXPECT_EQ(text, expected.isEmpty() ? QString() : " where  " + expected);
         EXPECT_EQ(campos.at(0).lStValoCampo, QString::fromUtf8(c.criterio)) << "the criterion is kept";
         if (text.isEmpty()) continue;
-        SClientDataSet* cds = Dataset(BaseSql(c.tipo) + text);
-        EXPECT_NO_THROW(cds->Open()) << (BaseSql(c.tipo) + text).toStdString();
+        const QString sql = BaseSql(c.tipo, c.columna) + text;
+        SClientDataSet* cds = Dataset(sql);
+        EXPECT_NO_THROW(cds->Open()) << sql.toStdString();
         delete cds;
     }
 }
 
-TEST_F(QbeTest, RowsJoinOrderingAndPrefixCompose) {
+TEST_P(QbeEnMotores, RowsJoinOrderingAndPrefixCompose) {
     // The worked example: a text row, a number row, two ordering items.
     TArCamposList campos{{"DIR_UBIC", "Dirección", "S", ""}, {"RMT_UBIF", "Número", "I", ""}};
     const QList<TQbeFila> filas{{"%Calle%", "S", "DIR_UBIC"}, {"5", "I", "RMT_UBIF"}};
@@ -130,8 +140,7 @@ TEST_F(QbeTest, RowsJoinOrderingAndPrefixCompose) {
 
 namespace {
 
-/// Contract start dates typed in each of the dialog's date formats, alone and after operators,
-/// find the rows a date bound as a parameter finds, on the engine the server runs on.
+/// Counts rows with a contract start date bound as a parameter, as the forms bind it.
 class QbeDatesTest : public QbeTest {
 protected:
     int Bound(const QString& sql, const QDate& day) {
@@ -142,61 +151,88 @@ protected:
         delete cds;
         return n;
     }
-
-    void DatesTypedInTheQbeFormatFindTheirRows() {
-        const QString base = QStringLiteral("SELECT COD_EMPL FROM NM_CONTR");
-        const int dated = Count(base + QStringLiteral(" WHERE FEC_INGR IS NOT NULL"));
-        ASSERT_GT(dated, 2);
-        // A start date in the middle of the list, so that "after" and "on" both pick some rows only.
-        SClientDataSet* cds =
-            Dataset(QStringLiteral("SELECT FEC_INGR FROM NM_CONTR WHERE FEC_INGR IS NOT NULL ORDER BY FEC_INGR"));
-        cds->Open();
-        cds->SetRecNo(dated / 2);
-        const QDate day = cds->FieldByName(QStringLiteral("FEC_INGR"))->AsDateTime().date();
-        delete cds;
-        const int on = Bound(base + QStringLiteral(" WHERE FEC_INGR = :PDT_FEC_INGR"), day);
-        const int after = Bound(base + QStringLiteral(" WHERE FEC_INGR > :PDT_FEC_INGR"), day);
-        ASSERT_GT(on, 0);
-        ASSERT_GT(after, 0);
-        ASSERT_LT(after + on, dated);
-        for (const char* format : {"dd/mm/yyyy", "mm/dd/yyyy", "yyyy-mmm-dd", "yyyymmdd"}) {
-            SCOPED_TRACE(format);
-            const QString fmt = QString::fromLatin1(format);
-            const QString typed = FormatDateTime(fmt, QDateTime(day, QTime(0, 0)));
-            for (const auto& [criterio, rows] : {std::pair{typed, on}, std::pair{"> '" + typed + "'", after},
-                                                 std::pair{"<= '" + typed + "'", dated - after}}) {
-                TArCamposList campos{TArCampos{"FEC_INGR", "FEC_INGR", "D", QString()}};
-                const QString where =
-                    QbeComponer(campos, true, {TQbeFila{criterio, "D", "FEC_INGR"}}, {}, QString(), fmt, fmt);
-                EXPECT_EQ(Count(base + where), rows) << (base + where).toStdString();
-            }
-        }
-    }
 };
 
-/// The same demo on the private PostgreSQL server.
-class QbeDatesPostgresTest : public QbeDatesTest {
-protected:
-    void SetUp() override {
-        QbeDatesTest::SetUp();
-        RemoveInProcessServer();
-        AppServerOptions opciones;
-        opciones.DatabaseUrl = PgTestInstance::Shared().CreateDatabase();
-        {
-            std::unique_ptr<SqlBackend> db = OpenSqlBackend(opciones.DatabaseUrl);
-            SeedDemoDatabase(*db, data_test::kPassword, 40);
-        }
-        InstallInProcessServer(opciones);
-        FConnection = Connect();
-    }
-};
+class QbeDatesEnMotores : public data_test::OnBothEngines<QbeDatesTest> {};
+
+INSTANTIATE_TEST_SUITE_P(Motores, QbeDatesEnMotores, ::testing::Bool(), data_test::EngineName);
 
 } // namespace
 
-TEST_F(QbeDatesTest, OnSQLiteDatesTypedInTheQbeFormatFindTheirRows) {
-    DatesTypedInTheQbeFormatFindTheirRows();
+// Contract start dates typed in each of the dialog's date formats, alone and after operators,
+// find the rows a date bound as a parameter finds.
+TEST_P(QbeDatesEnMotores, DatesTypedInTheQbeFormatFindTheirRows) {
+    const QString base = QStringLiteral("SELECT COD_EMPL FROM NM_CONTR");
+    const int dated = Count(base + QStringLiteral(" WHERE FEC_INGR IS NOT NULL"));
+    ASSERT_GT(dated, 2);
+    // A start date in the middle of the list, so that "after" and "on" both pick some rows only.
+    SClientDataSet* cds =
+        Dataset(QStringLiteral("SELECT FEC_INGR FROM NM_CONTR WHERE FEC_INGR IS NOT NULL ORDER BY FEC_INGR"));
+    cds->Open();
+    cds->SetRecNo(dated / 2);
+    const QDate day = cds->FieldByName(QStringLiteral("FEC_INGR"))->AsDateTime().date();
+    delete cds;
+    const int on = Bound(base + QStringLiteral(" WHERE FEC_INGR = :PDT_FEC_INGR"), day);
+    const int after = Bound(base + QStringLiteral(" WHERE FEC_INGR > :PDT_FEC_INGR"), day);
+    ASSERT_GT(on, 0);
+    ASSERT_GT(after, 0);
+    ASSERT_LT(after + on, dated);
+    for (const char* format : {"dd/mm/yyyy", "mm/dd/yyyy", "yyyy-mmm-dd", "yyyymmdd"}) {
+        SCOPED_TRACE(format);
+        const QString fmt = QString::fromLatin1(format);
+        const QString typed = FormatDateTime(fmt, QDateTime(day, QTime(0, 0)));
+        for (const auto& [criterio, rows] : {std::pair{typed, on}, std::pair{"> '" + typed + "'", after},
+                                             std::pair{"<= '" + typed + "'", dated - after}}) {
+            TArCamposList campos{TArCampos{"FEC_INGR", "FEC_INGR", "D", QString()}};
+            const QString where =
+                QbeComponer(campos, true, {TQbeFila{criterio, "D", "FEC_INGR"}}, {}, QString(), fmt, fmt);
+            EXPECT_EQ(Count(base + where), rows) << (base + where).toStdString();
+        }
+    }
 }
 
-TEST_F(QbeDatesPostgresTest, OnPostgreSQLDatesTypedInTheQbeFormatFindTheirRows) {
-    DatesTypedInTheQbeFormatFindTheirRows();
+// The contract filter of the dialog's second page reads its dates in the session's format too.
+TEST_P(QbeDatesEnMotores, ContractFilterDatesTypedInTheSessionFormatFindTheirRows) {
+    const QString matchContract =
+        "SELECT E.RMT_UBIF FROM SO_UBIEM E, NM_CONTR C WHERE E.COD_EMPR = 1 AND C.COD_EMPR = E.COD_EMPR AND "
+        "C.COD_EMPL = E.COD_EMPL AND C.NRO_CONT = E.NRO_CONT";
+    SClientDataSet* dates = Dataset(
+        "SELECT C.FEC_INGR FROM SO_UBIEM E, NM_CONTR C WHERE E.COD_EMPR = 1 AND C.COD_EMPR = E.COD_EMPR AND "
+        "C.COD_EMPL = E.COD_EMPL AND C.NRO_CONT = E.NRO_CONT AND C.FEC_INGR IS NOT NULL ORDER BY C.FEC_INGR");
+    dates->Open();
+    // A day after the twelfth, so that a day read as a month cannot pass unnoticed.
+    QDate day;
+    for (dates->First(); !dates->Eof() && !day.isValid(); dates->Next()) {
+        const QDate d = dates->FieldByName(QStringLiteral("FEC_INGR"))->AsDateTime().date();
+        if (d.day() > 12) day = d;
+    }
+    delete dates;
+    ASSERT_TRUE(day.isValid());
+    const int on = Bound(matchContract + " AND C.FEC_INGR = :PDT_FEC_INGR", day);
+    const int after = Bound(matchContract + " AND C.FEC_INGR > :PDT_FEC_INGR", day);
+    ASSERT_GT(on, 0);
+
+    SClientDataSet* cds = Dataset(QStringLiteral("SELECT COD_EMPR, RMT_UBIF, COD_EMPL, NRO_CONT FROM SO_UBIEM"));
+    TZSDBQbe qbe(&FOwner);
+    PrepararJoin(qbe, cds);
+    qbe.FBoFiltroAdicionalContr = true;
+    for (const char* format : {"dd/mm/yyyy", "mm/dd/yyyy", "yyyymmdd"}) {
+        SCOPED_TRACE(format);
+        FormatSettings.ShortDateFormat = QString::fromLatin1(format);
+        const QString typed = FormatDateTime(FormatSettings.ShortDateFormat, QDateTime(day, QTime(0, 0)));
+        for (const auto& [filtro, rows] : {std::pair{typed, on}, std::pair{"> '" + typed + "'", after}}) {
+            *qbe.FiltrosContrato()[19] = filtro;
+            EXPECT_FALSE(QbeFiltroAdicionalRechazado(QStringLiteral("FEC_INGR"), filtro));
+            qbe.ZqueryJoin(QString());
+            EXPECT_EQ(cds->RecordCount(), rows) << cds->CommandText().toStdString();
+        }
+    }
+    // A text that is no date is named as no condition and left out.
+    FormatSettings.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    for (const QString& filtro : {QStringLiteral("31/02/2020"), QStringLiteral("> '31/02/2020'")}) {
+        EXPECT_TRUE(QbeFiltroAdicionalRechazado(QStringLiteral("FEC_INGR"), filtro));
+        *qbe.FiltrosContrato()[19] = filtro;
+        qbe.ZqueryJoin(QString());
+        EXPECT_FALSE(cds->CommandText().contains(QStringLiteral("31/02/2020")));
+    }
 }

@@ -2,6 +2,7 @@
 // condition and the criteria, the joins of the additional filters, and a click through the dialog.
 
 #include "QbeTestFixture.h"
+#include "module/data/PostgresDemo.h"
 #include "module/qbe/UGNDLG.h"
 #include "module/qbe/ZDBQBE.h"
 #include "platform/db/TClientDataSet.h"
@@ -23,6 +24,10 @@ int RowOf(TZQBE& dialog, const QString& column) {
         if (dialog.StringGrid1->Cells(3, r) == column) return r;
     return -1;
 }
+
+class QbeConsultaEnMotores : public data_test::OnBothEngines<QbeTest> {};
+
+INSTANTIATE_TEST_SUITE_P(Motores, QbeConsultaEnMotores, ::testing::Bool(), data_test::EngineName);
 
 } // namespace
 
@@ -55,7 +60,7 @@ TEST(QbeParse, TableAliasAndJoinColumnsComeFromTheCommandText) {
     }
 }
 
-TEST_F(QbeTest, ZqueryAddsTheCompanyConditionAndTheTextOnTheCapturedQuery) {
+TEST_P(QbeConsultaEnMotores, ZqueryAddsTheCompanyConditionAndTheTextOnTheCapturedQuery) {
     SClientDataSet* cds = Dataset(kUbifi);
     TZSDBQbe qbe(&FOwner);
     qbe.SetDataset(cds);
@@ -104,7 +109,7 @@ TEST_F(QbeTest, ZqueryAddsTheCompanyConditionAndTheTextOnTheCapturedQuery) {
     EXPECT_EQ(aliased->RecordCount(), company1);
 }
 
-TEST_F(QbeTest, ADatabaseErrorCarriesTheStatementAndTheNextQueryStartsClean) {
+TEST_P(QbeConsultaEnMotores, ADatabaseErrorCarriesTheStatementAndTheNextQueryStartsClean) {
     SClientDataSet* cds = Dataset(kUbifi);
     TZSDBQbe qbe(&FOwner);
     qbe.SetDataset(cds);
@@ -124,16 +129,11 @@ TEST_F(QbeTest, ADatabaseErrorCarriesTheStatementAndTheNextQueryStartsClean) {
     EXPECT_EQ(cds->RecordCount(), Count(kUbifi + " WHERE COD_EMPR = 1"));
 }
 
-TEST_F(QbeTest, JoinedFiltersSelectTheRowsOfMatchingContractsAndEmployees) {
+TEST_P(QbeConsultaEnMotores, JoinedFiltersSelectTheRowsOfMatchingContractsAndEmployees) {
     const QString byContract = "SELECT COD_EMPR, RMT_UBIF, COD_EMPL, NRO_CONT FROM SO_UBIEM";
     SClientDataSet* cds = Dataset(byContract);
     TZSDBQbe qbe(&FOwner);
-    qbe.SetDataset(cds);
-    qbe.Inicializar(false);
-    qbe.FCodEmpr = "1";
-    cds->Open();
-    qbe.CargarCampos();
-    cds->Close();
+    PrepararJoin(qbe, cds);
 
     const QString matchContract =
         "SELECT E.RMT_UBIF FROM SO_UBIEM E, NM_CONTR C WHERE E.COD_EMPR = 1 AND "
@@ -195,7 +195,7 @@ TEST_F(QbeTest, JoinedFiltersSelectTheRowsOfMatchingContractsAndEmployees) {
     EXPECT_GE(byEmployee->RecordCount(), named);
 }
 
-TEST_F(QbeTest, AClickQueriesWithTheTypedCriterionAndOffersItAgain) {
+TEST_P(QbeConsultaEnMotores, AClickQueriesWithTheTypedCriterionAndOffersItAgain) {
     const QString sql = "SELECT ACT_USUA, COD_EMPR, RMT_UBIF, DIR_UBIC, CAS_CONT, ADJ_GUID FROM SO_UBIFI U";
     SClientDataSet* cds = Dataset(sql);
     TForm form;
@@ -256,7 +256,7 @@ TEST_F(QbeTest, AClickQueriesWithTheTypedCriterionAndOffersItAgain) {
     EXPECT_EQ(cds->RecordCount(), Count("SELECT RMT_UBIF FROM SO_UBIFI WHERE COD_EMPR = 1"));
 }
 
-TEST_F(QbeTest, IndicatorsTickedInTheDialogQueryThroughTheContracts) {
+TEST_P(QbeConsultaEnMotores, IndicatorsTickedInTheDialogQueryThroughTheContracts) {
     SClientDataSet* cds = Dataset("SELECT COD_EMPR, COD_EMPL, NOM_EMPL FROM BI_EMPLE");
     TForm form;
     auto* qbe = new TZSDBQbe(&form);
