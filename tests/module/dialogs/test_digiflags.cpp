@@ -3,6 +3,7 @@
 
 #include "ScreenShots.h"
 #include "module/data/DataTestFixture.h"
+#include "module/data/PostgresDemo.h"
 #include "module/dialogs/UDlgDigiflags.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/Exceptions.h"
@@ -64,7 +65,11 @@ TEST_F(DigiflagsTest, OneVariableListsExactlyThatVariable) {
     EXPECT_EQ(pais, 1);
 }
 
-TEST_F(DigiflagsTest, CompanyAndCountryChooseTheValues) {
+class DigiflagsEnMotores : public OnBothEngines<DigiflagsTest> {};
+
+INSTANTIATE_TEST_SUITE_P(Motores, DigiflagsEnMotores, ::testing::Bool(), EngineName);
+
+TEST_P(DigiflagsEnMotores, CompanyAndCountryChooseTheValues) {
     const QStringList program = {QStringLiteral("UBIDIREC"), QStringLiteral("UBIZONAS"),
                                  QStringLiteral("UBICARGA")};
     struct Case {

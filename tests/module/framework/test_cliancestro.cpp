@@ -3,6 +3,7 @@
 // the language start-up against a real translation service.
 
 #include "module/data/USClientDataSet.h"
+#include "module/data/PostgresDemo.h"
 #include "module/data/USDCOMConnection.h"
 #include "module/framework/UCliAncestro.h"
 #include "module/framework/Ugnnorma.h"
@@ -432,9 +433,10 @@ protected:
     /// Starts the server on a demo database where ADMIN has `language` and the "EML" rows
     /// have the given addresses; returns the form's auxiliary dataset, connected.
     SClientDataSet* Prepare(const QVariant& language, const QStringList& urls) {
-        const QString file = NewDemoDatabase();
+        AppServerOptions options;
+        options.DatabaseUrl = DatabaseUrl();
         {
-            std::unique_ptr<SqlBackend> db = OpenSqlBackend(QStringLiteral("sqlite:") + file);
+            std::unique_ptr<SqlBackend> db = OpenSqlBackend(options.DatabaseUrl);
             db->Execute(QStringLiteral("UPDATE GN_USUAR SET COD_LANG = :P WHERE COD_USUA = 'ADMIN'"),
                         {{QStringLiteral("P"), TFieldType::ftSmallint, language}});
             db->Execute(QStringLiteral("DELETE FROM GN_WEBSE"));
@@ -444,7 +446,7 @@ protected:
                             {{QStringLiteral("R"), TFieldType::ftSmallint, i + 1},
                              {QStringLiteral("U"), TFieldType::ftString, urls.at(i)}});
         }
-        InstallInProcessServer(OptionsFor(file));
+        InstallInProcessServer(options);
         auto* connection = new SDCOMConnection(FForm);
         connection->SetServerGUID(kServerClassId);
         connection->SetServerName(kServerProgId);
@@ -456,6 +458,9 @@ protected:
         return cds;
     }
 
+    /// A new copy of the demo database.
+    virtual QString DatabaseUrl() { return QStringLiteral("sqlite:") + NewDemoDatabase(); }
+
     static inline QTemporaryDir* gDefs = nullptr;
     static inline TTolvoServiceProcess* gService = nullptr;
     QByteArray FOldUrl;
@@ -465,7 +470,11 @@ protected:
     TLabel* FLabel = nullptr;
 };
 
-TEST_F(InicLanguageTest, LoadsTheUsersLanguageAndTranslates) {
+class IdiomaEnMotores : public data_test::OnBothEngines<InicLanguageTest> {};
+
+INSTANTIATE_TEST_SUITE_P(Motores, IdiomaEnMotores, ::testing::Bool(), data_test::EngineName);
+
+TEST_P(IdiomaEnMotores, LoadsTheUsersLanguageAndTranslates) {
     SClientDataSet* cds =
         Prepare(2, {QStringLiteral("  "), QStringLiteral(" ") + gService->Url() + QStringLiteral(" ")});
     FForm->InicLanguage(cds, QStringLiteral("ADMIN"), QStringLiteral("ZPelmar"));
@@ -477,7 +486,7 @@ TEST_F(InicLanguageTest, LoadsTheUsersLanguageAndTranslates) {
     EXPECT_EQ(FLabel->Caption(), QStringLiteral("Load Employees"));
 }
 
-TEST_F(InicLanguageTest, NoLanguageOrNoAddressMeansNoCall) {
+TEST_P(IdiomaEnMotores, NoLanguageOrNoAddressMeansNoCall) {
     struct Case {
         const char* name;
         QVariant language;

@@ -3,6 +3,7 @@
 // the button keeps after a node was accepted.
 
 #include "PickersFixture.h"
+#include "module/data/PostgresDemo.h"
 
 #include <QScrollBar>
 #include <QSet>
@@ -86,7 +87,11 @@ protected:
     TZNivel* nivel = nullptr;
 };
 
-TEST_F(ArbolTest, NodeAtDepthThreeOpenedOnDemandIsAcceptedWithItsPathAndLevels) {
+class ArbolEnMotores : public data_test::OnBothEngines<ArbolTest> {};
+
+INSTANTIATE_TEST_SUITE_P(Motores, ArbolEnMotores, ::testing::Bool(), data_test::EngineName);
+
+TEST_P(ArbolEnMotores, NodeAtDepthThreeOpenedOnDemandIsAcceptedWithItsPathAndLevels) {
     int chosen = 0;
     QString path;
     QString text;
@@ -262,7 +267,7 @@ TEST_F(ArbolTest, NodesOpenLikeAnyTreeAndEnterAcceptsWhileEscapeAndCancelarLeave
               QStringList{QStringLiteral("Debe seleccionar un nivel del árbol válido...")});
 }
 
-TEST_F(ArbolTest, HiddenNodesOnDemandAndOrphansBecomeRootsInTheFullLoad) {
+TEST_P(ArbolEnMotores, HiddenNodesOnDemandAndOrphansBecomeRootsInTheFullLoad) {
     driver.AnswerModal(
         Acting(
             [&](TFrmGnArbol& f) {
@@ -323,7 +328,7 @@ TEST_F(ArbolTest, HiddenNodesOnDemandAndOrphansBecomeRootsInTheFullLoad) {
     EXPECT_EQ(nivel->Niveles[0], 5);
 }
 
-TEST_F(ArbolTest, SearchByKeyAndByNameWithItsMessages) {
+TEST_P(ArbolEnMotores, SearchByKeyAndByNameWithItsMessages) {
     const QString last = QStringLiteral("No se encontraron más coincidencias");
     driver.AnswerModal(
         Acting(
@@ -434,7 +439,7 @@ TEST_F(ArbolTest, ConnectionSetByNameReachesTheTreeForm) {
     EXPECT_EQ(byName.property("DataBaseName").value<SDCOMConnection*>(), connection);
 }
 
-TEST_F(ArbolTest, WithoutACompanyTheTreesOfEveryCompanyAreOfferedByName) {
+TEST_P(ArbolEnMotores, WithoutACompanyTheTreesOfEveryCompanyAreOfferedByName) {
     const auto trees = Rows(QStringLiteral("SELECT NOM_ARBO, COD_EMPR FROM GN_ARBOL WHERE IDE_ARBO = 'BI' "
                                            "AND CAP_FIJA = 'S' ORDER BY COD_EMPR"));
     ASSERT_EQ(trees.size(), 2);
@@ -525,14 +530,14 @@ TEST_F(ArbolTest, RenderedForLooking) {
     nivel->EjecutarFrmNiveles(1, 1, QStringLiteral("BI"));
 }
 
-TEST_F(ArbolTest, FullLoadOfALargeTreeKeepsEveryParent) {
+TEST_P(ArbolEnMotores, FullLoadOfALargeTreeKeepsEveryParent) {
     // Tree 3 of the company: 19,531 nodes, five children each, seven levels deep.
     const QString nodes = QStringLiteral(
         "WITH RECURSIVE K(C) AS (SELECT 0 UNION ALL SELECT C + 1 FROM K WHERE C < 4), "
         "T(N, P, L) AS (SELECT 1, 0, 1 UNION ALL SELECT 5 * (T.N - 1) + 2 + K.C, T.N, T.L + 1 FROM T, K "
         "WHERE T.L < 7) ");
     // The tree is set up in the database itself: the program may not write organisation trees.
-    const std::unique_ptr<SqlBackend> db = OpenSqlBackend(QStringLiteral("sqlite:") + FFile);
+    const std::unique_ptr<SqlBackend> db = OpenDatabase();
     auto execute = [&](const QString& sql) { db->Execute(sql); };
     execute(
         QStringLiteral("INSERT INTO GN_ARBOL (COD_EMPR, COD_ARBO, IDE_ARBO, NOM_ARBO, CAN_NIVE, CAP_FIJA) "

@@ -2,6 +2,7 @@
 // from its ten slots, complements, "Borrar", "Limpiar", accepting and cancelling.
 
 #include "PickersFixture.h"
+#include "module/data/PostgresDemo.h"
 
 #include "module/controls/UDireccion.h"
 #include "platform/ui/TButton.h"
@@ -55,7 +56,11 @@ protected:
     TFrmDireccion* editor = nullptr;
 };
 
-TEST_F(DireccionTest, DropDownsComeFromTheNomenclature) {
+class DireccionEnMotores : public data_test::OnBothEngines<DireccionTest> {};
+
+INSTANTIATE_TEST_SUITE_P(Motores, DireccionEnMotores, ::testing::Bool(), data_test::EngineName);
+
+TEST_P(DireccionEnMotores, DropDownsComeFromTheNomenclature) {
     const auto streets = Rows(QStringLiteral("SELECT COD_NOME, NOM_NOME FROM GN_NOMEN WHERE NOM_ADIC = 'N'"));
     const auto complements = Rows(QStringLiteral("SELECT COD_NOME FROM GN_NOMEN WHERE NOM_ADIC = 'S'"));
     Run(
@@ -78,7 +83,7 @@ TEST_F(DireccionTest, DropDownsComeFromTheNomenclature) {
         mrCancel);
 }
 
-TEST_F(DireccionTest, AddressComposedFromItsSlotsComplementsAndAccept) {
+TEST_P(DireccionEnMotores, AddressComposedFromItsSlotsComplementsAndAccept) {
     EXPECT_EQ(Run([&](TFrmDireccion& f) {
                   Choose(f.CmbIndica, QStringLiteral("CL -"));
                   EXPECT_EQ(Box(f), QStringLiteral("CL"));

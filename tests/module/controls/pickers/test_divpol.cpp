@@ -3,6 +3,7 @@
 // zeros on Cancel) are written back into the record.
 
 #include "PickersFixture.h"
+#include "module/data/PostgresDemo.h"
 
 #include "module/controls/UArbolPolitica.h"
 #include "module/controls/ZsDivPol.h"
@@ -90,7 +91,11 @@ protected:
     TZsDivPol* button = nullptr;
 };
 
-TEST_F(DivPolTest, OpensOnTheRecordsCodesAndWritesTheChosenMunicipality) {
+class DivPolEnMotores : public data_test::OnBothEngines<DivPolTest> {};
+
+INSTANTIATE_TEST_SUITE_P(Motores, DivPolEnMotores, ::testing::Bool(), data_test::EngineName);
+
+TEST_P(DivPolEnMotores, OpensOnTheRecordsCodesAndWritesTheChosenMunicipality) {
     SetCodes(locations, {1, 5, 88}); // Bello, Antioquia
     const int rmt = locations->FieldByName(QStringLiteral("RMT_UBIF"))->AsInteger();
     driver.AnswerModal(
@@ -132,7 +137,7 @@ TEST_F(DivPolTest, OpensOnTheRecordsCodesAndWritesTheChosenMunicipality) {
               (QList<QVariantList>{{1, 76, 520}}));
 }
 
-TEST_F(DivPolTest, LocalitiesNeedASecondDoubleClickAndAreWrittenWithFourFields) {
+TEST_P(DivPolEnMotores, LocalitiesNeedASecondDoubleClickAndAreWrittenWithFourFields) {
     TClientDataSet memory;
     for (const char* name : {"COD_PAIS", "COD_DPTO", "COD_MPIO", "COD_LOCA"})
         memory.FieldDefs().Add(QString::fromLatin1(name), TFieldType::ftSmallint);
@@ -291,7 +296,7 @@ TEST_F(DivPolTest, AcceptAndCancelRules) {
     EXPECT_EQ(Codes(locations), (QVariantList{0, 0, 0}));
 }
 
-TEST_F(DivPolTest, SearchOpensEveryPathAndNextWalksTheLoadedNames) {
+TEST_P(DivPolEnMotores, SearchOpensEveryPathAndNextWalksTheLoadedNames) {
     driver.AnswerModal(
         Acting(
             [&](TFrmPolitica& f) {
