@@ -111,6 +111,36 @@ TEST_P(ZDatasetLogEnMotores, EditWritesOldAndNewValuesWithKeysAndReportedFields)
     EXPECT_EQ(rows[1].Regi.toStdString(), (keys + reported).toStdString());
 }
 
+// A data-entry user's change is logged under that user, who may add to the log but never rewrite it.
+TEST_P(ZDatasetLogEnMotores, ADataEntryUserAddsToTheLogAndCannotRewriteIt) {
+    SDCOMConnection* connection = new SDCOMConnection(&FOwner);
+    connection->SetServerGUID(kServerClassId);
+    connection->SetServerName(kServerProgId);
+    QVariantList args = connection_test::ProgramLoginArgs(
+        connection->LogIn(QStringLiteral("DIGITA"), connection_test::kPassword), QStringLiteral("DIGITA"));
+    ASSERT_EQ(connection->AppServer()->Call(QStringLiteral("ProgramLogin"), args).toInt(), 0)
+        << args.value(2).toString().toStdString();
+    SClientDataSet* cds = Locations(connection, QStringLiteral("QrySoUbifi"));
+    Watch(cds, QStringLiteral("DIGITA"));
+    SetAddress(cds, QStringLiteral("Calle de la digitadora"));
+    const QList<LogRow> rows = LogRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].Usua, QStringLiteral("DIGITA"));
+    EXPECT_TRUE(rows[0].Regi.endsWith(QStringLiteral("Actual = Calle de la digitadora\r\n")))
+        << rows[0].Regi.toStdString();
+
+    for (const QString& sql : {QStringLiteral("UPDATE GN_LOGBO SET LOG_REGI = 'nada'"),
+                               QStringLiteral("DELETE FROM GN_LOGBO")}) {
+        SCOPED_TRACE(sql.toStdString());
+        QVariantList call{QVariantList{sql}, QVariant(), QString()};
+        EXPECT_NE(connection->AppServer()->Call(QStringLiteral("EjecutarSQL"), call).toInt(), 0);
+        EXPECT_TRUE(call.value(2).toString().startsWith(QStringLiteral("No tiene permiso")))
+            << call.value(2).toString().toStdString();
+    }
+    EXPECT_EQ(LogRows().size(), 1);
+    EXPECT_EQ(LogRows()[0].Regi, rows[0].Regi);
+}
+
 // EXT_CORP is CHAR(20): the value the user sees and types again is the same one, not a change.
 TEST_P(ZDatasetLogEnMotores, AFixedWidthValueTypedAgainIsNoChange) {
     SDCOMConnection* connection = Connect();

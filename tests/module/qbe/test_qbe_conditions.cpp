@@ -138,6 +138,25 @@ TEST_P(QbeEnMotores, RowsJoinOrderingAndPrefixCompose) {
               Count("SELECT RMT_UBIF FROM SO_UBIFI WHERE UPPER(DIR_UBIC) LIKE '%CALLE%' AND RMT_UBIF = 5"));
 }
 
+// Text criteria find accented letters whatever their case, on each engine's own UPPER.
+TEST_P(QbeEnMotores, TextCriteriaFindAccentedLettersInEitherCase) {
+    OpenDatabase()->Execute(QStringLiteral(
+        "UPDATE SO_UBIFI SET DIR_UBIC = 'Edificio de Ingeniería, Ñandú' WHERE COD_EMPR = 1 AND RMT_UBIF = "
+        "(SELECT MIN(RMT_UBIF) FROM SO_UBIFI WHERE COD_EMPR = 1)"));
+    const struct {
+        const char* criterio;
+        int rows;
+    } cases[] = {{"%ingeniería%", 1}, {"%INGENIERÍA%", 1}, {"%ñandú", 1}, {"%ÑANDÚ", 1},
+                 {"edificio de ingeniería, ñandú", 1}, {"%ingenieria%", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.criterio);
+        TArCamposList campos{TArCampos{"DIR_UBIC", "DIR_UBIC", "S", QString()}};
+        const QString where = QbeComponer(campos, true, {TQbeFila{QString::fromUtf8(c.criterio), "S", "DIR_UBIC"}},
+                                          {}, QString(), QStringLiteral("dd/mm/yyyy"));
+        EXPECT_EQ(Count("SELECT RMT_UBIF FROM SO_UBIFI" + where + " and COD_EMPR = 1"), c.rows) << where.toStdString();
+    }
+}
+
 namespace {
 
 /// Counts rows with a contract start date bound as a parameter, as the forms bind it.
