@@ -685,16 +685,12 @@ int TDtmPelmar::EmpleadosUbicacion(int pInUbicacion) {
     NombresDeLaEmpresa();
     if (!FOcupacionLeida) {
         FOcupacion.clear();
-        QryTemporal->Close();
-        TUsoTemporal uso(*QryTemporal);
-        QryTemporal->SetCommandText(QStringLiteral("SELECT RMT_UBIF, COUNT(*) FROM SO_UBIEM WHERE COD_EMPR = ") +
-                                    Numero(Empresa()) + QStringLiteral(" GROUP BY RMT_UBIF"));
-        QryTemporal->Open();
-        for (QryTemporal->First(); !QryTemporal->Eof(); QryTemporal->Next())
-            FOcupacion.insert(QryTemporal->Fields()[0]->AsInteger(), QryTemporal->Fields()[1]->AsInteger());
+        const QHash<int, TOcupacion> ocupacion = OcupacionPorUbicacion();
+        for (auto it = ocupacion.cbegin(); it != ocupacion.cend(); ++it)
+            FOcupacion.insert(it.key(), it->Empleados);
         FOcupacionLeida = true;
     }
-    // A location without rows is not in the count.
+    // A location added since the count has no rows yet.
     return FOcupacion.value(pInUbicacion, 0);
 }
 
